@@ -1,0 +1,63 @@
+#pragma once
+// Program-wide state shared by the windows: the login, the interface, the
+// server values and the print hand-off switches. Set in few places, read in
+// many; kept here so no window grows a private copy.
+
+#include <QString>
+
+// Login (set once at login).
+inline int gCompKey = 0;
+inline int gUserKey = 0;
+inline QString gUserName;
+inline QString gUserType;  // "Admin" or "User"
+
+// Interface.
+inline int gLangIndex = 1;
+inline QString gLangName = QStringLiteral("English");
+inline QString gTheme = QStringLiteral("Olive");
+inline QString gDateFmt = QStringLiteral("dd-MM-yyyy");
+inline QString gChqDateFmt = QStringLiteral("dd-MM-yyyy");
+
+// Server values read from path.txt.
+inline QString gSqlHost;
+inline QString gSqlDb;
+inline QString gSqlUser;
+inline QString gSqlPass;
+
+// The data folder, always with a trailing "/".
+inline QString gDataPath;
+inline QString gDbDir;
+
+// Print settings of the account on the cheque face.
+inline QString gCurSymbol = QStringLiteral("#");
+inline QString gDecimals = QStringLiteral("100");
+inline QString gChqLng = QStringLiteral("E");
+inline QString gFmtLng = QStringLiteral("E");
+inline bool gAmtRight = false;
+inline QString gDecName;
+inline QString gUnitName;
+inline QString gSubUnitName;
+inline bool gWordsCaps = false;
+inline bool gShowBalance = false;
+inline bool gShowImg = false;
+inline bool gPayee2Lines = false;
+
+// Header strip.
+inline QString gAmtLang = QStringLiteral("English");
+inline int gArabOpts = 0;
+inline int gPrintCount = 1;
+
+// Print hand-off switches and values.
+inline bool gBatchPrint = false;
+inline bool gAddToReport = false;
+inline bool gReprint = false;
+inline QString gReprintBank;
+inline bool gSecCheque = false;
+inline QString gWords;
+inline int gCopyNo = 0;
+inline bool gPVPrint = false;
+inline QString gVchDec = QStringLiteral("100");
+
+// Design mode.
+inline bool gDesignMode = false;
+inline QString gPickedAcc;

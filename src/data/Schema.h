@@ -1,0 +1,51 @@
+#pragma once
+// The tables of the main and picture databases, their columns in their fixed
+// order (readers address columns by position), and their creation on the
+// embedded SQLite engine and on PostgreSQL.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace Schema {
+
+enum class Type { Counter, Int32, Int16, Number, Text, LongText, Double, Single, Date, DateTime, Bytes };
+
+struct Column {
+    QString name;
+    Type type;
+    int length = 0;  // texts only; 0 leaves the length open
+};
+
+struct Table {
+    QString name;
+    std::vector<Column> columns;
+    QString key() const;  // the counter column, "" when none
+    QStringList columnNames() const;
+};
+
+enum class Engine { SQLite, PostgreSQL };
+Engine engineOf(const QSqlDatabase& db);
+
+// Every table of the main database, and the one of the picture database.
+const std::vector<Table>& mainTables();
+const std::vector<Table>& imageTables();
+const Table* findTable(const QString& name);  // any database, without regard to case
+
+QString createStatement(const Table& t, Engine e);
+
+// True when the database has the table.
+bool hasTable(const QSqlDatabase& db, const QString& table);
+
+// Creates every missing table of the main database and, when the database was
+// empty, its first data: the company "Default Company" with its first user and
+// the print-settings template row with key 1. One transaction.
+bool ensureMain(QSqlDatabase db, QString* error = nullptr);
+bool ensureImages(QSqlDatabase db, QString* error = nullptr);
+
+// The first user of a new company (its key given), as the rule for a new
+// company has it. Used at first start and by the company window.
+bool addFirstUser(QSqlDatabase db, int compKey, QString* error = nullptr);
+
+}  // namespace Schema

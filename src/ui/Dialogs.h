@@ -1,0 +1,55 @@
+#pragma once
+// The one road to every message box, file choice and input box. Each has a
+// seam: a test switches it on, queues the answers, and reads back what was
+// asked, so no test ever waits on a modal dialog.
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+class QWidget;
+
+// Shows a message box; the title defaults to the application's title.
+// Returns the button pressed.
+QMessageBox::StandardButton MsgBox(const QString& text,
+                                   QMessageBox::StandardButtons buttons = QMessageBox::Ok,
+                                   QMessageBox::Icon icon = QMessageBox::NoIcon,
+                                   const QString& title = QString(),
+                                   QWidget* parent = nullptr);
+
+namespace FileDialog {
+// The chosen file, or "" when cancelled.
+QString openFile(const QString& caption, const QString& dir = QString(),
+                 const QString& filter = QString(), QWidget* parent = nullptr);
+QString saveFile(const QString& caption, const QString& dir = QString(),
+                 const QString& filter = QString(), QWidget* parent = nullptr);
+QString folder(const QString& caption, const QString& dir = QString(),
+               QWidget* parent = nullptr);
+}
+
+// The typed text; ok (when given) tells whether the box was confirmed.
+QString InputBox(const QString& prompt, const QString& title = QString(),
+                 const QString& defaultText = QString(), bool* ok = nullptr,
+                 QWidget* parent = nullptr);
+
+QString appTitle();
+
+namespace DialogSeam {
+struct Shown {
+    QString kind;   // "msg", "open", "save", "folder", "input"
+    QString text;   // message or prompt or caption
+    QString title;
+};
+// While on, no dialog is shown: the queued answers are taken in order. With
+// none queued, a message box answers its first default (Ok, Yes, or the first
+// button), a file dialog is cancelled, an input box gives its default text.
+void setActive(bool on);
+bool active();
+void queueButton(QMessageBox::StandardButton b);
+void queueText(const QString& text);   // for file dialogs and input boxes
+void queueCancel();                     // a cancelled file dialog or input box
+QList<Shown> taken();                   // everything shown since the last clear
+QStringList messages();                 // texts of message boxes shown
+void clear();
+}

@@ -1,0 +1,144 @@
+#include "TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <clocale>
+
+#include "app/Module1.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "data/Schema.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+
+namespace TestSupport {
+
+namespace {
+QString& resources()
+{
+    static QString r;
+    return r;
+}
+}  // namespace
+
+void initProcess()
+{
+    std::setlocale(LC_NUMERIC, "C");
+    resources() = QString::fromLocal8Bit(qgetenv("QUILLET_HOME"));
+    if (resources().isEmpty())
+        resources() = QCoreApplication::applicationDirPath();
+    DialogSeam::setActive(true);
+    Module1::installHooks();
+    static QTemporaryDir config;
+    modReg::setRoot(config.path());
+}
+
+QString resourceDir() { return resources(); }
+
+TempHome::TempHome()
+{
+    m_oldHome = qgetenv("QUILLET_HOME");
+    m_oldData = qgetenv("QUILLET_DATA_DIR");
+    QDir d(m_dir.path());
+    d.mkpath(QStringLiteral("home"));
+    d.mkpath(QStringLiteral("data"));
+    d.mkpath(QStringLiteral("config"));
+    // The shipped resources, as they stand beside the program.
+    const QDir res(resources());
+    for (const QString& entry : res.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QFile::link(res.filePath(entry), d.filePath(QStringLiteral("home/") + entry));
+    qputenv("QUILLET_HOME", home().toLocal8Bit());
+    qputenv("QUILLET_DATA_DIR", data().toLocal8Bit());
+    MainMod::closeAll();
+    modReg::setRoot(config());
+    DialogSeam::clear();
+    gSqlHost.clear();
+    gSqlDb.clear();
+    gSqlUser.clear();
+    gSqlPass.clear();
+}
+
+TempHome::~TempHome()
+{
+    MainMod::closeAll();
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::removeDatabase(name);
+    DialogSeam::clear();
+    qputenv("QUILLET_HOME", m_oldHome);
+    qputenv("QUILLET_DATA_DIR", m_oldData);
+}
+
+QString TempHome::home() const { return QDir(m_dir.path()).filePath(QStringLiteral("home")); }
+QString TempHome::data() const { return QDir(m_dir.path()).filePath(QStringLiteral("data")); }
+QString TempHome::config() const { return QDir(m_dir.path()).filePath(QStringLiteral("config")); }
+
+void TempHome::writeFile(const QString& name, const QByteArray& content) const
+{
+    QFile f(QDir(home()).filePath(name));
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(content);
+}
+
+QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }
+
+const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
+
+bool openMain(Engine e, QString* why)
+{
+    MainMod::closeAll();
+    if (e == Engine::SQLite) {
+        gSqlHost.clear();
+    } else {
+        if (pgHost().isEmpty()) {
+            if (why)
+                *why = QStringLiteral("no PostgreSQL server (QUILLET_TEST_PG unset)");
+            return false;
+        }
+        gSqlHost = pgHost();
+        gSqlDb = QStringLiteral("quillet_test");
+        gSqlUser = QStringLiteral("postgres");
+        gSqlPass.clear();
+        // Start from an empty database: drop what an earlier test made.
+        {
+            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
+            const QStringList hp = gSqlHost.split(QLatin1Char(':'));
+            admin.setHostName(hp.value(0));
+            admin.setPort(hp.value(1).toInt());
+            admin.setDatabaseName(gSqlDb);
+            admin.setUserName(gSqlUser);
+            if (!admin.open()) {
+                if (why)
+                    *why = QStringLiteral("cannot reach the PostgreSQL server");
+                return false;
+            }
+            QSqlQuery q(admin);
+            q.exec(QStringLiteral("DROP SCHEMA public CASCADE"));
+            q.exec(QStringLiteral("CREATE SCHEMA public"));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+    }
+    if (!MainMod::connectDb(true)) {
+        if (why)
+            *why = QStringLiteral("connectDb failed");
+        return false;
+    }
+    return true;
+}
+
+void EngineTest::SetUp()
+{
+    home = std::make_unique<TempHome>();
+    QString why;
+    if (GetParam() == Engine::PostgreSQL && pgHost().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for this run";
+    ASSERT_TRUE(openMain(GetParam(), &why)) << why.toStdString();
+}
+
+void EngineTest::TearDown() { home.reset(); }
+
+}  // namespace TestSupport

@@ -1,0 +1,65 @@
+#pragma once
+// Shared test fixtures: a private program folder, data folder and settings
+// store per test, dialogs answered through the seam, and the main database
+// on either engine.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace TestSupport {
+
+// Called once by the test main: dialog seam on, settings in a temp folder.
+void initProcess();
+
+// The shipped resources (language files, stamps) of the build.
+QString resourceDir();
+
+// A fresh program folder ($QUILLET_HOME, with the shipped resources linked
+// in), data folder and settings store, for the lifetime of the object. Closes
+// the connections and clears the dialog seam on both ends.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    QString home() const;  // the program folder
+    QString data() const;  // the data folder
+    QString config() const;
+    // Writes a file into the program folder.
+    void writeFile(const QString& name, const QByteArray& content) const;
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_oldHome, m_oldData;
+};
+
+// The PostgreSQL server of the test run ("host:port"), "" when none.
+QString pgHost();
+
+enum class Engine { SQLite, PostgreSQL };
+const char* engineName(Engine e);
+
+// Opens the main database on the engine with a fresh schema and first data,
+// in the current TempHome. False (with a reason) when that engine is missing.
+bool openMain(Engine e, QString* why = nullptr);
+
+// A fixture that runs each test on both engines; the PostgreSQL run is
+// skipped when no server was started.
+class EngineTest : public ::testing::TestWithParam<Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    std::unique_ptr<TempHome> home;
+};
+
+}  // namespace TestSupport
+
+#define QUILLET_ENGINES(suite)                                                          \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite,                                              \
+                             ::testing::Values(TestSupport::Engine::SQLite,               \
+                                               TestSupport::Engine::PostgreSQL),          \
+                             [](const auto& info) {                                       \
+                                 return std::string(TestSupport::engineName(info.param)); \
+                             })
