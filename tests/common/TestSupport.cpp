@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <clocale>
@@ -99,28 +100,39 @@ bool openMain(Engine e, QString* why)
             return false;
         }
         gSqlHost = pgHost();
-        gSqlDb = QStringLiteral("quillet_test");
+        // One database per test program, so programs run side by side.
+        gSqlDb = QStringLiteral("quillet_") +
+                 QCoreApplication::applicationName().toLower().remove(QLatin1Char('-'));
         gSqlUser = QStringLiteral("postgres");
         gSqlPass.clear();
-        // Start from an empty database: drop what an earlier test made.
-        {
-            QSqlDatabase admin = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
-            const QStringList hp = gSqlHost.split(QLatin1Char(':'));
-            admin.setHostName(hp.value(0));
-            admin.setPort(hp.value(1).toInt());
-            admin.setDatabaseName(gSqlDb);
-            admin.setUserName(gSqlUser);
-            if (!admin.open()) {
-                if (why)
-                    *why = QStringLiteral("cannot reach the PostgreSQL server");
-                return false;
+        const QStringList hp = gSqlHost.split(QLatin1Char(':'));
+        auto admin = [&](const QString& dbName, const QStringList& statements) {
+            bool ok = false;
+            {
+                QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
+                a.setHostName(hp.value(0));
+                a.setPort(hp.value(1).toInt());
+                a.setDatabaseName(dbName);
+                a.setUserName(gSqlUser);
+                ok = a.open();
+                for (const QString& st : statements)
+                    QSqlQuery(a).exec(st);
+                a.close();
             }
-            QSqlQuery q(admin);
-            q.exec(QStringLiteral("DROP SCHEMA public CASCADE"));
-            q.exec(QStringLiteral("CREATE SCHEMA public"));
-            admin.close();
+            QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+            return ok;
+        };
+        static QSet<QString> created;
+        if (!created.contains(gSqlDb)) {
+            admin(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + gSqlDb});
+            created.insert(gSqlDb);
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+        // Start from an empty database: drop what an earlier test made.
+        if (!admin(gSqlDb, {QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("CREATE SCHEMA public")})) {
+            if (why)
+                *why = QStringLiteral("cannot reach the PostgreSQL server");
+            return false;
+        }
     }
     if (!MainMod::connectDb(true)) {
         if (why)

@@ -1,0 +1,8 @@
+#include "app/WindowSetup.h"
+
+#include <QWidget>
+
+void prepareWindow(QWidget* window)
+{
+    Q_UNUSED(window);
+}
