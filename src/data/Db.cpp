@@ -18,6 +18,15 @@ void setError(QString* error, const QString& text)
 
 bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString* error)
 {
+    // A statement without values runs as it stands: the server prepares only
+    // some kinds of statement.
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            setError(error, q.lastError().text());
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         setError(error, q.lastError().text());
         return false;

@@ -139,6 +139,7 @@ bool openMain(Engine e, QString* why)
             *why = QStringLiteral("connectDb failed");
         return false;
     }
+    MainMod::openImgDb();
     return true;
 }
 
