@@ -1,0 +1,31 @@
+#pragma once
+// What other windows need of the cheque window's face without depending on
+// it: the selected account (frmMain.MBankauto / frmMain.Label6) and the
+// requests to reload it. The cheque window installs the hooks when it is
+// created; until then the face has no account and the requests do nothing.
+
+#include <QString>
+#include <functional>
+
+namespace FaceLink {
+
+struct Hooks {
+    std::function<int()> accountKey;            // frmMain.MBankauto, 0 for none
+    std::function<QString()> accountName;       // frmMain.Label6
+    std::function<void()> refreshAccountMenu;   // frmMain.admenu
+    std::function<void()> reloadAccount;        // lay the current account out again
+    std::function<void(const QString&)> selectAccount;  // frmMain.bankname_Click for a name
+    std::function<bool()> inDesignMode;         // the date placeholder is shown
+};
+
+void install(Hooks hooks);
+void uninstall();
+
+int accountKey();
+QString accountName();
+void refreshAccountMenu();
+void reloadAccount();
+void selectAccount(const QString& name);
+bool inDesignMode();
+
+}  // namespace FaceLink
