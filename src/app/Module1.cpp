@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <clocale>
 
+#include "app/Openers.h"
 #include "app/frmSQL.h"
 #include "data/MainMod.h"
 
@@ -11,6 +12,7 @@ namespace Module1 {
 void installHooks()
 {
     MainMod::setConnectFailedHandler([] { frmSQL::showDialog(); });
+    Openers::registerAll();
 }
 
 int Main(int argc, char** argv)

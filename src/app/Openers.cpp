@@ -1,0 +1,34 @@
+#include "app/Openers.h"
+
+#include <QHash>
+
+#include "app/Forms.h"
+#include "app/frmSQL.h"
+
+namespace Openers {
+namespace {
+QHash<QString, std::function<void()>>& table()
+{
+    static QHash<QString, std::function<void()>> t;
+    return t;
+}
+}  // namespace
+
+void set(const QString& window, std::function<void()> open) { table().insert(window.toLower(), std::move(open)); }
+bool has(const QString& window) { return table().contains(window.toLower()); }
+bool open(const QString& window)
+{
+    auto it = table().find(window.toLower());
+    if (it == table().end())
+        return false;
+    it.value()();
+    return true;
+}
+void clear() { table().clear(); }
+
+void registerAll()
+{
+    set(QStringLiteral("frmSQL"), [] { frmSQL::showDialog(); });
+}
+
+}  // namespace Openers

@@ -1,0 +1,22 @@
+#pragma once
+// How menus and icons open windows of other folders: each window registers
+// the routine that opens it under its name (for example "frmAccList"), and a
+// menu item or icon is enabled only while its window has an opener. Windows
+// register in Openers::registerAll (Openers.cpp), the one place that knows
+// every window.
+
+#include <QString>
+#include <functional>
+
+namespace Openers {
+
+void set(const QString& window, std::function<void()> open);
+bool has(const QString& window);
+// Opens the window; false when it has no opener.
+bool open(const QString& window);
+void clear();
+
+// Registers the opener of every window that exists in this build.
+void registerAll();
+
+}  // namespace Openers
