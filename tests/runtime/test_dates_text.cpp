@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "Printing.h"
 #include "runtime/Dates.h"
 #include "runtime/TextCase.h"
 

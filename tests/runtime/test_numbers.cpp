@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "runtime/Currency.h"
+#include "Printing.h"
 #include "runtime/Numbers.h"
 
 using namespace Runtime;
