@@ -87,10 +87,13 @@ AmountWords getRussianWords(double amount, const QString& currency)
     const qint64 whole = *hundredths / 100;
     const int kopecks = int(*hundredths % 100);
 
+    // Each test looks at the result of the one before; a key, once chosen,
+    // is its own lower-case copy.
     QString chosen = currency;
+    QString lowered = Runtime::lowerCase(chosen);
     for (int i = 0; i < 4; ++i) {
-        if (Runtime::lowerCase(chosen).contains(str(kMarkers[i])))
-            chosen = str(kCurrencies[i].key);
+        if (lowered.contains(str(kMarkers[i])))
+            chosen = lowered = str(kCurrencies[i].key);
     }
     const CurrencyForms* forms = nullptr;
     for (const auto& c : kCurrencies) {
