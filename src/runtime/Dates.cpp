@@ -33,6 +33,21 @@ int expandYear(int year, int digits)
 bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 bool isLetter(QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
+QString padded(int number, int digits)
+{
+    return QStringLiteral("%1").arg(number, digits, 10, QChar(u'0'));
+}
+
+// A day or month field by the length of its run: the number as it is, in two
+// digits, the name's first three letters, the whole name.
+QString field(int number, qsizetype run, const char* name)
+{
+    if (run <= 2)
+        return run == 1 ? QString::number(number) : padded(number, 2);
+    const QString full = QString::fromLatin1(name);
+    return run == 3 ? full.left(3) : full;
+}
+
 // Length of the run of `c` starting at `at`.
 qsizetype runLength(QStringView s, qsizetype at)
 {
@@ -58,26 +73,12 @@ QString formatDate(const QDate& date, QStringView pattern)
         }
         const qsizetype n = runLength(pattern, i);
         i += n;
-        if (c == u'd') {
-            if (n <= 2)
-                out += n == 1 ? QString::number(date.day())
-                              : QStringLiteral("%1").arg(date.day(), 2, 10, QChar(u'0'));
-            else {
-                const QString name = QString::fromLatin1(kDays[date.dayOfWeek() - 1]);
-                out += n == 3 ? name.left(3) : name;
-            }
-        } else if (c == u'M') {
-            if (n <= 2)
-                out += n == 1 ? QString::number(date.month())
-                              : QStringLiteral("%1").arg(date.month(), 2, 10, QChar(u'0'));
-            else {
-                const QString name = QString::fromLatin1(kMonths[date.month() - 1]);
-                out += n == 3 ? name.left(3) : name;
-            }
-        } else {
-            out += n <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QChar(u'0'))
-                          : QStringLiteral("%1").arg(date.year(), 4, 10, QChar(u'0'));
-        }
+        if (c == u'd')
+            out += field(date.day(), n, kDays[date.dayOfWeek() - 1]);
+        else if (c == u'M')
+            out += field(date.month(), n, kMonths[date.month() - 1]);
+        else
+            out += n <= 2 ? padded(date.year() % 100, 2) : padded(date.year(), 4);
     }
     return out;
 }

@@ -28,4 +28,11 @@ AmountWords convert(const QString& wholePart, const Vocabulary& v)
     return {Runtime::properCase(text), true};
 }
 
+QString tableWord(const QString& number, const Vocabulary& vocabulary)
+{
+    bool ok = false;
+    const int n = number.trimmed().toInt(&ok);
+    return ok ? vocabulary.word(n) : QString();
+}
+
 }  // namespace GroupWords

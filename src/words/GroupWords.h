@@ -23,4 +23,8 @@ struct Vocabulary {
 // anything else is out of range with the empty text.
 AmountWords convert(const QString& wholePart, const Vocabulary& vocabulary);
 
+// The table word of a short number given as text ("7", "70"); the empty
+// text for a number not in the table and for text that is no number.
+QString tableWord(const QString& number, const Vocabulary& vocabulary);
+
 }  // namespace GroupWords

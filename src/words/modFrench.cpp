@@ -29,9 +29,7 @@ const GroupWords::Vocabulary kFrench = {word, "Cent ", {"Milliard ", "Million ",
 
 QString getWord(const QString& number)
 {
-    bool ok = false;
-    const int n = number.trimmed().toInt(&ok);
-    return ok ? word(n) : QString();
+    return GroupWords::tableWord(number, kFrench);
 }
 
 AmountWords getFrenchWords(const QString& wholePart)

@@ -30,9 +30,7 @@ const GroupWords::Vocabulary kGerman = {word, "hundert ",
 
 QString getWord(const QString& number)
 {
-    bool ok = false;
-    const int n = number.trimmed().toInt(&ok);
-    return ok ? word(n) : QString();
+    return GroupWords::tableWord(number, kGerman);
 }
 
 AmountWords getGermanWords(const QString& wholePart)
