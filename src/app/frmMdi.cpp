@@ -248,8 +248,12 @@ void frmMdi::reOrder()
     const IconBar::Row row = IconBar::horizontal(screenPx.width() * kTwipsPerPixel,
                                                  screenPx.height() * kTwipsPerPixel);
     placeWindow(row.window);
-    for (auto it = row.icons.cbegin(); it != row.icons.cend(); ++it)
-        place(Image[imageIndex(it.key().toLatin1().constData())], it.value());
+    for (auto it = row.icons.cbegin(); it != row.icons.cend(); ++it) {
+        QLabel* icon = Image[imageIndex(it.key().toLatin1().constData())];
+        place(icon, it.value());
+        // On a narrow screen the row reaches the logo: the icons stay clickable.
+        icon->raise();
+    }
     for (QWidget* w : {static_cast<QWidget*>(Image10), static_cast<QWidget*>(Label2),
                        static_cast<QWidget*>(Label3)}) {
         QRectF t = twips(w);

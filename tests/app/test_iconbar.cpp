@@ -118,9 +118,8 @@ TEST_F(IconBarTest, HorizontalSettingLaysTheIconsInOneRow)
         QLabel* img = icon(w, name.toLatin1().constData());
         const double size = name == "Image9" ? s + 30 : s;
         EXPECT_EQ(frmMdi::twips(img), QRectF(left, 100, size, size)) << name.toStdString();
-        // The background pane lies behind the row.
-        const QWidget* top = w->childAt(img->geometry().center());
-        EXPECT_TRUE(top != w->Picture2 && top != w->Image12) << name.toStdString();
+        // Nothing covers the icon: the pane lies behind the row.
+        EXPECT_EQ(w->childAt(img->geometry().center()), img) << name.toStdString();
         seen << w->Label1[IconBar::icon(name)->label]->text();
         left += s + 100;
     }
