@@ -2,7 +2,11 @@
 
 #include <QHash>
 
+#include <QApplication>
+
 #include "app/Forms.h"
+#include "app/frmMdi.h"
+#include "app/frmReg.h"
 #include "app/frmSQL.h"
 
 namespace Openers {
@@ -29,6 +33,13 @@ void clear() { table().clear(); }
 void registerAll()
 {
     set(QStringLiteral("frmSQL"), [] { frmSQL::showDialog(); });
+    set(QStringLiteral("frmMdi"), [] {
+        frmMdi* w = Forms::get<frmMdi>();
+        w->show();
+        w->raise();
+        w->activateWindow();
+    });
+    set(QStringLiteral("frmReg"), [] { frmReg::showDialog(QApplication::activeWindow()); });
 }
 
 }  // namespace Openers

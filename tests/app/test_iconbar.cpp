@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QTest>
+
+#include "TestSupport.h"
+#include "app/Forms.h"
+#include "app/IconBar.h"
+#include "app/Openers.h"
+#include "app/frmMdi.h"
+#include "app/frmReg.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+
+using TestSupport::TempHome;
+
+namespace {
+
+QSizeF screenTwips()
+{
+    const QRect g = QGuiApplication::primaryScreen()->geometry();
+    return QSizeF(g.width() * 15.0, g.height() * 15.0);
+}
+
+QImage imageOf(const QLabel* l) { return l->pixmap().toImage(); }
+
+// A program folder and database of its own, every icon's window replaced by
+// a recorder, and the icon bar's program end caught.
+class IconBarTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = std::make_unique<TempHome>();
+        ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::SQLite));
+        gUserType = "Admin";
+        gDesignMode = false;
+        Openers::clear();
+        for (const IconBar::Icon& icon : IconBar::icons()) {
+            const QString name = QString::fromLatin1(icon.opener);
+            Openers::set(name, [this, name] { opened << name; });
+        }
+        frmMdi::setProgramEnd([this] { ++ended; });
+        frmMdi::setChequeWindowUnloader([this] { ++chequeUnloaded; });
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        Openers::clear();
+        Openers::registerAll();
+        frmMdi::setProgramEnd([] { QCoreApplication::exit(0); });
+        frmMdi::setChequeWindowUnloader({});
+        gUserType.clear();
+        gDesignMode = false;
+        home.reset();
+    }
+
+    // Loads the icon bar, shows it and lets it activate.
+    frmMdi* shown()
+    {
+        frmMdi* w = Forms::get<frmMdi>();
+        w->show();
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        return w;
+    }
+
+    QLabel* icon(frmMdi* w, const char* image) { return w->findChild<QLabel*>(image); }
+
+    std::unique_ptr<TempHome> home;
+    QStringList opened;
+    int ended = 0;
+    int chequeUnloaded = 0;
+};
+
+TEST_F(IconBarTest, VerticalByDefaultAsDesigned)
+{
+    frmMdi* w = shown();
+    EXPECT_FALSE(w->horizontalLayout());
+    EXPECT_EQ(frmMdi::twips(w), IconBar::verticalWindow(screenTwips().width(), screenTwips().height()));
+    // Two columns of five, each caption 1080 below its icon.
+    for (const IconBar::Icon& i : IconBar::icons()) {
+        QLabel* img = icon(w, i.image);
+        EXPECT_EQ(frmMdi::twips(img), QRectF(i.left, i.top, 1080, 1080)) << i.image;
+        EXPECT_EQ(img->geometry(), QRect(i.left / 15, i.top / 15, 72, 72)) << i.image;
+        EXPECT_TRUE(i.left == 240 || i.left == 1440) << i.image;
+        const QLabel* caption = w->Label1[i.label];
+        EXPECT_EQ(caption->objectName(), QString("Label1(%1)").arg(i.label));
+        EXPECT_EQ(caption->text(), i.caption);
+        EXPECT_EQ(frmMdi::twips(caption), QRectF(i.left, i.top + 1080, 1095, 255)) << i.image;
+        EXPECT_EQ(img->toolTip(), i.tooltip);
+    }
+    EXPECT_EQ(w->windowTitle(), "Quillet");
+    EXPECT_EQ(w->Label2->text(), "   cheque printing solution");
+    // The background pane covers all but the first 2875 twips.
+    EXPECT_EQ(frmMdi::twips(w->Picture2).left(), 2875);
+    EXPECT_DOUBLE_EQ(frmMdi::twips(w->Picture2).height(), frmMdi::twips(w).height());
+}
+
+TEST_F(IconBarTest, HorizontalSettingLaysTheIconsInOneRow)
+{
+    modReg::saveSetting("Quillet", "settings", "Bar", "Horizontal");
+    frmMdi* w = shown();
+    ASSERT_TRUE(w->horizontalLayout());
+    const QSizeF screen = screenTwips();
+    EXPECT_EQ(frmMdi::twips(w), QRectF(0, 0, screen.width(), screen.height() / 7));
+
+    const double s = std::nearbyint(screen.height() / 7 - 700);
+    double left = 200;
+    QStringList seen;
+    for (const QString& name : IconBar::rowOrder()) {
+        QLabel* img = icon(w, name.toLatin1().constData());
+        const double size = name == "Image9" ? s + 30 : s;
+        EXPECT_EQ(frmMdi::twips(img), QRectF(left, 100, size, size)) << name.toStdString();
+        // Nothing covers the icon: the pane lies behind the row.
+        EXPECT_EQ(w->childAt(img->geometry().center()), img) << name.toStdString();
+        seen << w->Label1[IconBar::icon(name)->label]->text();
+        left += s + 100;
+    }
+    EXPECT_EQ(seen, QStringList({"Select Bank", "Design Chq", "Settings", "Add Payee", "Add Bank",
+                                 "Batch Print", "Date Format", "Reports", "Users", "Exit"}));
+    // Logo and tag line at the right end of the row.
+    EXPECT_EQ(frmMdi::twips(w->Image10).left(), screen.width() - 1875 - 500);
+    EXPECT_EQ(frmMdi::twips(w->Label2).left(), screen.width() - 2295 - 500);
+}
+
+TEST_F(IconBarTest, EachIconOpensItsWindow)
+{
+    frmMdi* w = shown();
+    const struct {
+        const char* image;
+        const char* window;
+    } cases[] = {
+        {"Image1", "frmMain.sssss"},  {"Image0", "frmBPrint"},   {"Image2", "frmSettings"},
+        {"Image9", "frmMain.newbank_Click"}, {"Image6", "frmAccList"}, {"Image3", "frmPartyLst"},
+        {"Image8", "frmDate"},        {"Image4", "frmRep"},      {"Image7", "frmUser"},
+        {"Image5", "frmMain.ext_Click"},
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
+        EXPECT_EQ(opened, QStringList({c.window})) << c.image;
+    }
+    // The right button is no click.
+    opened.clear();
+    QTest::mouseClick(icon(w, "Image4"), Qt::RightButton);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_F(IconBarTest, UsersIconIsForAdminSpelledExactly)
+{
+    frmMdi* w = shown();
+    for (const char* type : {"User", "admin", "ADMIN", ""}) {
+        gUserType = type;
+        opened.clear();
+        DialogSeam::clear();
+        QTest::mouseClick(icon(w, "Image7"), Qt::LeftButton);
+        EXPECT_TRUE(opened.isEmpty()) << type;
+        EXPECT_EQ(DialogSeam::messages(), QStringList({"Access denied  "})) << type;
+    }
+    gUserType = "Admin";
+    opened.clear();
+    DialogSeam::clear();
+    QTest::mouseClick(icon(w, "Image7"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"frmUser"}));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_F(IconBarTest, SelectBankAndSettingsWaitWhileDesigning)
+{
+    frmMdi* w = shown();
+    gDesignMode = true;
+    QTest::mouseClick(icon(w, "Image1"), Qt::LeftButton);
+    QTest::mouseClick(icon(w, "Image2"), Qt::LeftButton);
+    QTest::mouseClick(icon(w, "Image9"), Qt::LeftButton);  // leaving design mode still works
+    EXPECT_EQ(opened, QStringList({"frmMain.newbank_Click"}));
+}
+
+TEST_F(IconBarTest, IconsWithoutAnOpenerAreDisabled)
+{
+    Openers::clear();
+    Openers::set("frmRep", [this] { opened << "frmRep"; });
+    frmMdi* w = shown();
+    for (const IconBar::Icon& i : IconBar::icons())
+        EXPECT_EQ(icon(w, i.image)->isEnabled(), QString(i.image) == "Image4") << i.image;
+    QTest::mouseClick(icon(w, "Image0"), Qt::LeftButton);
+    QTest::mouseClick(icon(w, "Image4"), Qt::LeftButton);
+    EXPECT_EQ(opened, QStringList({"frmRep"}));
+}
+
+TEST_F(IconBarTest, BrowserPaneShowsTheLastAddressOfSearchDat)
+{
+    home->writeFile("search.dat", "a,b");
+    EXPECT_EQ(frmMdi::ReadfileGoogle(), "b");
+    frmMdi* w = shown();
+    EXPECT_EQ(w->address(), "b");
+    EXPECT_TRUE(w->ads->isVisible());
+    EXPECT_TRUE(w->ads->text().contains(">b</a>")) << w->ads->text().toStdString();
+}
+
+TEST_F(IconBarTest, BrowserPaneFollowsTheGoogleSetting)
+{
+    home->writeFile("search.dat", "\"http://example.test/a,b\"\n");
+    modReg::saveSetting("Quillet", "Settings", "google", "0");
+    frmMdi* w = shown();
+    EXPECT_EQ(w->address(), "http://example.test/a,b");
+    EXPECT_FALSE(w->ads->isVisible());
+    // A value that is no number leaves the pane as it is.
+    modReg::saveSetting("Quillet", "Settings", "google", "x");
+    w->Form_Activate();
+    EXPECT_FALSE(w->ads->isVisible());
+    modReg::saveSetting("Quillet", "Settings", "google", "1");
+    w->Form_Activate();
+    EXPECT_TRUE(w->ads->isVisible());
+}
+
+TEST_F(IconBarTest, MissingSearchDatHidesThePaneUntilTheNextActivation)
+{
+    frmMdi* w = Forms::get<frmMdi>();
+    EXPECT_EQ(w->address(), "");
+    EXPECT_TRUE(w->ads->isHidden());
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    EXPECT_TRUE(w->ads->isVisible());  // Settings\google defaults to 1
+}
+
+TEST_F(IconBarTest, HoverPictureAndTooltipFollowTheCaption)
+{
+    frmMdi* w = shown();
+    QLabel* reports = icon(w, "Image4");
+    const QImage normal = imageOf(w->Normal[4]);
+    const QImage hover = imageOf(w->Hover[4]);
+    ASSERT_NE(normal, hover);
+    EXPECT_EQ(imageOf(reports), normal);
+    EXPECT_EQ(reports->toolTip(), "Reports");
+
+    w->Label1[7]->setText("Registre");  // as a language file would caption it
+    QTest::mouseMove(reports, QPoint(10, 10));
+    EXPECT_EQ(imageOf(reports), hover);
+    EXPECT_EQ(reports->toolTip(), "Registre");
+
+    // Moving onto the next icon keeps the first lit until background is crossed.
+    QTest::mouseMove(icon(w, "Image8"), QPoint(10, 10));
+    EXPECT_EQ(imageOf(reports), hover);
+    QTest::mouseMove(w, QPoint(2, 2));
+    EXPECT_EQ(imageOf(reports), normal);
+    EXPECT_EQ(imageOf(icon(w, "Image8")), imageOf(w->Normal[8]));
+
+    QTest::mouseMove(reports, QPoint(10, 10));
+    QTest::mouseMove(w->Label1[7], QPoint(5, 5));
+    EXPECT_EQ(imageOf(reports), normal);
+    EXPECT_EQ(w->Label1[7]->toolTip(), "Registre");
+}
+
+TEST_F(IconBarTest, AboutBoxOpensModalAndOkOrEscUnloadsIt)
+{
+    Openers::registerAll();
+    for (int key : {0, 1}) {
+        ASSERT_TRUE(Openers::open("frmReg"));
+        QPointer<frmReg> box = Forms::existing<frmReg>();
+        ASSERT_TRUE(box);
+        EXPECT_TRUE(box->isVisible());
+        EXPECT_TRUE(box->isModal());
+        EXPECT_EQ(box->windowTitle(), "About Quill Works...");
+        EXPECT_EQ(box->Command1->text(), "&Ok");
+        EXPECT_FALSE(box->Image1->pixmap().isNull());
+        if (key == 0)
+            QTest::mouseClick(box->Command1, Qt::LeftButton);
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(box) << key;
+    }
+}
+
+class IconBarClose : public TestSupport::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        frmMdi::setProgramEnd([this] { ++ended; });
+        frmMdi::setChequeWindowUnloader([this] { ++chequeUnloaded; });
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        frmMdi::setProgramEnd([] { QCoreApplication::exit(0); });
+        frmMdi::setChequeWindowUnloader({});
+        EngineTest::TearDown();
+    }
+    int ended = 0;
+    int chequeUnloaded = 0;
+};
+
+TEST_P(IconBarClose, NoKeepsEverythingYesClosesBothConnectionsAndEnds)
+{
+    QPointer<frmMdi> w = Forms::get<frmMdi>();
+    w->lblExit->setText("Do you want to Exit?");
+    w->show();
+    ASSERT_TRUE(Db::images().isOpen());
+
+    DialogSeam::queueButton(QMessageBox::No);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(DialogSeam::messages(), QStringList({"Do you want to Exit?"}));
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(QSqlDatabase::database(Db::kMain, false).isOpen());
+    EXPECT_TRUE(QSqlDatabase::database(Db::kImages, false).isOpen());
+    EXPECT_EQ(chequeUnloaded, 0);
+    EXPECT_EQ(ended, 0);
+
+    // "Hide Toolbar" unloads the bar the same way.
+    DialogSeam::queueButton(QMessageBox::No);
+    EXPECT_FALSE(frmMdi::unload());
+    EXPECT_TRUE(w && w->isVisible());
+
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_TRUE(frmMdi::unload());
+    EXPECT_FALSE(QSqlDatabase::database(Db::kMain, false).isOpen());
+    EXPECT_FALSE(QSqlDatabase::database(Db::kImages, false).isOpen());
+    EXPECT_EQ(chequeUnloaded, 1);
+    EXPECT_EQ(ended, 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w);
+}
+
+QUILLET_ENGINES(IconBarClose);
+
+}  // namespace
