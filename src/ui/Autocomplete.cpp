@@ -27,7 +27,8 @@ int findPrefix(const QComboBox* box, const QString& typed)
     return -1;
 }
 
-// Routes the key presses of a box's edit part and of its open list.
+// Routes the key presses of a box (the focus widget; it hands keys on to its
+// edit part) and of its open list.
 class TypeAhead : public QObject {
 public:
     explicit TypeAhead(QComboBox* box) : QObject(box), m_box(box) {}
@@ -35,24 +36,27 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() != QEvent::KeyPress)
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
         const int key = keyCode(ke);
         if (key < 0)
             return false;
-        QLineEdit* edit = m_box->lineEdit();
-        if (watched == edit)
-            return completeCombo(m_box, key) == 0;
+        if (watched == m_box)
+            return event->type() == QEvent::KeyPress && completeCombo(m_box, key) == 0;
         // The open list has the keyboard: typing still goes to the edit part.
         if (key == 27)
             return false;  // the list closes itself
+        if (event->type() == QEvent::ShortcutOverride) {
+            // The list would take Enter here already; claim the key instead.
+            ke->accept();
+            return true;
+        }
         if (key == kEnter) {
             m_box->hidePopup();
-            if (edit) {
-                QKeyEvent enter(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
-                QCoreApplication::sendEvent(edit, &enter);
-            }
+
+            QKeyEvent enter(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
+            QCoreApplication::sendEvent(m_box, &enter);
             return true;
         }
         completeCombo(m_box, key);
@@ -88,8 +92,13 @@ int keyCode(const QKeyEvent* event)
 
 void showDrop(QComboBox* box)
 {
-    if (box && !box->view()->isVisible())
-        box->showPopup();
+    if (!box || box->view()->isVisible())
+        return;
+    box->showPopup();
+    // The list watches its own keys once shown; type-ahead must see them
+    // first.
+    if (auto* typeAhead = box->findChild<TypeAhead*>(QString(), Qt::FindDirectChildrenOnly))
+        box->view()->installEventFilter(typeAhead);
 }
 
 int completeCombo(QComboBox* box, int key)
@@ -116,6 +125,7 @@ int completeCombo(QComboBox* box, int key)
                 const QSignalBlocker quiet(box);
                 box->setCurrentIndex(found);
             }
+            box->view()->setCurrentIndex(box->model()->index(found, box->modelColumn(), box->rootModelIndex()));
             const QString item = box->itemText(found);
             edit->setText(item);
             edit->setSelection(int(typed.size()), int(item.size() - typed.size()));
@@ -148,7 +158,7 @@ void attach(QComboBox* box)
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
     auto* filter = new TypeAhead(box);
-    box->lineEdit()->installEventFilter(filter);
+    box->installEventFilter(filter);
     box->view()->installEventFilter(filter);
 }
 

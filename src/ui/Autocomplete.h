@@ -23,7 +23,7 @@ int completeCombo(QComboBox* box, int key);
 // Opens the box's list.
 void showDrop(QComboBox* box);
 
-// Puts box under type-ahead: its edit part and its open list hand every key
+// Puts box under type-ahead: the box and its open list hand every key
 // press to completeCombo and drop the keys it swallows. Enter reaches the
 // edit part (returnPressed) with the list closed. Also turns off the box's
 // own completion and its adding of typed text to the list.
