@@ -300,6 +300,49 @@ TEST_P(Face, ReprintPreparationLoadsAnotherAccountWithoutRememberingIt)
     EXPECT_EQ(modReg::getSetting("Quillet", "Settings", "1"), "Alpha-1");
 }
 
+TEST_P(Face, ArabicWordsSwitchTheFaceFontAndBackAgain)
+{
+    const int acc = account("ACC-1");
+    setSettings(acc, {{"font", "DejaVu Serif"}, {"style", "Normal"}});
+    frmMain& f = open();
+    ASSERT_EQ(f.Text2->font().family(), "DejaVu Serif");
+
+    gAmtLang = "Arabic";
+    f.chFont();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Combo1, f.Text2, f.Text6, f.Text1, f.dt, f.txtPay2}) {
+        EXPECT_EQ(w->font().family(), "Arabic Transparent") << w->objectName().toStdString();
+        EXPECT_TRUE(w->font().bold()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(f.Text3->font().family(), "Arabic Transparent");
+    EXPECT_FALSE(f.Text3->font().bold());
+    EXPECT_EQ(f.Text2->font().pointSizeF(), 11);  // sizes stay
+
+    gAmtLang = "English";
+    f.chFont();
+    for (QWidget* w : std::initializer_list<QWidget*>{f.Combo1, f.Text2, f.Text6, f.dt}) {
+        EXPECT_EQ(w->font().family(), "DejaVu Serif") << w->objectName().toStdString();
+        EXPECT_FALSE(w->font().bold()) << w->objectName().toStdString();
+    }
+    EXPECT_EQ(f.Text1->font().family(), "DejaVu Serif");
+    EXPECT_TRUE(f.Text1->font().bold());  // the amount keeps its designed weight
+}
+
+TEST_P(Face, HeaderStripTakesTheAccountAndItsCopies)
+{
+    account("ACC-1");
+    modReg::saveSetting("Quillet", "Print", "  Bank of ACC-1 (AC-ACC-1)", "3");
+    frmMain& f = open();
+    EXPECT_EQ(f.foilCaption(), "  Bank of ACC-1 (AC-ACC-1)");
+    EXPECT_EQ(gPrintCount, 3);
+    const QRectF strip = f.foilTwips(), window = Twips::fromPixels(f.geometry());
+    EXPECT_EQ(strip, QRectF(window.left(), window.top() - 1200, window.width() - 20, 1200));
+
+    f.Label6->setText("GONE-1");
+    f.showFoil();
+    EXPECT_EQ(f.foilCaption(), "  Not Found");
+    EXPECT_EQ(gPrintCount, 1);
+}
+
 QUILLET_ENGINES(Face);
 
 }  // namespace
