@@ -1,0 +1,38 @@
+#pragma once
+// Small account lookups shared by many windows. Each runs one query on the
+// main connection, bound to the login's company (gCompKey): an account of
+// another company is never found, whatever its name. Account names compare
+// without regard to case. A query that cannot run gives the "not found"
+// answer.
+
+#include <QString>
+
+namespace GVariables {
+
+// The AccAutokey of the company's account named name; 0 when none.
+int getAccKey(const QString& name);
+
+// The AccBank of the company's account with that key; "" when none.
+QString getAccBank(int key);
+
+}  // namespace GVariables
+
+namespace MainMod {
+
+// The cheque number of the account's newest issued cheque (largest key, not
+// largest number; received cheques are left out); 0 when there is none or
+// when that cheque has no number. The caller adds one.
+int getLastCno(int key);
+
+// The divisor ("100" or "1000") of the named account's print settings; ""
+// when none.
+QString getBankDec(const QString& name);
+
+// The account's bank name, or the key in decimal when that is empty; "" when
+// the company has no account with that key.
+QString getBankName(int key);
+
+// "bank (account number)" of the named account; "Not Found" when none.
+QString getBankAcc(const QString& name);
+
+}  // namespace MainMod

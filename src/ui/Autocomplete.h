@@ -1,0 +1,32 @@
+#pragma once
+// Type-ahead for editable combo boxes: each typed character is matched
+// against the box's own list (first item that begins with the typed text,
+// letter case ignored), the item is shown and its completed tail selected so
+// that the next key replaces it.
+
+class QComboBox;
+class QKeyEvent;
+
+namespace Autocomplete {
+
+// The key code a key press stands for: the character's code for a printable
+// key, 8 for Backspace, 13 for Enter, 27 for Escape, 1 to 26 for Ctrl with a
+// letter (copy, cut, paste ...); -1 for keys that type nothing (arrows,
+// Delete, Tab, function keys), which completion leaves alone.
+int keyCode(const QKeyEvent* event);
+
+// Handles one key code for box and returns the code to pass on: 0 swallows
+// the key, 13 passes Enter on to the caller. Without a box or edit part the
+// key is passed on unchanged.
+int completeCombo(QComboBox* box, int key);
+
+// Opens the box's list.
+void showDrop(QComboBox* box);
+
+// Puts box under type-ahead: the box and its open list hand every key
+// press to completeCombo and drop the keys it swallows. Enter reaches the
+// edit part (returnPressed) with the list closed. Also turns off the box's
+// own completion and its adding of typed text to the list.
+void attach(QComboBox* box);
+
+}  // namespace Autocomplete

@@ -1,0 +1,658 @@
+#include "workspace/frmMain.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include "app/WindowSetup.h"
+#include "data/BankSettings.h"
+#include "data/ChequeImage.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
+#include "runtime/Twips.h"
+#include "ui/modReg.h"
+#include "workspace/ChequeLayout.h"
+#include "workspace/FaceRules.h"
+
+namespace {
+
+const QString kApp = QStringLiteral("Quillet");
+
+QString setting(const QString& section, const QString& key)
+{
+    return modReg::getSetting(kApp, section, key);
+}
+
+bool showImageSetting()
+{
+    return modReg::toInt(modReg::readReg(kApp, QStringLiteral("Show"), QStringLiteral("img"), QStringLiteral("0")),
+                         0) != 0;
+}
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QPixmap stampPicture(const char* file)
+{
+    return QPixmap(QDir(MainMod::programDir()).filePath(QStringLiteral("Stamps/") + QLatin1String(file)));
+}
+
+}  // namespace
+
+frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(false);
+    buildFace();
+    buildBottomBar();
+    buildMenu();
+    setFaceSize(m_face.width(), m_face.height());
+    layoutBottomBar();
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+// ===================================================================
+// Controls of the face, bottom bar, menu
+// ===================================================================
+
+void frmMain::buildFace()
+{
+    Combo1 = named(new QComboBox(this), "Combo1");
+    Combo1->setEditable(true);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setCompleter(nullptr);
+    dt = named(new QDateEdit(QDate::currentDate(), this), "dt");
+    Text1 = named(new QLineEdit(this), "Text1");
+    QFont bold = Text1->font();
+    bold.setBold(true);
+    Text1->setFont(bold);
+    Text2 = named(new QLineEdit(this), "Text2");
+    Text3 = named(new QPlainTextEdit(this), "Text3");
+    Text6 = named(new QPlainTextEdit(this), "Text6");
+    for (QPlainTextEdit* e : {Text3, Text6}) {
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    txtPay2 = named(new QLabel(this), "txtPay2");
+    txtPay2->hide();
+    Image3 = named(new QLabel(this), "Image3");
+    Logo = named(new QLabel(this), "Logo");
+    Logo->setScaledContents(true);
+    txtLogo = named(new QLineEdit(QStringLiteral("Logo"), this), "txtLogo");
+    txtLogo->hide();
+    lineSep = named(new QFrame(this), "lineSep");
+    lineSep->setFrameShape(QFrame::NoFrame);
+    lineSep->setAutoFillBackground(true);
+    QPalette black = lineSep->palette();
+    black.setColor(QPalette::Window, Qt::black);
+    lineSep->setPalette(black);
+    lineSep->hide();
+
+    const struct {
+        QLabel** label;
+        const char* name;
+        const char* caption;
+    } captions[] = {{&Label1, "Label1", "Ref "},
+                    {&Label2, "Label2", "Pay Against  "},
+                    {&Label3, "Label3", "Words  "},
+                    {&Label4, "Label4", "Amount  "},
+                    {&Label5, "Label5", "Date "}};
+    for (const auto& c : captions) {
+        *c.label = named(new QLabel(QString::fromLatin1(c.caption), this), c.name);
+        (*c.label)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
+
+    Image7 = named(new QLabel(this), "Image7");
+    Image7->hide();
+    Image1 = named(new QLabel(this), "Image1");
+    Image1->setPixmap(stampPicture("AccountPayee.png"));
+    Image1->adjustSize();
+    Image1->hide();
+    Image2 = named(new QLabel(this), "Image2");
+    Image2->setPixmap(stampPicture("NonNegotiable.png"));
+    Image2->adjustSize();
+    Image2->hide();
+    cap = named(new QLabel(QStringLiteral("New Cheque Design"), this), "cap");
+    cap->hide();
+    cap1 = named(new QLabel(QStringLiteral("Save Cheque Design"), this), "cap1");
+    cap1->hide();
+
+    // The window's design, until an account is loaded.
+    place(Text3, {600, 3000, 2400, 375});
+    place(dt, {7800, 360, 1575, 285});
+    place(Combo1, {1560, 1080, 6000, 0});
+    place(Text2, {1560, 1560, 6600, 375});
+    place(Text6, {600, 1980, 7200, 375});
+    place(Text1, {7800, 2040, 1815, 285});
+    place(Image3, {360, 240, 0, 0});
+    place(Logo, {8400, 2520, 1200, 600});
+    place(txtLogo, {8400, 2520, 1200, 600});
+    fitComboHeight();
+    formFont = font();
+    setFormFont();
+    setpos();
+}
+
+void frmMain::buildBottomBar()
+{
+    Label17 = named(new QFrame(this), "Label17");
+    Label17->setFrameShape(QFrame::NoFrame);
+    Label17->setAutoFillBackground(true);
+    Label9 = named(new QLabel(QStringLiteral("Bank :"), Label17), "Label9");
+    Label6 = named(new QLabel(Label17), "Label6");
+    chSec = named(new QCheckBox(QStringLiteral("Security Cheque"), Label17), "chSec");
+    chSec->setToolTip(QStringLiteral("Prints with out Date"));
+    lblCap = named(new QLabel(QStringLiteral("No:"), Label17), "lblCap");
+    txtCno = named(new QLineEdit(this), "txtCno");
+    txtCno->setMaxLength(6);
+    txtCno->setAlignment(Qt::AlignCenter);
+    txtCno->setFrame(false);
+    txtCno->setToolTip(QStringLiteral("Enter the Last Cheque No:"));
+
+    Label9->adjustSize();
+    place(Label9, {120, 120, Twips::fromPixels(Label9->width()), Twips::fromPixels(Label9->height())});
+    place(Label6, {840, 120, 0, 0});
+    place(chSec, {120, 360, 2175, 375});
+    lblCap->adjustSize();
+    place(lblCap, {3000, 370, Twips::fromPixels(lblCap->width()), Twips::fromPixels(lblCap->height())});
+}
+
+void frmMain::buildMenu()
+{
+    bank = named(new QMenu(QStringLiteral("Bank"), this), "bank");
+    newbank = named(bank->addAction(QStringLiteral("New Cheque Design")), "newbank");
+    bank->addSeparator();
+    sssss = named(bank->addMenu(QStringLiteral("Select Bank")), "sssss");
+    sssss->menuAction()->setObjectName(QStringLiteral("sssss"));
+    QAction* names = named(sssss->addAction(QStringLiteral("Bank Names")), "bankname(0)");
+    connect(names, &QAction::triggered, this, [this] { bankname_Click(0); });
+    bankname = {names, nullptr};
+    bank->addSeparator();
+    ins = named(bank->addMenu(QStringLiteral("Insert")), "ins");
+    ins->menuAction()->setObjectName(QStringLiteral("ins"));
+    apay = named(ins->addAction(QStringLiteral("Account Payee")), "apay");
+    noneg = named(ins->addAction(QStringLiteral("Non Negotiable")), "noneg");
+    apay->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    noneg->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    for (QAction* a : {apay, noneg}) {
+        a->setCheckable(true);
+        // The window routes the keys; the menu only shows them.
+        a->setShortcutContext(Qt::WidgetShortcut);
+    }
+    // A checkable item flips itself before it reports; the handlers decide
+    // from the state before the click.
+    connect(apay, &QAction::triggered, this, [this](bool checked) {
+        apay->setChecked(!checked);
+        apay_Click();
+    });
+    connect(noneg, &QAction::triggered, this, [this](bool checked) {
+        noneg->setChecked(!checked);
+        noneg_Click();
+    });
+}
+
+// ===================================================================
+// Twips
+// ===================================================================
+
+void frmMain::place(QWidget* w, const QRectF& twips)
+{
+    m_twips.insert(w, twips);
+    w->setGeometry(Twips::toPixels(twips));
+}
+
+QRectF frmMain::twipsOf(const QWidget* w) const
+{
+    auto it = m_twips.find(w);
+    if (it != m_twips.end() && Twips::toPixels(*it) == w->geometry())
+        return *it;
+    return Twips::fromPixels(w->geometry());
+}
+
+void frmMain::setFaceSize(double widthTwips, double heightTwips)
+{
+    const QSize px(Twips::toPixels(widthTwips), Twips::toPixels(heightTwips));
+    m_face = QSizeF(widthTwips, heightTwips);
+    if (px == size() && testAttribute(Qt::WA_Resized))
+        return;
+    resize(px);
+    Form_Resize();
+}
+
+MainMod::TextMeasure frmMain::measure() const { return MainMod::twipsMeasure(formFont); }
+
+void frmMain::setPointSize(QWidget* w, std::optional<double> points)
+{
+    if (!points || *points <= 0)
+        return;
+    QFont f = w->font();
+    f.setPointSizeF(*points);
+    w->setFont(f);
+}
+
+void frmMain::setFamily(QWidget* w, const QString& family)
+{
+    QFont f = w->font();
+    f.setFamily(family);
+    w->setFont(f);
+}
+
+void frmMain::fitComboHeight()
+{
+    QRectF r = twipsOf(Combo1);
+    r.setHeight(Twips::fromPixels(Combo1->sizeHint().height()));
+    place(Combo1, r);
+}
+
+// ===================================================================
+// Loading and resizing the window
+// ===================================================================
+
+void frmMain::Form_Load()
+{
+    prepareWindow(this);
+    newbank->setText(cap->text());
+    Image1->hide();
+    Image2->hide();
+    admenu();
+    getBank();
+}
+
+void frmMain::Form_Resize()
+{
+    gShowImg = showImageSetting();
+    layoutBottomBar();
+    if (!mDesign)
+        showFoil();
+    paintLeaf();
+}
+
+void frmMain::layoutBottomBar()
+{
+    const double w = m_face.width(), h = m_face.height();
+    place(Label17, {0, h - 900, w, 855});
+    place(txtCno, {3360, h - 550, 855, 315});
+}
+
+// ===================================================================
+// The account list
+// ===================================================================
+
+void frmMain::admenu()
+{
+    for (int i = 2; i < bankname.size(); ++i)
+        delete bankname.at(i);
+    bankname.resize(2);
+    const QStringList names = ChequeLayout::listedAccounts(Db::main(), gCompKey);
+    for (int p = 1; p <= names.size(); ++p) {
+        const QString& name = names.at(p - 1);
+        QString shown = name;
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* item = sssss->addAction(shown);
+        item->setObjectName(QStringLiteral("bankname(%1)").arg(p + 1));
+        item->setData(name);
+        connect(item, &QAction::triggered, this, [this, index = p + 1] { bankname_Click(index); });
+        bankname.append(item);
+    }
+}
+
+QString frmMain::banknameCaption(int index) const
+{
+    QAction* item = bankname.value(index);
+    if (!item)
+        return QString();
+    return index == 0 ? item->text() : item->data().toString();
+}
+
+void frmMain::chooseAccount(const QString& name)
+{
+    for (int i = 2; i <= banknameCount(); ++i)
+        if (banknameCaption(i) == name)
+            bankname_Click(i);
+}
+
+void frmMain::getBank()
+{
+    const QString last = setting(QStringLiteral("Settings"), QString::number(gCompKey));
+    if (!last.isEmpty())
+        chooseAccount(last);
+    else if (banknameCount() >= 2)
+        bankname_Click(2);
+}
+
+void frmMain::bankname_Click(int Index)
+{
+    gShowImg = showImageSetting();
+    Text2->clear();
+    Text6->clear();
+    Text1->clear();
+    Text3->clear();
+    if (Index != 0 && bankname.value(Index)) {
+        if (newbank->text() == cap1->text()) {
+            mDesign = false;
+            gDesignMode = false;
+        }
+        const QString caption = banknameCaption(Index);
+        MBankauto = GVariables::getAccKey(caption);
+        getBankDet(MBankauto);
+        modReg::saveSetting(kApp, QStringLiteral("Settings"), QString::number(gCompKey), caption);
+        getFontData();
+        setFormFont();
+        setpos();
+    }
+    paintLeaf();
+}
+
+// ===================================================================
+// Laying out an account
+// ===================================================================
+
+void frmMain::getBankDet(int bankInt)
+{
+    using namespace LayoutCol;
+    const ChequeLayout lay = ChequeLayout::read(Db::main(), bankInt);
+    if (lay.hasLayout()) {
+        MBankauto = lay.accKey();
+        Label6->setText(GVariables::getAccBank(MBankauto));
+        Label6->adjustSize();
+        place(Label6, {840, 120, Twips::fromPixels(Label6->width()), Twips::fromPixels(Label6->height())});
+
+        const auto w = lay.number(chqWidth), h = lay.number(chqHeight);
+        if (w && *w > 0)
+            mWidth = qRound(*w);
+        if (h && *h > 0)
+            mHight = qRound(*h);
+        setFaceSize(w && *w > 0 ? *w : m_face.width(), h && *h > 0 ? *h : m_face.height());
+
+        place(Text3, FaceRules::applyBox(twipsOf(Text3), lay.box(refWidth)));
+        setPointSize(Text3, lay.number(fontRef));
+        place(dt, FaceRules::applyBox(twipsOf(dt), lay.box(dateWidth)));
+        setPointSize(dt, lay.number(fontDate));
+        ChequeLayout::Box pay = lay.box(payWidth);
+        pay.height.reset();  // the payee box keeps the height its font gives it
+        place(Combo1, FaceRules::applyBox(twipsOf(Combo1), pay));
+        gPayee2Lines = lay.line2() == 1;
+        lnHight = lay.height();
+        setPointSize(Combo1, lay.number(fontPay));
+        fitComboHeight();
+        place(Text2, FaceRules::applyBox(twipsOf(Text2), lay.box(wordsWidth)));
+        setPointSize(Text2, lay.number(fontfigurs));
+        if (const auto size = lay.number(fontfigurs); size && *size > 0)
+            formFont.setPointSizeF(*size);
+        setPointSize(Text6, lay.number(fontfigurs));
+        place(Text1, FaceRules::applyBox(twipsOf(Text1), lay.box(amountWidth)));
+        setPointSize(Text1, lay.number(fontAmount));
+        place(Text6, FaceRules::applyBox(twipsOf(Text6), lay.box(words2Width)));
+        if (const auto n = lay.number(cno))
+            txtCno->setText(FaceRules::chequeNumber(*n));
+        place(Image3, FaceRules::applyBox(twipsOf(Image3), {std::nullopt, std::nullopt, lay.number(apl),
+                                                            lay.number(apt)}));
+        const ChequeLayout::Box logo{lay.number(lgw), lay.number(lgh), lay.number(lgl), lay.number(lgt)};
+        place(Logo, FaceRules::applyBox(twipsOf(Logo), logo));
+        place(txtLogo, FaceRules::applyBox(twipsOf(txtLogo), logo));
+    }
+    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
+        move(FaceRules::centred(s->geometry().size(), size()).toPoint() + s->geometry().topLeft());
+    showFoil();
+    QPalette p = chSec->palette();
+    p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));
+    chSec->setPalette(p);
+}
+
+void frmMain::getFontData()
+{
+    const int key = Label6->text().isEmpty() ? 0 : MBankauto;
+    const ChequeLayout lay = ChequeLayout::read(Db::main(), key);
+    auto text = [&](const char* name) { return lay.settingText(QString::fromLatin1(name)); };
+
+    const auto family = text("font");
+    if (family && !family->isEmpty()) {
+        formFont.setFamily(*family);
+        for (QWidget* w : std::initializer_list<QWidget*>{Combo1, txtPay2, Text3, Text1, Text2, Text6})
+            setFamily(w, *family);
+    }
+    gCurSymbol.clear();
+    dollar.clear();
+    block.clear();
+    if (const auto v = text("orient"))
+        gChqDateFmt = *v;
+    if (const auto v = text("symbol"))
+        gCurSymbol = *v;
+    if (const auto v = text("curname"))
+        dollar = *v;
+    if (const auto v = text("block"))
+        block = *v;
+    if (const auto v = text("ar1"))
+        gUnitName = *v;
+    if (const auto v = text("ar2"))
+        gSubUnitName = *v;
+    if (const auto align = text("align")) {
+        gAmtRight = *align == QLatin1String("Right");
+        if (gAmtRight)
+            place(lineSep, FaceRules::separatorLine(twipsOf(Text1)));
+        lineSep->setVisible(gAmtRight);
+    }
+    if (const auto v = text("decname"))
+        gDecName = *v;
+
+    switch (FaceRules::stampFor(setting(QStringLiteral("Settings"), QStringLiteral("apy")))) {
+    case FaceRules::Stamp::AccountPayee:
+        setStamp(Image1);
+        apay->setChecked(true);
+        noneg->setChecked(false);
+        break;
+    case FaceRules::Stamp::NonNegotiable:
+        setStamp(Image2);
+        noneg->setChecked(true);
+        apay->setChecked(false);
+        break;
+    case FaceRules::Stamp::NoneTicked:
+        apay->setChecked(false);
+        noneg->setChecked(false);
+        break;
+    case FaceRules::Stamp::Unchanged:
+        break;
+    }
+
+    if (const auto v = text("ar"))
+        gDecimals = *v;
+    if (const auto logo = text("logo")) {
+        QPixmap pic;
+        if (*logo == QLatin1String("Yes"))
+            pic.load(FaceRules::logoFile(gDataPath, key));
+        Logo->setPixmap(pic);
+    }
+    if (const auto v = text("lng")) {
+        gChqLng = v->isEmpty() ? QStringLiteral("E") : *v;
+        gFmtLng = gChqLng;
+    }
+    if (family && !family->isEmpty())
+        setFamily(dt, *family);
+    if (const auto style = text("style")) {
+        const FaceRules::FieldStyle rule = FaceRules::styleRule(*style);
+        for (QWidget* w : std::initializer_list<QWidget*>{Text2, Text6, Combo1, dt}) {
+            QFont f = w->font();
+            f.setBold(rule.bold);
+            f.setItalic(rule.italic);
+            w->setFont(f);
+        }
+        if (rule.windowBold)
+            formFont.setBold(*rule.windowBold);
+    }
+    fitComboHeight();
+}
+
+void frmMain::setFormFont()
+{
+    const QFont words = Text2->font();
+    formFont.setFamily(words.family());
+    formFont.setPointSizeF(words.pointSizeF());
+    formFont.setBold(words.bold());
+    formFont.setItalic(words.italic());
+}
+
+void frmMain::setpos()
+{
+    const struct {
+        QLabel* label;
+        QWidget* field;
+        double shorter;
+    } captions[] = {{Label1, Text3, 0}, {Label2, Combo1, 50}, {Label3, Text2, 0}, {Label4, Text1, 0},
+                    {Label5, dt, 0}};
+    for (const auto& c : captions) {
+        c.label->adjustSize();
+        place(c.label, FaceRules::captionBox(twipsOf(c.field), Twips::fromPixels(c.label->width()), c.shorter));
+    }
+    if (gPayee2Lines) {
+        place(txtPay2, FaceRules::secondPayeeLine(twipsOf(Combo1), lnHight));
+        txtPay2->setFont(Combo1->font());
+        txtPay2->show();
+    } else {
+        txtPay2->hide();
+    }
+}
+
+void frmMain::disbCap(bool hide)
+{
+    for (QLabel* l : {Label2, Label3, Label5, Label4})
+        l->setVisible(!hide);
+}
+
+void frmMain::chFont()
+{
+    if (gAmtLang != QLatin1String("Arabic")) {
+        getFontData();
+        return;
+    }
+    const QString arabic = QStringLiteral("Arabic Transparent");
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text2, Text6, Text1, dt, Text3, txtPay2})
+        setFamily(w, arabic);
+    formFont.setFamily(arabic);
+    for (QWidget* w : std::initializer_list<QWidget*>{Combo1, Text2, Text6, Text1, dt, txtPay2}) {
+        QFont f = w->font();
+        f.setBold(true);
+        w->setFont(f);
+    }
+    formFont.setBold(true);
+    fitComboHeight();
+}
+
+void frmMain::loadAccount(int accKey)
+{
+    getBankDet(accKey);
+    getFontData();
+    setFormFont();
+    setpos();
+}
+
+bool frmMain::copyrow(int bAuto, QString* error)
+{
+    return BankSettings::copyFromTemplate(Db::main(), bAuto, error);
+}
+
+// ===================================================================
+// Crossing stamp
+// ===================================================================
+
+void frmMain::setStamp(const QLabel* from)
+{
+    const QPixmap pic = from ? from->pixmap() : QPixmap();
+    Image3->setPixmap(pic);
+    if (!pic.isNull()) {
+        QRectF r = twipsOf(Image3);
+        r.setSize(QSizeF(Twips::fromPixels(pic.width()), Twips::fromPixels(pic.height())));
+        place(Image3, r);
+    }
+}
+
+void frmMain::apay_Click()
+{
+    if (apay->isChecked()) {
+        setStamp(nullptr);
+        Image1->hide();
+        apay->setChecked(false);
+        modReg::saveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("A"));
+    } else {
+        setStamp(Image1);
+        apay->setChecked(true);
+        noneg->setChecked(false);
+        modReg::saveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("B"));
+    }
+}
+
+void frmMain::noneg_Click()
+{
+    setStamp(nullptr);
+    if (noneg->isChecked()) {
+        Image2->hide();
+        noneg->setChecked(false);
+        modReg::saveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("A"));
+    } else {
+        noneg->setChecked(true);
+        setStamp(Image2);
+        apay->setChecked(false);
+        modReg::saveSetting(kApp, QStringLiteral("Settings"), QStringLiteral("apy"), QStringLiteral("C"));
+    }
+}
+
+// ===================================================================
+// Scanned leaf
+// ===================================================================
+
+void frmMain::paintLeaf()
+{
+    m_background = QImage();
+    disbCap(gShowImg);
+    if (gShowImg && MBankauto != 0) {
+        const QImage leaf = Module1::getChqImage(MBankauto);
+        Image7->setPixmap(QPixmap::fromImage(leaf));
+        if (!leaf.isNull() && !isMinimized())
+            m_background = leaf;
+    }
+    update();
+}
+
+void frmMain::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    if (!m_background.isNull())
+        p.drawImage(rect(), m_background);
+}
+
+// ===================================================================
+// Header strip
+// ===================================================================
+
+QString frmMain::foilCaption() const
+{
+    return QStringLiteral("  ") + MainMod::getBankAcc(Label6->text());
+}
+
+QRectF frmMain::foilTwips() const
+{
+    return FaceRules::headerStrip(Twips::fromPixels(geometry()));
+}
+
+void frmMain::showFoil()
+{
+    gPrintCount = 1;
+    // The strip window (frmFoil) takes foilTwips() and foilCaption(); its
+    // copies box shows the number read here.
+    const QString copies = modReg::getSetting(kApp, QStringLiteral("Print"), foilCaption());
+    gPrintCount = modReg::toInt(copies, 1);
+}

@@ -1,0 +1,161 @@
+#pragma once
+// The cheque window: a frameless window whose client area is the face of the
+// selected account's cheque, with one control per field placed where that
+// field is printed, over the scanned picture of the leaf.
+//
+// Every control is public and carries its documented name as objectName
+// (array elements as "bankname(2)"); other windows fill and read them. Places
+// and sizes are twips: place() records a control's twips box and derives its
+// pixels (15 twips per pixel); twipsOf() gives the box back.
+//
+// Sections (each in this order in frmMain.cpp as well):
+//   controls of the face, bottom bar, menu;
+//   loading and resizing the window;
+//   the account list (admenu, getBank, bankname_Click);
+//   laying out an account (getBankDet, getFontData, setFormFont, setpos ...);
+//   crossing stamp; scanned leaf; header strip.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QHash>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QVector>
+#include <QWidget>
+
+#include "data/WrapText.h"
+
+class frmMain : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit frmMain(QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // ---- Fields of the face ----
+    QComboBox* Combo1;       // payee (editable); its height follows its font
+    QDateEdit* dt;           // cheque date
+    QLineEdit* Text1;        // amount in figures
+    QLineEdit* Text2;        // amount in words, line 1
+    QPlainTextEdit* Text3;   // reference
+    QPlainTextEdit* Text6;   // amount in words, line 2
+    QLabel* txtPay2;         // second payee line
+    QLabel* Image3;          // crossing stamp, at its picture's natural size
+    QLabel* Logo;            // logo, picture stretched to the box
+    QLineEdit* txtLogo;      // logo placeholder (design mode only)
+    QFrame* lineSep;         // decimal separator of right-aligned figures
+    QLabel* Label1;          // "Ref "
+    QLabel* Label2;          // "Pay Against  "
+    QLabel* Label3;          // "Words  "
+    QLabel* Label4;          // "Amount  "
+    QLabel* Label5;          // "Date "
+    QLabel* Image7;          // hidden: the scanned leaf before it is painted
+    QLabel* Image1;          // hidden: the Account Payee stamp
+    QLabel* Image2;          // hidden: the Non Negotiable stamp
+    QLabel* cap;             // hidden: caption of newbank outside design mode
+    QLabel* cap1;            // hidden: caption of newbank while designing
+
+    // ---- Bottom bar ----
+    QFrame* Label17;         // the bar, 855 high, 900 above the bottom edge
+    QLabel* Label9;          // "Bank :"
+    QLabel* Label6;          // the face's account name (tblAccount.AccBank)
+    QCheckBox* chSec;        // "Security Cheque"
+    QLabel* lblCap;          // "No:"
+    QLineEdit* txtCno;       // cheque number, at most 6 characters
+
+    // ---- Menu (popup only) ----
+    QMenu* bank;             // "Bank"
+    QAction* newbank;        // "New Cheque Design"
+    QMenu* sssss;            // "Select Bank"
+    QVector<QAction*> bankname;  // [0] "Bank Names", [1] unused, [2..] accounts
+    QMenu* ins;              // "Insert"
+    QAction* apay;           // "Account Payee" (checked while that stamp is on)
+    QAction* noneg;          // "Non Negotiable" (checked while that stamp is on)
+
+    // ---- Window variables ----
+    int MBankauto = 0;       // AccAutokey of the face's account, 0 = none
+    int lnHight = 15;        // gap above the second payee line (twips)
+    int mWidth = 10305;      // cheque size in whole twips as loaded
+    int mHight = 4530;
+    QString dollar;          // currency name written before the words
+    QString block;           // "1" = symbol on both sides of the figures
+    bool mDesign = false;    // design mode
+    QFont formFont;          // the window's own font: text widths are measured in it
+
+    // ---- Twips ----
+    // Sets a control's box (relative to its parent) and its pixel geometry.
+    void place(QWidget* w, const QRectF& twips);
+    // The control's box: as placed, or derived from its pixels.
+    QRectF twipsOf(const QWidget* w) const;
+    // The face (the window's client area) in twips.
+    QSizeF faceTwips() const { return m_face; }
+    // Sizes the window to the face; runs Form_Resize when the size changes.
+    void setFaceSize(double widthTwips, double heightTwips);
+    // Text widths in twips in the window's own font (for MainMod::wrapText).
+    MainMod::TextMeasure measure() const;
+
+    // ---- Loading and resizing ----
+    void Form_Load();
+    void Form_Resize();
+    void layoutBottomBar();
+
+    // ---- Account list ----
+    void admenu();
+    void getBank();
+    int banknameCount() const { return int(bankname.size()) - 1; }  // highest index
+    QString banknameCaption(int index) const;
+    // Chooses every list item whose caption equals name (bankname_Click).
+    void chooseAccount(const QString& name);
+
+    // ---- Laying out an account ----
+    void getBankDet(int bankInt);
+    void getFontData();
+    void setFormFont();
+    void setpos();
+    void disbCap(bool hide);
+    void chFont();
+    // The register's reprint preparation: getBankDet, getFontData,
+    // setFormFont, setpos; the account is not remembered.
+    void loadAccount(int accKey);
+    // Settings row of a new design, copied from the template row. False with
+    // error empty when there is no template row; error set when the database
+    // refuses the row.
+    static bool copyrow(int bAuto, QString* error = nullptr);
+
+    // ---- Scanned leaf ----
+    // Paints the account's leaf behind the fields (Show\img on), or shows
+    // the captions on a plain face (off).
+    void paintLeaf();
+    QImage background() const { return m_background; }
+
+    // ---- Header strip ----
+    void showFoil();
+    QString foilCaption() const;  // two blanks, bank and account number
+    QRectF foilTwips() const;     // the strip's place on the screen, twips
+
+public slots:
+    void bankname_Click(int Index);
+    void apay_Click();
+    void noneg_Click();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void buildFace();
+    void buildBottomBar();
+    void buildMenu();
+    void setPointSize(QWidget* w, std::optional<double> points);
+    void setFamily(QWidget* w, const QString& family);
+    void fitComboHeight();
+    void setStamp(const QLabel* from);
+
+    QHash<const QWidget*, QRectF> m_twips;
+    QSizeF m_face{10305, 4530};
+    QImage m_background;
+};

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include "ui/Autocomplete.h"
+#include "ui/comboHeight.h"
+#include "ui/moduleClip.h"
+
+// Readable texts in failure messages.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class TypeAhead : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        box.setEditable(true);
+        box.addItems({"Zeta Supplies", "ABC Traders", "ABD Motors"});
+        Autocomplete::attach(&box);
+        box.show();
+        edit = box.lineEdit();
+        edit->clear();
+    }
+    void TearDown() override { box.hidePopup(); }
+    void type(const QString& keys)
+    {
+        for (QChar c : keys)
+            QTest::keyClick(&box, c.toLatin1());
+    }
+    QComboBox box;
+    QLineEdit* edit = nullptr;
+};
+
+TEST_F(TypeAhead, TypedLettersCompleteToTheFirstMatchingItem)
+{
+    type("a");
+    EXPECT_EQ(edit->text(), "ABC Traders");
+    EXPECT_EQ(edit->selectedText(), "BC Traders");
+    EXPECT_TRUE(box.view()->isVisible());  // the list is open
+    type("b");
+    EXPECT_EQ(edit->text(), "ABC Traders");
+    EXPECT_EQ(edit->selectionStart(), 2);
+    EXPECT_EQ(edit->selectedText(), "C Traders");
+    EXPECT_EQ(box.currentIndex(), 1);
+    type("d");  // replaces the tail: the next item now matches
+    EXPECT_EQ(edit->text(), "ABD Motors");
+    EXPECT_EQ(edit->selectedText(), " Motors");
+}
+
+TEST_F(TypeAhead, NoMatchKeepsTheTypedTextWithTheCaretAtTheEnd)
+{
+    type("abx");
+    EXPECT_EQ(edit->text(), "ABx");  // the kept part has the item's letters
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 3);
+    // A character goes to the end wherever the caret stands.
+    edit->setCursorPosition(1);
+    type("y");
+    EXPECT_EQ(edit->text(), "ABxy");
+}
+
+TEST_F(TypeAhead, BackspaceRemovesTheCompletedTailThenTheLastCharacter)
+{
+    type("ab");
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "AB");
+    EXPECT_FALSE(edit->hasSelectedText());
+    edit->setCursorPosition(0);
+    QTest::keyClick(&box, Qt::Key_Backspace);  // the end, not before the caret
+    EXPECT_EQ(edit->text(), "A");
+    EXPECT_EQ(edit->cursorPosition(), 1);
+}
+
+TEST_F(TypeAhead, EnterPassesOnAndOtherControlKeysDoNothing)
+{
+    QGuiApplication::clipboard()->setText("PASTED");
+    type("ab");
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&box, Qt::Key_Escape);
+    EXPECT_EQ(edit->text(), "ABC Traders");  // a control key only drops the selection
+    EXPECT_FALSE(edit->hasSelectedText());
+
+    QSignalSpy entered(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(&box, Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(edit->text(), "ABC Traders");
+    EXPECT_FALSE(edit->hasSelectedText());
+    EXPECT_EQ(edit->cursorPosition(), 11);
+    EXPECT_EQ(box.count(), 3);  // nothing was added to the list
+}
+
+TEST_F(TypeAhead, KeysReachingTheOpenListStillType)
+{
+    type("a");
+    ASSERT_TRUE(box.view()->isVisible());
+    QTest::keyClick(box.view(), 'b');
+    EXPECT_EQ(edit->selectedText(), "C Traders");
+    QTest::keyClick(box.view(), Qt::Key_Backspace);
+    EXPECT_EQ(edit->text(), "AB");
+    QSignalSpy entered(edit, &QLineEdit::returnPressed);
+    QTest::keyClick(box.view(), Qt::Key_Return);
+    EXPECT_EQ(entered.count(), 1);
+    EXPECT_EQ(edit->text(), "AB");  // the list's highlighted item did not replace it
+    EXPECT_FALSE(box.view()->isVisible());
+}
+
+TEST(ComboHelpers, NoEditPartPassesTheKeyOn)
+{
+    QComboBox fixed;
+    EXPECT_EQ(Autocomplete::completeCombo(&fixed, 'a'), 'a');
+    EXPECT_EQ(Autocomplete::completeCombo(nullptr, 13), 13);
+}
+
+TEST(ComboHelpers, DropHeightShowsTheGivenItems)
+{
+    QComboBox box;
+    comboHeight::setDropHeight(&box, 5);
+    EXPECT_EQ(box.maxVisibleItems(), 5);
+    comboHeight::setDropHeight(&box, 8, 3000);
+    EXPECT_EQ(box.maxVisibleItems(), 8);
+    EXPECT_EQ(box.view()->minimumWidth(), 200);
+}
+
+TEST(ComboHelpers, ClipboardFileList)
+{
+    QTemporaryDir dir;
+    QList<QUrl> urls;
+    for (const char* n : {"a.chq", "b.chq", "c d.chq"})
+        urls << QUrl::fromLocalFile(dir.filePath(QString::fromLatin1(n)));
+    auto* data = new QMimeData;
+    data->setUrls(urls << QUrl("https://example.org/x.chq"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    const QStringList files = moduleClip::getClipFiles();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(files.at(0), dir.filePath("a.chq"));
+    EXPECT_EQ(files.at(2), dir.filePath("c d.chq"));
+
+    QGuiApplication::clipboard()->setText("just text");
+    EXPECT_TRUE(moduleClip::getClipFiles().isEmpty());
+}
+
+}  // namespace
