@@ -166,7 +166,13 @@ void applyTheme(QWidget* window, QWidget* strip, const QString& theme)
         if (strip)
             setBackground(strip, c.accent);
     } else {
-        // The print preview must look like paper.
+        // The print preview must look like paper; its strip keeps the colour
+        // it has, not the window's.
+        if (strip) {
+            QPalette p = strip->palette();
+            p.setColor(strip->backgroundRole(), backgroundOf(strip));
+            strip->setPalette(p);
+        }
         if (auto* l6 = window->findChild<QWidget*>(QStringLiteral("Label6")))
             setBackground(l6, c.accent);
         setBackground(window, Qt::white);

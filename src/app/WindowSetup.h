@@ -6,9 +6,7 @@
 
 #include <QList>
 #include <QString>
-
-class QObject;
-class QWidget;
+#include <QWidget>
 
 // Applies the colour theme (gTheme, with the window's bottom strip
 // "Picture1") and the captions of the chosen interface language (gLangIndex).
@@ -29,5 +27,16 @@ QObject* findControl(QWidget* window, const QString& name);
 // Twips are the truth for places and sizes: 15 twips a pixel on screen.
 int twipsToPixels(double twips);
 void placeTwips(QWidget* w, int left, int top, int width, int height);
+
+// Creates a control of type T (constructor arguments first, the parent
+// last), names it and places it in twips.
+template <class T, class... Args>
+T* addControl(QWidget* parent, const QString& name, int left, int top, int width, int height, Args&&... args)
+{
+    T* c = new T(std::forward<Args>(args)..., parent);
+    c->setObjectName(name);
+    placeTwips(c, left, top, width, height);
+    return c;
+}
 
 }  // namespace WindowSetup

@@ -29,18 +29,10 @@
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 
-using WindowSetup::placeTwips;
+using WindowSetup::addControl;
 
 namespace {
 const QString kApp = QStringLiteral("Quillet");
-
-QLabel* makeLabel(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 }  // namespace
 
 frmLogin::frmLogin(QWidget* parent) : QWidget(parent)
@@ -52,60 +44,45 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent)
                    Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(WindowSetup::twipsToPixels(5160), WindowSetup::twipsToPixels(3855));
 
-    Frame1 = new QGroupBox(QStringLiteral("Enter Company Code"), this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    placeTwips(Frame1, 120, 60, 4920, 855);
-    Label1 << makeLabel(Frame1, QStringLiteral("Label1(0)"), QStringLiteral("Company Code"));
-    placeTwips(Label1[0], 120, 390, 1215, 255);
-    cmbLst = new QComboBox(Frame1);
-    cmbLst->setObjectName(QStringLiteral("cmbLst"));
+    Frame1 = addControl<QGroupBox>(this, QStringLiteral("Frame1"), 120, 60, 4920, 855,
+                                   QStringLiteral("Enter Company Code"));
+    Label1 << addControl<QLabel>(Frame1, QStringLiteral("Label1(0)"), 120, 390, 1215, 255,
+                                 QStringLiteral("Company Code"));
+    cmbLst = addControl<QComboBox>(Frame1, QStringLiteral("cmbLst"), 1440, 345, 3315, 330);
     cmbLst->setEditable(true);
     cmbLst->setInsertPolicy(QComboBox::NoInsert);
     cmbLst->setCompleter(nullptr);  // the text is what was typed, nothing added
-    placeTwips(cmbLst, 1440, 345, 3315, 330);
 
-    Frame2 = new QGroupBox(QStringLiteral("Username && Password"), this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    placeTwips(Frame2, 120, 990, 4920, 1215);
-    Label1 << makeLabel(Frame2, QStringLiteral("Label1(1)"), QStringLiteral("Username"));
-    placeTwips(Label1[1], 120, 390, 1215, 255);
-    Text1 = new QLineEdit(Frame2);
-    Text1->setObjectName(QStringLiteral("Text1"));
-    placeTwips(Text1, 1440, 345, 3315, 330);
-    Label2 = makeLabel(Frame2, QStringLiteral("Label2"), QStringLiteral("Password"));
-    placeTwips(Label2, 120, 795, 1215, 255);
-    Text2 = new QLineEdit(Frame2);
-    Text2->setObjectName(QStringLiteral("Text2"));
+    Frame2 = addControl<QGroupBox>(this, QStringLiteral("Frame2"), 120, 990, 4920, 1215,
+                                   QStringLiteral("Username && Password"));
+    Label1 << addControl<QLabel>(Frame2, QStringLiteral("Label1(1)"), 120, 390, 1215, 255,
+                                 QStringLiteral("Username"));
+    Text1 = addControl<QLineEdit>(Frame2, QStringLiteral("Text1"), 1440, 345, 3315, 330);
+    Label2 = addControl<QLabel>(Frame2, QStringLiteral("Label2"), 120, 795, 1215, 255, QStringLiteral("Password"));
+    Text2 = addControl<QLineEdit>(Frame2, QStringLiteral("Text2"), 1440, 750, 3315, 330);
     Text2->setEchoMode(QLineEdit::Password);
-    placeTwips(Text2, 1440, 750, 3315, 330);
     Text1->setEnabled(false);
     Text2->setEnabled(false);
 
-    Check1 = new QCheckBox(QStringLiteral("Remember Login"), this);
-    Check1->setObjectName(QStringLiteral("Check1"));
-    placeTwips(Check1, 1560, 2280, 2295, 255);
+    Check1 = addControl<QCheckBox>(this, QStringLiteral("Check1"), 1560, 2280, 2295, 255,
+                                   QStringLiteral("Remember Login"));
+    Label1 << addControl<QLabel>(this, QStringLiteral("Label1(2)"), 240, 2700, 1335, 255,
+                                 QStringLiteral("Select Language"));
+    cboLanguage = addControl<QComboBox>(this, QStringLiteral("cboLanguage"), 1560, 2655, 3315, 330);
 
-    Label1 << makeLabel(this, QStringLiteral("Label1(2)"), QStringLiteral("Select Language"));
-    placeTwips(Label1[2], 240, 2700, 1335, 255);
-    cboLanguage = new QComboBox(this);
-    cboLanguage->setObjectName(QStringLiteral("cboLanguage"));
-    placeTwips(cboLanguage, 1560, 2655, 3315, 330);
-
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
-    placeTwips(Picture1, 0, 3195, 5160, 660);
-    Command1 = new QPushButton(QStringLiteral("&Login"), Picture1);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    placeTwips(Command1, 2400, 135, 1215, 390);
-    Command2 = new QPushButton(QStringLiteral("&Exit"), Picture1);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    placeTwips(Command2, 3720, 135, 1215, 390);
+    Picture1 = addControl<QFrame>(this, QStringLiteral("Picture1"), 0, 3195, 5160, 660);
+    Command1 = addControl<QPushButton>(Picture1, QStringLiteral("Command1"), 2400, 135, 1215, 390,
+                                       QStringLiteral("&Login"));
+    Command2 = addControl<QPushButton>(Picture1, QStringLiteral("Command2"), 3720, 135, 1215, 390,
+                                       QStringLiteral("&Exit"));
     for (QPushButton* b : {Command1, Command2})
         b->setAutoDefault(false);
 
     // Hidden message texts; the language file gives their wording.
-    lbl1 = makeLabel(this, QStringLiteral("lbl1"), QStringLiteral("Invalid Username or Password"));
-    lbl2 = makeLabel(this, QStringLiteral("lbl2"), QStringLiteral("Do you want to exit?"));
+    lbl1 = addControl<QLabel>(this, QStringLiteral("lbl1"), 0, 0, 0, 0, QStringLiteral("Invalid Username or Password"));
+    lbl2 = addControl<QLabel>(this, QStringLiteral("lbl2"), 0, 0, 0, 0, QStringLiteral("Do you want to exit?"));
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     lbl1->hide();
     lbl2->hide();
 

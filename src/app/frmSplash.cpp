@@ -22,14 +22,6 @@ using WindowSetup::placeTwips;
 namespace {
 const QColor kGreen(0, 128, 0);
 
-QLabel* makeLabel(QWidget* parent, const char* name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 void fill(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
@@ -48,23 +40,23 @@ frmSplash::frmSplash(QWidget* parent) : QWidget(parent)
     setFixedSize(WindowSetup::twipsToPixels(7140), WindowSetup::twipsToPixels(3315));
     fill(this, Qt::white);
 
-    Image1 = makeLabel(this, "Image1", QApplication::applicationDisplayName());
+    auto label = [this](const char* name, int left, int top, int width, int height, const QString& text) {
+        auto* l = WindowSetup::addControl<QLabel>(this, QString::fromLatin1(name), left, top, width, height, text);
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+    Image1 = label("Image1", 240, 360, 6660, 1320, QApplication::applicationDisplayName());
     QFont big = Image1->font();
     big.setPointSize(28);
     big.setBold(true);
     Image1->setFont(big);
     Image1->setAlignment(Qt::AlignCenter);
-    placeTwips(Image1, 240, 360, 6660, 1320);
-    Label1 = makeLabel(this, "Label1", QStringLiteral("Version 10.5 (Multi Language)"));
-    placeTwips(Label1, 240, 1800, 4095, 255);
-    Label2 = makeLabel(this, "Label2", QStringLiteral("Version 3.0"));
-    placeTwips(Label2, 5280, 1800, 1620, 255);
-    Label3 = makeLabel(this, "Label3", QString());
+    Label1 = label("Label1", 240, 1800, 4095, 255, QStringLiteral("Version 10.5 (Multi Language)"));
+    Label2 = label("Label2", 5280, 1800, 1620, 255, QStringLiteral("Version 3.0"));
+    Label3 = label("Label3", 0, 2880, 7140, 435, QString());
     fill(Label3, kGreen);
-    placeTwips(Label3, 0, 2880, 7140, 435);
-    Label6 = makeLabel(this, "Label6", QString());
+    Label6 = label("Label6", 0, 2400, m_label6Width, 135, QString());
     fill(Label6, kGreen);
-    placeTwips(Label6, 0, 2400, m_label6Width, 135);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

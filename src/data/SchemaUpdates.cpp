@@ -2,7 +2,6 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <QStringList>
 #include <iterator>
 
@@ -24,19 +23,22 @@ bool addColumns(const QString& table, const QStringList& columns)
     const Schema::Table* t = Schema::findTable(table);
     if (!t || !db.isOpen())
         return false;
-    const QSqlRecord present = db.record(table);
-    if (present.isEmpty())
+    // The columns as the engine reports them for a query (names folded to
+    // lower case on PostgreSQL, so compared without regard to case).
+    const Db::Snapshot probe = Db::Snapshot::open(db, QStringLiteral("select * from %1 where 1 = 0").arg(t->name));
+    if (!probe.ok())
         return false;
     Db::Transaction tx(db);
     int added = 0;
     for (const auto& c : t->columns) {
-        if (!columns.contains(c.name, Qt::CaseInsensitive) || present.contains(c.name))
+        if (!columns.contains(c.name, Qt::CaseInsensitive) || probe.columnIndex(c.name) >= 0)
             continue;
         // Every column the additions bring is a text of a given length.
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(%3)")
                                 .arg(t->name, c.name)
                                 .arg(c.length > 0 ? c.length : 50);
-        if (!Db::exec(db, sql))
+        // DDL runs unprepared: PostgreSQL prepares only queries and row changes.
+        if (!QSqlQuery(db).exec(sql))
             return false;
         ++added;
     }
@@ -121,6 +123,8 @@ void createVoucherTables()
         QSqlQuery q(db);
         if (q.exec(Schema::createStatement(*t, Schema::engineOf(db))))
             ++created;
+        else if (!db.isOpen())
+            failure = QStringLiteral("The database is not open.");
         else
             failure = q.lastError().text();
     }
