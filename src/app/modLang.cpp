@@ -161,7 +161,8 @@ void setCaption(QObject* control, const QString& text)
         b->setText(text);
     else if (auto* g = qobject_cast<QGroupBox*>(control))
         g->setTitle(text);
-    else if (auto* l = qobject_cast<QLabel*>(control)) {
+    else if (auto* l = qobject_cast<QLabel*>(control); l && l->pixmap().isNull()) {
+        // A label showing a picture stands for a picture control: no caption.
         l->setTextFormat(Qt::PlainText);
         l->setText(text);
     }
