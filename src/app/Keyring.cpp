@@ -1,8 +1,8 @@
 #include "app/Keyring.h"
 
 #include <QEventLoop>
-#include <functional>
 #include <QTimer>
+#include <functional>
 #include <qt6keychain/keychain.h>
 
 namespace Keyring {
