@@ -1,8 +1,16 @@
 #pragma once
+#include <functional>
 
 namespace Module1 {
-// The program's start.
+// The program's start: reads path.txt, connects to the main database (the
+// connection dialog opens when that fails) and shows the login window.
 int Main(int argc, char** argv);
 // Connects the data layer's hooks to the windows that serve them.
 void installHooks();
+
+// Ends the program at once: closes the connections and leaves the event
+// loop, with no question asked. Every exit path calls this.
+void endProgram();
+// Replaces what endProgram does (tests record the call instead).
+void setEndProgramHandler(std::function<void()> handler);
 }

@@ -1,8 +1,74 @@
 #include "app/WindowSetup.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QWidget>
+#include <cmath>
+
+#include "app/MODThm.h"
+#include "app/modLang.h"
+#include "data/Globals.h"
 
 void prepareWindow(QWidget* window)
 {
-    Q_UNUSED(window);
+    if (!window)
+        return;
+    // The icon bar keeps its own pictures and colours.
+    if (window->objectName() != QLatin1String("frmMdi"))
+        MODThm::applyTheme(window, window->findChild<QWidget*>(QStringLiteral("Picture1")), gTheme);
+    modLang::applyLang(gLangIndex, window);
 }
+
+namespace WindowSetup {
+namespace {
+
+bool isNamedControl(const QObject* o)
+{
+    const QString n = o->objectName();
+    return !n.isEmpty() && !n.startsWith(QLatin1String("qt_")) &&
+           (o->isWidgetType() || qobject_cast<const QAction*>(o));
+}
+
+void collect(const QObject* parent, QList<QObject*>& out)
+{
+    for (QObject* child : parent->children()) {
+        if (auto* w = qobject_cast<QWidget*>(child)) {
+            // An owned window is a window of its own; a menu is part of its window.
+            if (w->isWindow() && !qobject_cast<QMenu*>(w))
+                continue;
+        }
+        if (isNamedControl(child))
+            out << child;
+        collect(child, out);
+    }
+}
+
+}  // namespace
+
+QList<QObject*> controls(QWidget* window)
+{
+    QList<QObject*> out;
+    if (window)
+        collect(window, out);
+    return out;
+}
+
+QObject* findControl(QWidget* window, const QString& name)
+{
+    for (QObject* o : controls(window))
+        if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return o;
+    return nullptr;
+}
+
+int twipsToPixels(double twips)
+{
+    return int(std::lround(twips / 15.0));
+}
+
+void placeTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width), twipsToPixels(height));
+}
+
+}  // namespace WindowSetup

@@ -3,6 +3,7 @@
 // server values and the print hand-off switches. Set in few places, read in
 // many; kept here so no window grows a private copy.
 
+#include <QList>
 #include <QString>
 
 // Login (set once at login).
@@ -11,8 +12,14 @@ inline int gUserKey = 0;
 inline QString gUserName;
 inline QString gUserType;  // "Admin" or "User"
 
-// Interface.
-inline int gLangIndex = 1;
+// Interface. gLangIndex is the chosen position in gLangs (0 until a language
+// is picked); gLangs is built once, when the login window loads.
+struct LangEntry {
+    QString name;  // the language's name, from inside the file
+    QString file;  // the file's name, without folder
+};
+inline QList<LangEntry> gLangs;
+inline int gLangIndex = 0;
 inline QString gLangName = QStringLiteral("English");
 inline QString gTheme = QStringLiteral("Olive");
 inline QString gDateFmt = QStringLiteral("dd-MM-yyyy");

@@ -1,0 +1,77 @@
+#include "app/FormEvents.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+namespace FormEvents {
+namespace {
+
+bool isDialogBox(const QWidget* w)
+{
+    return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QInputDialog*>(w) ||
+           qobject_cast<const QFileDialog*>(w);
+}
+
+class ActivateFilter : public QObject {
+public:
+    ActivateFilter(QWidget* window, std::function<void()> activate)
+        : QObject(window), m_window(window), m_activate(std::move(activate))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched != m_window)
+            return false;
+        switch (e->type()) {
+        case QEvent::Show:
+            if (!e->spontaneous()) {
+                m_pending = false;
+                QPointer<QWidget> w(m_window);
+                QMetaObject::invokeMethod(
+                    this, [this, w] {
+                        if (w && w->isVisible())
+                            m_activate();
+                    },
+                    Qt::QueuedConnection);
+            }
+            break;
+        case QEvent::WindowDeactivate: {
+            // By now the newly active window is known: another window of the
+            // program, a dialog box over this one, or none (another program).
+            const QWidget* now = QApplication::activeWindow();
+            m_pending = now && now != m_window && !isDialogBox(now);
+            break;
+        }
+        case QEvent::WindowActivate:
+            if (m_pending) {
+                m_pending = false;
+                m_activate();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    std::function<void()> m_activate;
+    bool m_pending = false;
+};
+
+}  // namespace
+
+void onActivate(QWidget* window, std::function<void()> activate)
+{
+    window->installEventFilter(new ActivateFilter(window, std::move(activate)));
+}
+
+}  // namespace FormEvents

@@ -1,0 +1,31 @@
+#pragma once
+// The company lookup and the password check of the login window.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace Login {
+
+// The display names of the active companies, as the login list offers them.
+QStringList activeCompanies(const QSqlDatabase& db);
+
+// The key of the company with that display name, compared without regard to
+// case (inactive companies included); 0 when none or when the query cannot run.
+int companyKey(const QSqlDatabase& db, const QString& name);
+
+struct User {
+    int key = 0;       // UserAutokey
+    QString name;      // username1, as stored
+    QString type;      // usertype, "Admin" or "User"
+};
+
+// The user of the company with that name (without regard to case) and
+// password. A password kept in plain text by older data is replaced by its
+// hash on the first login that matches it. Nothing when no user matches or
+// the query cannot run.
+std::optional<User> check(const QSqlDatabase& db, int compKey, const QString& userName,
+                          const QString& password);
+
+}  // namespace Login
