@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QScreen>
 
+#include "app/FaceLink.h"
 #include "app/WindowSetup.h"
 #include "data/BankSettings.h"
 #include "data/ChequeImage.h"
@@ -61,6 +62,18 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();
+    // Other windows see the face's account through FaceLink.
+    FaceLink::install({[this] { return MBankauto; },
+                       [this] { return Label6->text(); },
+                       [this] { admenu(); },
+                       [this] { chooseAccount(Label6->text()); },
+                       [this](const QString& name) { chooseAccount(name); },
+                       [this] { return mDesign; }});
+}
+
+frmMain::~frmMain()
+{
+    FaceLink::uninstall();
 }
 
 frmMain::~frmMain() = default;
