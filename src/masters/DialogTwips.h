@@ -19,14 +19,22 @@ inline void place(QWidget* w, int left, int top, int width, int height)
     w->setGeometry(px(left), px(top), px(width), px(height));
 }
 
+// A control with its documented name at its place; args are what the
+// control's constructor takes before its parent (a caption, say).
+template <class W, class... Args>
+W* make(QWidget* parent, const char* name, int left, int top, int width, int height, const Args&... args)
+{
+    auto* w = new W(args..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    place(w, left, top, width, height);
+    return w;
+}
+
 // A label with its documented name and designed caption.
 inline QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
                      int width, int height)
 {
-    auto* l = new QLabel(caption, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    place(l, left, top, width, height);
-    return l;
+    return make<QLabel>(parent, name, left, top, width, height, caption);
 }
 
 }  // namespace DialogTwips

@@ -31,37 +31,29 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent)
     tahoma.setBold(true);
     Label10->setFont(tahoma);
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1 = DialogTwips::make<QComboBox>(this, "Combo1", 1380, 135, 2415, 315);
     Combo1->setEditable(true);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
     Combo1->addItems(ChequeDate::offered());
     Combo1->setEditText(ChequeDate::kDefault);
-    DialogTwips::place(Combo1, 1380, 135, 2415, 315);
 
-    Command1 = new QPushButton(QStringLiteral("Change"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1 = DialogTwips::make<QPushButton>(this, "Command1", 3900, 120, 1215, 345, QStringLiteral("Change"));
     QFont small(QStringLiteral("Tahoma"));
     small.setPointSizeF(6.75);
     small.setBold(true);
     Command1->setFont(small);
     Command1->setAutoDefault(false);
     Command1->setDefault(true);
-    DialogTwips::place(Command1, 3900, 120, 1215, 345);
 
     // The cancel button lies outside the window: Esc is its only way in.
-    Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
+    Command2 = DialogTwips::make<QPushButton>(this, "Command2", 6000, 2000, 1215, 345, QStringLiteral("Cancel"));
     Command2->setAutoDefault(false);
-    DialogTwips::place(Command2, 6000, 2000, 1215, 345);
 
     lbl1 = DialogTwips::label(this, "lbl1", "The date format could not be changed.", 0, 0, 0, 0);
     lbl1->hide();
 
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1 = DialogTwips::make<QFrame>(this, "Picture1", 0, 600, 5310, 360);
     Picture1->setAutoFillBackground(true);
-    DialogTwips::place(Picture1, 0, 600, 5310, 360);
 
     connect(Command1, &QPushButton::clicked, this, &frmDate::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmDate::Command2_Click);

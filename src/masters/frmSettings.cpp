@@ -27,7 +27,6 @@
 #include "ui/modReg.h"
 
 using DialogTwips::label;
-using DialogTwips::place;
 
 namespace {
 const QString kApp = QStringLiteral("Quillet");
@@ -65,57 +64,42 @@ void setListed(QComboBox* box, const QString& text)
 
 QComboBox* makeCombo(QWidget* parent, const char* name, bool editable, int l, int t, int w, int h)
 {
-    auto* c = new QComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
+    auto* c = DialogTwips::make<QComboBox>(parent, name, l, t, w, h);
     c->setEditable(editable);
     if (editable)
         c->setInsertPolicy(QComboBox::NoInsert);
-    place(c, l, t, w, h);
     return c;
 }
 
 QCheckBox* makeCheck(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
 {
-    auto* c = new QCheckBox(caption, parent);
-    c->setObjectName(QString::fromLatin1(name));
-    place(c, l, t, w, h);
-    return c;
+    return DialogTwips::make<QCheckBox>(parent, name, l, t, w, h, caption);
 }
 
 QLineEdit* makeEdit(QWidget* parent, const char* name, int l, int t, int w, int h)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    place(e, l, t, w, h);
-    return e;
+    return DialogTwips::make<QLineEdit>(parent, name, l, t, w, h);
 }
 
 QGroupBox* makeFrame(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
 {
-    auto* g = new QGroupBox(caption, parent);
-    g->setObjectName(QString::fromLatin1(name));
-    place(g, l, t, w, h);
-    return g;
+    return DialogTwips::make<QGroupBox>(parent, name, l, t, w, h, caption);
 }
 
 QPushButton* makeButton(QWidget* parent, const char* name, const QString& caption, int l, int t, int w, int h)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
+    auto* b = DialogTwips::make<QPushButton>(parent, name, l, t, w, h, caption);
     b->setAutoDefault(false);
-    place(b, l, t, w, h);
     return b;
 }
 
 QPlainTextEdit* makeHint(QWidget* parent, const char* name, int l, int t, int w, int h)
 {
-    auto* e = new QPlainTextEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
+    auto* e = DialogTwips::make<QPlainTextEdit>(parent, name, l, t, w, h);
     e->setReadOnly(true);
     QFont f(QStringLiteral("Arial"));
     f.setPointSizeF(6.75);
     e->setFont(f);
-    place(e, l, t, w, h);
     e->hide();
     return e;
 }
@@ -166,15 +150,11 @@ void frmSettings::buildControls()
     cmbBar = makeCombo(Frame1, "cmbBar", false, 4260, 1350, 2130, 315);
     Label8 = label(Frame1, "Label8", "Amount Align", 120, 1800, 1050, 255);
     cmbAlign = makeCombo(Frame1, "cmbAlign", false, 1200, 1770, 1200, 315);
-    Shape1 = new QFrame(Frame1);
-    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1 = DialogTwips::make<QFrame>(Frame1, "Shape1", 2520, 1740, 1560, 375);
     Shape1->setFrameShape(QFrame::Box);
-    place(Shape1, 2520, 1740, 1560, 375);
     Label13 = label(Shape1, "Label13", QString(), 30, 30, 1500, 315);
-    Line1 = new QFrame(Shape1);
-    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1 = DialogTwips::make<QFrame>(Shape1, "Line1", 825, 30, 30, 315);
     Line1->setFrameShape(QFrame::VLine);
-    place(Line1, 825, 30, 30, 315);
     Check1 = makeCheck(Frame1, "Check1", "Block Both Sides", 4260, 1800, 2130, 255);
     Label6_0 = label(Frame1, "Label6(0)", "Logo", 120, 2220, 1050, 255);
     txtLogo = makeEdit(Frame1, "txtLogo", 1200, 2190, 1890, 315);
@@ -213,12 +193,10 @@ void frmSettings::buildControls()
     txtACurr = makeCombo(Frame3, "txtACurr", true, 1200, 690, 1500, 315);
     Label5_3 = label(Frame3, "Label5(3)", "Arabic Name", 2880, 720, 1050, 255);
     txtADec = makeCombo(Frame3, "txtADec", true, 3960, 690, 1500, 315);
-    Option1 = new QRadioButton(QStringLiteral("Internationa(Million)"), Frame3);
-    Option1->setObjectName(QStringLiteral("Option1"));
-    place(Option1, 120, 1110, 2520, 255);
-    Option2 = new QRadioButton(QStringLiteral("Indian std.(Million)"), Frame3);
-    Option2->setObjectName(QStringLiteral("Option2"));
-    place(Option2, 2760, 1110, 2520, 255);
+    Option1 = DialogTwips::make<QRadioButton>(Frame3, "Option1", 120, 1110, 2520, 255,
+                                              QStringLiteral("Internationa(Million)"));
+    Option2 = DialogTwips::make<QRadioButton>(Frame3, "Option2", 2760, 1110, 2520, 255,
+                                              QStringLiteral("Indian std.(Million)"));
     Option2->hide();
     Option1->setChecked(true);
 
@@ -258,10 +236,8 @@ void frmSettings::buildControls()
     Check5->hide();
 
     // The bottom bar
-    Picture1 = new QFrame(this);
-    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1 = DialogTwips::make<QFrame>(this, "Picture1", 0, 7500, 6765, 540);
     Picture1->setAutoFillBackground(true);
-    place(Picture1, 0, 7500, 6765, 540);
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSizeF(6.75);
     tahoma.setBold(true);
@@ -758,7 +734,10 @@ void frmSettings::changeEvent(QEvent* e)
     // values; coming back from a message or file dialog of this one does not.
     QWidget* from = m_lostTo;
     m_lostTo = nullptr;
-    if (m_activated && from && from != this && !isAncestorOf(from))
+    bool ownDialog = false;
+    for (QWidget* p = from; p && !ownDialog; p = p->parentWidget())
+        ownDialog = p == this;
+    if (m_activated && from && !ownDialog)
         Form_Activate();
 }
 

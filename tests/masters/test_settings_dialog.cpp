@@ -1,6 +1,7 @@
 // The settings dialog driven as a user drives it: what it shows, what Save
 // and the at-once boxes store, and the corrections of typed values.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -303,6 +304,25 @@ TEST_P(SettingsDialog, ActivationRestoresStoredValuesAndKeepsTheDaysListWhole)
     EXPECT_EQ(w->txtSymb->text(), "#");
     EXPECT_EQ(w->cmbOrient->currentText(), "Landscape");
     EXPECT_FALSE(w->txtLand->isHidden());
+}
+
+TEST_P(SettingsDialog, ComingBackFromAnotherWindowRereadsTheStore)
+{
+    frmSettings* w = open();
+    QWidget face;  // another window of the program
+    face.show();
+    QDialog own(w);  // a dialog of the settings dialog itself
+    own.show();
+
+    typeInto(w->cmbPrinter->lineEdit(), "Unsaved");
+    QApplication::setActiveWindow(w);
+    QApplication::setActiveWindow(&own);
+    QApplication::setActiveWindow(w);
+    EXPECT_EQ(w->cmbPrinter->currentText(), "Unsaved");
+
+    QApplication::setActiveWindow(&face);
+    QApplication::setActiveWindow(w);
+    EXPECT_EQ(w->cmbPrinter->currentText(), "");
 }
 
 TEST_P(SettingsDialog, FeedModeHintsShowTheirTexts)
