@@ -6,6 +6,11 @@
 
 #include "app/Forms.h"
 #include "app/frmMdi.h"
+#include "masters/frmDate.h"
+#include "masters/frmSettings.h"
+#include "workspace/frmMain.h"
+#include <QCursor>
+#include <QMenu>
 #include "app/frmReg.h"
 #include "app/frmSQL.h"
 
@@ -40,6 +45,13 @@ void registerAll()
         w->activateWindow();
     });
     set(QStringLiteral("frmReg"), [] { frmReg::showDialog(QApplication::activeWindow()); });
+    // Dialogs of the cheque face are owned by it when it is open.
+    set(QStringLiteral("frmSettings"), [] { frmSettings::open(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmDate"), [] { frmDate::openModal(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmMain.sssss"), [] {
+        if (frmMain* f = Forms::existing<frmMain>())
+            f->bank->popup(QCursor::pos());
+    });
 }
 
 }  // namespace Openers

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/FaceLink.h"
+#include "masters/frmSettings.h"
 #include "app/WindowSetup.h"
 #include "data/BankSettings.h"
 #include "data/ChequeImage.h"
@@ -76,7 +77,6 @@ frmMain::~frmMain()
     FaceLink::uninstall();
 }
 
-frmMain::~frmMain() = default;
 
 // ===================================================================
 // Controls of the face, bottom bar, menu
@@ -277,6 +277,7 @@ void frmMain::fitComboHeight()
 
 void frmMain::Form_Load()
 {
+    frmSettings::openIfNoPrinter(this);
     prepareWindow(this);
     newbank->setText(cap->text());
     Image1->hide();

@@ -36,7 +36,6 @@ class frmMain : public QWidget {
 public:
     explicit frmMain(QWidget* parent = nullptr);
     ~frmMain() override;
-    ~frmMain() override;
 
     // ---- Fields of the face ----
     QComboBox* Combo1;       // payee (editable); its height follows its font

@@ -1,0 +1,47 @@
+#pragma once
+// An account's print settings: its tblBankSettings row as the settings
+// dialog reads and writes it, and the design row's picture flag. Accounts are
+// found by name within the login's company.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace AccountSettings {
+
+// The columns the settings dialog edits; the others (orient among them)
+// are left as they are.
+struct Values {
+    QString font, style, printer, decname, logo, align, lng, ar, arr, curname, symbol, block, ar1, ar2;
+    bool operator==(const Values&) const = default;
+};
+
+struct Row {
+    int bsKey = 0;  // BSAutokey
+    Values values;
+};
+
+// The key of the company's account with that name (case ignored), 0 when
+// there is none or the name is empty.
+int accountKeyByName(const QSqlDatabase& db, const QString& name, int compKey);
+
+// The account's settings row. Key 0 never names an account (the template
+// row carries it), so it finds nothing.
+std::optional<Row> load(const QSqlDatabase& db, int accKey, QString* error = nullptr);
+
+// The edited values, where a column that was null and is still empty stays
+// null, so loading and saving unchanged leaves the row as it was.
+Values keepNulls(const Values& loaded, Values edited);
+
+// Writes the edited columns of the row.
+bool save(const QSqlDatabase& db, const Row& row, QString* error = nullptr);
+
+// The picture flag of the account's design row; nullopt when there is no
+// row or the flag is null.
+std::optional<QString> pictureFlag(const QSqlDatabase& db, int accKey);
+
+// Sets the flag on the account's design row; no row is not a failure.
+bool setPictureFlag(const QSqlDatabase& db, int accKey, const QString& flag,
+                    QString* error = nullptr);
+
+}  // namespace AccountSettings
