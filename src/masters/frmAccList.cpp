@@ -70,7 +70,9 @@ frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
     FG->setSelectionBehavior(QAbstractItemView::SelectRows);
     FG->setSelectionMode(QAbstractItemView::SingleSelection);
     FG->verticalHeader()->hide();
-    FG->setStyleSheet(QStringLiteral("QTableWidget { background-color: white; }"));
+    QPalette grid = FG->palette();
+    grid.setColor(QPalette::Base, Qt::white);  // the grid's empty area
+    FG->setPalette(grid);
     place(FG, 120, 720, 8535, 3855);
 
     Picture1 = new QWidget(this);

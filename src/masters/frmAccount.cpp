@@ -268,7 +268,7 @@ void frmAccount::Command5_Click()
     }
     // With several files the last one named is the one read.
     const QString path = files.last();
-    if (!path.right(3).toLower().endsWith(QLatin1String("chq")))
+    if (path.right(3).compare(QLatin1String("chq"), Qt::CaseInsensitive) != 0)
         return;
     if (lblRef->text().isEmpty()) {
         MsgBox(kSaveFirst);
