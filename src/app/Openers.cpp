@@ -6,6 +6,7 @@
 
 #include "app/Forms.h"
 #include "app/frmMdi.h"
+#include "masters/frmAccList.h"
 #include "masters/frmDate.h"
 #include "masters/frmSettings.h"
 #include "workspace/frmMain.h"
@@ -48,6 +49,9 @@ void registerAll()
     // Dialogs of the cheque face are owned by it when it is open.
     set(QStringLiteral("frmSettings"), [] { frmSettings::open(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(Forms::existing<frmMain>()); });
+    // The picker leaves the chosen account's key in gPickedAcc.
+    set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmMain.sssss"), [] {
         if (frmMain* f = Forms::existing<frmMain>())
             f->bank->popup(QCursor::pos());

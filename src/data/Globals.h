@@ -65,6 +65,10 @@ inline int gCopyNo = 0;
 inline bool gPVPrint = false;
 inline QString gVchDec = QStringLiteral("100");
 
+// The grid row a list window (accounts, payees) remembers between opening a
+// record and its next activation; 0 = the header row.
+inline int gListRow = 0;
+
 // Design mode.
 inline bool gDesignMode = false;
 inline QString gPickedAcc;

@@ -1,0 +1,330 @@
+#include "masters/frmAccList.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "masters/Accounts.h"
+#include "app/FaceLink.h"
+#include "masters/WindowKit.h"
+#include "masters/frmAccount.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+
+using WindowKit::place;
+using WindowKit::px;
+using WindowKit::tahoma;
+
+namespace {
+const QString kApp = QStringLiteral("Quillet");
+const QString kShowSection = QStringLiteral("SecShow");
+const QString kShowKey = QStringLiteral("Key");
+constexpr int kColumns = 8;
+}  // namespace
+
+frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAccList"));
+    setWindowTitle(QStringLiteral("Account List"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    setFixedSize(px(8760), px(5280));
+    setFont(tahoma(8.25));
+
+    auto button = [&](QWidget* owner, const char* name, const QString& text, int left, int top, int width,
+                      int height) {
+        auto* b = new QPushButton(text, owner);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        place(b, left, top, width, height);
+        return b;
+    };
+
+    Frame1 = new QGroupBox(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setAutoFillBackground(true);
+    place(Frame1, 120, 0, 8535, 625);
+    Label1 = new QLabel(QStringLiteral("Search"), Frame1);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    place(Label1, 120, 240, 1695, 255);
+    Combo1 = new QComboBox(Frame1);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    place(Combo1, 1920, 240, 3255, 315);
+    Command5 = button(Frame1, "Command5", QStringLiteral("Find"), 5400, 240, 1455, 315);
+
+    FG = new QTableWidget(this);
+    FG->setObjectName(QStringLiteral("FG"));
+    FG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FG->setSelectionMode(QAbstractItemView::SingleSelection);
+    FG->verticalHeader()->hide();
+    QPalette grid = FG->palette();
+    grid.setColor(QPalette::Base, Qt::white);  // the grid's empty area
+    FG->setPalette(grid);
+    place(FG, 120, 720, 8535, 3855);
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->setAutoFillBackground(true);
+    place(Picture1, 0, 5280 - 660, 8760, 660);
+    chkAll = new QCheckBox(QStringLiteral("Show All"), Picture1);
+    chkAll->setObjectName(QStringLiteral("chkAll"));
+    chkAll->setAutoFillBackground(true);
+    place(chkAll, 120, 240, 1455, 255);
+    Command4 = button(Picture1, "Command4", QStringLiteral("&Select"), 2280, 160, 1455, 375);
+    Command3 = button(Picture1, "Command3", QStringLiteral("&Add New"), 3840, 160, 1455, 375);
+    Command2 = button(Picture1, "Command2", QStringLiteral("&Edit"), 5400, 160, 1455, 375);
+    Command1 = button(Picture1, "Command1", QStringLiteral("&Close"), 6960, 160, 1455, 375);
+    for (QPushButton* b : {Command4, Command3, Command2, Command1})
+        b->setFont(tahoma(6.75, true));
+
+    lbl1 = new QLabel(QStringLiteral("Please select a bank account from the list."), this);
+    lbl1->setObjectName(QStringLiteral("lbl1"));
+    lbl1->hide();
+    lbl2 = new QLabel(QStringLiteral("|^S.No|<Bank Code|<Bank Name|<Account No|^Active||"), this);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    lbl2->hide();
+
+    connect(chkAll, &QCheckBox::toggled, this, &frmAccList::chkAll_Click);
+    connect(Combo1, &QComboBox::activated, this, &frmAccList::Combo1_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmAccList::Command5_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmAccList::Command4_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmAccList::Command3_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmAccList::Command2_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmAccList::Command1_Click);
+    connect(FG, &QTableWidget::cellDoubleClicked, this, &frmAccList::FG_DblClick);
+    Form_Load();
+}
+
+void frmAccList::openManager(QWidget* owner)
+{
+    frmAccList* f = Forms::get<frmAccList>();
+    f->Command4->setEnabled(false);
+    if (owner && f->parentWidget() != owner)
+        f->setParent(owner, f->windowFlags());
+    f->show();
+    f->raise();
+    f->activateWindow();
+}
+
+int frmAccList::openPicker(QWidget* owner)
+{
+    gPickedAcc = QStringLiteral("0");
+    frmAccList* f = Forms::get<frmAccList>();
+    f->setWindowTitle(f->windowTitle() + QStringLiteral("- Select a Bank"));
+    f->Command2->setEnabled(false);
+    f->Command3->setEnabled(false);
+    if (owner && f->parentWidget() != owner)
+        f->setParent(owner, f->windowFlags());
+    f->exec();
+    return gPickedAcc.toInt();
+}
+
+void frmAccList::Form_Load()
+{
+    prepareWindow(this);
+    MainMod::connectDb();
+    addFG();
+    FG->clearSelection();
+    // Ticking the box stores the value and refills the grid, as a click does.
+    chkAll->setChecked(modReg::getSetting(kApp, kShowSection, kShowKey) == QLatin1String("1"));
+}
+
+bool frmAccList::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QDialog::event(e);
+}
+
+void frmAccList::keyPressEvent(QKeyEvent* e)
+{
+    // "&Close" is the window's cancel button.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        Command1_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmAccList::Form_Activate()
+{
+    addFG();
+    addCombo();
+    selectGridRow(gListRow);
+    // The search frame blends into the window; "Show All" into the bar.
+    QPalette frame = Frame1->palette();
+    frame.setColor(QPalette::Window, palette().color(QPalette::Window));
+    Frame1->setPalette(frame);
+    QPalette check = chkAll->palette();
+    check.setColor(QPalette::Window, Picture1->palette().color(QPalette::Window));
+    check.setColor(QPalette::WindowText, Qt::white);
+    chkAll->setPalette(check);
+}
+
+void frmAccList::setfg()
+{
+    FG->clear();
+    FG->setRowCount(0);
+    FG->setColumnCount(kColumns);
+    // The header captions come as a format string: "|" between columns, an
+    // alignment mark ("<", "^", ">") before each caption.
+    QStringList captions = lbl2->text().split(QLatin1Char('|'));
+    for (QString& c : captions)
+        if (!c.isEmpty() && QStringLiteral("<^>").contains(c.at(0)))
+            c.remove(0, 1);
+    while (captions.size() < kColumns)
+        captions << QString();
+    FG->setHorizontalHeaderLabels(captions.mid(0, kColumns));
+    FG->horizontalHeader()->setFixedHeight(px(300));
+    const QFontMetrics fm(FG->horizontalHeader()->font());
+    const int widths[kColumns] = {1, 600, 1500, 2800, 2200, -1, -1, 800};
+    for (int c = 0; c < kColumns; ++c)
+        FG->setColumnWidth(c, widths[c] > 0 ? px(widths[c]) : fm.horizontalAdvance(captions.at(c)) + px(240));
+    FG->setColumnHidden(0, true);  // the key column: one twip wide
+}
+
+void frmAccList::addFG()
+{
+    setfg();
+    const auto rows = Accounts::listRows(Db::main(), gCompKey, chkAll->isChecked());
+    FG->setRowCount(int(rows.size()));
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto& r = rows.at(i);
+        const QStringList cells{QString::number(r.key), QString::number(i + 1), r.code, r.bankName,
+                                r.accNo, r.active ? QStringLiteral("Yes") : QStringLiteral("No")};
+        for (int c = 0; c < cells.size(); ++c)
+            FG->setItem(i, c, new QTableWidgetItem(cells.at(c)));
+    }
+}
+
+void frmAccList::addCombo()
+{
+    Combo1->clear();
+    for (const auto& e : Accounts::nameEntries(Db::main(), gCompKey))
+        Combo1->addItem(e.name, e.key);
+    Combo1->setCurrentIndex(-1);
+}
+
+void frmAccList::chkAll_Click()
+{
+    modReg::saveSetting(kApp, kShowSection, kShowKey, chkAll->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    addFG();
+}
+
+int frmAccList::selectedRow() const
+{
+    const auto rows = FG->selectionModel()->selectedRows();
+    return rows.isEmpty() ? 0 : rows.first().row() + 1;
+}
+
+void frmAccList::selectGridRow(int row)
+{
+    if (row < 1 || row > FG->rowCount()) {
+        FG->clearSelection();
+        return;
+    }
+    FG->selectRow(row - 1);
+    FG->scrollTo(FG->model()->index(row - 1, 1), QAbstractItemView::PositionAtTop);
+}
+
+int frmAccList::rowKey(int row) const
+{
+    const QTableWidgetItem* it = FG->item(row - 1, 0);
+    return it ? it->text().toInt() : 0;
+}
+
+bool frmAccList::pickerUse() const { return Command4->isEnabled(); }
+
+void frmAccList::Combo1_Click()
+{
+    const int key = Combo1->currentData().toInt();
+    for (int r = 1; r <= FG->rowCount(); ++r) {
+        if (rowKey(r) == key) {
+            selectGridRow(r);
+            return;
+        }
+    }
+}
+
+void frmAccList::pick(int key)
+{
+    gPickedAcc = QString::number(key);
+    WindowKit::unloadSelf(this);
+}
+
+void frmAccList::openEditor(int key)
+{
+    frmAccount* e = Forms::get<frmAccount>();
+    e->lblRef->setText(QString::number(key));
+    e->getDetails();
+    e->show();
+    e->raise();
+    e->activateWindow();
+}
+
+void frmAccList::Command5_Click()
+{
+    if (Combo1->currentIndex() < 0 || Combo1->currentText().isEmpty())
+        return;
+    const int key = Combo1->currentData().toInt();
+    gListRow = selectedRow();
+    if (pickerUse())
+        pick(key);
+    else
+        openEditor(key);
+}
+
+void frmAccList::Command2_Click()
+{
+    const int row = selectedRow();
+    if (row == 0)
+        return;
+    gListRow = row;
+    openEditor(rowKey(row));
+}
+
+void frmAccList::Command3_Click()
+{
+    frmAccount* e = Forms::get<frmAccount>();
+    e->show();
+    e->raise();
+    e->activateWindow();
+}
+
+void frmAccList::Command4_Click()
+{
+    const int row = selectedRow();
+    if (row == 0) {
+        MsgBox(lbl1->text());
+        return;
+    }
+    pick(rowKey(row));
+}
+
+void frmAccList::FG_DblClick()
+{
+    const int row = selectedRow();
+    if (!pickerUse() || row == 0)
+        return;
+    gListRow = row;
+    pick(rowKey(row));
+}
+
+void frmAccList::Command1_Click()
+{
+    WindowKit::unloadSelf(this);
+    FaceLink::refreshAccountMenu();
+}
