@@ -57,6 +57,8 @@ inline QString gWords;
 inline int gCopyNo = 0;
 inline bool gPVPrint = false;
 inline QString gVchDec = QStringLiteral("100");
+// 2: the landscape renderers draw the print form's fields (the only mode built).
+inline int gRenderMode = 2;
 
 // Design mode.
 inline bool gDesignMode = false;
