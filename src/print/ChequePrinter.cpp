@@ -56,19 +56,18 @@ bool isPdfPrinter(const QString& name)
 
 QString nextPdfFile(const QString& name)
 {
-    // Remember the last number per file so a long run does not probe from 1.
+    // Start from the last number handed out, so a long run does not probe
+    // from 1 and a job that wrote nothing leaves no gap.
     static QHash<QString, int> last;
     const QFileInfo info(name);
-    const QString base = info.completeBaseName();
-    const QString suffix = info.suffix();
-    int n = last.value(name, 0);
-    QString file;
-    do {
+    const auto numbered = [&](int n) {
+        return info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
+    };
+    int n = last.value(name, 1);
+    while (QFileInfo::exists(numbered(n)))
         ++n;
-        file = info.dir().filePath(QStringLiteral("%1-%2.%3").arg(base).arg(n).arg(suffix));
-    } while (QFileInfo::exists(file));
     last.insert(name, n);
-    return file;
+    return numbered(n);
 }
 
 QPageSize pdfPageSize()
