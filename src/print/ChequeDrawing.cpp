@@ -11,8 +11,6 @@ QFont twipsFont(const FaceField& field)
     font.setPixelSize(qMax(1, qRound(field.pointSize * 20.0)));
     font.setBold(field.bold);
     font.setItalic(field.italic);
-    // The same shapes on the screen and on paper.
-    font.setHintingPreference(QFont::PreferNoHinting);
     return font;
 }
 
