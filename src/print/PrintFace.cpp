@@ -7,31 +7,23 @@ Hooks& hooks()
     static Hooks h;
     return h;
 }
+
+// Runs a hook when the cheque window has installed it.
+template <class Fn, class... Args>
+auto run(const Fn& fn, Args&&... args)
+{
+    using Result = decltype(fn(std::forward<Args>(args)...));
+    return fn ? fn(std::forward<Args>(args)...) : Result();
+}
 }  // namespace
 
 void install(Hooks h) { hooks() = std::move(h); }
 void uninstall() { hooks() = Hooks(); }
 
-void clearEntry()
-{
-    if (hooks().clearEntry)
-        hooks().clearEntry();
-}
-void focusPayee()
-{
-    if (hooks().focusPayee)
-        hooks().focusPayee();
-}
-void clearSecondPayee()
-{
-    if (hooks().clearSecondPayee)
-        hooks().clearSecondPayee();
-}
-void popupMenu(const QPoint& globalPos)
-{
-    if (hooks().popupMenu)
-        hooks().popupMenu(globalPos);
-}
-QWidget* owner() { return hooks().owner ? hooks().owner() : nullptr; }
+void clearEntry() { run(hooks().clearEntry); }
+void focusPayee() { run(hooks().focusPayee); }
+void clearSecondPayee() { run(hooks().clearSecondPayee); }
+void popupMenu(const QPoint& globalPos) { run(hooks().popupMenu, globalPos); }
+QWidget* owner() { return run(hooks().owner); }
 
 }  // namespace PrintFace

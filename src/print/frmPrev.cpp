@@ -1,7 +1,6 @@
 #include "print/frmPrev.h"
 
 #include <QGuiApplication>
-#include <QPainter>
 
 #include "data/Globals.h"
 #include "print/ChequePrinter.h"
@@ -10,35 +9,15 @@
 
 using namespace PrintEngine;
 
-frmPrev::frmPrev(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmPrev::frmPrev(QWidget* parent) : ChequeSheet(parent)
 {
     setObjectName(QStringLiteral("frmPrev"));
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-}
-
-void frmPrev::setForm(const ChequeItems& items, QSize chequeSize)
-{
-    m_form = items;
-    m_size = chequeSize;
-    resize(qMax(1, toPixels(chequeSize.width())), qMax(1, toPixels(chequeSize.height())));
-    update();
-}
-
-void frmPrev::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
-    drawItems(painter, m_form, QPointF(0, 0), TextPlacement::InBox);
 }
 
 bool frmPrev::printImage(QPrinter& printer, QString* error)
 {
-    return printPage(printer, m_form, QPointF(0, 0), TextPlacement::InBox, error);
+    return printPage(printer, m_items, QPointF(0, 0), TextPlacement::InBox, error);
 }
 
 bool frmPrev::captureAndPrint(Renderer renderer, QPrinter& printer)
@@ -52,7 +31,7 @@ bool frmPrev::captureAndPrint(Renderer renderer, QPrinter& printer)
     if (cap.Picture1.isNull())
         MsgBox(captureFailedText, QMessageBox::Ok, QMessageBox::NoIcon);
     else
-        ok = (cap.*renderer)(printer, m_form, m_size);
+        ok = (cap.*renderer)(printer, m_items, m_size);
     QGuiApplication::restoreOverrideCursor();
     return ok;
 }

@@ -5,22 +5,19 @@
 // hands over to that feed's renderer, then unloads it.
 
 #include <QPrinter>
-#include <QWidget>
 
 #include "app/Forms.h"
-#include "print/ChequeDrawing.h"
+#include "print/ChequeSheet.h"
 
 class frmShowCap;
 
-class frmPrev : public QWidget {
+class frmPrev : public ChequeSheet {
     Q_OBJECT
 public:
     explicit frmPrev(QWidget* parent = nullptr);
 
     // fillPrintForm's result and the cheque's size (twips).
-    void setForm(const PrintEngine::ChequeItems& items, QSize chequeSize);
-    const PrintEngine::ChequeItems& form() const { return m_form; }
-    QSize chequeSize() const { return m_size; }
+    void setForm(const PrintEngine::ChequeItems& items, QSize chequeSize) { setSheet(items, chequeSize); }
 
     // The message of a failed capture (the preview passes its translation).
     QString captureFailedText = QStringLiteral("ShowCap. Cannot continue");
@@ -36,16 +33,10 @@ public:
     // "Portrait": the form as it stands, at the top-left corner of the page.
     bool printImage(QPrinter& printer, QString* error);
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
 private:
     using Renderer = bool (frmShowCap::*)(QPrinter&, const PrintEngine::ChequeItems&, QSize);
     bool enter(Renderer renderer, QPrinter& printer);
     bool captureAndPrint(Renderer renderer, QPrinter& printer);
-
-    PrintEngine::ChequeItems m_form;
-    QSize m_size;
 };
 
 namespace PrintEngine {

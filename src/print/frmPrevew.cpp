@@ -3,7 +3,6 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
 #include <QPointer>
 #include <QScreen>
 #include <QScopedValueRollback>
@@ -42,15 +41,11 @@ QFont captionFont()
 }
 }  // namespace
 
-frmPrevew::frmPrevew(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
+frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
 {
     setObjectName(QStringLiteral("frmPrevew"));
     setWindowTitle(QStringLiteral("Print Preview"));
     setFocusPolicy(Qt::StrongFocus);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
 
     Label6 = new QLabel(this);
     Label6->setObjectName(QStringLiteral("Label6"));
@@ -99,16 +94,14 @@ bool frmPrevew::printing() { return s_printing; }
 void frmPrevew::fillPreview(const FaceSnapshot& face)
 {
     m_face = face;
-    m_fields = previewItems(face);
     if (QWidget* owner = PrintFace::owner(); owner && parentWidget() != owner)
         setParent(owner, windowFlags());
-    resize(qMax(1, toPixels(face.chequeSize.width())), qMax(1, toPixels(face.chequeSize.height())));
+    setSheet(previewItems(face), face.chequeSize);
     if (const QScreen* screen = this->screen()) {
         QRect r = rect();
         r.moveCenter(screen->availableGeometry().center());
         move(r.topLeft());
     }
-    update();
     show();
     raise();
     activateWindow();
@@ -136,14 +129,6 @@ void frmPrevew::resizeEvent(QResizeEvent* event)
     placeBand();
     Form_Activate();
     QWidget::resizeEvent(event);
-}
-
-void frmPrevew::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.scale(1.0 / kTwipsPerPixel, 1.0 / kTwipsPerPixel);
-    drawItems(painter, m_fields, QPointF(0, 0), TextPlacement::InBox);
 }
 
 void frmPrevew::Timer1_Timer()
@@ -215,7 +200,7 @@ void frmPrevew::getOrient()
 
 std::optional<ChequeItems> frmPrevew::fillPrintForm(QString* error) const
 {
-    return printFormItems(m_fields, error);
+    return printFormItems(items(), error);
 }
 
 bool frmPrevew::ADRC(QString* error) { return recordPrinted(m_face, error); }

@@ -6,10 +6,9 @@
 // every copy and the recording see the cheque as it was handed over.
 
 #include <QString>
-#include <QWidget>
 #include <optional>
 
-#include "print/ChequeDrawing.h"
+#include "print/ChequeSheet.h"
 #include "print/FaceSnapshot.h"
 #include "print/PrintFace.h"
 
@@ -17,7 +16,7 @@ class QFrame;
 class QLabel;
 class QTimer;
 
-class frmPrevew : public QWidget {
+class frmPrevew : public ChequeSheet {
     Q_OBJECT
 public:
     explicit frmPrevew(QWidget* parent = nullptr);
@@ -47,7 +46,7 @@ public:
     bool ADRC(QString* error);
 
     const PrintEngine::FaceSnapshot& face() const { return m_face; }
-    const PrintEngine::ChequeItems& fields() const { return m_fields; }
+    const PrintEngine::ChequeItems& fields() const { return items(); }
 
     QLabel* Label11 = nullptr;  // the blinking hint
     QLabel* Label6 = nullptr;   // the bar along the bottom edge
@@ -69,7 +68,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     bool doPrint(PrintEngine::PrintMode mode);
@@ -79,5 +77,4 @@ private:
     void printAll();
 
     PrintEngine::FaceSnapshot m_face;
-    PrintEngine::ChequeItems m_fields;
 };
