@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QFile>
 #include <QLocale>
 #include <QPrinter>
@@ -234,6 +236,13 @@ TEST_F(FeedTest, AskAlwaysLetsThePrinterDialogChooseAtEveryCopy)
     setCurrentPrinter(rig.printerPath());
     EXPECT_TRUE(PrintHandoff::print(sampleFace(), {}, PrintHandoff::Origin::Driver));
     EXPECT_EQ(rig.jobs().size(), 1);
+}
+
+TEST_F(FeedTest, ALandscapePrintLeavesTheClipboardAlone)
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("copied by the user"));
+    printIn(QStringLiteral("Landscape Center"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("copied by the user"));
 }
 
 TEST(PdfPrinter, EachJobGoesToANewNumberedFileBesideTheNamedOne)
