@@ -64,6 +64,8 @@ inline QString gWords;
 inline int gCopyNo = 0;
 inline bool gPVPrint = false;
 inline QString gVchDec = QStringLiteral("100");
+// 2: the landscape renderers draw the print form's fields (the only mode built).
+inline int gRenderMode = 2;
 
 // The grid row a list window (accounts, payees) remembers between opening a
 // record and its next activation; 0 = the header row.

@@ -1,0 +1,66 @@
+#include "print/ChequeRecord.h"
+
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "print/PrintForm.h"
+
+namespace PrintEngine {
+
+std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error)
+{
+    if (!face.amount) {
+        if (error)
+            *error = QStringLiteral("The amount in figures \"%1\" is not a number.").arg(face.figures.text);
+        return std::nullopt;
+    }
+    bool cnoOk = false;
+    const int cno = face.cno.trimmed().toInt(&cnoOk);
+    if (!cnoOk) {
+        if (error)
+            *error = QStringLiteral("The cheque number \"%1\" is not a number.").arg(face.cno);
+        return std::nullopt;
+    }
+    const QDate today = QDate::currentDate();
+    // The date printed on the cheque, taken from the date itself; a cheque
+    // printed without a date is stored with the day it was printed.
+    QDate cdate = chequeDateText(face.chequeDate).isEmpty() ? today : face.chequeDate;
+    if (face.security)
+        cdate = securityDate();
+    return Db::Row{
+        {QStringLiteral("AccAutokey"), face.accountKey},
+        {QStringLiteral("compAutokey"), gCompKey},
+        {QStringLiteral("party"), face.payee.text.trimmed()},
+        {QStringLiteral("odate"), today},
+        {QStringLiteral("cdate"), cdate},
+        {QStringLiteral("amt"), *face.amount},
+        {QStringLiteral("bank"), face.accountName},
+        {QStringLiteral("ref"), face.reference.text},
+        {QStringLiteral("amtRec"), 0.0},
+        {QStringLiteral("cno"), cno},
+        {QStringLiteral("userAutokey"), gUserKey},
+        {QStringLiteral("status"), QStringLiteral("Printed")},
+        {QStringLiteral("sec"), face.security ? QStringLiteral("1") : QStringLiteral("0")},
+        {QStringLiteral("towords"), face.words},
+    };
+}
+
+bool recordPrinted(const FaceSnapshot& face, QString* error)
+{
+    const auto row = printedChequeRow(face, error);
+    if (!row)
+        return false;
+    if (!Db::main().isOpen() && !MainMod::connectDb()) {
+        if (error)
+            *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
+        return false;
+    }
+    QString why;
+    if (Db::insert(Db::main(), QStringLiteral("tblChequeDet"), *row, &why) < 0) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace PrintEngine

@@ -1,0 +1,19 @@
+#pragma once
+// Recording a printed cheque: one tblChequeDet row with status "Printed".
+
+#include <QString>
+
+#include "data/Db.h"
+#include "print/FaceSnapshot.h"
+
+namespace PrintEngine {
+
+// The row for the cheque as it was printed. Nothing, with the reason, when
+// the amount or the cheque number does not read as a number.
+std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error);
+
+// Adds the row on the main connection. False, with the reason, when nothing
+// was stored.
+bool recordPrinted(const FaceSnapshot& face, QString* error);
+
+}  // namespace PrintEngine

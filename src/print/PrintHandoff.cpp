@@ -1,0 +1,62 @@
+#include "print/PrintHandoff.h"
+
+#include "app/Forms.h"
+#include "data/Globals.h"
+#include "print/frmPrevew.h"
+#include "ui/Dialogs.h"
+
+using namespace PrintEngine;
+
+namespace PrintHandoff {
+
+namespace {
+QString orDefault(const QString& text, const QString& def) { return text.isEmpty() ? def : text; }
+}  // namespace
+
+bool isCashPayee(const QString& payee) { return payee.toUpper() == QLatin1String("CASH"); }
+
+bool print(FaceSnapshot face, const Messages& messages, Origin origin)
+{
+    if (frmPrevew::printing())
+        return false;
+    const Messages defaults;
+    const QString noAccount = orDefault(messages.noAccount, defaults.noAccount);
+    gSecCheque = face.security;
+
+    PrintMode mode = PrintMode::Interactive;
+    if (origin == Origin::Driver) {
+        if (gBatchPrint)
+            mode = PrintMode::Batch;
+        else if (gReprint)
+            mode = PrintMode::Reprint;
+    }
+
+    switch (mode) {
+    case PrintMode::Batch:
+        break;
+    case PrintMode::Reprint:
+        if (face.accountName != gReprintBank) {
+            MsgBox(noAccount);
+            return false;
+        }
+        break;
+    case PrintMode::Interactive:
+        // The stamp is left off this print only; the face keeps its stamp.
+        if (isCashPayee(face.payee.text))
+            face.stamp = FacePicture();
+        if (face.accountName.isEmpty())
+            MsgBox(noAccount, QMessageBox::Ok, QMessageBox::Critical);
+        if (face.payee.text.trimmed().isEmpty()) {
+            MsgBox(orDefault(messages.noPayee, defaults.noPayee), QMessageBox::Ok, QMessageBox::Critical);
+            return false;
+        }
+        MsgBox(orDefault(messages.ready, defaults.ready), QMessageBox::Ok, QMessageBox::Information);
+        Forms::get<frmPrevew>()->fillPreview(face);
+        return false;
+    }
+    frmPrevew* preview = Forms::get<frmPrevew>();
+    preview->fillPreview(face);
+    return preview->startPrint(mode);
+}
+
+}  // namespace PrintHandoff

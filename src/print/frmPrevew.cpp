@@ -1,0 +1,309 @@
+#include "print/frmPrevew.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QScopedValueRollback>
+#include <QTimer>
+
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "data/Globals.h"
+#include "print/ChequePrinter.h"
+#include "print/ChequeRecord.h"
+#include "print/FeedMode.h"
+#include "print/PrintForm.h"
+#include "print/frmPrev.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+
+using namespace PrintEngine;
+
+namespace {
+bool s_printing = false;
+
+QLabel* hiddenLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->hide();
+    return label;
+}
+
+QFont captionFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    return f;
+}
+}  // namespace
+
+frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
+{
+    setObjectName(QStringLiteral("frmPrevew"));
+    setWindowTitle(QStringLiteral("Print Preview"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    Label6 = new QLabel(this);
+    Label6->setObjectName(QStringLiteral("Label6"));
+    Label6->setAutoFillBackground(true);
+    Label6->setFixedHeight(toPixels(615));
+
+    Label11 = new QLabel(QStringLiteral("Press 'Enter' key to Print 'Esc' to Cancel"), this);
+    Label11->setObjectName(QStringLiteral("Label11"));
+    Label11->setFont(captionFont());
+    Label11->setGeometry(toPixels(120), 0, toPixels(4095), toPixels(255));
+    Label11->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette hint = Label11->palette();
+    hint.setColor(QPalette::WindowText, Qt::black);
+    Label11->setPalette(hint);
+
+    Shape1 = new QFrame(this);
+    Shape1->setObjectName(QStringLiteral("Shape1"));
+    Shape1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    Shape1->setStyleSheet(QStringLiteral("#Shape1 { border: 4px solid rgb(133, 205, 142); background: transparent; }"));
+
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->hide();
+
+    lblPrinter = hiddenLabel(this, "lblPrinter", QStringLiteral("Select settings and set printer and try again."));
+    lblOrient = hiddenLabel(this, "lblOrient",
+                            QStringLiteral("Select settings and set printer orientation and try again."));
+    lblRecord = hiddenLabel(this, "lblRecord", QStringLiteral("Do you want to Record this Details?      "));
+    lblCapture = hiddenLabel(this, "lblCapture", QStringLiteral("ShowCap. Cannot continue"));
+
+    for (QWidget* w : findChildren<QWidget*>())
+        w->setFocusPolicy(Qt::NoFocus);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(300);
+    connect(Timer1, &QTimer::timeout, this, &frmPrevew::Timer1_Timer);
+    Timer1->start();
+
+    prepareWindow(this);
+    resize(toPixels(7200), toPixels(3000));
+}
+
+bool frmPrevew::printing() { return s_printing; }
+
+void frmPrevew::fillPreview(const FaceSnapshot& face)
+{
+    m_face = face;
+    if (QWidget* owner = PrintFace::owner(); owner && parentWidget() != owner)
+        setParent(owner, windowFlags());
+    setSheet(previewItems(face), face.chequeSize);
+    if (const QScreen* screen = this->screen()) {
+        QRect r = rect();
+        r.moveCenter(screen->availableGeometry().center());
+        move(r.topLeft());
+    }
+    show();
+    raise();
+    activateWindow();
+    setFocus();
+}
+
+void frmPrevew::placeBand()
+{
+    const int h = height(), w = width();
+    Label6->setGeometry(0, h - toPixels(600), w, toPixels(615));
+    Shape1->setGeometry(0, 0, w + toPixels(20), h);
+}
+
+void frmPrevew::Form_Activate() { Label11->move(Label11->x(), height() - toPixels(280)); }
+
+bool frmPrevew::event(QEvent* event)
+{
+    if (event->type() == QEvent::Show || event->type() == QEvent::WindowActivate)
+        Form_Activate();
+    return QWidget::event(event);
+}
+
+void frmPrevew::resizeEvent(QResizeEvent* event)
+{
+    placeBand();
+    Form_Activate();
+    QWidget::resizeEvent(event);
+}
+
+void frmPrevew::Timer1_Timer()
+{
+    QPalette pal = Label11->palette();
+    const bool red = pal.color(QPalette::WindowText) == QColor(Qt::red);
+    pal.setColor(QPalette::WindowText, red ? QColor(Qt::black) : QColor(Qt::red));
+    Label11->setPalette(pal);
+}
+
+void frmPrevew::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        Form_KeyDown(27);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        Form_KeyDown(13);
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void frmPrevew::Form_KeyDown(int keyCode)
+{
+    if (s_printing)
+        return;
+    if (keyCode == 27) {
+        unloadLater<frmPrevew>();
+        PrintFace::clearSecondPayee();
+    } else if (keyCode == 13) {
+        printAll();
+    }
+}
+
+void frmPrevew::printAll()
+{
+    gCopyNo = 0;
+    const int copies = gPrintCount;
+    QPointer<frmPrevew> self(this);
+    for (int i = 1; i <= copies && self; ++i) {
+        gCopyNo = i;
+        self->startPrint(PrintMode::Interactive);
+    }
+}
+
+void frmPrevew::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton)
+        PrintFace::popupMenu(event->globalPosition().toPoint());
+    QWidget::mousePressEvent(event);
+}
+
+void frmPrevew::getOrient()
+{
+    Printr = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"), QStringLiteral("Printer"),
+                                QString());
+    Orient = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"),
+                                QStringLiteral("Orintation"), QString());
+    if (Printr.isEmpty())
+        MsgBox(lblPrinter->text());
+    if (Orient.isEmpty()) {
+        MsgBox(lblOrient->text());
+        Orient = QStringLiteral("Portrait");
+    }
+}
+
+std::optional<ChequeItems> frmPrevew::fillPrintForm(QString* error) const
+{
+    return printFormItems(items(), error);
+}
+
+bool frmPrevew::ADRC(QString* error) { return recordPrinted(m_face, error); }
+
+bool frmPrevew::startPrint(PrintMode mode)
+{
+    if (s_printing)
+        return false;
+    QScopedValueRollback<bool> busy(s_printing, true);
+    return doPrint(mode);
+}
+
+bool frmPrevew::printOnPaper(const ChequeItems& form)
+{
+    const auto fail = [](const QString& why) {
+        MsgBox(why, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    };
+    const FeedMode feed = feedModeFromText(Orient);
+
+    // The print form, loaded hidden.
+    QPointer<frmPrev> printForm = Forms::get<frmPrev>();
+    printForm->setForm(form, m_face.chequeSize);
+    printForm->captureFailedText = lblCapture->text();
+
+    // The printer: the dialog of "Ask Always", else the stored device name.
+    const QString askText = modReg::getSetting(QStringLiteral("quillet"), QStringLiteral("sec"),
+                                               QStringLiteral("ask"))
+                                .trimmed();
+    bool askIsNumber = false;
+    const double ask = askText.toDouble(&askIsNumber);
+    if (!askIsNumber)
+        return fail(QStringLiteral("The setting sec\\ask is not a number: \"%1\".").arg(askText));
+    QString error;
+    const auto printer = choosePrinter(Printr, ask != 0, &error);
+    if (!printer)
+        return fail(error);
+    if (!printForm)
+        return fail(QStringLiteral("The print was interrupted."));
+    printer->setPageOrientation(orientationOf(feed));
+
+    if (feed == FeedMode::Portrait) {
+        if (!printForm->printImage(*printer, &error))
+            return fail(error);
+        return true;
+    }
+    printForm->show();
+    switch (feed) {
+    case FeedMode::VistaLandscape:
+        return printForm->redy3(*printer);
+    case FeedMode::Landscape:
+        return printForm->redy2(*printer);
+    case FeedMode::ExLandscapeCenter:
+        return printForm->redyE(*printer);
+    case FeedMode::ExLandscape:
+        return printForm->redyExl(*printer);
+    default:
+        return printForm->redy(*printer);
+    }
+}
+
+bool frmPrevew::doPrint(PrintMode mode)
+{
+    QPointer<frmPrevew> self(this);
+    QString error;
+    const auto form = fillPrintForm(&error);
+    if (!form) {
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
+        return false;
+    }
+    getOrient();
+    if (!self || !printOnPaper(*form))
+        return false;  // nothing recorded, the entry stays as it was
+
+    bool record = false;
+    switch (mode) {
+    case PrintMode::Batch:
+        record = gAddToReport;
+        break;
+    case PrintMode::Reprint:
+        break;
+    case PrintMode::Interactive:
+        if (gCopyNo == gPrintCount)
+            record = MsgBox(lblRecord->text(), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+        break;
+    }
+    if (!self)
+        return true;
+    if (record && !ADRC(&error)) {
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
+        return true;  // printed; the preview and the entry stay as they were
+    }
+
+    // Only an Enter print closes the preview by itself; a batch or reprint
+    // run leaves it to its driver.
+    if (mode == PrintMode::Interactive && gCopyNo == gPrintCount)
+        unloadLater<frmPrevew>();
+    if (gPVPrint) {
+        unloadLater<frmPrevew>();
+        gPVPrint = false;
+    }
+    if (mode != PrintMode::Reprint)
+        PrintFace::focusPayee();
+    PrintFace::clearEntry();
+    return true;
+}

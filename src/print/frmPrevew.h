@@ -1,0 +1,80 @@
+#pragma once
+// The print preview: a borderless window of the cheque's own size showing the
+// cheque about to be printed, with the grey field captions and a blinking
+// hint. Enter prints gPrintCount copies, Esc cancels, a right click opens the
+// cheque window's menu. It keeps the cheque it was given until it closes, so
+// every copy and the recording see the cheque as it was handed over.
+
+#include <QString>
+#include <optional>
+
+#include "print/ChequeSheet.h"
+#include "print/FaceSnapshot.h"
+#include "print/PrintFace.h"
+
+class QFrame;
+class QLabel;
+class QTimer;
+
+class frmPrevew : public ChequeSheet {
+    Q_OBJECT
+public:
+    explicit frmPrevew(QWidget* parent = nullptr);
+
+    // The face's copy into the preview (frmMain.fillPreview): takes the
+    // cheque, sizes the window to it and shows it modeless, owned by the
+    // cheque window; an open preview is refilled and brought forward.
+    void fillPreview(const PrintEngine::FaceSnapshot& face);
+
+    // Prints one copy of the shown cheque, then records it as the mode asks,
+    // closes the preview after the last copy of an Enter print, and clears
+    // the cheque window. True when the cheque was printed. Starts nothing
+    // (false) while another print runs.
+    bool startPrint(PrintEngine::PrintMode mode);
+    // True while a print runs: a second Enter or a driver's tick starts nothing.
+    static bool printing();
+
+    // Reads the cheque printer and the feed mode into Printr and Orient.
+    void getOrient();
+    QString Printr;
+    QString Orient;
+
+    // The preview's fields copied into the print form's fields.
+    std::optional<PrintEngine::ChequeItems> fillPrintForm(QString* error) const;
+
+    // Records the shown cheque in the register as "Printed".
+    bool ADRC(QString* error);
+
+    const PrintEngine::FaceSnapshot& face() const { return m_face; }
+    const PrintEngine::ChequeItems& fields() const { return items(); }
+
+    QLabel* Label11 = nullptr;  // the blinking hint
+    QLabel* Label6 = nullptr;   // the bar along the bottom edge
+    QFrame* Shape1 = nullptr;   // the frame
+    QTimer* Timer1 = nullptr;   // blinks the hint
+    QWidget* Picture1 = nullptr;
+    // Messages, held by hidden labels so the language file can translate them.
+    QLabel* lblPrinter = nullptr;
+    QLabel* lblOrient = nullptr;
+    QLabel* lblRecord = nullptr;
+    QLabel* lblCapture = nullptr;
+
+public slots:
+    void Timer1_Timer();
+    void Form_KeyDown(int keyCode);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    bool doPrint(PrintEngine::PrintMode mode);
+    bool printOnPaper(const PrintEngine::ChequeItems& form);
+    void Form_Activate();
+    void placeBand();
+    void printAll();
+
+    PrintEngine::FaceSnapshot m_face;
+};

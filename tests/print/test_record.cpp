@@ -1,0 +1,235 @@
+// Printing from Enter, from a batch and from a reprint, and what each leaves
+// in the register; on both database engines.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include "PdfWords.h"
+#include "PrintRig.h"
+#include "TestSupport.h"
+#include "app/Forms.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "print/ChequeRecord.h"
+#include "print/PrintHandoff.h"
+#include "print/frmPrevew.h"
+#include "ui/Dialogs.h"
+
+using namespace PrintEngine;
+using PrintHandoff::Origin;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Do you want to Record this Details?      ");
+
+class RecordTest : public TestSupport::EngineTest {
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        rig = std::make_unique<PrintRig>();
+        rig->use(QStringLiteral("Landscape Center"));
+    }
+    void TearDown() override
+    {
+        rig.reset();
+        EngineTest::TearDown();
+    }
+
+    static Db::Snapshot rows()
+    {
+        const QSqlDatabase db = Db::main();
+        return Db::Snapshot::open(
+            db, QStringLiteral("SELECT AccAutokey, compAutokey, party, %1 AS od, %2 AS cd, amt, bank, ref, cno, "
+                               "userAutokey, amtRec, status, sec, towords FROM tblChequeDet ORDER BY CAutokey")
+                    .arg(Db::dateText(db, QStringLiteral("odate")), Db::dateText(db, QStringLiteral("cdate"))));
+    }
+
+    // The user's road: "&Print" at the face, then Enter in the preview.
+    void printWithEnter(const FaceSnapshot& face = sampleFace())
+    {
+        EXPECT_FALSE(PrintHandoff::print(face, {}, Origin::User));
+        frmPrevew* preview = Forms::existing<frmPrevew>();
+        ASSERT_TRUE(preview);
+        QTest::keyClick(preview, Qt::Key_Return);
+    }
+
+    std::unique_ptr<PrintRig> rig;
+};
+
+TEST_P(RecordTest, ThreeCopiesFromEnterAskOnceAfterTheThirdAndYesStoresOnePrintedRow)
+{
+    gPrintCount = 3;
+    DialogSeam::queueButton(QMessageBox::Ok);   // the hand-off's message
+    DialogSeam::queueButton(QMessageBox::Yes);  // the record question
+    printWithEnter();
+
+    const QStringList jobs = rig->jobs();
+    ASSERT_EQ(jobs.size(), 3);
+    for (const QString& job : jobs)
+        EXPECT_TRUE(PdfWords::firstPage(job).find(QStringLiteral("ALPHA"))) << job.toStdString();
+    // The face was cleared after every copy, the first included.
+    EXPECT_EQ(rig->cleared, 3);
+    EXPECT_EQ(DialogSeam::messages().count(kQuestion), 1);
+    EXPECT_EQ(DialogSeam::messages().last(), kQuestion);
+    EXPECT_EQ(gCopyNo, 3);
+    EXPECT_EQ(Forms::existing<frmPrevew>(), nullptr);
+
+    Db::Snapshot r = rows();
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.value(0).toInt(), 7);
+    EXPECT_EQ(r.value(1).toInt(), 1);
+    EXPECT_EQ(r.text(2), QStringLiteral("ALPHA"));
+    EXPECT_EQ(r.text(3), QDate::currentDate().toString(Qt::ISODate));
+    EXPECT_EQ(r.text(4), QStringLiteral("2024-03-15"));
+    EXPECT_DOUBLE_EQ(r.value(5).toDouble(), 1250.0);
+    EXPECT_EQ(r.text(6), QStringLiteral("HSB-001"));
+    EXPECT_EQ(r.text(7), QStringLiteral("REF77"));  // stored though not printed
+    EXPECT_EQ(r.value(8).toInt(), 123);
+    EXPECT_EQ(r.value(9).toInt(), 1);
+    EXPECT_DOUBLE_EQ(r.value(10).toDouble(), 0.0);
+    EXPECT_EQ(r.text(11), QStringLiteral("Printed"));
+    EXPECT_EQ(r.text(12), QStringLiteral("0"));
+    EXPECT_EQ(r.text(13), QStringLiteral("WORDSONE WORDSTWO"));
+}
+
+TEST_P(RecordTest, NoStoresNothingButClosesThePreviewAndClearsTheFace)
+{
+    DialogSeam::queueButton(QMessageBox::Ok);
+    DialogSeam::queueButton(QMessageBox::No);
+    printWithEnter();
+    EXPECT_EQ(rig->jobs().size(), 1);
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 1);
+    EXPECT_EQ(rig->focused, 1);
+    EXPECT_EQ(Forms::existing<frmPrevew>(), nullptr);
+}
+
+TEST_P(RecordTest, ABatchRecordsWithoutAQuestionOnlyWhenAskedTo)
+{
+    gBatchPrint = true;
+    gAddToReport = false;
+    EXPECT_TRUE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+    EXPECT_EQ(rows().count(), 0);
+
+    gAddToReport = true;
+    EXPECT_TRUE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(rig->jobs().size(), 2);
+    Db::Snapshot r = rows();
+    ASSERT_EQ(r.count(), 1);
+    EXPECT_EQ(r.text(11), QStringLiteral("Printed"));
+    EXPECT_EQ(rig->cleared, 2);
+    // The preview stays for the next cheque of the run; the driver closes it.
+    EXPECT_TRUE(Forms::existing<frmPrevew>());
+
+    // A print the user starts at the face is interactive all the same.
+    EXPECT_FALSE(PrintHandoff::print(sampleFace(), {}, Origin::User));
+    EXPECT_EQ(rig->jobs().size(), 2);
+}
+
+TEST_P(RecordTest, AReprintStoresNothingAndRefusesAnotherAccount)
+{
+    gReprint = true;
+    gReprintBank = QStringLiteral("OTHER-9");
+    EXPECT_FALSE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(rig->jobs().isEmpty());
+
+    gReprintBank = QStringLiteral("hsb-001");  // letter case counts
+    EXPECT_FALSE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+
+    DialogSeam::clear();
+    gReprintBank = QStringLiteral("HSB-001");
+    EXPECT_TRUE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+    EXPECT_EQ(rig->jobs().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 1);
+    EXPECT_EQ(rig->focused, 0);  // the focus stays where it is
+}
+
+TEST_P(RecordTest, AFailingPrinterStoresNothingAsksNothingAndTellsTheDriver)
+{
+    rig->use(QStringLiteral("Landscape"), QStringLiteral("/nonexistent/folder/cheque.pdf"));
+    gBatchPrint = gAddToReport = true;
+    EXPECT_FALSE(PrintHandoff::print(sampleFace(), {}, Origin::Driver));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String("/nonexistent/folder/cheque-1.pdf")));
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);
+
+    // From Enter: no question, nothing stored, the preview stays open.
+    gBatchPrint = gAddToReport = false;
+    DialogSeam::clear();
+    rig->use(QStringLiteral("Portrait"), QStringLiteral("/nonexistent/folder/cheque.pdf"));
+    printWithEnter();
+    EXPECT_EQ(DialogSeam::messages().count(kQuestion), 0);
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);
+    EXPECT_TRUE(Forms::existing<frmPrevew>());
+}
+
+TEST_P(RecordTest, TheRowHoldsThePrintedDateTheTrimmedPayeeAndTheSecurityMark)
+{
+    gBatchPrint = gAddToReport = true;
+    // A month-first cheque date is stored as the date itself.
+    gChqDateFmt = QStringLiteral("MM-dd-yyyy");
+    FaceSnapshot face = sampleFace();
+    face.chequeDate = QDate(2024, 3, 4);
+    face.payee.text = QStringLiteral("   ALPHA TRADING  ");
+    EXPECT_TRUE(PrintHandoff::print(face, {}, Origin::Driver));
+    EXPECT_TRUE(PdfWords::firstPage(rig->jobs().last()).find(QStringLiteral("03-04-2024")));
+
+    // A security cheque prints no date and is stored on 2000-01-01.
+    face = sampleFace();
+    face.chequeDate = securityDate();
+    face.security = true;
+    EXPECT_TRUE(PrintHandoff::print(face, {}, Origin::Driver));
+    EXPECT_TRUE(gSecCheque);
+
+    Db::Snapshot r = rows();
+    ASSERT_EQ(r.count(), 2);
+    EXPECT_EQ(r.text(2), QStringLiteral("ALPHA TRADING"));
+    EXPECT_EQ(r.text(4), QStringLiteral("2024-03-04"));
+    r.moveNext();
+    EXPECT_EQ(r.text(4), QStringLiteral("2000-01-01"));
+    EXPECT_EQ(r.text(12), QStringLiteral("1"));
+    EXPECT_FALSE(PdfWords::firstPage(rig->jobs().last()).texts().join(QLatin1Char(' ')).contains(QLatin1String("2000")));
+}
+
+TEST_P(RecordTest, FiguresThatAreNoNumberAreReportedAndNothingIsStored)
+{
+    gBatchPrint = gAddToReport = true;
+    FaceSnapshot face = sampleFace();
+    face.amount = amountFromFigures(QStringLiteral("#12x5.00#"), QStringLiteral("#"));
+    EXPECT_TRUE(PrintHandoff::print(face, {}, Origin::Driver));  // printed all the same
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String("not a number")));
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);  // the entry stays as it was
+}
+
+QUILLET_ENGINES(RecordTest);
+
+TEST(Figures, AmountIsTheFiguresWithoutSymbolBlanksAndSeparators)
+{
+    struct Case {
+        const char* figures;
+        const char* symbol;
+        std::optional<double> amount;
+    };
+    const Case cases[] = {
+        {"#1,250.00", "#", 1250.0},      {"#1,250.00#", "#", 1250.0},  {"Rs 1 250.500", "Rs", 1250.5},
+        {"", "#", 0.0},                  {"$12.5", "", std::nullopt},  {"#12x5.00", "#", std::nullopt},
+        {"1,234,567.891", "#", 1234567.891},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figures);
+        EXPECT_EQ(amountFromFigures(QString::fromUtf8(c.figures), QString::fromUtf8(c.symbol)), c.amount);
+    }
+}
+
+}  // namespace
