@@ -48,6 +48,10 @@ void registerAll()
     // Dialogs of the cheque face are owned by it when it is open.
     set(QStringLiteral("frmSettings"), [] { frmSettings::open(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmMain.newbank_Click"), [] {
+        if (frmMain* f = Forms::existing<frmMain>())
+            f->newbank_Click();
+    });
     set(QStringLiteral("frmMain.sssss"), [] {
         if (frmMain* f = Forms::existing<frmMain>())
             f->bank->popup(QCursor::pos());
