@@ -90,7 +90,7 @@ void widen(int& low, int& high, std::optional<int> anchor, int minimum)
 {
     if (high - low >= minimum)
         return;
-    if (anchor && *anchor == high)
+    if (anchor && *anchor != low && *anchor == high)
         low = high - minimum;
     else
         high = low + minimum;

@@ -135,6 +135,15 @@ public:
             menuless << box;
     }
     void watch(QWidget* w) { w->installEventFilter(this); }
+    // A control of the face that design mode disables: Qt gives a disabled
+    // button its own presses, where the face should have them.
+    void watchDisabled(QWidget* w)
+    {
+        if (!disabled.contains(w)) {
+            disabled << w;
+            w->installEventFilter(this);
+        }
+    }
 
     bool eventFilter(QObject* o, QEvent* e) override;
 
@@ -146,6 +155,7 @@ private:
     frmMain* f;
     QHash<QObject*, QWidget*> boxes;
     QList<QWidget*> menuless;
+    QList<QObject*> disabled;
 };
 
 bool DesignEvents::eventFilter(QObject* o, QEvent* e)
@@ -170,6 +180,15 @@ bool DesignEvents::eventFilter(QObject* o, QEvent* e)
         default:
             return false;
         }
+    }
+    if (disabled.contains(o) && !static_cast<QWidget*>(o)->isEnabled()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            f->Form_MouseDown(me->button(), twipsAt(f->mapFromGlobal(me->globalPosition())),
+                              me->globalPosition().toPoint());
+            return true;
+        }
+        return dragEvent(e);
     }
     if (const int index = f->picHandle.indexOf(qobject_cast<QWidget*>(o)); index >= 0) {
         if (e->type() == QEvent::MouseButtonPress) {
@@ -461,8 +480,10 @@ void frmMain::setDesignButtons(bool enabled)
 {
     // The bottom bar's "&Words", "&Add Party", "&Print" and "&Save".
     for (const char* name : {"Command1", "Command3", "Command2", "Command5"})
-        if (auto* b = qobject_cast<QWidget*>(WindowSetup::findControl(this, QString::fromLatin1(name))))
+        if (auto* b = qobject_cast<QWidget*>(WindowSetup::findControl(this, QString::fromLatin1(name)))) {
             b->setEnabled(enabled);
+            static_cast<DesignEvents*>(m_designEvents)->watchDisabled(b);
+        }
 }
 
 void frmMain::showAccountName(const QString& name)
