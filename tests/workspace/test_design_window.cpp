@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -195,6 +196,28 @@ TEST_P(Design, ANewAccountGetsItsFirstDesignAndItsSettingsRow)
     // The account is now listed under "Select Bank".
     EXPECT_EQ(f.banknameCount(), 2);
     EXPECT_EQ(f.banknameCaption(2), "ENBD-1");
+}
+
+TEST_P(Design, WhenTheDesignCannotBeStoredItStaysOpenAndNothingIsHalfWritten)
+{
+    const int acc = addAccount(1, "ENBD-1");
+    frmMain& f = open();
+    toggle(acc);
+    drag(f.Text2, QPoint(5, 5), QPoint(15, 15));
+    const QRectF moved = f.twipsOf(f.Text2);
+    // The settings row of a first design cannot be made.
+    QSqlQuery(Db::main()).exec("DROP TABLE tblBankSettings");
+
+    DialogSeam::clear();
+    f.txtCno->setText("000000");
+    toggle();
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().at(0).startsWith(f.lblNotSaved->text() + "\n"));
+    EXPECT_TRUE(f.mDesign);
+    EXPECT_FALSE(f.Text4->isHidden());
+    EXPECT_EQ(f.twipsOf(f.Text2), moved);
+    EXPECT_NE(Forms::existing<frmR1>(), nullptr);
+    EXPECT_EQ(rows("tblBankDetails", acc), 0);
 }
 
 TEST_P(Design, SavingAgainKeepsTheFontSizesAndTheDesignName)
