@@ -17,11 +17,11 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
+#include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/FaceRules.h"
 #include "workspace/frmRulers.h"
-#include "ui/Dialogs.h"
 
 namespace {
 
