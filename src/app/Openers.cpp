@@ -52,6 +52,10 @@ void registerAll()
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(Forms::existing<frmMain>()); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmMain.newbank_Click"), [] {
+        if (frmMain* f = Forms::existing<frmMain>())
+            f->newbank_Click();
+    });
     set(QStringLiteral("frmMain.sssss"), [] {
         if (frmMain* f = Forms::existing<frmMain>())
             f->bank->popup(QCursor::pos());

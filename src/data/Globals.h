@@ -73,4 +73,5 @@ inline int gListRow = 0;
 
 // Design mode.
 inline bool gDesignMode = false;
-inline QString gPickedAcc;
+inline QString gPickedAcc;  // AccAutokey chosen in the account picker, "0" for none
+inline QString gFontSize;   // size picked in the font-size picker, "" for none

@@ -17,9 +17,11 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
+#include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/FaceRules.h"
+#include "workspace/frmRulers.h"
 
 namespace {
 
@@ -60,6 +62,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     buildFace();
     buildBottomBar();
     buildMenu();
+    buildDesign();
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();
@@ -282,6 +285,7 @@ void frmMain::Form_Load()
     newbank->setText(cap->text());
     Image1->hide();
     Image2->hide();
+    makeHandles();
     admenu();
     getBank();
 }
@@ -289,6 +293,8 @@ void frmMain::Form_Load()
 void frmMain::Form_Resize()
 {
     gShowImg = showImageSetting();
+    if (designCaption())
+        frmR1::follow(this);
     layoutBottomBar();
     if (!mDesign)
         showFoil();
@@ -350,6 +356,11 @@ void frmMain::getBank()
 
 void frmMain::bankname_Click(int Index)
 {
+    // Another account while designing would take this design's places.
+    if (Index != 0 && designCaption()) {
+        MsgBox(lblInDesign->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        return;
+    }
     gShowImg = showImageSetting();
     Text2->clear();
     Text6->clear();

@@ -29,6 +29,7 @@
 #include <QWidget>
 
 #include "data/WrapText.h"
+#include "workspace/CRect.h"
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -158,4 +159,82 @@ private:
     QHash<const QWidget*, QRectF> m_twips;
     QSizeF m_face{10305, 4530};
     QImage m_background;
+    // --- design mode ---
+    // The editor of the account's cheque layout (newbank toggles it; the
+    // methods are in frmMain_design.cpp, the arithmetic in DesignRules.h).
+public:
+    QLineEdit* Text4 = nullptr;   // date placeholder, shown only while designing
+    QLineEdit* Text5 = nullptr;   // payee placeholder
+    QLineEdit* aptxt = nullptr;   // crossing-stamp placeholder, 1935 x 375
+    QLabel* lblInDesign = nullptr;  // hidden: refusal of another account while designing
+    QLabel* lblNoLayout = nullptr;  // hidden: a font size with no stored design yet
+    QLabel* lblNotSaved = nullptr;  // hidden: the design could not be stored
+    QVector<QWidget*> picHandle;  // the eight sizing handles around the selected field
+
+    QWidget* mSelCtl = nullptr;   // the selected field
+    int mDragState = 0;           // 0 idle, 1 moving, 2 sizing
+    int mDragHandle = 0;          // the handle being dragged (sizing)
+    CRect mDragRect;              // screen pixels while a drag runs, twips after it
+    QPoint mDragPoint;            // the pointer's offset inside the field (moving)
+
+    // True while the menu item carries the design-mode caption.
+    bool designCaption() const;
+    // The boxes the user places while designing, in their handlers' order.
+    QList<QWidget*> designFamily() const;
+    // Stores the face as the layout of the account named in Label6; false
+    // (with the reason) when the database refuses.
+    bool saveDesign(QString* error = nullptr);
+    bool updateDesign(QString* error = nullptr);
+    bool addDesign(QString* error = nullptr);
+    void makeHandles();
+    void beginMove(QWidget* control, const QPoint& pointer);
+    void showHandles(bool visible);
+    void clearSelection();
+    void drawRubberBand();
+    void upDate(const QString& column, const QString& size);
+    void makereadOnly();
+    void makeEdit();
+    bool menuSuppressed() const { return m_noMenu; }
+    // The outline of a running drag in screen pixels; empty when idle.
+    QRect rubberBand() const;
+    // The window's sizing frame (eight grips on its edges) while designing.
+    QList<QWidget*> frameGrips() const { return m_frameGrips; }
+
+    // Handlers: x and y in twips of the client area, pointer on the screen.
+    void Form_MouseDown(Qt::MouseButton button, const QPointF& twips, const QPoint& pointer);
+    void Form_MouseMove(const QPointF& twips, const QPoint& pointer);
+    void Form_MouseUp(Qt::MouseButton button);
+    void picHandle_MouseDown(int index, Qt::MouseButton button);
+    // A design box pressed (left: start a move; right: font size).
+    void box_MouseDown(QWidget* box, Qt::MouseButton button, const QPoint& pointer);
+    // A design box's key: the arrow keys nudge it by 20 twips.
+    void box_KeyDown(QWidget* box, int key);
+
+public slots:
+    void newbank_Click();
+
+private:
+    friend class DesignEvents;
+    void buildDesign();
+    void enterDesign();
+    void leaveDesign();
+    void applyDesignStyle();
+    void setDesignButtons(bool enabled);
+    void showAccountName(const QString& name);
+    void startFrameSize(int grip, const QPoint& pointer);
+    void followFrame(const QPoint& pointer);
+    void designResized();
+    CRect::Screen screenOf(const QWidget* control) const;
+    CRect::CtrlBox boxOf(const QWidget* control) const;
+    QList<QWidget*> hitCandidates() const;
+
+    QObject* m_designEvents = nullptr;
+    QWidget* m_band = nullptr;     // the overlay the drag outline is drawn on
+    QList<QWidget*> m_frameGrips;
+    CRect m_sizeStart;             // the outline when a resize began
+    int m_frameGrip = -1;          // the frame grip being dragged
+    QRect m_frameStart;
+    QPoint m_framePress;
+    bool m_noMenu = false;
+    // --- end design mode ---
 };
