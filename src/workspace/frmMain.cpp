@@ -60,6 +60,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     buildFace();
     buildBottomBar();
     buildMenu();
+    buildEntry();
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();
