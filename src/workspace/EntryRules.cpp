@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/Db.h"
+#include "data/Globals.h"
 #include "data/Lookups.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -123,7 +124,7 @@ std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& d
 
 QString text(const QDate& date, double value)
 {
-    return QStringLiteral("Total Amount On ") + Runtime::formatDate(date, u"dd-MM-yyyy") + QLatin1Char(' ') +
+    return QStringLiteral("Total Amount On ") + Runtime::formatDate(date, gDateFmt) + QLatin1Char(' ') +
            Runtime::formatNumber(value, u"0.00");
 }
 

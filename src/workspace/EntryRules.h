@@ -69,7 +69,8 @@ std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& 
 // Received less issued up to and including date, less amount.
 std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount);
 
-// "Total Amount On " date (dd-MM-yyyy) " " value ("0.00").
+// "Total Amount On ", the date in the system's pattern (gDateFmt), a blank
+// and the value ("0.00").
 QString text(const QDate& date, double value);
 
 }  // namespace RunningTotal

@@ -453,6 +453,7 @@ void frmMain::Command1_Click()
         Text1->setText(Text1->text().remove(QLatin1Char(',')));
     if (gAmtRight)
         getPpos(Text1->text());
+    formFont = Text2->font();
 }
 
 void frmMain::getPpos(const QString& figures)
