@@ -63,6 +63,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     buildBottomBar();
     buildMenu();
     buildDesign();
+    buildEntry();
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();

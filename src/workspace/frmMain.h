@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVector>
 #include <QWidget>
 
@@ -237,4 +238,64 @@ private:
     QPoint m_framePress;
     bool m_noMenu = false;
     // --- end design mode ---
+
+    // --- entry ---
+public:
+    // Bottom-bar buttons and hidden labels of the cheque entry.
+    QPushButton* Command1 = nullptr;  // "&Words"
+    QPushButton* Command5 = nullptr;  // "&Save"
+    QLabel* Label8 = nullptr;         // hidden: running-total text, shown on the header strip
+    QLabel* lbl1 = nullptr;           // hidden: payee-missing message (language file)
+    QLabel* lbl2 = nullptr;           // hidden: no-account message (language file)
+    qint64 GCno = 0;                  // the next cheque number last computed
+    // Today for the entry's date rules and clearing; tests pin it.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+
+    void adcmb();        // payee list
+    void clr1();         // clears the entry after a print (the cheque number stays)
+    void splitpayee();   // a long payee over Combo1 and txtPay2
+    void savePayee();    // stores the payee box's text as a payee of the company
+    void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
+    void cngChno();      // pads and checks the typed cheque number
+    void getgross();     // running balance into Label8
+    void getgrossTotal();  // total of the day into Label8
+    void getPpos(const QString& figures);  // right-aligned figures and lineSep
+    void changeAlign();  // print alignment of the payee and of Arabic words
+    // Places "&Words" and "&Save" 550 twips above the face's bottom edge.
+    void layoutEntryButtons();
+    // Puts a number into txtCno; one longer than six digits is kept whole.
+    void setChequeNo(const QString& text);
+
+    // The filled face as values, for printing and recording.
+    std::optional<double> faceAmount() const;  // figures read back; 0 when empty; none when no number
+    QDate faceDate() const;                    // 2000-01-01 for a security cheque
+    QString facePayee() const;                 // line 1, trimmed
+    QString faceWords() const;                 // the words of the last Words action (gWords)
+    int faceCno() const;                       // txtCno as a number, 0 when none
+
+    // Event handlers; a key handler returns the key to pass on (0: swallowed).
+    int Text3_KeyPress(int KeyAscii);
+    void Combo1_KeyPress(int KeyAscii);
+    void Combo1_LostFocus();
+    void dt_KeyDown(int KeyCode);
+    void dt_LostFocus();
+    void Text1_GotFocus();
+    void Text1_KeyPress(int KeyAscii);
+    void txtCno_LostFocus();
+    void Label8_Change();
+
+public slots:
+    void Command1_Click();  // Words
+    void Command5_Click();  // Save
+    void ren_Click();       // menu "Clear"
+    void chSec_Click();
+    void Text1_Change();
+    void txtCno_Change();
+
+private:
+    void buildEntry();
+    // The payee as the last split left it, so a second split starts again
+    // from the whole name while the face still shows that split.
+    QString m_payeeWhole, m_payeeFirst, m_payeeRest;
+    // --- end entry ---
 };

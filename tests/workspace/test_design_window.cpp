@@ -317,10 +317,9 @@ TEST_P(Design, APressOnADisabledButtonMovesItAndTheButtonsComeBack)
     const int acc = account("NBD-100");
     frmMain& f = open();
     // The bottom bar's "&Words" button.
-    auto* words = new QPushButton("&Words", &f);
-    words->setObjectName("Command1");
+    auto* words = f.findChild<QPushButton*>("Command1");
+    ASSERT_NE(words, nullptr);
     f.place(words, {6480, 4500, 1000, 345});
-    words->show();
 
     toggle(acc);
     ASSERT_FALSE(words->isEnabled());

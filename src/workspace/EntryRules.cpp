@@ -1,0 +1,155 @@
+#include "workspace/EntryRules.h"
+
+#include <QCollator>
+#include <algorithm>
+
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+
+namespace ChequeNumbers {
+
+QString format(qint64 number) { return Runtime::formatNumber(double(number), u"000000"); }
+
+qint64 next(int accKey) { return qint64(MainMod::getLastCno(accKey)) + 1; }
+
+QString afterChange(const QString& text, qint64 fallback)
+{
+    return Runtime::isNumber(text) ? text : QString::number(fallback);
+}
+
+std::optional<bool> inUse(const QSqlDatabase& db, int accKey, int number)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db, QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
+        {accKey, number});
+    if (!rs.ok())
+        return std::nullopt;
+    return !rs.isEmpty();
+}
+
+}  // namespace ChequeNumbers
+
+namespace EntryDates {
+
+Check check(const QDate& date, const QDate& today)
+{
+    const qint64 days = today.daysTo(date);
+    if (days > kMaxDaysAhead)
+        return Check::FarAhead;
+    if (days < 0)
+        return Check::Past;
+    return Check::Fine;
+}
+
+}  // namespace EntryDates
+
+namespace Payees {
+
+QStringList list(const QSqlDatabase& db, int compKey)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND (compAutokey = ? OR compAutokey = 0)"),
+        {QStringLiteral("1"), compKey});
+    QStringList names;
+    for (int r = 0; r < rs.count(); ++r)
+        names << rs.at(r, 0).toString();
+    QCollator order;
+    order.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(names.begin(), names.end(),
+                     [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
+    return names;
+}
+
+std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT partyname FROM tblPartyName WHERE %1 AND (compAutokey = ? OR compAutokey = 0) LIMIT 1")
+            .arg(Db::ciEquals(QStringLiteral("partyname"))),
+        {name, compKey});
+    if (!rs.ok())
+        return std::nullopt;
+    return !rs.isEmpty();
+}
+
+bool add(const QSqlDatabase& db, int compKey, const QString& name, QString* error)
+{
+    return Db::insert(db, QStringLiteral("tblPartyName"),
+                      {{QStringLiteral("compAutokey"), compKey},
+                       {QStringLiteral("partyname"), name},
+                       {QStringLiteral("active"), QStringLiteral("1")}},
+                      error) >= 0;
+}
+
+}  // namespace Payees
+
+namespace RunningTotal {
+namespace {
+
+// The sums of the account's rows whose cheque date compares to date.
+std::optional<QPair<double, double>> sums(const QSqlDatabase& db, int accKey, const QDate& date, const char* op)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet WHERE %1 %2 ? AND AccAutokey = ?")
+            .arg(Db::dateText(db, QStringLiteral("cdate")), QLatin1String(op)),
+        {date.toString(Qt::ISODate), accKey});
+    if (!rs.ok() || rs.isEmpty())
+        return std::nullopt;
+    // An empty sum (no row) counts as 0.
+    return qMakePair(rs.value(0).toDouble(), rs.value(1).toDouble());
+}
+
+}  // namespace
+
+std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
+{
+    const auto s = sums(db, accKey, date, "=");
+    if (!s)
+        return std::nullopt;
+    return amount + s->first;
+}
+
+std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
+{
+    const auto s = sums(db, accKey, date, "<=");
+    if (!s)
+        return std::nullopt;
+    return s->second - s->first - amount;
+}
+
+QString text(const QDate& date, double value)
+{
+    return QStringLiteral("Total Amount On ") + Runtime::formatDate(date, gDateFmt) + QLatin1Char(' ') +
+           Runtime::formatNumber(value, u"0.00");
+}
+
+}  // namespace RunningTotal
+
+namespace PreparedCheque {
+
+int save(const QSqlDatabase& db, const Cheque& c, QString* error)
+{
+    return Db::insert(db, QStringLiteral("tblChequeDet"),
+                      {{QStringLiteral("AccAutokey"), c.accKey},
+                       {QStringLiteral("compAutokey"), c.compKey},
+                       {QStringLiteral("party"), c.party},
+                       {QStringLiteral("odate"), c.odate},
+                       {QStringLiteral("cdate"), c.security ? EntryDates::securityDate() : c.cdate},
+                       {QStringLiteral("amt"), c.amount},
+                       {QStringLiteral("bank"), c.bank},
+                       {QStringLiteral("ref"), c.ref},
+                       {QStringLiteral("cno"), c.cno},
+                       {QStringLiteral("userAutokey"), c.userKey},
+                       {QStringLiteral("amtRec"), 0.0},
+                       {QStringLiteral("status"), QStringLiteral("Prepared")},
+                       {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")},
+                       {QStringLiteral("towords"), c.words}},
+                      error);
+}
+
+}  // namespace PreparedCheque

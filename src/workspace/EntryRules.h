@@ -1,0 +1,102 @@
+#pragma once
+// The rules of cheque entry on the face: cheque numbers, date checks, the
+// payee list, the running total and the prepared cheque that Save stores.
+// Every query is bound to the login's company (gCompKey) or to an account of
+// it.
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace ChequeNumbers {
+
+// Six digits with leading zeros; a longer number keeps all its digits
+// (1000000 after 999999).
+QString format(qint64 number);
+
+// The account's next number: the number of its most recently entered issued
+// cheque plus one, 1 when it has none.
+qint64 next(int accKey);
+
+// What the number box holds after a change: the text itself when it is a
+// number, otherwise fallback written without leading zeros.
+QString afterChange(const QString& text, qint64 fallback);
+
+// Whether any register row of the account carries the number, whatever its
+// status or kind. Nothing when the question could not be put.
+std::optional<bool> inUse(const QSqlDatabase& db, int accKey, int number);
+
+}  // namespace ChequeNumbers
+
+namespace EntryDates {
+
+// How far ahead of today a cheque may be dated without a warning.
+inline constexpr int kMaxDaysAhead = 250;
+
+enum class Check { Fine, FarAhead, Past };
+// Whole days from today to the cheque date decide; times of day play no part.
+Check check(const QDate& date, const QDate& today);
+
+// The date of an undated security cheque.
+inline QDate securityDate() { return QDate(2000, 1, 1); }
+
+}  // namespace EntryDates
+
+namespace Payees {
+
+// The active payees of the company and the shared ones (company 0), sorted
+// without regard to case.
+QStringList list(const QSqlDatabase& db, int compKey);
+
+// Whether a payee of that name (letter case ignored) exists for the company
+// or for all companies, active or not. Nothing when the question failed.
+std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name);
+
+// Stores an active payee of the company; false (with the reason) when the
+// database refused it.
+bool add(const QSqlDatabase& db, int compKey, const QString& name, QString* error = nullptr);
+
+}  // namespace Payees
+
+namespace RunningTotal {
+
+// The account's issued amounts dated on date plus amount. Nothing when the
+// question failed.
+std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, double amount);
+
+// Received less issued up to and including date, less amount.
+std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount);
+
+// "Total Amount On ", the date in the system's pattern (gDateFmt), a blank
+// and the value ("0.00").
+QString text(const QDate& date, double value);
+
+}  // namespace RunningTotal
+
+namespace PreparedCheque {
+
+// The register's words column holds at most this many characters.
+inline constexpr int kMaxWords = 250;
+
+struct Cheque {
+    int accKey = 0;
+    int compKey = 0;
+    QString bank;   // the account's name
+    QString party;  // trimmed
+    QDate odate;    // today
+    QDate cdate;    // the cheque date, or the security date
+    bool security = false;
+    double amount = 0;
+    QString ref;
+    int cno = 0;
+    int userKey = 0;
+    QString words;
+};
+
+// Adds the cheque to the register with the status "Prepared"; its key, or -1
+// with the reason when the database refused it.
+int save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr);
+
+}  // namespace PreparedCheque

@@ -1,0 +1,626 @@
+// Cheque entry on the face: the Enter chain, the payee list, the date checks,
+// the security box, the running total, the cheque number, the Words and Save
+// actions, and clearing.
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMetaObject>
+
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "runtime/Numbers.h"
+#include "runtime/Twips.h"
+#include "ui/Autocomplete.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+#include "workspace/AmountFigures.h"
+#include "workspace/ChequeWords.h"
+#include "workspace/EntryRules.h"
+#include "workspace/frmMain.h"
+
+namespace {
+
+template <class W>
+W* named(W* w, const char* name)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// A focus change inside the window; a popup list opening or another window
+// (a message box) taking the focus is not the field being left.
+bool leftForAnotherField(const QEvent* e)
+{
+    const Qt::FocusReason r = static_cast<const QFocusEvent*>(e)->reason();
+    return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
+}
+
+// The header strip (frmFoil) is a window of its own; the face reaches its
+// controls by name so that either can be built without the other.
+QWidget* headerStrip()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("frmFoil"))
+            return w;
+    return nullptr;
+}
+
+// The currency of Russian words: the strip's choice, or the remembered one.
+QString russianCurrency()
+{
+    if (QWidget* strip = headerStrip())
+        if (auto* box = strip->findChild<QComboBox*>(QStringLiteral("cmbRuss")))
+            return box->currentText();
+    return modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Lang"), QStringLiteral("Russ"));
+}
+
+// The strip's "Move Payee Right " option, which it keeps in sec\Arab.
+bool movePayeeRight()
+{
+    return modReg::toInt(modReg::getSetting(modReg::exeName(), QStringLiteral("sec"), QStringLiteral("Arab")), 0) == 1;
+}
+
+ChequeWords::Settings wordsSettings(const frmMain& face)
+{
+    ChequeWords::Settings s;
+    s.language = gAmtLang;
+    s.divisor = gDecimals;
+    s.symbol = gCurSymbol;
+    s.currencyName = face.dollar;
+    s.decName = gDecName;
+    s.caps = gWordsCaps;
+    s.russianCurrency = s.language == QLatin1String("Russian") ? russianCurrency() : QString();
+    s.unitName = gUnitName;
+    s.subUnitName = gSubUnitName;
+    return s;
+}
+
+QString outOfRangeMessage()
+{
+    return QStringLiteral("This amount cannot be written in words in %1.").arg(gAmtLang);
+}
+
+// Routes the events of the entry's fields to the window's handlers.
+class EntryEvents : public QObject {
+public:
+    explicit EntryEvents(frmMain* face) : QObject(face), f(face) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(e)->key();
+            if (watched == f->Text3 && isEnter(key))
+                return f->Text3_KeyPress(13) == 0;
+            if (watched == f->dt)
+                f->dt_KeyDown(key);
+            break;
+        }
+        case QEvent::FocusIn:
+            if (watched == f->Text1)
+                f->Text1_GotFocus();
+            break;
+        case QEvent::FocusOut:
+            if (!leftForAnotherField(e))
+                break;
+            if (watched == f->Combo1)
+                f->Combo1_LostFocus();
+            else if (watched == f->dt)
+                f->dt_LostFocus();
+            else if (watched == f->txtCno)
+                f->txtCno_LostFocus();
+            break;
+        case QEvent::Resize:
+            if (watched == f)
+                f->layoutEntryButtons();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    frmMain* f;
+};
+
+}  // namespace
+
+// ===================================================================
+// Controls of the entry
+// ===================================================================
+
+void frmMain::buildEntry()
+{
+    Command1 = named(new QPushButton(QStringLiteral("&Words"), this), "Command1");
+    Command1->setToolTip(QStringLiteral("Convert to Words"));
+    Command5 = named(new QPushButton(QStringLiteral("&Save"), this), "Command5");
+    Command5->setToolTip(QStringLiteral("Save Cheque Entry"));
+    Label8 = named(new QLabel(Label17), "Label8");
+    place(Label8, {120, 360, 5655, 255});
+    Label8->hide();
+    lbl1 = named(new QLabel(this), "lbl1");
+    lbl1->hide();
+    lbl2 = named(new QLabel(this), "lbl2");
+    lbl2->hide();
+
+    Text3->setToolTip(QStringLiteral("Reference Number"));
+    Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
+    Text1->setToolTip(QStringLiteral("Amount Area"));
+
+    Autocomplete::attach(Combo1);
+    connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
+    connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
+    connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
+    connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmMain::Command5_Click);
+
+    auto* events = new EntryEvents(this);
+    for (QObject* o : std::initializer_list<QObject*>{Text3, Combo1, dt, Text1, txtCno, this})
+        o->installEventFilter(events);
+    layoutEntryButtons();
+    adcmb();
+}
+
+void frmMain::layoutEntryButtons()
+{
+    const double top = faceTwips().height() - 550;
+    place(Command1, {6480, top, 1000, 350});
+    place(Command5, {7560, top, 1000, 350});
+}
+
+// ===================================================================
+// Payee
+// ===================================================================
+
+namespace {
+
+// Adds a name to the box's list in its sorted place; the text being typed
+// stays as it is.
+void addSorted(QComboBox* box, const QString& name)
+{
+    const QString typed = box->currentText();
+    int at = 0;
+    while (at < box->count() && QString::compare(box->itemText(at), name, Qt::CaseInsensitive) <= 0)
+        ++at;
+    box->insertItem(at, name);
+    box->setEditText(typed);
+}
+
+}  // namespace
+
+void frmMain::adcmb()
+{
+    const QString typed = Combo1->currentText();
+    Combo1->clear();
+    Combo1->addItems(Payees::list(Db::main(), gCompKey));
+    Combo1->setCurrentIndex(-1);
+    Combo1->setEditText(typed);
+}
+
+void frmMain::Combo1_KeyPress(int KeyAscii)
+{
+    if (KeyAscii != 13 || mDesign)
+        return;
+    if (Combo1->currentText().trimmed().isEmpty())
+        MsgBox(lbl1->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    else
+        dt->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::Combo1_LostFocus()
+{
+    const QString name = Combo1->currentText().trimmed();
+    if (name.isEmpty())
+        return;
+    // When the question cannot be put the entry stays as typed.
+    const auto known = Payees::known(Db::main(), gCompKey, name);
+    if (!known || *known)
+        return;
+    if (MsgBox(QStringLiteral("Do you want to save the Payee Name?"), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::NoIcon, QString(), this) == QMessageBox::Yes)
+        savePayee();
+}
+
+void frmMain::savePayee()
+{
+    const QString name = Combo1->currentText().trimmed();
+    QString error;
+    if (!Payees::add(Db::main(), gCompKey, name, &error)) {
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        return;
+    }
+    addSorted(Combo1, name);
+}
+
+void frmMain::splitpayee()
+{
+    if (Label6->text().isEmpty())
+        MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+    // A face that still shows the last split is split again from the whole
+    // name, so a second Words action loses nothing of it.
+    QString payee = Combo1->currentText();
+    if (!m_payeeRest.isEmpty() && payee == m_payeeFirst && txtPay2->text() == m_payeeRest)
+        payee = m_payeeWhole;
+    txtPay2->clear();
+    m_payeeWhole.clear();
+    m_payeeFirst.clear();
+    m_payeeRest.clear();
+    if (!gPayee2Lines)
+        return;
+    formFont = Combo1->font();
+    const QStringList lines = MainMod::wrapText(payee, measure(), twipsOf(Combo1).width());
+    const QString first = lines.value(0);
+    const QString rest = lines.mid(1).join(QLatin1Char(' '));
+    Combo1->setEditText(first);
+    txtPay2->setText(rest);
+    m_payeeWhole = payee;
+    m_payeeFirst = first;
+    m_payeeRest = rest;
+}
+
+// ===================================================================
+// Date, security box, amount
+// ===================================================================
+
+int frmMain::Text3_KeyPress(int KeyAscii)
+{
+    if (KeyAscii != 13 || mDesign)
+        return KeyAscii;
+    Combo1->setFocus(Qt::OtherFocusReason);
+    return 0;
+}
+
+void frmMain::dt_KeyDown(int KeyCode)
+{
+    if (isEnter(KeyCode))
+        Text1->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::dt_LostFocus()
+{
+    switch (EntryDates::check(dt->date(), today())) {
+    case EntryDates::Check::FarAhead:
+        MsgBox(QStringLiteral("The entered date shows large difference with current date "), QMessageBox::Ok,
+               QMessageBox::NoIcon, QString(), this);
+        Text1->setFocus(Qt::OtherFocusReason);
+        break;
+    case EntryDates::Check::Past:
+        MsgBox(QStringLiteral("Please confirm the given date "), QMessageBox::Ok, QMessageBox::Information,
+               QStringLiteral("Past Date"), this);
+        Text1->setFocus(Qt::OtherFocusReason);
+        break;
+    case EntryDates::Check::Fine:
+        break;
+    }
+}
+
+void frmMain::chSec_Click()
+{
+    dt->setDate(chSec->isChecked() ? EntryDates::securityDate() : today());
+}
+
+void frmMain::Text1_GotFocus()
+{
+    // Typing replaces the amount shown.
+    if (!mDesign)
+        Text1->selectAll();
+}
+
+void frmMain::Text1_KeyPress(int KeyAscii)
+{
+    if (KeyAscii != 13 || mDesign)
+        return;
+    Command1_Click();
+    if (auto* print = findChild<QWidget*>(QStringLiteral("Command2")))
+        print->setFocus(Qt::OtherFocusReason);
+}
+
+// ===================================================================
+// Running total
+// ===================================================================
+
+void frmMain::Text1_Change()
+{
+    if (gShowBalance)
+        getgross();
+    else
+        getgrossTotal();
+}
+
+void frmMain::getgrossTotal()
+{
+    const double amount = AmountFigures::leadingAmount(Text1->text(), gCurSymbol);
+    if (const auto total = RunningTotal::dayTotal(Db::main(), MBankauto, dt->date(), amount)) {
+        Label8->setText(RunningTotal::text(dt->date(), *total));
+        Label8_Change();
+    }
+}
+
+void frmMain::getgross()
+{
+    const double amount = AmountFigures::leadingAmount(Text1->text(), gCurSymbol);
+    if (const auto total = RunningTotal::balance(Db::main(), MBankauto, dt->date(), amount)) {
+        Label8->setText(RunningTotal::text(dt->date(), *total));
+        Label8_Change();
+    }
+}
+
+void frmMain::Label8_Change()
+{
+    if (QWidget* strip = headerStrip())
+        if (auto* total = strip->findChild<QLabel*>(QStringLiteral("lblTot")))
+            total->setText(Label8->text());
+}
+
+// ===================================================================
+// Cheque number
+// ===================================================================
+
+void frmMain::setChequeNo(const QString& text)
+{
+    // Six digits may be typed; a computed number after 999999 has seven.
+    txtCno->setMaxLength(std::max<int>(6, int(text.size())));
+    txtCno->setText(text);
+}
+
+void frmMain::txtCno_Change()
+{
+    const QString text = txtCno->text();
+    const QString kept = ChequeNumbers::afterChange(text, GCno);
+    if (kept != text)
+        setChequeNo(kept);
+}
+
+void frmMain::txtCno_LostFocus() { cngChno(); }
+
+void frmMain::cngChno()
+{
+    const auto typed = Runtime::toNumber(txtCno->text());
+    const qint64 number = typed ? qint64(Runtime::roundHalfAway(*typed)) : GCno;
+    setChequeNo(ChequeNumbers::format(number));
+    const auto used = ChequeNumbers::inUse(Db::main(), MBankauto, int(number));
+    if (!used || !*used)
+        return;
+    if (MsgBox(QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) == QMessageBox::Yes) {
+        // The Print action, when this build has one.
+        if (metaObject()->indexOfMethod("Command2_Click()") >= 0)
+            QMetaObject::invokeMethod(this, "Command2_Click", Qt::DirectConnection);
+    } else {
+        GetNewNo();
+    }
+}
+
+void frmMain::GetNewNo()
+{
+    if (gAddToReport)
+        return;
+    GCno = ChequeNumbers::next(MBankauto);
+    setChequeNo(ChequeNumbers::format(GCno));
+}
+
+// ===================================================================
+// Words action and alignment
+// ===================================================================
+
+void frmMain::Command1_Click()
+{
+    gWords.clear();
+    if (Text1->text().isEmpty() || Text1->text() == QLatin1String("0.00")) {
+        Text1->clear();
+        return;
+    }
+    Text2->clear();
+    Text6->clear();
+    chFont();
+    splitpayee();
+
+    const auto amount = AmountFigures::readBack(Text1->text(), gCurSymbol);
+    if (!amount || amount->raw() < 0) {
+        MsgBox(QStringLiteral("Amount should be numeric "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const int decimals = Runtime::amountDecimals(gDecimals);
+    const QString plain = AmountFigures::plain(*amount, decimals);
+    Text1->setText(plain);
+    const Runtime::Currency rounded = Runtime::Currency::fromText(plain).value_or(*amount);
+    Text1->setText(AmountFigures::figures(rounded, gCurSymbol, decimals));
+
+    const AmountWords words = ChequeWords::compose(rounded, wordsSettings(*this));
+    if (words.inRange) {
+        formFont = Text2->font();
+        const ChequeWords::Lines lines = ChequeWords::split(words.text, measure(), twipsOf(Text2).width());
+        Text2->setText(lines.first);
+        Text6->setPlainText(lines.second);
+        gWords = Text2->text() + Text6->toPlainText();
+    } else {
+        MsgBox(outOfRangeMessage(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+    }
+
+    if (block == QLatin1String("1") && !Text1->text().isEmpty())
+        Text1->setText(AmountFigures::closed(Text1->text(), gCurSymbol));
+    GetNewNo();
+    if (gChqLng == QLatin1String("A"))
+        Text1->setText(Text1->text().remove(QLatin1Char(',')));
+    if (gAmtRight)
+        getPpos(Text1->text());
+    formFont = Text2->font();
+}
+
+void frmMain::getPpos(const QString& figures)
+{
+    formFont = Text1->font();
+    const QRectF box = twipsOf(Text1);
+    const AmountFigures::Aligned aligned = AmountFigures::rightAligned(figures, measure(), box.width());
+    Text1->setText(aligned.text);
+    if (aligned.separatorLeft) {
+        place(lineSep, {box.left() + *aligned.separatorLeft, box.top(), 40, box.height()});
+        lineSep->show();
+    } else {
+        lineSep->hide();
+    }
+    formFont = Text2->font();
+}
+
+void frmMain::changeAlign()
+{
+    formFont = Combo1->font();
+    if (movePayeeRight()) {
+        const auto m = measure();
+        const double payWidth = twipsOf(Combo1).width();
+        QString payee = Combo1->currentText();
+        for (int guard = 0; guard < 10000 && m(payee) + 600 < payWidth; ++guard)
+            payee.prepend(QLatin1Char(' '));
+        Combo1->setEditText(payee);
+        if (!txtPay2->text().isEmpty()) {
+            const double lineWidth = twipsOf(txtPay2).width();
+            QString line = txtPay2->text();
+            for (int guard = 0; guard < 10000 && m(line) + 100 < lineWidth; ++guard)
+                line.prepend(QLatin1Char(' '));
+            txtPay2->setText(line);
+        }
+    }
+    if (gAmtLang != QLatin1String("Arabic"))
+        return;
+    formFont = Text2->font();
+    const auto m = measure();
+    auto starred = [&](QString text, double width) {
+        for (int guard = 0; guard < 10000 && m(text) + 400 < width; ++guard)
+            text.prepend(QLatin1Char('*'));
+        return text;
+    };
+    if (!Text2->text().isEmpty())
+        Text2->setText(starred(Text2->text(), twipsOf(Text2).width()));
+    if (!Text6->toPlainText().isEmpty())
+        Text6->setPlainText(starred(Text6->toPlainText(), twipsOf(Text6).width()));
+}
+
+// ===================================================================
+// Save
+// ===================================================================
+
+void frmMain::Command5_Click()
+{
+    if (Text1->text().isEmpty())
+        Text1->setText(QStringLiteral("0"));
+    const QString party = Combo1->currentText().trimmed();
+    if (party.isEmpty()) {
+        MsgBox(QStringLiteral("Please enter a party name "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const auto amount = AmountFigures::readBack(Text1->text(), gCurSymbol);
+    if (!amount) {
+        MsgBox(QStringLiteral("Amount should be numeric "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const int accKey = Label6->text().isEmpty() ? 0 : GVariables::getAccKey(Label6->text());
+    if (accKey == 0) {
+        MsgBox(lbl2->text().isEmpty() ? QStringLiteral("Please select a Bank Account") : lbl2->text(),
+               QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        return;
+    }
+    // The register keeps the words of the amount it stores.
+    const AmountWords words = ChequeWords::compose(*amount, wordsSettings(*this));
+    if (!words.inRange) {
+        MsgBox(outOfRangeMessage() + QStringLiteral(" The cheque is not saved."), QMessageBox::Ok,
+               QMessageBox::Information, QString(), this);
+        return;
+    }
+    const QString stored =
+        ChequeWords::split(words.text, MainMod::twipsMeasure(Text2->font()), twipsOf(Text2).width()).joined();
+    if (stored.size() > PreparedCheque::kMaxWords) {
+        MsgBox(QStringLiteral("The amount in words is longer than the register keeps (%1 characters). "
+                              "The cheque is not saved.")
+                   .arg(PreparedCheque::kMaxWords),
+               QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        return;
+    }
+
+    PreparedCheque::Cheque c;
+    c.accKey = accKey;
+    c.compKey = gCompKey;
+    c.bank = Label6->text();
+    c.party = party;
+    c.odate = today();
+    c.cdate = dt->date();
+    c.security = chSec->isChecked();
+    c.amount = amount->toDouble();
+    c.ref = Text3->toPlainText();
+    c.cno = faceCno();
+    c.userKey = gUserKey;
+    c.words = stored;
+    QString error;
+    if (PreparedCheque::save(Db::main(), c, &error) < 0) {
+        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
+               QMessageBox::Critical, QString(), this);
+        return;
+    }
+    MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+
+    Combo1->setEditText(QString());
+    Text1->clear();
+    Text2->clear();
+    Text6->clear();
+    dt->setDate(today());
+    chSec->setChecked(false);
+}
+
+// ===================================================================
+// Clearing and the face as values
+// ===================================================================
+
+void frmMain::ren_Click()
+{
+    Combo1->setEditText(QString());
+    Text1->clear();
+    txtPay2->clear();
+    Text2->clear();
+    Text6->clear();
+    dt->setDate(today());
+    chSec->setChecked(false);
+}
+
+void frmMain::clr1()
+{
+    Text1->clear();
+    Text2->clear();
+    Text6->clear();
+    Text3->clear();
+    Combo1->setEditText(QString());
+    txtPay2->clear();
+    dt->setDate(today());
+    chSec->setChecked(false);
+}
+
+std::optional<double> frmMain::faceAmount() const
+{
+    if (Text1->text().trimmed().isEmpty())
+        return 0.0;
+    const auto amount = AmountFigures::readBack(Text1->text(), gCurSymbol);
+    if (!amount)
+        return std::nullopt;
+    return amount->toDouble();
+}
+
+QDate frmMain::faceDate() const { return chSec->isChecked() ? EntryDates::securityDate() : dt->date(); }
+
+QString frmMain::facePayee() const { return Combo1->currentText().trimmed(); }
+
+QString frmMain::faceWords() const { return gWords; }
+
+int frmMain::faceCno() const
+{
+    const auto n = Runtime::toNumber(txtCno->text());
+    if (!n || *n < 0 || *n > std::numeric_limits<int>::max())
+        return 0;
+    return int(Runtime::roundHalfAway(*n));
+}

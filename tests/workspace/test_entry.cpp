@@ -1,0 +1,335 @@
+// Cheque entry on the real face: the Enter chain, payees, dates, the
+// security box, the running total, cheque numbers and clearing.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+
+#include "EntryFixture.h"
+
+using namespace EntryFixture;
+
+namespace {
+
+class Entry : public EntryFace {};
+
+TEST_P(Entry, EnterRunsFromReferenceToPayeeDateAndAmountThenWords)
+{
+    account("ACC-1");
+    frmMain& f = open();
+
+    typeInto(f.Text3, "R-1");
+    enter(f.Text3);
+    EXPECT_EQ(f.Text3->toPlainText(), "R-1");  // Enter moves on, it adds no line
+    EXPECT_TRUE(f.Combo1->hasFocus());
+
+    // An empty (or blank) payee stops the chain with the payee message.
+    QTest::keyClicks(f.Combo1, "  ");
+    enter(f.Combo1);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Please enter the Payee Name"});
+    EXPECT_TRUE(f.Combo1->hasFocus());
+    DialogSeam::clear();
+
+    f.Combo1->setEditText("");
+    QTest::keyClicks(f.Combo1, "New Payee");
+    DialogSeam::queueButton(QMessageBox::No);
+    enter(f.Combo1);
+    EXPECT_TRUE(f.dt->hasFocus());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to save the Payee Name?"});
+    DialogSeam::clear();
+
+    enter(f.dt);
+    EXPECT_TRUE(f.Text1->hasFocus());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());  // today: no date message
+
+    QTest::keyClicks(f.Text1, "1234");
+    enter(f.Text1);
+    EXPECT_EQ(f.Text1->text(), "#1,234.00");
+    EXPECT_EQ(f.Text2->text(), " One Thousand Two Hundred Thirty Four Only ******* ");
+    EXPECT_EQ(f.txtCno->text(), "000001");
+}
+
+TEST_P(Entry, PayeeListAndTheQuestionForUnknownPayees)
+{
+    account("ACC-1");
+    const auto payee = [](int comp, const char* name, const char* active) {
+        Db::insert(Db::main(), "tblPartyName", {{"compAutokey", comp}, {"partyname", name}, {"active", active}});
+    };
+    payee(1, "zeta Works", "1");
+    payee(0, "Shared Co", "1");
+    payee(1, "Asleep Ltd", "0");
+    payee(FaceFixture::addCompany("Other"), "Theirs Inc", "1");
+    payee(1, "alpha Trading", "1");
+    frmMain& f = open();
+
+    QStringList listed;
+    for (int i = 0; i < f.Combo1->count(); ++i)
+        listed << f.Combo1->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"alpha Trading", "Shared Co", "zeta Works"}));
+    EXPECT_EQ(f.Combo1->currentText(), "");
+
+    // Known here (shared, inactive of this company, any letter case): no question.
+    for (const char* known : {"SHARED CO", "Asleep Ltd", "  zeta works  "}) {
+        f.Combo1->setFocus();
+        f.Combo1->setEditText(known);
+        f.dt->setFocus();
+        EXPECT_TRUE(DialogSeam::messages().isEmpty()) << known;
+    }
+
+    // Another company's payee is new here. No stores nothing and asks again.
+    f.Combo1->setFocus();
+    f.Combo1->setEditText("Theirs Inc ");
+    DialogSeam::queueButton(QMessageBox::No);
+    f.dt->setFocus();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to save the Payee Name?"});
+    f.Combo1->setFocus();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    f.dt->setFocus();
+    EXPECT_EQ(DialogSeam::messages().size(), 2);
+    const Db::Snapshot rows = Db::Snapshot::open(
+        Db::main(), "SELECT compAutokey, partyname, active FROM tblPartyName WHERE partyname = ?", {"Theirs Inc"});
+    ASSERT_EQ(rows.count(), 2);
+    EXPECT_EQ(rows.at(1, 0).toInt(), 1);
+    EXPECT_EQ(rows.at(1, 2).toString(), "1");
+    // Offered at once, in its sorted place, the typed text untouched.
+    EXPECT_EQ(f.Combo1->itemText(2), "Theirs Inc");
+    EXPECT_EQ(f.Combo1->currentText(), "Theirs Inc ");
+
+    // Type-ahead completes from the list.
+    f.Combo1->setEditText("");
+    f.Combo1->setFocus();
+    QTest::keyClicks(f.Combo1, "al");
+    EXPECT_EQ(f.Combo1->currentText(), "alpha Trading");
+    f.Combo1->hidePopup();
+}
+
+TEST_P(Entry, DatesFarAheadOrPastAreReportedWhenTheDateIsLeft)
+{
+    account("ACC-1");
+    frmMain& f = open();
+    const struct {
+        int days;
+        QStringList messages;
+        QString title;
+    } cases[] = {
+        {0, {}, ""},
+        {250, {}, ""},
+        {251, {"The entered date shows large difference with current date "}, ""},
+        {-1, {"Please confirm the given date "}, "Past Date"},
+    };
+    for (const auto& c : cases) {
+        f.dt->setFocus();
+        f.dt->setDate(kToday.addDays(c.days));
+        DialogSeam::clear();
+        enter(f.dt);
+        EXPECT_TRUE(f.Text1->hasFocus()) << c.days;
+        EXPECT_EQ(DialogSeam::messages(), c.messages) << c.days;
+        if (!c.title.isEmpty())
+            EXPECT_EQ(DialogSeam::taken().at(0).title, c.title) << c.days;
+        EXPECT_EQ(f.dt->date(), kToday.addDays(c.days));  // the date stays as picked
+    }
+
+    // Leaving the date by a click checks it too.
+    f.dt->setFocus();
+    f.dt->setDate(kToday.addDays(300));
+    DialogSeam::clear();
+    f.Combo1->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(f.Text1->hasFocus());
+}
+
+TEST_P(Entry, SecurityBoxDatesTheChequeFirstOfJanuary2000)
+{
+    account("ACC-1");
+    frmMain& f = open();
+    f.dt->setDate(kToday.addDays(3));
+    QTest::mouseClick(f.chSec, Qt::LeftButton, {}, QPoint(5, f.chSec->height() / 2));
+    EXPECT_TRUE(f.chSec->isChecked());
+    EXPECT_EQ(f.dt->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(f.faceDate(), QDate(2000, 1, 1));
+    QTest::mouseClick(f.chSec, Qt::LeftButton, {}, QPoint(5, f.chSec->height() / 2));
+    EXPECT_EQ(f.dt->date(), kToday);
+}
+
+TEST_P(Entry, RunningTotalOfTheDayOrBalanceFollowsTheAmount)
+{
+    const int acc = account("ACC-1");
+    const int other = account("ACC-2");
+    addCheque(acc, 1, 100);
+    addCheque(acc, 2, 200);
+    addCheque(acc, 3, 999, 0, kToday.addDays(-1));
+    addCheque(other, 4, 5000);
+    frmMain& f = open();
+    ASSERT_EQ(f.MBankauto, acc);
+    // The header strip shows the text when it is there.
+    QWidget strip;
+    strip.setObjectName("frmFoil");
+    auto* lblTot = new QLabel(&strip);
+    lblTot->setObjectName("lblTot");
+
+    typeInto(f.Text1, "1234.5");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 1534.50");
+    EXPECT_EQ(lblTot->text(), f.Label8->text());
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    ASSERT_EQ(f.Text1->text(), "#1,234.50");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 1534.50");
+
+    // Without rows on the day: the amount alone.
+    f.dt->setDate(kToday.addDays(5));
+    f.Text1->setText("1234.50");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 06-03-2024 1234.50");
+
+    // Balance: received 5000, issued 2000 up to the date, amount 1000.
+    gShowBalance = true;
+    Db::exec(Db::main(), "DELETE FROM tblChequeDet");
+    addCheque(acc, 5, 0, 5000, kToday.addDays(-10));
+    addCheque(acc, 6, 2000, 0, kToday.addDays(-3));
+    addCheque(acc, 7, 700, 0, kToday.addDays(9));  // after the date
+    f.dt->setDate(kToday);
+    f.Text1->setText("1000");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 2000.00");
+    Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE amtRec > 0");
+    f.Text1->setText("1,000");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 -3000.00");
+}
+
+TEST_P(Entry, NextChequeNumberIsTheLastIssuedPlusOne)
+{
+    const int acc = account("ACC-1");
+    frmMain& f = open();
+    ASSERT_EQ(f.txtCno->text(), "000123");  // the design's start number until computed
+
+    f.GetNewNo();
+    EXPECT_EQ(f.txtCno->text(), "000001");  // none issued
+
+    addCheque(acc, 45, 10);
+    addCheque(acc, 99, 0, 10);  // a received cheque entered later does not count
+    words("10");
+    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_EQ(f.GCno, 46);
+
+    addCheque(acc, 999999, 10);
+    words("10");
+    EXPECT_EQ(f.txtCno->text(), "1000000");
+    EXPECT_EQ(f.faceCno(), 1000000);
+
+    // A recording batch keeps its own numbers.
+    gAddToReport = true;
+    f.setChequeNo("000777");
+    words("10");
+    EXPECT_EQ(f.txtCno->text(), "000777");
+}
+
+TEST_P(Entry, NumberBoxKeepsNumbersPadsThemAndAsksAboutOnesInUse)
+{
+    const int acc = account("ACC-1");
+    addCheque(acc, 50, 10, 0, kToday, "Cancelled");
+    addCheque(acc, 123, 10);
+    frmMain& f = open();
+    f.GetNewNo();
+    ASSERT_EQ(f.txtCno->text(), "000124");
+
+    // A letter puts back the next number without its zeros.
+    f.txtCno->setFocus();
+    f.txtCno->selectAll();
+    QTest::keyClick(f.txtCno, 'x');
+    EXPECT_EQ(f.txtCno->text(), "124");
+    f.Text1->setFocus();
+    EXPECT_EQ(f.txtCno->text(), "000124");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+
+    // A number of the account in use (any status) asks; No takes the next one.
+    f.txtCno->setFocus();
+    f.txtCno->selectAll();
+    QTest::keyClicks(f.txtCno, "50");
+    DialogSeam::queueButton(QMessageBox::No);
+    f.Text1->setFocus();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The given Cheque Number already Exists.....\r\nContinue?"});
+    EXPECT_EQ(f.txtCno->text(), "000124");
+
+    // Yes keeps it.
+    DialogSeam::clear();
+    f.txtCno->setFocus();
+    f.txtCno->selectAll();
+    QTest::keyClicks(f.txtCno, "123");
+    DialogSeam::queueButton(QMessageBox::Yes);
+    f.Text1->setFocus();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(f.txtCno->text(), "000123");
+
+    // At most six digits are typed.
+    f.txtCno->setFocus();
+    f.txtCno->selectAll();
+    QTest::keyClicks(f.txtCno, "12345678");
+    EXPECT_EQ(f.txtCno->text(), "123456");
+}
+
+TEST_P(Entry, ClearKeepsReferenceAndNumberAfterAPrintOnlyTheNumber)
+{
+    account("ACC-1");
+    frmMain& f = open();
+    const auto fill = [&] {
+        f.Text3->setPlainText("R-9");
+        f.Combo1->setEditText("Payee");
+        f.txtPay2->setText("line two");
+        f.Text1->setText("#1.00");
+        f.Text2->setText("One");
+        f.Text6->setPlainText("Two");
+        f.setChequeNo("000321");
+        f.chSec->setChecked(true);
+    };
+    fill();
+    f.ren_Click();
+    EXPECT_EQ(f.Text3->toPlainText(), "R-9");
+    EXPECT_EQ(f.txtCno->text(), "000321");
+    for (const QString& t : {f.Combo1->currentText(), f.txtPay2->text(), f.Text1->text(), f.Text2->text(),
+                             f.Text6->toPlainText()})
+        EXPECT_EQ(t, "");
+    EXPECT_EQ(f.dt->date(), kToday);
+    EXPECT_FALSE(f.chSec->isChecked());
+
+    fill();
+    f.clr1();
+    EXPECT_EQ(f.Text3->toPlainText(), "");
+    EXPECT_EQ(f.txtCno->text(), "000321");
+    for (const QString& t : {f.Combo1->currentText(), f.txtPay2->text(), f.Text1->text(), f.Text2->text(),
+                             f.Text6->toPlainText()})
+        EXPECT_EQ(t, "");
+    EXPECT_EQ(f.dt->date(), kToday);
+    EXPECT_FALSE(f.chSec->isChecked());
+}
+
+TEST_P(Entry, LongPayeeRunsOnToTheSecondLineAndASecondSplitKeepsIt)
+{
+    const int acc = account("ACC-1", {}, {{LayoutCol::payWidth, 1500}});
+    modReg::saveSetting("Quillet", "line2", QString::number(acc), "1");
+    frmMain& f = open();
+    ASSERT_TRUE(gPayee2Lines);
+    const QString payee = "Alpha Beta Gamma Delta Epsilon Zeta Eta Theta Iota Kappa Lambda";
+    f.Combo1->setEditText(payee);
+
+    words("5");
+    const QString first = f.Combo1->currentText();
+    const QString rest = f.txtPay2->text();
+    EXPECT_FALSE(first.isEmpty());
+    EXPECT_FALSE(rest.isEmpty());
+    EXPECT_EQ(first + " " + rest, payee);
+    const auto m = MainMod::twipsMeasure(f.Combo1->font());
+    EXPECT_LE(m(first), f.twipsOf(f.Combo1).width());
+    const QString next = rest.section(' ', 0, 0);
+    EXPECT_GT(m(first + " " + next), f.twipsOf(f.Combo1).width());
+
+    words("6");
+    EXPECT_EQ(f.Combo1->currentText(), first);
+    EXPECT_EQ(f.txtPay2->text(), rest);
+
+    // A payee typed anew is split on its own.
+    f.Combo1->setEditText("Short");
+    words("7");
+    EXPECT_EQ(f.Combo1->currentText(), "Short");
+    EXPECT_EQ(f.txtPay2->text(), "");
+}
+
+QUILLET_ENGINES(Entry);
+
+}  // namespace

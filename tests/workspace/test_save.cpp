@@ -1,0 +1,147 @@
+// "&Save" on the real face: a prepared cheque in the register.
+
+#include <gtest/gtest.h>
+
+#include "EntryFixture.h"
+
+using namespace EntryFixture;
+
+namespace {
+
+const QMap<int, QVariant> kWideWords{{LayoutCol::wordsWidth, 10500}, {LayoutCol::wordsLeft, 600},
+                                     {LayoutCol::fontfigurs, 9}};
+
+class Save : public EntryFace {};
+
+TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
+{
+    const int acc = account("ACC-1", {{"decname", "Cents"}}, kWideWords);
+    addCheque(acc, 45, 10);
+    gUserKey = 7;
+    frmMain& f = open();
+
+    f.Text3->setPlainText("INV-9");
+    f.Combo1->setEditText("  ABC Traders  ");
+    f.dt->setDate(kToday.addDays(10));
+    words("1234.5");
+    ASSERT_EQ(f.Text1->text(), "#1,234.50");
+    ASSERT_EQ(f.txtCno->text(), "000046");
+    const QString shownWords = gWords;
+    DialogSeam::clear();
+
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 2);
+    const ChequeRow& c = rows.at(1);
+    EXPECT_EQ(c.accKey, acc);
+    EXPECT_EQ(c.compKey, 1);
+    EXPECT_EQ(c.party, "ABC Traders");
+    EXPECT_EQ(c.odate, "2024-03-01");
+    EXPECT_EQ(c.cdate, "2024-03-11");
+    EXPECT_EQ(c.amt, 1234.5);
+    EXPECT_EQ(c.bank, "ACC-1");
+    EXPECT_EQ(c.ref, "INV-9");
+    EXPECT_EQ(c.cno, 46);
+    EXPECT_EQ(c.userKey, 7);
+    EXPECT_EQ(c.amtRec, 0);
+    EXPECT_EQ(c.status, "Prepared");
+    EXPECT_EQ(c.sec, "0");
+    EXPECT_EQ(c.towords, " One Thousand Two Hundred Thirty Four and  Fifty Cents Only ******* ");
+    EXPECT_EQ(c.towords, shownWords);
+
+    // The face is ready for the next cheque; reference, number and words stay.
+    EXPECT_EQ(f.Combo1->currentText(), "");
+    EXPECT_EQ(f.Text1->text(), "");
+    EXPECT_EQ(f.Text2->text(), "");
+    EXPECT_EQ(f.dt->date(), kToday);
+    EXPECT_EQ(f.Text3->toPlainText(), "INV-9");
+    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_EQ(gWords, shownWords);
+
+    // The emptied payee stops a second Save.
+    DialogSeam::clear();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Please enter a party name "});
+    EXPECT_EQ(cheques().size(), 2);
+}
+
+TEST_P(Save, StoresTheWordsOfTheAmountSavedNotOfTheLastWordsAction)
+{
+    account("ACC-1", {}, kWideWords);
+    frmMain& f = open();
+    words("99");
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("1234");  // changed after Words
+    f.Command5_Click();
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).amt, 1234);
+    EXPECT_EQ(rows.at(0).towords, " One Thousand Two Hundred Thirty Four Only ******* ");
+}
+
+TEST_P(Save, EveryFigureFormatAndTheSecurityBoxAreStored)
+{
+    const int acc = account("ACC-1");
+    frmMain& f = open();
+    const struct {
+        const char* figures;
+        bool security;
+        double amt;
+        const char* cdate;
+        const char* sec;
+    } cases[] = {
+        {"#1,234#", false, 1234, "2024-03-01", "0"},
+        {"      #1,234 .      50", true, 1234.5, "2000-01-01", "1"},
+        {"", false, 0, "2024-03-01", "0"},
+    };
+    for (const auto& c : cases) {
+        Db::exec(Db::main(), "DELETE FROM tblChequeDet");
+        f.Combo1->setEditText("Payee");
+        f.Text1->setText(c.figures);
+        f.chSec->setChecked(c.security);
+        f.dt->setDate(kToday);
+        f.Command5_Click();
+        const QList<ChequeRow> rows = cheques();
+        ASSERT_EQ(rows.size(), 1) << c.figures;
+        EXPECT_EQ(rows.at(0).amt, c.amt) << c.figures;
+        EXPECT_EQ(rows.at(0).cdate, c.cdate) << c.figures;
+        EXPECT_EQ(rows.at(0).sec, c.sec) << c.figures;
+        EXPECT_EQ(rows.at(0).accKey, acc);
+    }
+}
+
+TEST_P(Save, RefusesWithAMessageAndStoresNothing)
+{
+    const int acc = account("ACC-1", {{"curname", QString(50, 'X')}});
+    frmMain& f = open();
+    const auto refused = [&](const QString& payee, const QString& amount, const QString& message) {
+        DialogSeam::clear();
+        f.Combo1->setEditText(payee);
+        f.Text1->setText(amount);
+        f.Command5_Click();
+        EXPECT_EQ(DialogSeam::messages(), QStringList{message}) << amount.toStdString();
+        EXPECT_TRUE(cheques().isEmpty()) << amount.toStdString();
+    };
+
+    refused("", "12", "Please enter a party name ");
+    refused("   ", "", "Please enter a party name ");
+    EXPECT_EQ(f.Text1->text(), "0");  // an empty amount now shows 0
+    refused("Payee", "12abc", "Amount should be numeric ");
+    EXPECT_EQ(f.Combo1->currentText(), "Payee");  // the entry stays
+    refused("Payee", "777777777777777.77",
+            "The amount in words is longer than the register keeps (250 characters). The cheque is not saved.");
+    setSettings(acc, {{"curname", ""}});
+    gAmtLang = "Spanish";
+    refused("Payee", "1000000000",
+            "This amount cannot be written in words in Spanish. The cheque is not saved.");
+    gAmtLang = "English";
+
+    // No account on the face.
+    f.Label6->setText("");
+    refused("Payee", "5", "Please select a Bank Account");
+}
+
+QUILLET_ENGINES(Save);
+
+}  // namespace
