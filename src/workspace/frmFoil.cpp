@@ -40,6 +40,13 @@ void setFlag(QCheckBox* box, const QString& value)
 
 QString flagText(const QCheckBox* box) { return box->isChecked() ? QStringLiteral("1") : QStringLiteral("0"); }
 
+// Sets a box's text; its change handler runs only when the text changes.
+void setText(QComboBox* box, const QString& text)
+{
+    if (box->currentText() != text)
+        box->setEditText(text);
+}
+
 }  // namespace
 
 frmFoil::frmFoil(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint)
@@ -130,6 +137,12 @@ frmFoil::frmFoil(QWidget* parent) : QWidget(parent, Qt::Tool | Qt::FramelessWind
 
     for (QWidget* w : std::initializer_list<QWidget*>{Label1, Image1, lblTot})
         w->installEventFilter(this);
+    // An entry counts as chosen only from the list (or the arrow keys):
+    // a typed text that the user leaves or confirms with Enter is no choice.
+    for (QComboBox* box : {cmbALang, cmbRuss}) {
+        disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
+        disconnect(box->lineEdit(), &QLineEdit::returnPressed, box, nullptr);
+    }
     connect(cmbALang, &QComboBox::activated, this, [this] { cmbALang_Click(); });
     connect(cmbALang, &QComboBox::editTextChanged, this, [this] { cmbALang_Change(); });
     connect(cmbRuss, &QComboBox::activated, this, [this] { cmbRuss_Click(); });
@@ -194,8 +207,8 @@ void frmFoil::Form_Load()
     modLang::applyLang(gLangIndex, this);
     if (const frmMain* f = face())
         move(x(), f->y());
-    cmbALang->setEditText(modReg::getSetting(modReg::exeName(), QStringLiteral("lang"), QStringLiteral("amtLang")));
-    cmbRuss->setEditText(modReg::getSetting(kApp, QStringLiteral("Lang"), QStringLiteral("Russ")));
+    setText(cmbALang, modReg::getSetting(modReg::exeName(), QStringLiteral("lang"), QStringLiteral("amtLang")));
+    setText(cmbRuss, modReg::getSetting(kApp, QStringLiteral("Lang"), QStringLiteral("Russ")));
     gAmtLang = cmbALang->currentText();
 }
 
@@ -209,7 +222,7 @@ void frmFoil::Form_Activate()
     setFlag(chkArab, modReg::getSetting(modReg::exeName(), QStringLiteral("sec"), QStringLiteral("Arab")));
     setFlag(chkArab1, modReg::getSetting(modReg::exeName(), QStringLiteral("sec"), QStringLiteral("Arab1")));
     setWindowTitle(QString());
-    cmbALang->setEditText(gAmtLang);
+    setText(cmbALang, gAmtLang);
 }
 
 void frmFoil::Form_Resize()
