@@ -6,7 +6,6 @@
 #include <QCursor>
 #include <QDir>
 #include <QKeyEvent>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPointer>
 
@@ -21,7 +20,6 @@
 #include "data/MainMod.h"
 #include "masters/ChequeDate.h"
 #include "runtime/Numbers.h"
-#include "runtime/Twips.h"
 #include "ui/Dialogs.h"
 #include "ui/comboHeight.h"
 #include "ui/modReg.h"
