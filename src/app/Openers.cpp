@@ -17,21 +17,32 @@
 
 namespace Openers {
 namespace {
-QHash<QString, std::function<void()>>& table()
+using Opener = std::function<void(const QVariant&)>;
+QHash<QString, Opener>& table()
 {
-    static QHash<QString, std::function<void()>> t;
+    static QHash<QString, Opener> t;
     return t;
 }
 }  // namespace
 
-void set(const QString& window, std::function<void()> open) { table().insert(window.toLower(), std::move(open)); }
+void set(const QString& window, std::function<void()> open)
+{
+    table().insert(window.toLower(), [open = std::move(open)](const QVariant&) { open(); });
+}
+void setWith(const QString& window, std::function<void(const QVariant&)> open)
+{
+    table().insert(window.toLower(), std::move(open));
+}
 bool has(const QString& window) { return table().contains(window.toLower()); }
-bool open(const QString& window)
+bool open(const QString& window) { return open(window, QVariant()); }
+bool open(const QString& window, const QVariant& value)
 {
     auto it = table().find(window.toLower());
     if (it == table().end())
         return false;
-    it.value()();
+    // A copy: the opener may replace the table's entries while it runs.
+    const Opener opener = it.value();
+    opener(value);
     return true;
 }
 void clear() { table().clear(); }
@@ -58,7 +69,11 @@ void registerAll()
     });
     set(QStringLiteral("frmMain.sssss"), [] {
         if (frmMain* f = Forms::existing<frmMain>())
-            f->bank->popup(QCursor::pos());
+            f->sssss->popup(QCursor::pos());
+    });
+    set(QStringLiteral("frmMain.ext_Click"), [] {
+        if (frmMain* f = Forms::existing<frmMain>())
+            f->ext_Click();
     });
 }
 

@@ -6,6 +6,7 @@
 // every window.
 
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 namespace Openers {
@@ -15,6 +16,13 @@ bool has(const QString& window);
 // Opens the window; false when it has no opener.
 bool open(const QString& window);
 void clear();
+
+// An opener that takes what its caller hands over: the name of the window
+// that owns it where callers differ in that ("frmMain"), or the values of
+// its hidden fields (a QVariantMap). Openers set with set() ignore values.
+void setWith(const QString& window, std::function<void(const QVariant&)> open);
+// Opens the window handing it value; false when it has no opener.
+bool open(const QString& window, const QVariant& value);
 
 // Registers the opener of every window that exists in this build.
 void registerAll();

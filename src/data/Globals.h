@@ -51,7 +51,8 @@ inline bool gPayee2Lines = false;
 
 // Header strip.
 inline QString gAmtLang = QStringLiteral("English");
-inline int gArabOpts = 0;
+inline int gArabOpts = 0;   // element 0: "Move Payee Right " (1 ticked)
+inline int gArabOpts1 = 0;  // element 1: "Arabic Words"
 inline int gPrintCount = 1;
 
 // Print hand-off switches and values.

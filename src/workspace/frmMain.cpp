@@ -8,6 +8,8 @@
 #include <QScreen>
 
 #include "app/FaceLink.h"
+#include "app/Forms.h"
+#include "app/frmMdi.h"
 #include "masters/frmSettings.h"
 #include "app/WindowSetup.h"
 #include "data/BankSettings.h"
@@ -22,6 +24,7 @@
 #include "workspace/ChequeLayout.h"
 #include "workspace/FaceRules.h"
 #include "workspace/frmRulers.h"
+#include "workspace/frmFoil.h"
 
 namespace {
 
@@ -64,6 +67,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     buildMenu();
     buildDesign();
     buildEntry();
+    buildShell();
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();
@@ -78,6 +82,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
 
 frmMain::~frmMain()
 {
+    Form_Unload();
     FaceLink::uninstall();
 }
 
@@ -284,6 +289,7 @@ void frmMain::Form_Load()
     frmSettings::openIfNoPrinter(this);
     prepareWindow(this);
     newbank->setText(cap->text());
+    loadShell();
     Image1->hide();
     Image2->hide();
     makeHandles();
@@ -299,6 +305,7 @@ void frmMain::Form_Resize()
     layoutBottomBar();
     if (!mDesign)
         showFoil();
+    cmbRefresh();
     paintLeaf();
 }
 
@@ -307,6 +314,7 @@ void frmMain::layoutBottomBar()
     const double w = m_face.width(), h = m_face.height();
     place(Label17, {0, h - 900, w, 855});
     place(txtCno, {3360, h - 550, 855, 315});
+    layoutShell();
 }
 
 // ===================================================================
@@ -677,8 +685,15 @@ QRectF frmMain::foilTwips() const
 void frmMain::showFoil()
 {
     gPrintCount = 1;
-    // The strip window (frmFoil) takes foilTwips() and foilCaption(); its
-    // copies box shows the number read here.
-    const QString copies = modReg::getSetting(kApp, QStringLiteral("Print"), foilCaption());
-    gPrintCount = modReg::toInt(copies, 1);
+    frmFoil* strip = Forms::get<frmFoil>();
+    strip->setFace(this);
+    // Modeless, owned by the icon bar when there is one.
+    frmMdi* mdi = Forms::existing<frmMdi>();
+    if (mdi && strip->parentWidget() != mdi)
+        strip->setParent(mdi, strip->windowFlags());
+    strip->place(foilTwips());
+    strip->show();
+    strip->setTitle(foilCaption(), Label17->palette().color(QPalette::Window));
+    // The copies box sets gPrintCount from the account's stored number.
+    strip->setCopies(modReg::getSetting(kApp, QStringLiteral("Print"), foilCaption(), QStringLiteral("1")));
 }

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSystemTrayIcon>
 #include <QVector>
 #include <QWidget>
 
@@ -298,4 +299,105 @@ private:
     // from the whole name while the face still shows that split.
     QString m_payeeWhole, m_payeeFirst, m_payeeRest;
     // --- end entry ---
+    // --- shell ---
+    // The window as an application window: load, activation, resize and
+    // unload, the bottom bar's buttons, the keys, the notification-area icon,
+    // leaving the program, and the popup menu `bank` with every item.
+public:
+    QPushButton* Command2;   // "&Print"
+    QPushButton* Command3;   // "&Add Party": payee list without owner
+    QPushButton* Cmmand5;    // "Menu": pops the menu up
+    QPushButton* Command4;   // small button below the face: hides the window
+    QFrame* Line1;           // the bar's upper edge
+    QLabel* Image5;          // hidden decorative strip, as wide as the window
+    QLabel* Image4;          // empty picture 1150 above the bottom edge
+    QFrame* Shape1;          // hidden frame sized with the window
+    QFrame* Picture1;        // hidden, handed to the colour theme
+    QLabel* lblExit;         // hidden: its caption is the exit question
+    QSystemTrayIcon* Tray = nullptr;  // only where the desktop has a notification area
+
+    // Menu items besides those of the face (in menu order).
+    QAction* ren;            // "Clear": runs the slot ren_Click() when the window has one
+    QAction* addParty;
+    QAction* chpv;
+    QAction* findV;
+    QAction* createacc;
+    QAction* chkAutoformat;  // hidden
+    QAction* upData;
+    QAction* mnuSettings;
+    QAction* chDate;
+    QAction* backup;
+    QAction* CompDet;
+    QAction* rpt;
+    QMenu* mnuUser;          // "Manage User"
+    QAction* chgpass;
+    QAction* addUser;
+    QMenu* bpr;              // "Batch Printing"
+    QAction* cbatch;
+    QAction* bprint;
+    QAction* impExcel;
+    QAction* mbatch;         // hidden
+    QAction* hideTool;
+    QAction* max;
+    QAction* min;
+    QAction* abt;
+    QAction* ext;
+
+    // Where the menu is popped up from; each source sets the items' states
+    // its own way before and after.
+    enum class MenuSource { MenuButton, BarOrStamp, Face, CtrlM, Tray, Strip, Preview };
+    // Pops `bank` up at pos (screen coordinates) and returns once it has
+    // closed and the chosen item has run.
+    void popupMenu(MenuSource source, const QPoint& pos);
+    // Design mode as the menu and the resize handler see it: the caption
+    // of newbank equals that of cap1.
+    // Enables every item that opens a window by whether that window exists
+    // in this build and, for the ones reserved to "Admin", by gUserType.
+    void refreshMenuItems();
+
+    void Form_Activate();
+    void Form_Unload();
+    // The window's key preview; true when the key was a shortcut of its own.
+    bool Form_KeyDown(int keyCode, Qt::KeyboardModifiers shift);
+    void cmbRefresh();
+
+public slots:
+    void Command3_Click();
+    void Cmmand5_Click();
+    void Command4_Click();
+    void addParty_Click();
+    void chpv_Click();
+    void findV_Click();
+    void createacc_Click();
+    void chkAutoformat_Click();
+    void upData_Click();
+    void mnuSettings_Click();
+    void chDate_Click();
+    void backup_Click();
+    void CompDet_Click();
+    void rpt_Click();
+    void chgpass_Click();
+    void addUser_Click();
+    void cbatch_Click();
+    void bprint_Click();
+    void impExcel_Click();
+    void mbatch_Click();
+    void hideTool_Click();
+    void max_Click();
+    void min_Click();
+    void abt_Click();
+    void ext_Click();
+    // The notification-area icon: a click brings the window back; the
+    // right button (2) opens the menu with "Exit" disabled.
+    void Tray_Click();
+    void Tray_MouseDown(int button);
+
+private:
+    void buildShell();
+    void buildShellMenu();
+    void loadShell();
+    void layoutShell();
+    void showTray();
+    QAction* menuItem(QMenu* menu, QAction* before, const char* name, const QString& caption);
+    // --- end shell ---
 };

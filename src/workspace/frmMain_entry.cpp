@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 
+#include "app/Forms.h"
+#include "workspace/frmFoil.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -19,6 +21,8 @@
 #include "workspace/AmountFigures.h"
 #include "workspace/ChequeWords.h"
 #include "workspace/EntryRules.h"
+#include "app/Forms.h"
+#include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
 
 namespace {
@@ -40,14 +44,10 @@ bool leftForAnotherField(const QEvent* e)
     return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
 }
 
-// The header strip (frmFoil) is a window of its own; the face reaches its
-// controls by name so that either can be built without the other.
+// The header strip is a window of its own, open while the face shows an account.
 QWidget* headerStrip()
 {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("frmFoil"))
-            return w;
-    return nullptr;
+    return Forms::existing<frmFoil>();
 }
 
 // The currency of Russian words: the strip's choice, or the remembered one.

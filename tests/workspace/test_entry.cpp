@@ -6,6 +6,8 @@
 #include <QAbstractItemView>
 
 #include "EntryFixture.h"
+#include "app/Forms.h"
+#include "workspace/frmFoil.h"
 
 using namespace EntryFixture;
 
@@ -161,11 +163,9 @@ TEST_P(Entry, RunningTotalOfTheDayOrBalanceFollowsTheAmount)
     addCheque(other, 4, 5000);
     frmMain& f = open();
     ASSERT_EQ(f.MBankauto, acc);
-    // The header strip shows the text when it is there.
-    QWidget strip;
-    strip.setObjectName("frmFoil");
-    auto* lblTot = new QLabel(&strip);
-    lblTot->setObjectName("lblTot");
+    // The header strip shows the text too.
+    ASSERT_NE(Forms::existing<frmFoil>(), nullptr);
+    QLabel* lblTot = Forms::existing<frmFoil>()->lblTot;
 
     typeInto(f.Text1, "1234.5");
     EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 1534.50");

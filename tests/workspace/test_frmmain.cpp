@@ -189,7 +189,7 @@ TEST_P(Face, ScannedLeafIsPaintedBehindTheFieldsAtTheFacesSize)
     EXPECT_TRUE(f.Label5->isHidden());
     const QImage shot = f.grab().toImage();
     ASSERT_EQ(shot.size(), QSize(768, 336));
-    EXPECT_EQ(shot.pixelColor(5, 5), QColor(Qt::red));
+    EXPECT_EQ(shot.pixelColor(5, 100), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(760, 5), QColor(Qt::blue));
     EXPECT_EQ(shot.pixelColor(380, 200), QColor(Qt::red));
     EXPECT_EQ(shot.pixelColor(388, 200), QColor(Qt::blue));

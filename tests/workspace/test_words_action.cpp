@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/Forms.h"
+#include "workspace/frmFoil.h"
+
 #include <QComboBox>
 
 #include "EntryFixture.h"
@@ -151,15 +154,14 @@ TEST_P(WordsAction, FrenchRussianAndArabicAmounts)
     words("1234.5");
     EXPECT_EQ(f.Text2->text(), "Un Mille Deux Cent Trente Quatre  -50/100 ******* ");
 
-    // Russian in the strip's currency: the remembered one without a strip.
+    // Russian in the strip's currency.
     gAmtLang = "Russian";
+    ASSERT_NE(Forms::existing<frmFoil>(), nullptr);
+    QComboBox* russ = Forms::existing<frmFoil>()->cmbRuss;
+    russ->setCurrentText(QString::fromUtf8("руб"));
     words("1234.5");
     EXPECT_EQ(f.Text2->text(), QString::fromUtf8("Одна тысяча двести тридцать четыре рубля 50 копеек**** "));
-    QWidget strip;
-    strip.setObjectName("frmFoil");
-    auto* russ = new QComboBox(&strip);
-    russ->setObjectName("cmbRuss");
-    russ->addItem(QString::fromUtf8("дол"));
+    russ->setCurrentText(QString::fromUtf8("дол"));
     words("21");
     EXPECT_EQ(f.Text2->text(), QString::fromUtf8("Двадцать один доллар 00 центов******* "));
 
