@@ -160,6 +160,18 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     EXPECT_FALSE(Forms::existing<frmPrevew>());
 }
 
+TEST_P(HandoffTest, TheChequeDateIsPrintedInTheAccountsPatternAsUsersWriteIt)
+{
+    account("HSB-001", {{"orient", "dd/mm/yyyy"}});
+    open();
+    ASSERT_EQ(gChqDateFmt, "dd/mm/yyyy");
+    gBatchPrint = true;
+    ASSERT_TRUE(face->printDriven({"THETA", QDate(2024, 7, 9), "8", "", std::nullopt}));
+    ASSERT_EQ(jobs().size(), 1);
+    EXPECT_TRUE(PdfWords::firstPage(jobs().first()).find("09/07/2024"))
+        << PdfWords::firstPage(jobs().first()).texts().join(' ').toStdString();
+}
+
 TEST_P(HandoffTest, WithoutAnAccountThePrintActionWarnsAndGoesOn)
 {
     open();
