@@ -1,6 +1,7 @@
 #include "print/PrintForm.h"
 
 #include "data/Globals.h"
+#include "masters/ChequeDate.h"
 #include "ui/modReg.h"
 
 namespace PrintEngine {
@@ -46,7 +47,8 @@ QString chequeDateText(const QDate& date)
 {
     if (!date.isValid() || date == securityDate())
         return QString();
-    return date.toString(gChqDateFmt);
+    // Users write the pattern with "mm" for the month.
+    return ChequeDate::format(date, gChqDateFmt);
 }
 
 ChequeItems previewItems(const FaceSnapshot& face)

@@ -8,6 +8,7 @@
 #include <QScreen>
 
 #include "app/FaceLink.h"
+#include "print/PrintFace.h"
 #include "app/Forms.h"
 #include "app/frmMdi.h"
 #include "masters/frmSettings.h"
@@ -68,6 +69,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     buildDesign();
     buildEntry();
     buildShell();
+    buildPrint();
     setFaceSize(m_face.width(), m_face.height());
     layoutBottomBar();
     Form_Load();
@@ -84,6 +86,7 @@ frmMain::~frmMain()
 {
     Form_Unload();
     FaceLink::uninstall();
+    PrintFace::uninstall();
 }
 
 

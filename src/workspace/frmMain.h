@@ -29,8 +29,11 @@
 #include <QSystemTrayIcon>
 #include <QVector>
 #include <QWidget>
+#include <optional>
 
 #include "data/WrapText.h"
+#include "print/FaceSnapshot.h"
+#include "print/PrintHandoff.h"
 #include "workspace/CRect.h"
 
 class frmMain : public QWidget {
@@ -400,4 +403,44 @@ private:
     void showTray();
     QAction* menuItem(QMenu* menu, QAction* before, const char* name, const QString& caption);
     // --- end shell ---
+    // --- print hand-off ---
+    // The "&Print" action hands the filled face to the print engine; the
+    // windows that print through the face (batch, register, voucher) drive
+    // it with printDriven. Bodies in frmMain_print.cpp.
+public:
+    QLabel* lbl3 = nullptr;  // hidden: message just before the preview opens (language file)
+
+    // What a driving window puts on the face before it prints.
+    struct DrivenCheque {
+        QString payee;                // Combo1
+        QDate date;                   // dt
+        QString amount;               // Text1, as text; the Words action formats it
+        QString reference;            // Text3
+        std::optional<QString> cno;   // txtCno, when the driver has a number
+    };
+
+    // The face as the print engine takes it: every field with its place,
+    // font and text, the captions, the stamp and the logo.
+    PrintEngine::FaceSnapshot faceSnapshot() const;
+    // Copies the face into the preview and shows it, owned by this window.
+    void fillPreview();
+    // True, after telling the user, while the face is being designed; the
+    // register's drivers stop there.
+    bool refusedInDesign();
+    // Fills the face, runs "&Words" and then the Print action as a driving
+    // window; the switches and the account are the driver's to set first.
+    // True when the cheque was printed.
+    bool printDriven(const DrivenCheque& cheque);
+
+public slots:
+    // The Print action. A print started at the face (the button, the
+    // cheque-number check) is interactive whatever switches a driving window
+    // left set; Origin::Driver lets the batch and reprint switches rule.
+    // True when the cheque was printed (batch and reprint mode only: an
+    // interactive print only opens the preview).
+    bool Command2_Click(PrintHandoff::Origin origin = PrintHandoff::Origin::User);
+
+private:
+    void buildPrint();
+    // --- end print hand-off ---
 };

@@ -247,14 +247,15 @@ TEST_P(Entry, NumberBoxKeepsNumbersPadsThemAndAsksAboutOnesInUse)
     EXPECT_EQ(DialogSeam::messages(), QStringList{"The given Cheque Number already Exists.....\r\nContinue?"});
     EXPECT_EQ(f.txtCno->text(), "000124");
 
-    // Yes keeps it.
+    // Yes keeps it and starts the Print action, which stops at the empty payee.
     DialogSeam::clear();
     f.txtCno->setFocus();
     f.txtCno->selectAll();
     QTest::keyClicks(f.txtCno, "123");
     DialogSeam::queueButton(QMessageBox::Yes);
     f.Text1->setFocus();
-    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(DialogSeam::messages()[1], "Please enter the Payee Name");
     EXPECT_EQ(f.txtCno->text(), "000123");
 
     // At most six digits are typed.

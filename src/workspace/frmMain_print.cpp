@@ -1,0 +1,119 @@
+// The Print action: the filled face handed to the print engine, for the
+// user at the face or for a window that prints through it.
+
+#include <QPixmap>
+
+#include "app/Forms.h"
+#include "data/Globals.h"
+#include "print/PrintFace.h"
+#include "print/frmPrevew.h"
+#include "runtime/Twips.h"
+#include "ui/Dialogs.h"
+#include "workspace/frmMain.h"
+
+using PrintEngine::FaceField;
+using PrintEngine::FacePicture;
+using PrintEngine::FaceSnapshot;
+
+namespace {
+
+QRect wholeTwips(const QRectF& r) { return r.toRect(); }
+
+FaceField fieldOf(const QString& text, const QRect& rect, const QFont& font,
+                  Qt::Alignment align = Qt::AlignLeft)
+{
+    FaceField f;
+    f.text = text;
+    f.rect = rect;
+    f.family = font.family();
+    if (font.pointSizeF() > 0)
+        f.pointSize = font.pointSizeF();
+    f.bold = font.bold();
+    f.italic = font.italic();
+    f.align = align;
+    return f;
+}
+
+}  // namespace
+
+void frmMain::buildPrint()
+{
+    lbl3 = new QLabel(this);
+    lbl3->setObjectName(QStringLiteral("lbl3"));
+    lbl3->hide();
+    // The button's own argument is its checked state, not an origin.
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(PrintHandoff::Origin::User); });
+
+    PrintFace::install({[this] { clr1(); },
+                        [this] { Combo1->setFocus(Qt::OtherFocusReason); },
+                        [this] { txtPay2->clear(); },
+                        [this](const QPoint& pos) { popupMenu(MenuSource::Preview, pos); },
+                        [this]() -> QWidget* { return this; }});
+}
+
+FaceSnapshot frmMain::faceSnapshot() const
+{
+    auto field = [this](const QWidget* w, const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+        return fieldOf(text, wholeTwips(twipsOf(w)), w->font(), align);
+    };
+
+    FaceSnapshot face;
+    face.chequeSize = QSize(mWidth, mHight);
+    face.reference = field(Text3, Text3->toPlainText());
+    face.payee = field(Combo1, Combo1->currentText());
+    face.payee2 = field(txtPay2, txtPay2->text());
+    face.words1 = field(Text2, Text2->text());
+    face.words2 = field(Text6, Text6->toPlainText());
+    face.figures = field(Text1, Text1->text(), Text1->alignment() & Qt::AlignHorizontal_Mask);
+    face.date = field(dt, QString());  // the print engine writes the date itself
+    face.payeeCaption = field(Label2, Label2->text());
+    face.wordsCaption = field(Label3, Label3->text());
+    face.amountCaption = field(Label4, Label4->text());
+    face.dateCaption = field(Label5, Label5->text());
+
+    // The stamp keeps its picture's own size; the logo fills its box.
+    const QImage stamp = Image3->pixmap().toImage();
+    if (!stamp.isNull()) {
+        const QPointF at = twipsOf(Image3).topLeft();
+        face.stamp = FacePicture{stamp, wholeTwips(QRectF(at, QSizeF(Twips::fromPixels(stamp.width()),
+                                                                      Twips::fromPixels(stamp.height()))))};
+    }
+    face.logo = FacePicture{Logo->pixmap().toImage(), wholeTwips(twipsOf(Logo))};
+
+    face.accountKey = MBankauto;
+    face.accountName = Label6->text();
+    face.chequeDate = dt->date();
+    face.security = chSec->isChecked();
+    face.amount = PrintEngine::amountFromFigures(Text1->text(), gCurSymbol);
+    face.cno = txtCno->text();
+    face.words = gWords;
+    return face;
+}
+
+void frmMain::fillPreview() { Forms::get<frmPrevew>()->fillPreview(faceSnapshot()); }
+
+bool frmMain::Command2_Click(PrintHandoff::Origin origin)
+{
+    changeAlign();
+    return PrintHandoff::print(faceSnapshot(), {lbl1->text(), lbl2->text(), lbl3->text()}, origin);
+}
+
+bool frmMain::refusedInDesign()
+{
+    if (!Text4 || !Text4->isVisibleTo(this))
+        return false;
+    MsgBox(QStringLiteral("The Form is in Design Mode.Cannot Continue"));
+    return true;
+}
+
+bool frmMain::printDriven(const DrivenCheque& cheque)
+{
+    Combo1->setEditText(cheque.payee);
+    dt->setDate(cheque.date);
+    Text1->setText(cheque.amount);
+    Text3->setPlainText(cheque.reference);
+    if (cheque.cno)
+        setChequeNo(*cheque.cno);
+    Command1_Click();
+    return Command2_Click(PrintHandoff::Origin::Driver);
+}

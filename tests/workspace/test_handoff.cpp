@@ -1,0 +1,331 @@
+// The Print action on the real face: a cheque filled and printed to PDF as
+// the user does it, the checks and the CASH rule, and the windows that drive
+// the face in batch and reprint mode.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "../print/PdfWords.h"
+#include "EntryFixture.h"
+#include "app/Forms.h"
+#include "app/Openers.h"
+#include "print/ChequePrinter.h"
+#include "print/PrintForm.h"
+#include "print/frmPrev.h"
+#include "print/frmPrevew.h"
+
+using namespace EntryFixture;
+
+namespace {
+
+const QString kReady = "Put the cheque leaf in the printer, then press Enter in the preview to print it.";
+const QString kNoAccount = "Please select a Bank Account";
+const QString kNoPayee = "Please enter the Payee Name";
+
+class HandoffTest : public EntryFace {
+protected:
+    void SetUp() override
+    {
+        EntryFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        resetSwitches();
+        gPrintCount = 1;
+        PrintEngine::setCurrentPrinter(QString());
+        PrintEngine::setPrinterDialog({});
+        usePrinter(printerPath());
+        modReg::saveSetting("Quillet", "Settings", "Orintation", "Portrait");
+    }
+    void TearDown() override
+    {
+        Forms::unload<frmPrevew>();
+        Forms::unload<frmPrev>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        resetSwitches();
+        Openers::clear();
+        EntryFace::TearDown();
+    }
+    static void resetSwitches()
+    {
+        gBatchPrint = gAddToReport = gReprint = gPVPrint = gSecCheque = false;
+        gReprintBank.clear();
+    }
+    static void usePrinter(const QString& name) { modReg::saveSetting("Quillet", "Settings", "Printer", name); }
+    QString printerPath() const { return QDir(out.path()).filePath("cheque.pdf"); }
+    QStringList jobs() const
+    {
+        QStringList files;
+        for (int n = 1; QFile::exists(QDir(out.path()).filePath(QString("cheque-%1.pdf").arg(n))); ++n)
+            files << QDir(out.path()).filePath(QString("cheque-%1.pdf").arg(n));
+        return files;
+    }
+
+    // Payee and amount typed, then "&Words".
+    // A new payee is not kept in the payee list.
+    void fill(const QString& payee, const QString& amount)
+    {
+        DialogSeam::clear();
+        typeInto(face->Combo1, payee);
+        DialogSeam::queueButton(QMessageBox::No);
+        words(amount);
+        ASSERT_EQ(DialogSeam::messages(), QStringList{"Do you want to save the Payee Name?"});
+        DialogSeam::clear();
+    }
+    // "&Print" at the face, closing its message with Ok.
+    void pressPrint()
+    {
+        DialogSeam::queueButton(QMessageBox::Ok);
+        QTest::mouseClick(face->Command2, Qt::LeftButton);
+    }
+    // Enter in the open preview; answer goes to the record question.
+    void enterInPreview(QMessageBox::StandardButton answer)
+    {
+        frmPrevew* preview = Forms::existing<frmPrevew>();
+        ASSERT_TRUE(preview);
+        DialogSeam::queueButton(answer);
+        QTest::keyClick(preview, Qt::Key_Return);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    bool previewShown() const
+    {
+        const frmPrevew* p = Forms::existing<frmPrevew>();
+        return p && p->isVisible();
+    }
+
+    QTemporaryDir out;
+};
+
+// The word of the page that holds text; nullptr when none.
+const PdfWords::Word* wordWith(const PdfWords::Page& page, const QString& text)
+{
+    for (const PdfWords::Word& w : page.words)
+        if (w.text.contains(text))
+            return &w;
+    return nullptr;
+}
+
+TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
+{
+    const int acc = account("HSB-001");
+    open();
+    fill("ALPHA", "1250");
+    const QString words = gWords;
+    ASSERT_FALSE(words.isEmpty());
+    const QRectF payee = face->twipsOf(face->Combo1), figures = face->twipsOf(face->Text1),
+                 date = face->twipsOf(face->dt);
+    const QString cno = face->txtCno->text();
+    const QString dateText = PrintEngine::chequeDateText(kToday);
+
+    pressPrint();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kReady});
+    ASSERT_TRUE(previewShown());
+    EXPECT_EQ(Forms::existing<frmPrevew>()->parentWidget(), face.get());
+    EXPECT_TRUE(jobs().isEmpty());  // the preview waits for Enter
+    DialogSeam::clear();
+
+    enterInPreview(QMessageBox::Yes);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to Record this Details?      "});
+    ASSERT_EQ(jobs().size(), 1);
+    const PdfWords::Page page = PdfWords::firstPage(jobs().first());
+    EXPECT_FALSE(page.landscape());
+    const PdfWords::Word* p = page.find("ALPHA");
+    const PdfWords::Word* f = wordWith(page, "1,250.00");
+    const PdfWords::Word* d = wordWith(page, dateText.section(' ', 0, 0));
+    ASSERT_TRUE(p && f && d) << page.texts().join(' ').toStdString();
+    EXPECT_NEAR(p->xMin, payee.left() / 20, 0.5);
+    EXPECT_NEAR(f->xMin, figures.left() / 20, 0.5);
+    EXPECT_NEAR(d->xMin, date.left() / 20, 0.5);
+    EXPECT_NEAR(p->xMin, 1500 / 20.0, 0.5);  // the design's payee column
+    // Heights are compared between fields: each word's top keeps its box's.
+    EXPECT_NEAR(f->yMin - p->yMin, (figures.top() - payee.top()) / 20, 1.0);
+    EXPECT_NEAR(d->yMin - p->yMin, (date.top() - payee.top()) / 20, 1.0);
+
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].status, "Printed");
+    EXPECT_EQ(rows[0].accKey, acc);
+    EXPECT_EQ(rows[0].bank, "HSB-001");
+    EXPECT_EQ(rows[0].party, "ALPHA");
+    EXPECT_DOUBLE_EQ(rows[0].amt, 1250);
+    EXPECT_EQ(rows[0].cno, cno.toInt());
+    EXPECT_EQ(rows[0].cdate, kToday.toString("yyyy-MM-dd"));
+    EXPECT_EQ(rows[0].towords, words);
+    EXPECT_EQ(rows[0].sec, "0");
+
+    // The face is cleared for the next cheque and the preview has closed.
+    EXPECT_TRUE(face->Combo1->currentText().isEmpty());
+    EXPECT_TRUE(face->Text1->text().isEmpty());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+}
+
+TEST_P(HandoffTest, TheChequeDateIsPrintedInTheAccountsPatternAsUsersWriteIt)
+{
+    account("HSB-001", {{"orient", "dd/mm/yyyy"}});
+    open();
+    ASSERT_EQ(gChqDateFmt, "dd/mm/yyyy");
+    gBatchPrint = true;
+    ASSERT_TRUE(face->printDriven({"THETA", QDate(2024, 7, 9), "8", "", std::nullopt}));
+    ASSERT_EQ(jobs().size(), 1);
+    EXPECT_TRUE(PdfWords::firstPage(jobs().first()).find("09/07/2024"))
+        << PdfWords::firstPage(jobs().first()).texts().join(' ').toStdString();
+}
+
+TEST_P(HandoffTest, WithoutAnAccountThePrintActionWarnsAndGoesOn)
+{
+    open();
+    ASSERT_TRUE(face->Label6->text().isEmpty());
+    face->Combo1->setEditText("ALPHA");
+    DialogSeam::queueButton(QMessageBox::Ok);
+    DialogSeam::queueButton(QMessageBox::Ok);
+    face->Command2->click();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{kNoAccount, kReady}));
+    EXPECT_TRUE(previewShown());
+}
+
+TEST_P(HandoffTest, AnEmptyOrBlankPayeeStopsThePrintAndKeepsTheEntry)
+{
+    account("HSB-001");
+    open();
+    for (const QString payee : {"", "   "}) {
+        SCOPED_TRACE(payee.size());
+        DialogSeam::clear();
+        face->Combo1->setEditText(payee);
+        face->Text1->setText("75");
+        DialogSeam::queueButton(QMessageBox::Ok);
+        face->Command2->click();
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kNoPayee});
+        EXPECT_FALSE(previewShown());
+        EXPECT_EQ(face->Text1->text(), "75");
+        EXPECT_TRUE(jobs().isEmpty());
+    }
+}
+
+TEST_P(HandoffTest, ACashChequePrintsWithoutTheStampAndTheNextOneHasItAgain)
+{
+    account("HSB-001");
+    open();
+    face->apay_Click();  // the crossing stamp on
+    ASSERT_FALSE(face->Image3->pixmap().isNull());
+
+    fill("cash", "10");
+    pressPrint();
+    enterInPreview(QMessageBox::No);
+    fill("BETA", "20");
+    pressPrint();
+    enterInPreview(QMessageBox::No);
+
+    ASSERT_EQ(jobs().size(), 2);
+    EXPECT_TRUE(PdfWords::firstPage(jobs()[0]).find("cash"));
+    EXPECT_EQ(PdfWords::imageCount(jobs()[0]), 0);
+    EXPECT_TRUE(PdfWords::firstPage(jobs()[1]).find("BETA"));
+    EXPECT_GT(PdfWords::imageCount(jobs()[1]), 0);
+    EXPECT_FALSE(face->Image3->pixmap().isNull());
+    EXPECT_TRUE(face->apay->isChecked());
+    EXPECT_TRUE(cheques().isEmpty());
+}
+
+TEST_P(HandoffTest, ABatchDriverPrintsAtOnceAndRecordsWithoutAQuestion)
+{
+    const int acc = account("HSB-001");
+    open();
+    gBatchPrint = gAddToReport = true;
+    const bool printed = face->printDriven({"GAMMA", QDate(2024, 4, 2), "300", "R1", QString("000777")});
+    EXPECT_TRUE(printed);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    ASSERT_EQ(jobs().size(), 1);
+    EXPECT_TRUE(PdfWords::firstPage(jobs().first()).find("GAMMA"));
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].accKey, acc);
+    EXPECT_EQ(rows[0].party, "GAMMA");
+    EXPECT_EQ(rows[0].cno, 777);
+    EXPECT_EQ(rows[0].ref, "R1");
+    EXPECT_DOUBLE_EQ(rows[0].amt, 300);
+    EXPECT_EQ(rows[0].cdate, "2024-04-02");
+    EXPECT_TRUE(face->Combo1->currentText().isEmpty());  // cleared for the next row
+
+    // The user's own print at the face meanwhile waits for Enter as always.
+    fill("DELTA", "5");
+    pressPrint();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kReady});
+    EXPECT_TRUE(previewShown());
+    EXPECT_EQ(jobs().size(), 1);
+}
+
+TEST_P(HandoffTest, AReprintPrintsOnlyForTheFacesAccountAndRecordsNothing)
+{
+    account("HSB-001");
+    open();
+    gReprint = true;
+    gReprintBank = "OTHER-002";
+    DialogSeam::queueButton(QMessageBox::Ok);
+    EXPECT_FALSE(face->printDriven({"EPSILON", kToday, "40", "", std::nullopt}));
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kNoAccount});
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(face->Combo1->currentText(), "EPSILON");  // the entry stays
+    DialogSeam::clear();
+
+    gReprintBank = "hsb-001";  // letter case counts
+    DialogSeam::queueButton(QMessageBox::Ok);
+    EXPECT_FALSE(face->printDriven({"EPSILON", kToday, "40", "", std::nullopt}));
+    EXPECT_TRUE(jobs().isEmpty());
+    DialogSeam::clear();
+
+    gReprintBank = "HSB-001";
+    EXPECT_TRUE(face->printDriven({"EPSILON", kToday, "40", "", std::nullopt}));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    ASSERT_EQ(jobs().size(), 1);
+    EXPECT_TRUE(PdfWords::firstPage(jobs().first()).find("EPSILON"));
+    EXPECT_TRUE(cheques().isEmpty());
+}
+
+TEST_P(HandoffTest, AFailedDriverPrintIsReportedAndStoresNothing)
+{
+    account("HSB-001");
+    open();
+    usePrinter(QDir(out.path()).filePath("missing/folder/cheque.pdf"));
+    gBatchPrint = gAddToReport = true;
+    DialogSeam::queueButton(QMessageBox::Ok);
+    EXPECT_FALSE(face->printDriven({"ZETA", kToday, "60", "", QString("000042")}));
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(cheques().isEmpty());
+    EXPECT_EQ(face->Combo1->currentText(), "ZETA");  // nothing cleared
+}
+
+TEST_P(HandoffTest, DriversAreRefusedWhileTheFaceIsDesigned)
+{
+    const int acc = account("HSB-001");
+    open();
+    EXPECT_FALSE(face->refusedInDesign());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+    face->newbank_Click();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    EXPECT_TRUE(face->refusedInDesign());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The Form is in Design Mode.Cannot Continue"});
+}
+
+TEST_P(HandoffTest, YesToAnExistingChequeNumberOpensThePreview)
+{
+    const int acc = account("HSB-001");
+    addCheque(acc, 5, 100);
+    open();
+    gBatchPrint = true;  // left set by a batch window: the user's print stays interactive
+    face->Combo1->setEditText("ETA");
+    face->Text1->setText("12");
+    face->setChequeNo("5");
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Ok);
+    face->cngChno();
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(DialogSeam::messages()[1], kReady);
+    EXPECT_TRUE(previewShown());
+    EXPECT_TRUE(jobs().isEmpty());
+}
+
+QUILLET_ENGINES(HandoffTest);
+
+}  // namespace
