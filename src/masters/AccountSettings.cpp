@@ -19,17 +19,6 @@ QString* field(Values& v, int i)
 constexpr int kCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 }  // namespace
 
-int accountKeyByName(const QSqlDatabase& db, const QString& name, int compKey)
-{
-    if (name.isEmpty())
-        return 0;
-    return Db::scalar(db,
-                      QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE ") + Db::ciEquals("AccBank") +
-                          QStringLiteral(" AND compAutokey = ? ORDER BY AccAutokey LIMIT 1"),
-                      {name, compKey}, 0)
-        .toInt();
-}
-
 std::optional<Row> load(const QSqlDatabase& db, int accKey, QString* error)
 {
     if (accKey == 0)

@@ -21,9 +21,6 @@ struct Row {
     Values values;
 };
 
-// The key of the company's account with that name (case ignored), 0 when
-// there is none or the name is empty.
-int accountKeyByName(const QSqlDatabase& db, const QString& name, int compKey);
 
 // The account's settings row. Key 0 never names an account (the template
 // row carries it), so it finds nothing.

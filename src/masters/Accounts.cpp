@@ -1,5 +1,7 @@
 #include "masters/Accounts.h"
 
+#include "data/Login.h"
+
 #include <algorithm>
 
 #include "data/Db.h"
@@ -54,21 +56,12 @@ QStringList companyNames(const QSqlDatabase& db)
     return names;
 }
 
-int companyKey(const QSqlDatabase& db, const QString& name)
-{
-    return Db::scalar(db,
-                      QStringLiteral("SELECT compAutokey FROM tblCompMain WHERE %1 ORDER BY compAutokey")
-                          .arg(Db::ciEquals(QStringLiteral("displayname"))),
-                      {name}, 0)
-        .toInt();
-}
-
 SaveResult insertAccount(const QSqlDatabase& db, const Fields& f, int userKey, const QDateTime& now,
                          int* newKey, QString* error)
 {
     if (missingFields(f))
         return SaveResult::MissingFields;
-    const int comp = companyKey(db, f.company);
+    const int comp = Login::companyKey(db, f.company);
     if (comp <= 0)
         return SaveResult::UnknownCompany;
     const int key = Db::insert(db, kAccount, accountRow(comp, f, userKey, now), error);
@@ -86,7 +79,7 @@ SaveResult updateAccount(const QSqlDatabase& db, int key, int compKey, const Fie
         return SaveResult::MissingFields;
     if (!belongsTo(db, key, compKey))
         return SaveResult::NotFound;
-    const int comp = companyKey(db, f.company);
+    const int comp = Login::companyKey(db, f.company);
     if (comp <= 0)
         return SaveResult::UnknownCompany;
     if (!Db::update(db, kAccount, key, accountRow(comp, f, userKey, QDateTime(today, QTime(0, 0))), error))

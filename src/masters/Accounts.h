@@ -34,10 +34,6 @@ bool missingFields(const Fields& f);
 // Display names of every company, active or not, in database order.
 QStringList companyNames(const QSqlDatabase& db);
 
-// Key of the company with that display name (compared without regard to
-// case); 0 when there is none.
-int companyKey(const QSqlDatabase& db, const QString& name);
-
 enum class SaveResult {
     Saved,
     MissingFields,   // company, code or number empty

@@ -14,6 +14,7 @@
 
 #include "app/WindowSetup.h"
 #include "data/Db.h"
+#include "data/Login.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/Accounts.h"
@@ -134,7 +135,7 @@ void frmAccount::addcomp()
     cmbComp->setCurrentIndex(-1);
 }
 
-int frmAccount::getCompAuto() { return Accounts::companyKey(Db::main(), cmbComp->currentText()); }
+int frmAccount::getCompAuto() { return Login::companyKey(Db::main(), cmbComp->currentText()); }
 
 int frmAccount::accountKey() const { return lblRef->text().trimmed().toInt(); }
 

@@ -18,6 +18,7 @@
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
+#include "data/Lookups.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/ChequePicture.h"
@@ -378,7 +379,7 @@ void frmSettings::addPrinter()
 
 void frmSettings::getData()
 {
-    m_key = AccountSettings::accountKeyByName(Db::main(), FaceLink::accountName(), gCompKey);
+    m_key = GVariables::getAccKey(FaceLink::accountName());
     if (m_key == 0)
         return;
     m_row = AccountSettings::load(Db::main(), m_key);

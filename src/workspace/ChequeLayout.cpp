@@ -1,5 +1,7 @@
 #include "workspace/ChequeLayout.h"
 
+#include "masters/Accounts.h"
+
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -50,9 +52,7 @@ bool writeRow(const QSqlDatabase& db, const QString& table, int accKey, const QM
         }
         row.append({t->columns.at(it.key()).name, it.value()});
     }
-    if (!Db::scalar(db, QStringLiteral("SELECT 1 FROM tblAccount WHERE AccAutokey = ? AND compAutokey = ?"),
-                    {accKey, gCompKey})
-             .isValid()) {
+    if (!Accounts::belongsTo(db, accKey, gCompKey)) {
         if (error)
             *error = QStringLiteral("Account %1 is not one of this company's").arg(accKey);
         return false;
@@ -69,6 +69,12 @@ bool writeRow(const QSqlDatabase& db, const QString& table, int accKey, const QM
 }
 
 }  // namespace
+
+QVariant ChequeLayout::layoutKey(const QSqlDatabase& db, int accKey)
+{
+    const Db::Snapshot rs = accountRow(db, kLayoutTable, accKey);
+    return rs.isEmpty() ? QVariant() : rs.value(0);
+}
 
 ChequeLayout ChequeLayout::read(const QSqlDatabase& db, int accKey)
 {

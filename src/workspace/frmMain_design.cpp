@@ -593,12 +593,7 @@ bool frmMain::addDesign(QString* error)
 
 void frmMain::upDate(const QString& column, const QString& size)
 {
-    const QVariant key = Db::scalar(
-        Db::main(),
-        QStringLiteral("SELECT t.bdautokey FROM tblBankDetails t WHERE t.AccAutokey = ? AND EXISTS"
-                       " (SELECT 1 FROM tblAccount a WHERE a.AccAutokey = t.AccAutokey AND a.compAutokey = ?)"
-                       " ORDER BY t.bdautokey LIMIT 1"),
-        {MBankauto, gCompKey});
+    const QVariant key = ChequeLayout::layoutKey(Db::main(), MBankauto);
     if (!key.isValid()) {
         MsgBox(lblNoLayout->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
