@@ -1,45 +1,14 @@
 #pragma once
-// The cheque printer: a QPrinter in high resolution and full-page mode
-// (places measured from the paper's edge), chosen by its exact device name.
-// A name ending in ".pdf" is a PDF file: each job goes to a new numbered file
-// beside it ("cheque.pdf" -> "cheque-1.pdf", "cheque-2.pdf", ...), on the
-// paper of the user's locale (Letter in the United States, else A4).
+// The cheque printer: the program's printer choice (ui/PrinterChoice.h) and
+// one cheque page on it.
 
-#include <QPageSize>
 #include <QPrinter>
-#include <QSize>
 #include <QString>
-#include <functional>
-#include <memory>
 
 #include "print/ChequeDrawing.h"
+#include "ui/PrinterChoice.h"
 
 namespace PrintEngine {
-
-bool isPdfPrinter(const QString& name);
-// The file the next job on that PDF printer writes.
-QString nextPdfFile(const QString& name);
-QPageSize pdfPageSize();
-
-// The program's current printer: the last one chosen ("" = the system's
-// default). A stored name that matches no installed printer leaves it.
-QString currentPrinter();
-void setCurrentPrinter(const QString& name);
-
-// The printer dialog of "Ask Always": true when a printer was chosen (the
-// printer is then set up for it). Without a handler the desktop's dialog is
-// shown, except under the dialog test seam, where it counts as cancelled.
-using PrinterDialog = std::function<bool(QPrinter&)>;
-void setPrinterDialog(PrinterDialog dialog);
-
-// A printer for one job: the stored name when it is a PDF file or an
-// installed printer (which then becomes current), else the current printer;
-// with ask, the printer dialog decides (cancel keeps the current printer).
-// Null, with the reason, when there is no printer to print on.
-std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString* error);
-
-// The page as the printer is oriented, in whole twips.
-QSize pageTwips(const QPrinter& printer);
 
 // One page: the items at offset, then the end of the job. False, with the
 // reason, when the printer cannot take the job.
