@@ -16,6 +16,7 @@
 #include "data/Globals.h"
 #include "print/ChequeDrawing.h"
 #include "print/PrintHandoff.h"
+#include "BenchApp.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 
@@ -117,17 +118,8 @@ BENCHMARK(BM_BareQPainter)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRea
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QTemporaryDir config;
-    modReg::setRoot(config.path());
-    DialogSeam::setActive(true);
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
-
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    BenchApp app(argc, argv);
+    app.run();
     if (g_dispatcherSeconds > 0 && g_bareSeconds > 0)
         std::printf("%d cheques: dispatcher %.3f s, bare QPainter %.3f s, ratio %.2f\n", kCheques,
                     g_dispatcherSeconds, g_bareSeconds, g_dispatcherSeconds / g_bareSeconds);

@@ -7,7 +7,11 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QStyleOptionViewItem>
+#include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <optional>
+#include <typeinfo>
 
 #include "runtime/Twips.h"
 #include "ui/PrinterChoice.h"
@@ -117,6 +121,8 @@ public:
         const QRgb line = QRgb(grid->style()->styleHint(QStyle::SH_Table_GridLineColor, &m_cell, grid));
         m_gridPen = QPen(QColor::fromRgba(line), 1, grid->gridStyle());
         m_base = grid->viewport()->palette().brush(grid->viewport()->backgroundRole());
+        m_metrics = QFontMetricsF(m_cell.font);
+        m_textMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
     }
 
     // Draws the grid row and returns the y below it.
@@ -176,7 +182,10 @@ private:
         for (int i = 0; i < m_layout.columns.size(); ++i) {
             const QModelIndex index = model->index(row, m_layout.columns.at(i), parent);
             opt.rect = QRect(m_layout.columnX.at(i), y, m_layout.columnWidth.at(i) - grid, height - grid);
-            if (QAbstractItemDelegate* delegate = m_grid->itemDelegateForIndex(index))
+            QAbstractItemDelegate* delegate = m_grid->itemDelegateForIndex(index);
+            if (!delegate)
+                continue;
+            if (!drawTextCell(p, opt, index, delegate))
                 delegate->paint(&p, opt, index);
         }
         if (m_grid_lines) {
@@ -192,8 +201,72 @@ private:
         }
     }
 
+    // A cell of one line of text that fits, under the standard delegate,
+    // drawn as that delegate draws it (background, font, colour, alignment,
+    // margins) at a third of its cost. False for anything else: the delegate
+    // draws it.
+    bool drawTextCell(QPainter& p, const QStyleOptionViewItem& opt, const QModelIndex& index,
+                      QAbstractItemDelegate* delegate) const
+    {
+        if (typeid(*delegate) != typeid(QStyledItemDelegate))
+            return false;
+        const QMap<int, QVariant> data = m_grid->model()->itemData(index);
+        if (data.contains(Qt::DecorationRole) || data.contains(Qt::CheckStateRole))
+            return false;
+        if (opt.features & QStyleOptionViewItem::Alternate)
+            p.fillRect(opt.rect, opt.palette.brush(QPalette::Normal, QPalette::AlternateBase));
+        const QVariant background = data.value(Qt::BackgroundRole);
+        if (background.canConvert<QBrush>())
+            p.fillRect(opt.rect, qvariant_cast<QBrush>(background));
+        const QVariant value = data.value(Qt::DisplayRole);
+        if (!value.isValid())
+            return true;
+        const QString text = static_cast<QStyledItemDelegate*>(delegate)->displayText(value, opt.locale);
+        if (text.isEmpty())
+            return true;
+        QFont font = opt.font;
+        std::optional<QFontMetricsF> own;
+        const QVariant fontData = data.value(Qt::FontRole);
+        if (fontData.isValid() && !fontData.isNull()) {
+            font = qvariant_cast<QFont>(fontData).resolve(opt.font);
+            own.emplace(font);
+        }
+        const QFontMetricsF& metrics = own ? *own : m_metrics;
+        QColor colour = opt.palette.color(QPalette::Normal, QPalette::Text);
+        const QVariant foreground = data.value(Qt::ForegroundRole);
+        if (foreground.canConvert<QBrush>())
+            colour = qvariant_cast<QBrush>(foreground).color();
+        const QVariant align = data.value(Qt::TextAlignmentRole);
+        const Qt::Alignment alignment = align.isValid() ? Qt::Alignment(align.toInt()) : opt.displayAlignment;
+        const QRect box = opt.rect.adjusted(m_textMargin, 0, -m_textMargin, 0);
+        // Text that wraps or is elided is left to the delegate's own layout.
+        if (opt.direction == Qt::RightToLeft || text.isRightToLeft() || text.contains(QChar::LineSeparator)
+            || text.contains(QLatin1Char('\n')))
+            return false;
+        const qreal advance = metrics.horizontalAdvance(text);
+        if (advance > box.width())
+            return false;
+        if (p.font() != font)
+            p.setFont(font);
+        if (p.pen().color() != colour)
+            p.setPen(colour);
+        // The line's place as the style puts it: its whole-pixel height
+        // aligned in the box, the text aligned in the box's width.
+        const QSize line(box.width(), int(metrics.ascent() + metrics.descent()));
+        const QRect at = QStyle::alignedRect(opt.direction, alignment & Qt::AlignVertical_Mask, line, box);
+        qreal x = at.left();
+        if (alignment & Qt::AlignRight)
+            x += at.width() - advance;
+        else if (alignment & Qt::AlignHCenter)
+            x += (at.width() - advance) / 2;
+        p.drawText(QPointF(x, at.top() + metrics.ascent()), text);
+        return true;
+    }
+
     const QTableView* m_grid;
     const GridLayout& m_layout;
+    int m_textMargin = 0;
+    QFontMetricsF m_metrics{QFont()};
     QStyleOptionViewItem m_cell;
     bool m_grid_lines = false;
     QPen m_gridPen;

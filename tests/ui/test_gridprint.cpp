@@ -7,6 +7,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -250,4 +251,52 @@ TEST_F(GridPrint, AnUnwritablePdfFileFailsWithoutAWord)
     EXPECT_FALSE(modPrint::printGrid(&FG, 2, 40, kTop, kLeft, 0));
     EXPECT_TRUE(DialogSeam::taken().isEmpty());
     EXPECT_TRUE(QDir(out.path()).entryList({"*.pdf"}, QDir::Files).isEmpty());
+}
+
+// Plain text cells are drawn without the delegate, for speed; a delegate of
+// its own (here one that changes nothing) makes the grid draw through it.
+TEST_F(GridPrint, TextCellsPrintWhereTheDelegateWouldPutThem)
+{
+    struct OwnDelegate : QStyledItemDelegate {};
+    const auto print = [&](bool ownDelegate) {
+        QTableWidget g(2, 3);
+        g.verticalHeader()->hide();
+        for (int c = 0; c < 3; ++c)
+            g.setColumnWidth(c, 90);
+        g.setHorizontalHeaderLabels({"Date", "Payee", "Amount"});
+        const char* cells[2][3] = {{"01-03-2024", "Northwind Traders Limited of the North", "1,250.00"},
+                                   {"02-03-2024", "Acme", "7.5"}};
+        for (int r = 0; r < 2; ++r)
+            for (int c = 0; c < 3; ++c)
+                g.setItem(r, c, new QTableWidgetItem(QString::fromLatin1(cells[r][c])));
+        g.item(0, 2)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        QFont bold = g.font();
+        bold.setBold(true);
+        g.item(1, 1)->setFont(bold);
+        g.item(1, 2)->setData(Qt::DisplayRole, 7.5);  // a number, as the delegate shows it
+        OwnDelegate own;
+        if (ownDelegate)
+            g.setItemDelegate(&own);
+        g.show();
+        const QString file = QDir(out.path()).filePath(ownDelegate ? "own.pdf" : "plain.pdf");
+        PrintEngine::setCurrentPrinter(file);
+        EXPECT_TRUE(modPrint::printGrid(&g, 1, -1, kTop, kLeft, 0));
+        return PdfWords::read(file.chopped(4) + "-1.pdf");
+    };
+    const auto plain = print(false);
+    const auto own = print(true);
+    ASSERT_EQ(plain.size(), 1);
+    ASSERT_EQ(own.size(), 1);
+    QStringList texts = plain.at(0).texts(), ownTexts = own.at(0).texts();
+    std::sort(texts.begin(), texts.end());
+    std::sort(ownTexts.begin(), ownTexts.end());
+    EXPECT_EQ(texts, ownTexts);
+    EXPECT_TRUE(texts.contains(QStringLiteral("7.5")));
+    for (const auto& a : plain.at(0).words) {
+        const auto* b = own.at(0).find(a.text);
+        ASSERT_NE(b, nullptr) << a.text.toStdString();
+        EXPECT_NEAR(a.xMin, b->xMin, 0.1) << a.text.toStdString();
+        EXPECT_NEAR(a.yMin, b->yMin, 0.1) << a.text.toStdString();
+        EXPECT_NEAR(a.xMax, b->xMax, 0.1) << a.text.toStdString();
+    }
 }
