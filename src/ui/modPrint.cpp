@@ -87,7 +87,7 @@ GridLayout layoutOf(const QTableView* grid)
         g.columnWidth << header->sectionSize(c);
         g.width += header->sectionSize(c);
     }
-    const int rows = grid->model()->rowCount();
+    const int rows = grid->model()->rowCount(grid->rootIndex());
     g.rowHeight.reserve(rows + 1);
     g.rowHeight << headerRowHeight(header);
     for (int r = 0; r < rows; ++r)
@@ -319,8 +319,10 @@ bool printGrid(QTableView* grid, int orientation, int rowLimit, int topMargin, i
         return false;
     QAbstractItemModel* model = grid->model();
     // The whole grid prints, also what a lazy model has not fetched yet.
-    while (model->canFetchMore(grid->rootIndex()))
+    for (int had = -1; model->canFetchMore(grid->rootIndex()) && model->rowCount(grid->rootIndex()) > had;) {
+        had = model->rowCount(grid->rootIndex());
         model->fetchMore(grid->rootIndex());
+    }
     grid->scrollToTop();
 
     const GridLayout layout = layoutOf(grid);
