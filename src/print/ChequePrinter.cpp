@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "ui/Dialogs.h"
 
@@ -54,20 +55,47 @@ bool isPdfPrinter(const QString& name)
     return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-QString nextPdfFile(const QString& name)
+QString pdfPath(const QString& name)
+{
+    if (!QFileInfo(name).isRelative())
+        return QDir::cleanPath(name);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    // The user's own Documents folder may simply not be made yet.
+    QDir().mkpath(documents);
+    return QDir::cleanPath(QDir(documents).filePath(name));
+}
+
+QString nextPdfFile(const QString& name, QString* error)
 {
     // Start from the last number handed out, so a long run does not probe
-    // from 1 and a job that wrote nothing leaves no gap.
+    // from 1 and a job that wrote nothing (its empty file removed) leaves no
+    // gap.
     static QHash<QString, int> last;
-    const QFileInfo info(name);
+    const QString path = pdfPath(name);
+    const QFileInfo info(path);
     const auto numbered = [&](int n) {
         return info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
     };
-    int n = last.value(name, 1);
-    while (QFileInfo::exists(numbered(n)))
-        ++n;
-    last.insert(name, n);
-    return numbered(n);
+    // A number is ours once its file is created here: another print, in this
+    // program or another, then moves on to the next.
+    for (int n = last.value(path, 1); n > 0; ++n) {
+        QFile file(numbered(n));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            last.insert(path, n);
+            return file.fileName();
+        }
+        if (!file.exists()) {
+            if (error)
+                *error = QStringLiteral("Cannot print to %1: %2")
+                             .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+            return QString();
+        }
+    }
+    if (error)
+        *error = QStringLiteral("Cannot print to %1: no free number is left.").arg(QDir::toNativeSeparators(path));
+    return QString();
 }
 
 QPageSize pdfPageSize()
@@ -81,12 +109,33 @@ void setCurrentPrinter(const QString& name) { current() = name; }
 void setPrinterDialog(PrinterDialog dialog) { dialogHandler() = std::move(dialog); }
 
 namespace {
+// A printer that may hold a numbered PDF file claimed for its job: a job that
+// wrote nothing into it (failed, cancelled, printed elsewhere) gives the
+// number back.
+class JobPrinter : public QPrinter {
+public:
+    JobPrinter() : QPrinter(QPrinter::HighResolution) {}
+    ~JobPrinter() override { release(); }
+    void release()
+    {
+        if (!claimed.isEmpty() && QFileInfo(claimed).size() == 0)
+            QFile::remove(claimed);
+        claimed.clear();
+    }
+    QString claimed;
+};
+
 // Points the printer at a printer name (a PDF file or an installed printer).
-bool setUp(QPrinter& printer, const QString& name, QString* error)
+bool setUp(JobPrinter& printer, const QString& name, QString* error)
 {
+    printer.release();
     if (isPdfPrinter(name)) {
+        const QString file = nextPdfFile(name, error);
+        if (file.isEmpty())
+            return false;
+        printer.claimed = file;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(nextPdfFile(name));
+        printer.setOutputFileName(file);
         printer.setPageSize(pdfPageSize());
         return true;
     }
@@ -106,7 +155,7 @@ bool setUp(QPrinter& printer, const QString& name, QString* error)
 
 std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString* error)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_unique<JobPrinter>();
     if (ask) {
         if (!setUp(*printer, current(), nullptr))
             printer->setOutputFormat(QPrinter::NativeFormat);

@@ -25,4 +25,8 @@ QString chequeDateText(const QDate& date);
 // is not a number.
 std::optional<ChequeItems> printFormItems(const ChequeItems& preview, QString* error);
 
+// The name of the first printed text that does not fit its box even at the
+// smallest size ("payee", "amount in words", ...); "" when every one fits.
+QString tooWideField(const FaceSnapshot& face);
+
 }  // namespace PrintEngine

@@ -72,8 +72,12 @@ TEST_P(RecordTest, ThreeCopiesFromEnterAskOnceAfterTheThirdAndYesStoresOnePrinte
         EXPECT_TRUE(PdfWords::firstPage(job).find(QStringLiteral("ALPHA"))) << job.toStdString();
     // The face was cleared after every copy, the first included.
     EXPECT_EQ(rig->cleared, 3);
-    EXPECT_EQ(DialogSeam::messages().count(kQuestion), 1);
-    EXPECT_EQ(DialogSeam::messages().last(), kQuestion);
+    // One question after the third copy, then one word naming the three files.
+    const QStringList shown = DialogSeam::messages();
+    EXPECT_EQ(shown.count(kQuestion), 1);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], kQuestion);
+    EXPECT_EQ(shown.last(), QStringLiteral("The cheque was printed to the file %1, %2, %3").arg(jobs[0], jobs[1], jobs[2]));
     EXPECT_EQ(gCopyNo, 3);
     EXPECT_EQ(Forms::existing<frmPrevew>(), nullptr);
 

@@ -126,8 +126,9 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     DialogSeam::clear();
 
     enterInPreview(QMessageBox::Yes);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to Record this Details?      "});
     ASSERT_EQ(jobs().size(), 1);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Record this Details?      ",
+                                                   "The cheque was printed to the file " + jobs().first()}));
     const PdfWords::Page page = PdfWords::firstPage(jobs().first());
     EXPECT_FALSE(page.landscape());
     const PdfWords::Word* p = page.find("ALPHA");
