@@ -67,23 +67,26 @@ QString pdfPath(const QString& name)
     return QDir::cleanPath(QDir(documents).filePath(name));
 }
 
-QString nextPdfFile(const QString& name, QString* error)
+namespace {
+// Per PDF printer path, the lowest number that may be free: a long run does
+// not probe from 1, and a number given back is taken again.
+QHash<QString, int>& lastNumbers()
 {
-    // Start from the last number handed out, so a long run does not probe
-    // from 1 and a job that wrote nothing (its empty file removed) leaves no
-    // gap.
     static QHash<QString, int> last;
-    const QString path = pdfPath(name);
+    return last;
+}
+
+// A number is ours once its file is created here: another print, in this
+// program or another, then moves on to the next.
+QString claimNumbered(const QString& path, int* number, QString* error)
+{
     const QFileInfo info(path);
-    const auto numbered = [&](int n) {
-        return info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
-    };
-    // A number is ours once its file is created here: another print, in this
-    // program or another, then moves on to the next.
-    for (int n = last.value(path, 1); n > 0; ++n) {
-        QFile file(numbered(n));
+    for (int n = lastNumbers().value(path, 1); n > 0; ++n) {
+        QFile file(info.dir().filePath(
+            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix())));
         if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            last.insert(path, n);
+            lastNumbers().insert(path, n);
+            *number = n;
             return file.fileName();
         }
         if (!file.exists()) {
@@ -96,6 +99,13 @@ QString nextPdfFile(const QString& name, QString* error)
     if (error)
         *error = QStringLiteral("Cannot print to %1: no free number is left.").arg(QDir::toNativeSeparators(path));
     return QString();
+}
+}  // namespace
+
+QString nextPdfFile(const QString& name, QString* error)
+{
+    int number = 0;
+    return claimNumbered(pdfPath(name), &number, error);
 }
 
 QPageSize pdfPageSize()
@@ -116,13 +126,22 @@ class JobPrinter : public QPrinter {
 public:
     JobPrinter() : QPrinter(QPrinter::HighResolution) {}
     ~JobPrinter() override { release(); }
+    void claim(const QString& name, QString* error)
+    {
+        release();
+        path = pdfPath(name);
+        claimed = claimNumbered(path, &number, error);
+    }
     void release()
     {
-        if (!claimed.isEmpty() && QFileInfo(claimed).size() == 0)
-            QFile::remove(claimed);
+        if (!claimed.isEmpty() && QFileInfo(claimed).size() == 0 && QFile::remove(claimed)) {
+            int& lowest = lastNumbers()[path];
+            lowest = qMin(lowest, number);
+        }
         claimed.clear();
     }
-    QString claimed;
+    QString path, claimed;
+    int number = 0;
 };
 
 // Points the printer at a printer name (a PDF file or an installed printer).
@@ -130,12 +149,11 @@ bool setUp(JobPrinter& printer, const QString& name, QString* error)
 {
     printer.release();
     if (isPdfPrinter(name)) {
-        const QString file = nextPdfFile(name, error);
-        if (file.isEmpty())
+        printer.claim(name, error);
+        if (printer.claimed.isEmpty())
             return false;
-        printer.claimed = file;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(file);
+        printer.setOutputFileName(printer.claimed);
         printer.setPageSize(pdfPageSize());
         return true;
     }

@@ -134,6 +134,20 @@ TEST_P(RecordTest, ABatchRecordsWithoutAQuestionOnlyWhenAskedTo)
     EXPECT_EQ(rig->jobs().size(), 2);
 }
 
+TEST_P(RecordTest, APayeeTooWideEvenWhenShrunkIsNeitherPrintedNorRecorded)
+{
+    gBatchPrint = true;
+    gAddToReport = true;
+    FaceSnapshot face = sampleFace();
+    face.payee.text = QString(400, QLatin1Char('8'));
+    EXPECT_FALSE(PrintHandoff::print(face, {}, Origin::Driver));
+    EXPECT_TRUE(rig->jobs().isEmpty());
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);  // the entry stays for the user to shorten
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String("payee")));
+}
+
 TEST_P(RecordTest, AReprintStoresNothingAndRefusesAnotherAccount)
 {
     gReprint = true;

@@ -185,6 +185,23 @@ TEST_P(HandoffTest, WithoutAnAccountThePrintActionWarnsAndGoesOn)
     EXPECT_TRUE(previewShown());
 }
 
+TEST_P(HandoffTest, APayeeTooWideForItsBoxEvenWhenShrunkIsRefusedByNameAndKeptOnTheFace)
+{
+    account("HSB-001");
+    open();
+    const QString payee = QString(300, 'M');
+    face->Combo1->setEditText(payee);
+    face->Text1->setText("75");
+    DialogSeam::clear();
+    face->Command2->click();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The payee does not fit its box on the cheque, even in 6 point letters. Shorten it, or "
+                          "widen its box in the cheque design. Nothing was printed."});
+    EXPECT_FALSE(previewShown());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(face->Combo1->currentText(), payee);
+}
+
 TEST_P(HandoffTest, AnEmptyOrBlankPayeeStopsThePrintAndKeepsTheEntry)
 {
     account("HSB-001");
