@@ -42,9 +42,9 @@ ChequeItem caption(const QString& name, const FaceField& face, int raise, bool k
 
 QRect resized(const QRect& r, int width, int height) { return QRect(r.left(), r.top(), width, height); }
 
-// A line's box cut short where a caption stands on it, a little before the
-// caption, so the two never run together.
-QRect clearOf(const QRect& line, const QRect& caption)
+}  // namespace
+
+QRect clearOfCaption(const QRect& line, const QRect& caption)
 {
     constexpr int kGap = 60;
     const bool onTheLine = caption.top() <= line.bottom() && caption.bottom() >= line.top();
@@ -55,6 +55,7 @@ QRect clearOf(const QRect& line, const QRect& caption)
     return cut;
 }
 
+namespace {
 // The printed texts by the name a refusal gives them.
 struct Printed {
     const char* item;
@@ -115,7 +116,7 @@ ChequeItems previewItems(const FaceSnapshot& face)
     // The second words line stops short of the "Amount" caption.
     const ChequeItem* amountCaption = findItem(items, QStringLiteral("Label4"));
     if (ChequeItem* line = findItem(items, QStringLiteral("Label12")); line && amountCaption)
-        line->field.rect = clearOf(line->field.rect, amountCaption->field.rect);
+        line->field.rect = clearOfCaption(line->field.rect, amountCaption->field.rect);
 
     // Each text takes the size that fits its box here, and the print form
     // copies it, so paper and screen show the same size.
