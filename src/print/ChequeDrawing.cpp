@@ -1,5 +1,6 @@
 #include "print/ChequeDrawing.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QtMath>
 
@@ -14,8 +15,57 @@ QFont twipsFont(const FaceField& field)
     return font;
 }
 
+namespace {
+// The text as one line, the way the painter's single-line mode draws it.
+QString oneLine(QString text)
+{
+    for (QChar& c : text) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t') || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            c = QLatin1Char(' ');
+    }
+    return text;
+}
+
+double textWidth(const FaceField& field, int twentieths)
+{
+    FaceField sized = field;
+    sized.pointSize = twentieths / 20.0;
+    return QFontMetricsF(twipsFont(sized)).horizontalAdvance(oneLine(field.text));
+}
+}  // namespace
+
+std::optional<double> fittedPointSize(const FaceField& field)
+{
+    const double room = field.rect.width();
+    const int own = qMax(1, qRound(field.pointSize * 20.0));
+    const double width = textWidth(field, own);
+    if (width <= room)
+        return field.pointSize;
+    const int smallest = qRound(kSmallestPointSize * 20.0);
+    // Widths grow nearly in step with the size: start from the proportional
+    // guess and walk down the few sizes that hinting may still push over.
+    int size = qMin(own - 1, int(own * room / width));
+    for (; size >= smallest; --size) {
+        if (textWidth(field, size) <= room)
+            return size / 20.0;
+    }
+    return std::nullopt;
+}
+
+void fitToBox(FaceField& field)
+{
+    if (field.text.isEmpty())
+        return;
+    field.pointSize = fittedPointSize(field).value_or(qMin(field.pointSize, kSmallestPointSize));
+}
+
 void drawItems(QPainter& painter, const ChequeItems& items, QPointF offset, TextPlacement placement)
 {
+    // A widget's painter takes its direction from the widget, a printer's
+    // guesses it from each text: fix it, so both agree.
+    const Qt::LayoutDirection direction = painter.layoutDirection();
+    painter.setLayoutDirection(Qt::LeftToRight);
     for (const ChequeItem& item : items) {
         const QRectF box = QRectF(item.field.rect).translated(offset);
         if (item.kind == ChequeItem::Kind::Picture) {
@@ -25,14 +75,17 @@ void drawItems(QPainter& painter, const ChequeItems& items, QPointF offset, Text
         }
         if (!item.field.visible || item.field.text.isEmpty())
             continue;
-        painter.setFont(twipsFont(item.field));
+        FaceField sized = item.field;
+        fitToBox(sized);
+        painter.setFont(twipsFont(sized));
         painter.setPen(item.colour);
         Qt::Alignment h = Qt::AlignLeft;
         if (placement == TextPlacement::InBox)
             h = item.field.align & Qt::AlignHorizontal_Mask;
-        painter.drawText(box, int(h | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine),
+        painter.drawText(box, int(h | Qt::AlignAbsolute | Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine),
                          item.field.text);
     }
+    painter.setLayoutDirection(direction);
 }
 
 ChequeItem* findItem(ChequeItems& items, const QString& name)

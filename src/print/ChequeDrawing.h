@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QList>
 #include <QPointF>
+#include <optional>
 
 #include "print/FaceSnapshot.h"
 
@@ -35,9 +36,24 @@ enum class TextPlacement {
 // that measures in twips.
 QFont twipsFont(const FaceField& field);
 
+// The smallest size a text is shrunk to so that it stays in its box.
+constexpr double kSmallestPointSize = 6.0;
+
+// The size (points) the field's one-line text is drawn at: its own when it
+// fits its box's width, else the largest smaller size, in steps of a
+// twentieth of a point, that fits, down to kSmallestPointSize. Nothing when
+// it does not fit even then.
+std::optional<double> fittedPointSize(const FaceField& field);
+// Gives the field the size it is drawn at (the smallest when nothing fits).
+void fitToBox(FaceField& field);
+
 // Draws the items in order, each shifted by offset (twips). A text is drawn
-// when it is visible and not empty, its top at the box's top, never cut at
-// the box's edges; a picture when it holds one, scaled to its box.
+// when it is visible and not empty, its top at the box's top, in the size
+// that fits its box's width (never cut: a text too wide even then runs on);
+// a picture when it holds one, scaled to its box. Every text is laid out
+// left to right with its box's alignment taken literally, whatever the
+// device: a right-to-left phrase keeps the stars or blanks put before it on
+// its left, on paper as on the screen.
 void drawItems(QPainter& painter, const ChequeItems& items, QPointF offset, TextPlacement placement);
 
 ChequeItem* findItem(ChequeItems& items, const QString& name);

@@ -41,6 +41,31 @@ ChequeItem caption(const QString& name, const FaceField& face, int raise, bool k
 }
 
 QRect resized(const QRect& r, int width, int height) { return QRect(r.left(), r.top(), width, height); }
+
+}  // namespace
+
+QRect clearOfCaption(const QRect& line, const QRect& caption)
+{
+    constexpr int kGap = 60;
+    const bool onTheLine = caption.top() <= line.bottom() && caption.bottom() >= line.top();
+    if (!onTheLine || caption.left() <= line.left() || caption.left() > line.right())
+        return line;
+    QRect cut = line;
+    cut.setRight(qMax(line.left(), caption.left() - kGap) - 1);
+    return cut;
+}
+
+namespace {
+// The printed texts by the name a refusal gives them.
+struct Printed {
+    const char* item;
+    const char* name;
+};
+constexpr Printed kPrinted[] = {
+    {"Label8", "payee"},          {"txtPay2", "second payee line"},   {"Label9", "amount in words"},
+    {"Label12", "second line of the amount in words"}, {"Label10", "amount"}, {"Label17", "date"},
+    {"Label1", "reference"},
+};
 }  // namespace
 
 QString chequeDateText(const QDate& date)
@@ -87,6 +112,18 @@ ChequeItems previewItems(const FaceSnapshot& face)
     ChequeItem pay2 = text(QStringLiteral("txtPay2"), face.payee2);
     pay2.field.align = Qt::AlignLeft;
     items << pay2;
+
+    // The second words line stops short of the "Amount" caption.
+    const ChequeItem* amountCaption = findItem(items, QStringLiteral("Label4"));
+    if (ChequeItem* line = findItem(items, QStringLiteral("Label12")); line && amountCaption)
+        line->field.rect = clearOfCaption(line->field.rect, amountCaption->field.rect);
+
+    // Each text takes the size that fits its box here, and the print form
+    // copies it, so paper and screen show the same size.
+    for (ChequeItem& item : items) {
+        if (item.kind == ChequeItem::Kind::Text)
+            fitToBox(item.field);
+    }
 
     items << picture(QStringLiteral("Image1"), face.stamp) << picture(QStringLiteral("Logo"), face.logo);
     return items;
@@ -148,6 +185,24 @@ std::optional<ChequeItems> printFormItems(const ChequeItems& preview, QString* e
     form << pay2 << stamp << hidden("Label5") << hidden("Label3") << hidden("Label2") << hidden("Label4")
          << logo << reference << date << figures << words2 << words1 << payee;
     return form;
+}
+
+QString tooWideField(const FaceSnapshot& face)
+{
+    const ChequeItems preview = previewItems(face);
+    // A setting that stops the print is reported by the print itself; until
+    // then every text that may be printed is checked.
+    const std::optional<ChequeItems> form = printFormItems(preview, nullptr);
+    const ChequeItems& printed = form ? *form : preview;
+    for (const Printed& p : kPrinted) {
+        // The print form spells some of the preview's names with a capital.
+        for (const ChequeItem& item : printed) {
+            if (item.name.compare(QLatin1String(p.item), Qt::CaseInsensitive) == 0 && item.field.visible &&
+                !item.field.text.isEmpty() && !fittedPointSize(item.field))
+                return QString::fromLatin1(p.name);
+        }
+    }
+    return QString();
 }
 
 }  // namespace PrintEngine

@@ -11,6 +11,10 @@
 
 namespace PrintEngine {
 
+// A line's box cut short a little before a caption that stands on it, so
+// the two never run together; the line as it is otherwise.
+QRect clearOfCaption(const QRect& line, const QRect& caption);
+
 // The preview's fields: Label1, label8, label9, Label12, label10, Label17,
 // the grey captions Label2 to Label5, txtPay2, Image1 and Logo.
 ChequeItems previewItems(const FaceSnapshot& face);
@@ -24,5 +28,9 @@ QString chequeDateText(const QDate& date);
 // when Settings\Ref reads as 1. Nothing, with the reason, when that setting
 // is not a number.
 std::optional<ChequeItems> printFormItems(const ChequeItems& preview, QString* error);
+
+// The name of the first printed text that does not fit its box even at the
+// smallest size ("payee", "amount in words", ...); "" when every one fits.
+QString tooWideField(const FaceSnapshot& face);
 
 }  // namespace PrintEngine

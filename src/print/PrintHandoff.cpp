@@ -2,6 +2,7 @@
 
 #include "app/Forms.h"
 #include "data/Globals.h"
+#include "print/PrintForm.h"
 #include "print/frmPrevew.h"
 #include "ui/Dialogs.h"
 
@@ -11,6 +12,16 @@ namespace PrintHandoff {
 
 namespace {
 QString orDefault(const QString& text, const QString& def) { return text.isEmpty() ? def : text; }
+
+// True, after its message, when a printed text would leave its box.
+bool refusedTooWide(const FaceSnapshot& face, const Messages& messages)
+{
+    const QString field = tooWideField(face);
+    if (field.isEmpty())
+        return false;
+    MsgBox(orDefault(messages.tooWide, Messages().tooWide).arg(field), QMessageBox::Ok, QMessageBox::Critical);
+    return true;
+}
 }  // namespace
 
 bool isCashPayee(const QString& payee) { return payee.toUpper() == QLatin1String("CASH"); }
@@ -50,10 +61,14 @@ bool print(FaceSnapshot face, const Messages& messages, Origin origin)
             MsgBox(orDefault(messages.noPayee, defaults.noPayee), QMessageBox::Ok, QMessageBox::Critical);
             return false;
         }
+        if (refusedTooWide(face, messages))
+            return false;
         MsgBox(orDefault(messages.ready, defaults.ready), QMessageBox::Ok, QMessageBox::Information);
         Forms::get<frmPrevew>()->fillPreview(face);
         return false;
     }
+    if (refusedTooWide(face, messages))
+        return false;
     frmPrevew* preview = Forms::get<frmPrevew>();
     preview->fillPreview(face);
     return preview->startPrint(mode);

@@ -23,8 +23,14 @@ struct Messages {
     QString noPayee = QStringLiteral("Enter the payee's name.");                          // lbl1
     QString noAccount = QStringLiteral("Select the bank account of this cheque first.");  // lbl2
     QString ready = QStringLiteral("Put the cheque in the printer, then press Enter to print it.");  // lbl3
+    // %1: the field, as tooWideField names it.
+    QString tooWide = QStringLiteral(
+        "The %1 does not fit its box on the cheque, even in 6 point letters. Shorten it, or widen its box in the "
+        "cheque design. Nothing was printed.");  // lblTooWide
 };
 
+// A text that does not fit its box even at the smallest size stops every
+// print before anything is printed or recorded.
 // True when the cheque was printed: a batch or reprint print that went
 // through. An interactive hand-off only opens the preview and answers false;
 // so does a refusal, a failed print, and a hand-off while a print runs.

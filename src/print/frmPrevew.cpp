@@ -1,5 +1,6 @@
 #include "print/frmPrevew.h"
 
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +76,7 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
                             QStringLiteral("Select settings and set printer orientation and try again."));
     lblRecord = hiddenLabel(this, "lblRecord", QStringLiteral("Do you want to Record this Details?      "));
     lblCapture = hiddenLabel(this, "lblCapture", QStringLiteral("ShowCap. Cannot continue"));
+    lblWritten = hiddenLabel(this, "lblWritten", QStringLiteral("The cheque was printed to the file %1"));
 
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -171,9 +173,17 @@ void frmPrevew::printAll()
     gCopyNo = 0;
     const int copies = gPrintCount;
     QPointer<frmPrevew> self(this);
+    m_written.clear();
     for (int i = 1; i <= copies && self; ++i) {
         gCopyNo = i;
         self->startPrint(PrintMode::Interactive);
+    }
+    // A PDF printer leaves no paper to look at: say where the cheque went.
+    if (self && !m_written.isEmpty()) {
+        QStringList files;
+        for (const QString& f : std::as_const(m_written))
+            files << QDir::toNativeSeparators(f);
+        MsgBox(lblWritten->text().arg(files.join(QStringLiteral(", "))), QMessageBox::Ok, QMessageBox::Information);
     }
 }
 
@@ -213,7 +223,7 @@ bool frmPrevew::startPrint(PrintMode mode)
     return doPrint(mode);
 }
 
-bool frmPrevew::printOnPaper(const ChequeItems& form)
+bool frmPrevew::printOnPaper(const ChequeItems& form, QString* written)
 {
     const auto fail = [](const QString& why) {
         MsgBox(why, QMessageBox::Ok, QMessageBox::Critical);
@@ -242,24 +252,33 @@ bool frmPrevew::printOnPaper(const ChequeItems& form)
         return fail(QStringLiteral("The print was interrupted."));
     printer->setPageOrientation(orientationOf(feed));
 
+    bool printed = false;
     if (feed == FeedMode::Portrait) {
         if (!printForm->printImage(*printer, &error))
             return fail(error);
-        return true;
+        printed = true;
+    } else {
+        printForm->show();
+        switch (feed) {
+        case FeedMode::VistaLandscape:
+            printed = printForm->redy3(*printer);
+            break;
+        case FeedMode::Landscape:
+            printed = printForm->redy2(*printer);
+            break;
+        case FeedMode::ExLandscapeCenter:
+            printed = printForm->redyE(*printer);
+            break;
+        case FeedMode::ExLandscape:
+            printed = printForm->redyExl(*printer);
+            break;
+        default:
+            printed = printForm->redy(*printer);
+        }
     }
-    printForm->show();
-    switch (feed) {
-    case FeedMode::VistaLandscape:
-        return printForm->redy3(*printer);
-    case FeedMode::Landscape:
-        return printForm->redy2(*printer);
-    case FeedMode::ExLandscapeCenter:
-        return printForm->redyE(*printer);
-    case FeedMode::ExLandscape:
-        return printForm->redyExl(*printer);
-    default:
-        return printForm->redy(*printer);
-    }
+    if (printed && printer->outputFormat() == QPrinter::PdfFormat)
+        *written = printer->outputFileName();
+    return printed;
 }
 
 bool frmPrevew::doPrint(PrintMode mode)
@@ -272,8 +291,11 @@ bool frmPrevew::doPrint(PrintMode mode)
         return false;
     }
     getOrient();
-    if (!self || !printOnPaper(*form))
+    QString written;
+    if (!self || !printOnPaper(*form, &written))
         return false;  // nothing recorded, the entry stays as it was
+    if (!written.isEmpty())
+        m_written << written;
 
     bool record = false;
     switch (mode) {

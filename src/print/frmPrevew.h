@@ -58,6 +58,7 @@ public:
     QLabel* lblOrient = nullptr;
     QLabel* lblRecord = nullptr;
     QLabel* lblCapture = nullptr;
+    QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
 
 public slots:
     void Timer1_Timer();
@@ -71,10 +72,12 @@ protected:
 
 private:
     bool doPrint(PrintEngine::PrintMode mode);
-    bool printOnPaper(const PrintEngine::ChequeItems& form);
+    // written: the PDF file printed into, when the printer is one.
+    bool printOnPaper(const PrintEngine::ChequeItems& form, QString* written);
     void Form_Activate();
     void placeBand();
     void printAll();
 
     PrintEngine::FaceSnapshot m_face;
+    QStringList m_written;  // the PDF files of the running Enter print
 };

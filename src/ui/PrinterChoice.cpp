@@ -1,11 +1,13 @@
 #include "ui/PrinterChoice.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QPrintDialog>
 #include <QPrinterInfo>
+#include <QStandardPaths>
 
 #include "ui/Dialogs.h"
 
@@ -52,20 +54,57 @@ bool isPdfPrinter(const QString& name)
     return name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
 }
 
-QString nextPdfFile(const QString& name)
+QString pdfPath(const QString& name)
 {
-    // Start from the last number handed out, so a long run does not probe
-    // from 1 and a job that wrote nothing leaves no gap.
+    if (!QFileInfo(name).isRelative())
+        return QDir::cleanPath(name);
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    // The user's own Documents folder may simply not be made yet.
+    QDir().mkpath(documents);
+    return QDir::cleanPath(QDir(documents).filePath(name));
+}
+
+namespace {
+// Per PDF printer path, the lowest number that may be free: a long run does
+// not probe from 1, and a number given back is taken again.
+QHash<QString, int>& lastNumbers()
+{
     static QHash<QString, int> last;
-    const QFileInfo info(name);
-    const auto numbered = [&](int n) {
-        return info.dir().filePath(QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix()));
-    };
-    int n = last.value(name, 1);
-    while (QFileInfo::exists(numbered(n)))
-        ++n;
-    last.insert(name, n);
-    return numbered(n);
+    return last;
+}
+
+// A number is ours once its file is created here: another print, in this
+// program or another, then moves on to the next.
+QString claimNumbered(const QString& path, int* number, QString* error)
+{
+    const QFileInfo info(path);
+    for (int n = lastNumbers().value(path, 1); n > 0; ++n) {
+        QFile file(info.dir().filePath(
+            QStringLiteral("%1-%2.%3").arg(info.completeBaseName()).arg(n).arg(info.suffix())));
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            lastNumbers().insert(path, n);
+            *number = n;
+            return file.fileName();
+        }
+        if (!file.exists()) {
+            if (error)
+                *error = QStringLiteral("Cannot print to %1: %2")
+                             .arg(QDir::toNativeSeparators(file.fileName()), file.errorString());
+            return QString();
+        }
+    }
+    if (error)
+        *error = QStringLiteral("Cannot print to %1: no free number is left.").arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+}  // namespace
+
+QString nextPdfFile(const QString& name, QString* error)
+{
+    int number = 0;
+    return claimNumbered(pdfPath(name), &number, error);
 }
 
 QPageSize pdfPageSize()
@@ -79,12 +118,41 @@ void setCurrentPrinter(const QString& name) { current() = name; }
 void setPrinterDialog(PrinterDialog dialog) { dialogHandler() = std::move(dialog); }
 
 namespace {
+// A printer that may hold a numbered PDF file claimed for its job: a job that
+// wrote nothing into it (failed, cancelled, printed elsewhere) gives the
+// number back.
+class JobPrinter : public QPrinter {
+public:
+    JobPrinter() : QPrinter(QPrinter::HighResolution) {}
+    ~JobPrinter() override { release(); }
+    void claim(const QString& name, QString* error)
+    {
+        release();
+        path = pdfPath(name);
+        claimed = claimNumbered(path, &number, error);
+    }
+    void release()
+    {
+        if (!claimed.isEmpty() && QFileInfo(claimed).size() == 0 && QFile::remove(claimed)) {
+            int& lowest = lastNumbers()[path];
+            lowest = qMin(lowest, number);
+        }
+        claimed.clear();
+    }
+    QString path, claimed;
+    int number = 0;
+};
+
 // Points the printer at a printer name (a PDF file or an installed printer).
-bool setUp(QPrinter& printer, const QString& name, QString* error)
+bool setUp(JobPrinter& printer, const QString& name, QString* error)
 {
+    printer.release();
     if (isPdfPrinter(name)) {
+        printer.claim(name, error);
+        if (printer.claimed.isEmpty())
+            return false;
         printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(nextPdfFile(name));
+        printer.setOutputFileName(printer.claimed);
         printer.setPageSize(pdfPageSize());
         return true;
     }
@@ -104,7 +172,7 @@ bool setUp(QPrinter& printer, const QString& name, QString* error)
 
 std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString* error)
 {
-    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    auto printer = std::make_unique<JobPrinter>();
     if (ask) {
         if (!setUp(*printer, current(), nullptr))
             printer->setOutputFormat(QPrinter::NativeFormat);

@@ -4,7 +4,8 @@
 // from the paper's edge), chosen by its exact device name. A name ending in
 // ".pdf" is a PDF file: each job goes to a new numbered file beside it
 // ("cheque.pdf" -> "cheque-1.pdf", "cheque-2.pdf", ...), on the paper of the
-// user's locale (Letter in the United States, else A4).
+// user's locale (Letter in the United States, else A4). A name without a
+// folder lies in the user's Documents folder.
 
 #include <QPageSize>
 #include <QPrinter>
@@ -16,8 +17,13 @@
 namespace PrintEngine {
 
 bool isPdfPrinter(const QString& name);
-// The file the next job on that PDF printer writes.
-QString nextPdfFile(const QString& name);
+// The PDF printer's name as an absolute path: a relative one is taken in the
+// user's Documents folder (made when missing), never the working folder.
+QString pdfPath(const QString& name);
+// The file the next job on that PDF printer writes, claimed by creating it
+// empty (never an existing file), so two jobs at once never share a number.
+// "" with the reason when it cannot be created.
+QString nextPdfFile(const QString& name, QString* error = nullptr);
 QPageSize pdfPageSize();
 
 // The program's current printer: the last one chosen ("" = the system's

@@ -409,6 +409,7 @@ private:
     // it with printDriven. Bodies in frmMain_print.cpp.
 public:
     QLabel* lbl3 = nullptr;  // hidden: message just before the preview opens (language file)
+    QLabel* lblTooWide = nullptr;  // hidden: a text too wide for its box even when shrunk (language file)
 
     // What a driving window puts on the face before it prints.
     struct DrivenCheque {

@@ -13,6 +13,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
+#include "print/PrintForm.h"
 #include "runtime/Numbers.h"
 #include "runtime/Twips.h"
 #include "ui/Autocomplete.h"
@@ -500,8 +501,12 @@ void frmMain::changeAlign()
     };
     if (!Text2->text().isEmpty())
         Text2->setText(starred(Text2->text(), twipsOf(Text2).width()));
-    if (!Text6->toPlainText().isEmpty())
-        Text6->setPlainText(starred(Text6->toPlainText(), twipsOf(Text6).width()));
+    if (!Text6->toPlainText().isEmpty()) {
+        // The second line's stars stop short of the "Amount" caption, as the
+        // preview and the print cut that line.
+        const QRect line = PrintEngine::clearOfCaption(twipsOf(Text6).toRect(), twipsOf(Label4).toRect());
+        Text6->setPlainText(starred(Text6->toPlainText(), line.width()));
+    }
 }
 
 // ===================================================================

@@ -41,6 +41,9 @@ void frmMain::buildPrint()
     lbl3 = new QLabel(this);
     lbl3->setObjectName(QStringLiteral("lbl3"));
     lbl3->hide();
+    lblTooWide = new QLabel(this);
+    lblTooWide->setObjectName(QStringLiteral("lblTooWide"));
+    lblTooWide->hide();
     // The button's own argument is its checked state, not an origin.
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(PrintHandoff::Origin::User); });
 
@@ -95,7 +98,7 @@ void frmMain::fillPreview() { Forms::get<frmPrevew>()->fillPreview(faceSnapshot(
 bool frmMain::Command2_Click(PrintHandoff::Origin origin)
 {
     changeAlign();
-    return PrintHandoff::print(faceSnapshot(), {lbl1->text(), lbl2->text(), lbl3->text()}, origin);
+    return PrintHandoff::print(faceSnapshot(), {lbl1->text(), lbl2->text(), lbl3->text(), lblTooWide->text()}, origin);
 }
 
 bool frmMain::refusedInDesign()

@@ -72,8 +72,12 @@ TEST_P(RecordTest, ThreeCopiesFromEnterAskOnceAfterTheThirdAndYesStoresOnePrinte
         EXPECT_TRUE(PdfWords::firstPage(job).find(QStringLiteral("ALPHA"))) << job.toStdString();
     // The face was cleared after every copy, the first included.
     EXPECT_EQ(rig->cleared, 3);
-    EXPECT_EQ(DialogSeam::messages().count(kQuestion), 1);
-    EXPECT_EQ(DialogSeam::messages().last(), kQuestion);
+    // One question after the third copy, then one word naming the three files.
+    const QStringList shown = DialogSeam::messages();
+    EXPECT_EQ(shown.count(kQuestion), 1);
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown[shown.size() - 2], kQuestion);
+    EXPECT_EQ(shown.last(), QStringLiteral("The cheque was printed to the file %1, %2, %3").arg(jobs[0], jobs[1], jobs[2]));
     EXPECT_EQ(gCopyNo, 3);
     EXPECT_EQ(Forms::existing<frmPrevew>(), nullptr);
 
@@ -128,6 +132,20 @@ TEST_P(RecordTest, ABatchRecordsWithoutAQuestionOnlyWhenAskedTo)
     // A print the user starts at the face is interactive all the same.
     EXPECT_FALSE(PrintHandoff::print(sampleFace(), {}, Origin::User));
     EXPECT_EQ(rig->jobs().size(), 2);
+}
+
+TEST_P(RecordTest, APayeeTooWideEvenWhenShrunkIsNeitherPrintedNorRecorded)
+{
+    gBatchPrint = true;
+    gAddToReport = true;
+    FaceSnapshot face = sampleFace();
+    face.payee.text = QString(400, QLatin1Char('8'));
+    EXPECT_FALSE(PrintHandoff::print(face, {}, Origin::Driver));
+    EXPECT_TRUE(rig->jobs().isEmpty());
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);  // the entry stays for the user to shorten
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String("payee")));
 }
 
 TEST_P(RecordTest, AReprintStoresNothingAndRefusesAnotherAccount)

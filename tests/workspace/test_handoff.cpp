@@ -126,8 +126,9 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     DialogSeam::clear();
 
     enterInPreview(QMessageBox::Yes);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to Record this Details?      "});
     ASSERT_EQ(jobs().size(), 1);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Record this Details?      ",
+                                                   "The cheque was printed to the file " + jobs().first()}));
     const PdfWords::Page page = PdfWords::firstPage(jobs().first());
     EXPECT_FALSE(page.landscape());
     const PdfWords::Word* p = page.find("ALPHA");
@@ -182,6 +183,23 @@ TEST_P(HandoffTest, WithoutAnAccountThePrintActionWarnsAndGoesOn)
     face->Command2->click();
     EXPECT_EQ(DialogSeam::messages(), (QStringList{kNoAccount, kReady}));
     EXPECT_TRUE(previewShown());
+}
+
+TEST_P(HandoffTest, APayeeTooWideForItsBoxEvenWhenShrunkIsRefusedByNameAndKeptOnTheFace)
+{
+    account("HSB-001");
+    open();
+    const QString payee = QString(300, 'M');
+    face->Combo1->setEditText(payee);
+    face->Text1->setText("75");
+    DialogSeam::clear();
+    face->Command2->click();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The payee does not fit its box on the cheque, even in 6 point letters. Shorten it, or "
+                          "widen its box in the cheque design. Nothing was printed."});
+    EXPECT_FALSE(previewShown());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(face->Combo1->currentText(), payee);
 }
 
 TEST_P(HandoffTest, AnEmptyOrBlankPayeeStopsThePrintAndKeepsTheEntry)

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "print/PrintForm.h"
+
 #include "app/Forms.h"
 #include "workspace/frmFoil.h"
 
@@ -256,6 +258,35 @@ TEST_P(WordsAction, PrintAlignmentStarsArabicWordsAndMovesThePayeeRight)
     EXPECT_GE(m(starred) + 400, f.twipsOf(f.Text2).width());
     EXPECT_LT(m(starred.mid(1)) + 400, f.twipsOf(f.Text2).width());
     EXPECT_EQ(f.Text6->toPlainText(), "");  // an empty line stays empty
+}
+
+TEST_P(WordsAction, ArabicSecondLineStarsStopShortOfTheAmountCaptionAndPrintAtTheFacesSize)
+{
+    account("ACC-1");
+    frmMain& f = open();
+    f.Combo1->setEditText("Payee");
+    gAmtLang = "Arabic";
+    words("1234.5");
+    // The window's first design: the caption stands at the second line's
+    // right end, left of the figures.
+    f.Text6->setGeometry(40, 132, 480, 25);
+    f.Label4->setGeometry(472, 143, 48, 19);
+    f.Text6->setPlainText(" وخمسون فلس فقط لا غير ");
+    f.changeAlign();
+    ASSERT_TRUE(f.Text6->toPlainText().startsWith('*'));
+
+    // On the face: the stars end before the caption that stands on the line.
+    const QRectF caption = f.twipsOf(f.Label4);
+    const auto m = MainMod::twipsMeasure(f.Text6->font());
+    EXPECT_LT(f.twipsOf(f.Text6).left() + m(f.Text6->toPlainText()), caption.left());
+    EXPECT_GE(f.twipsOf(f.Text6).left() + m(f.Text6->toPlainText()) + 400 + 60, caption.left());
+
+    // In the preview, and so on paper: the line keeps the face's size.
+    const PrintEngine::ChequeItems items = PrintEngine::previewItems(f.faceSnapshot());
+    const PrintEngine::ChequeItem* second = PrintEngine::findItem(items, "Label12");
+    ASSERT_TRUE(second);
+    EXPECT_DOUBLE_EQ(second->field.pointSize, f.Text6->font().pointSizeF());
+    EXPECT_LT(second->field.rect.right(), PrintEngine::findItem(items, "Label4")->field.rect.left());
 }
 
 QUILLET_ENGINES(WordsAction);
