@@ -24,6 +24,8 @@ int companyKey(const QSqlDatabase& db, const QString& name)
         .toInt();
 }
 
+bool isAdmin(const QString& userType) { return userType == QLatin1String("Admin"); }
+
 std::optional<User> check(const QSqlDatabase& db, int compKey, const QString& userName,
                           const QString& password)
 {
