@@ -139,6 +139,9 @@ void frmLogin::Form_Load()
     cmbLst->setEditText(modReg::getSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank")));
     gTheme = modReg::getSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"));
     MODThm::applyTheme(this, Picture1, gTheme);
+    // A remembered user has only the password left to type.
+    if (Check1->isChecked() && !Text1->text().isEmpty() && Text2->isEnabled())
+        Text2->setFocus(Qt::OtherFocusReason);
 }
 
 void frmLogin::Form_Activate()
