@@ -40,8 +40,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral(" Login Here."));
     // A fixed tool window: no minimise or maximise box, no taskbar button.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags(Qt::Tool));
     setFixedSize(WindowSetup::twipsToPixels(5160), WindowSetup::twipsToPixels(3855));
 
     Frame1 = addControl<QGroupBox>(this, QStringLiteral("Frame1"), 120, 60, 4920, 855,

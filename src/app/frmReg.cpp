@@ -19,8 +19,7 @@ frmReg::frmReg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmReg"));
     setWindowTitle(QStringLiteral("About Quill Works..."));
     // Fixed dialog border, no minimize or maximize button.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -38,8 +38,7 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAccount"));
     setWindowTitle(QStringLiteral("Create Bank Account"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setFixedSize(px(7425), px(2880));
     setFont(tahoma(8.25));
 
