@@ -43,6 +43,8 @@ protected:
         auto* button = qobject_cast<QPushButton*>(watched);
         if (!button || !button->hasFocus() || !button->isEnabled())
             return false;
+        // Taken here, so Qt hands the key to no parent (nor to a dialog's default button).
+        e->accept();
         if (!k->isAutoRepeat())
             button->click();
         return true;

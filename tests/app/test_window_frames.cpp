@@ -105,7 +105,9 @@ TEST_F(WindowFrames, EnterPressesTheFocusedButtonInPlainWindowsAndDialogs)
     }
 }
 
-TEST_F(WindowFrames, EnterOnTheLoginWindowsExitAsksTheQuestion)
+// The program's own windows: buttons that are no auto-default ones, and one
+// whose press unloads its window.
+TEST_F(WindowFrames, EnterOnAProgramWindowsButtonRunsIt)
 {
     frmLogin* f = Forms::get<frmLogin>();
     f->show();
@@ -116,6 +118,15 @@ TEST_F(WindowFrames, EnterOnTheLoginWindowsExitAsksTheQuestion)
     QTest::keyClick(f->Command2, Qt::Key_Return);
     EXPECT_EQ(DialogSeam::messages(), QStringList{f->lbl2->text()});
     EXPECT_EQ(ended, 1);
+
+    frmAccount* editor = Forms::get<frmAccount>();
+    editor->show();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    editor->Command1->setFocus();  // "&Close"
+    QTest::keyClick(editor->Command1, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Forms::existing<frmAccount>(), nullptr);
 }
 
 }  // namespace
