@@ -1,7 +1,10 @@
 #include "app/WindowSetup.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPushButton>
 #include <QWidget>
 #include <cmath>
 
@@ -18,6 +21,46 @@ void prepareWindow(QWidget* window)
         MODThm::applyTheme(window, window->findChild<QWidget*>(QStringLiteral("Picture1")), gTheme);
     modLang::applyLang(gLangIndex, window);
 }
+
+namespace {
+
+// Enter on a focused command button presses it, in every window: Qt does so
+// only for a dialog's auto-default buttons, never in a plain window. A held
+// key presses once, so a repeat never prints a second cheque.
+class EnterPressesButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if ((k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) ||
+            (k->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (!button || !button->hasFocus() || !button->isEnabled())
+            return false;
+        // Taken here, so Qt hands the key to no parent (nor to a dialog's default button).
+        e->accept();
+        if (!k->isAutoRepeat())
+            button->click();
+        return true;
+    }
+};
+
+// Installed once, as the application object is made, so every window, test
+// windows included, has it from the start.
+void installEnterPressesButton()
+{
+    QCoreApplication::instance()->installEventFilter(new EnterPressesButton(QCoreApplication::instance()));
+}
+
+}  // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(installEnterPressesButton)
 
 namespace WindowSetup {
 namespace {
@@ -59,6 +102,11 @@ QObject* findControl(QWidget* window, const QString& name)
         if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return o;
     return nullptr;
+}
+
+Qt::WindowFlags fixedDialogFlags(Qt::WindowType type)
+{
+    return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
 int twipsToPixels(double twips)

@@ -24,6 +24,11 @@ QList<QObject*> controls(QWidget* window);
 // without regard to case as control names are; nullptr when none.
 QObject* findControl(QWidget* window, const QString& name);
 
+// The flags of a fixed dialog: a title bar with a close box, no minimise or
+// maximise box. Customized, so that no platform fills in the buttons of a
+// main window; the window's fixed size takes maximising away as well.
+Qt::WindowFlags fixedDialogFlags(Qt::WindowType type = Qt::Dialog);
+
 // Twips are the truth for places and sizes: 15 twips a pixel on screen.
 int twipsToPixels(double twips);
 void placeTwips(QWidget* w, int left, int top, int width, int height);

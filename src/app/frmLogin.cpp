@@ -40,8 +40,7 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral(" Login Here."));
     // A fixed tool window: no minimise or maximise box, no taskbar button.
-    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags(Qt::Tool));
     setFixedSize(WindowSetup::twipsToPixels(5160), WindowSetup::twipsToPixels(3855));
 
     Frame1 = addControl<QGroupBox>(this, QStringLiteral("Frame1"), 120, 60, 4920, 855,
@@ -139,6 +138,9 @@ void frmLogin::Form_Load()
     cmbLst->setEditText(modReg::getSetting(kApp, QStringLiteral("Settings"), QStringLiteral("loginBank")));
     gTheme = modReg::getSetting(kApp, QStringLiteral("Settings"), QStringLiteral("theme"));
     MODThm::applyTheme(this, Picture1, gTheme);
+    // A remembered user has only the password left to type.
+    if (Check1->isChecked() && !Text1->text().isEmpty() && Text2->isEnabled())
+        Text2->setFocus(Qt::OtherFocusReason);
 }
 
 void frmLogin::Form_Activate()

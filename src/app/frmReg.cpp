@@ -19,8 +19,7 @@ frmReg::frmReg(QWidget* parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmReg"));
     setWindowTitle(QStringLiteral("About Quill Works..."));
     // Fixed dialog border, no minimize or maximize button.
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -30,11 +29,11 @@ frmReg::frmReg(QWidget* parent) : QDialog(parent)
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setFrameShape(QFrame::Box);
     auto* frameLayout = new QVBoxLayout(Frame1);
-    Image1 = new QLabel(Frame1);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QDir(MainMod::programDir()).filePath(QStringLiteral("Icons/about.png"))));
-    Image1->setAlignment(Qt::AlignCenter);
-    frameLayout->addWidget(Image1);
+    Image2 = new QLabel(Frame1);
+    Image2->setObjectName(QStringLiteral("Image2"));
+    Image2->setPixmap(QPixmap(QDir(MainMod::programDir()).filePath(QStringLiteral("Icons/about.png"))));
+    Image2->setAlignment(Qt::AlignCenter);
+    frameLayout->addWidget(Image2);
     auto* top = new QHBoxLayout;
     top->setContentsMargins(8, 8, 8, 8);
     top->addWidget(Frame1);

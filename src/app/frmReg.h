@@ -14,7 +14,7 @@ public:
     explicit frmReg(QWidget* parent = nullptr);
 
     QFrame* Frame1;        // frame round the picture
-    QLabel* Image1;        // the product picture
+    QLabel* Image2;        // the product picture (the theme hides an "Image1")
     QFrame* Picture1;      // bottom strip, coloured by the theme
     QPushButton* Command1;  // "&Ok"
 

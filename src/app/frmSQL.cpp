@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "app/Forms.h"
+#include "app/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
@@ -15,10 +16,10 @@ frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSQL"));
     setWindowTitle(QStringLiteral("SQL Connection Settings"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
 
     auto* grid = new QGridLayout(this);
+    grid->setSizeConstraint(QLayout::SetFixedSize);  // a fixed dialog: nothing to resize or maximise
     auto label = [&](int index, const QString& text, int row) {
         auto* l = new QLabel(text, this);
         l->setObjectName(QStringLiteral("Label1(%1)").arg(index));

@@ -24,6 +24,8 @@ int companyKey(const QSqlDatabase& db, const QString& name)
         .toInt();
 }
 
+bool isAdmin(const QString& userType) { return userType == QLatin1String("Admin"); }
+
 std::optional<User> check(const QSqlDatabase& db, int compKey, const QString& userName,
                           const QString& password)
 {
@@ -33,8 +35,13 @@ std::optional<User> check(const QSqlDatabase& db, int compKey, const QString& us
                        "where %1 and compAutokey = ? order by UserAutokey")
             .arg(Db::ciEquals(QStringLiteral("username1"))),
         {userName, compKey});
+    // Every refused attempt costs at least one Argon2id check, so the reply
+    // time does not tell whether the name exists (or holds an older plain
+    // password).
+    bool hashChecked = false;
     for (; !rs.eof(); rs.moveNext()) {
         const QString stored = rs.text(2);
+        hashChecked = hashChecked || Password::isHash(stored);
         if (!Password::verify(password, stored))
             continue;
         User u{rs.value(0).toInt(), rs.text(1), rs.text(3)};
@@ -45,6 +52,8 @@ std::optional<User> check(const QSqlDatabase& db, int compKey, const QString& us
         }
         return u;
     }
+    if (!hashChecked)
+        Password::verify(password, Password::dummyHash());
     return std::nullopt;
 }
 

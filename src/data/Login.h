@@ -15,6 +15,10 @@ QStringList activeCompanies(const QSqlDatabase& db);
 // case (inactive companies included); 0 when none or when the query cannot run.
 int companyKey(const QSqlDatabase& db, const QString& name);
 
+// True for the user type that may use the functions reserved to "Admin"
+// (exactly that word).
+bool isAdmin(const QString& userType);
+
 struct User {
     int key = 0;       // UserAutokey
     QString name;      // username1, as stored

@@ -9,7 +9,27 @@ bool ready()
     static const bool ok = sodium_init() >= 0;
     return ok;
 }
+
+std::function<void(const QString&)>& observer()
+{
+    static std::function<void(const QString&)> f;
+    return f;
+}
 }  // namespace
+
+void setVerifyObserver(std::function<void(const QString& stored)> f) { observer() = std::move(f); }
+
+const QString& dummyHash()
+{
+    static const QString h = [] {
+        if (!ready())
+            return QString();
+        unsigned char random[32];
+        randombytes_buf(random, sizeof random);
+        return hash(QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(random), sizeof random).toHex()));
+    }();
+    return h;
+}
 
 QString hash(const QString& plain)
 {
@@ -30,6 +50,8 @@ bool isHash(const QString& stored)
 
 bool verify(const QString& plain, const QString& stored)
 {
+    if (observer())
+        observer()(stored);
     if (!ready())
         return false;
     const QByteArray p = plain.toUtf8();

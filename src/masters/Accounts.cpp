@@ -23,6 +23,17 @@ Db::Row accountRow(int compKey, const Fields& f, int userKey, const QDateTime& s
             {QStringLiteral("odate"), stamp}};
 }
 
+// The key of the company the account is to be kept under, or why not.
+SaveResult targetCompany(const QSqlDatabase& db, const Editor& by, const QString& name, int* comp)
+{
+    *comp = Login::companyKey(db, name);
+    if (*comp <= 0)
+        return SaveResult::UnknownCompany;
+    if (!by.admin && *comp != by.compKey)
+        return SaveResult::OtherCompany;
+    return SaveResult::Saved;
+}
+
 }  // namespace
 
 QString upperCode(const QString& code)
@@ -46,25 +57,27 @@ bool missingFields(const Fields& f)
     return f.company.isEmpty() || f.accNo.isEmpty() || f.code.isEmpty();
 }
 
-QStringList companyNames(const QSqlDatabase& db)
+QStringList companyNames(const QSqlDatabase& db, const Editor& by)
 {
     QStringList names;
-    Db::Snapshot rs = Db::Snapshot::open(
-        db, QStringLiteral("SELECT displayname FROM tblCompMain ORDER BY compAutokey"));
+    Db::Snapshot rs =
+        by.admin ? Db::Snapshot::open(db, QStringLiteral("SELECT displayname FROM tblCompMain ORDER BY compAutokey"))
+                 : Db::Snapshot::open(db, QStringLiteral("SELECT displayname FROM tblCompMain WHERE compAutokey = ?"),
+                                      {by.compKey});
     for (; !rs.eof(); rs.moveNext())
         names << rs.text(0);
     return names;
 }
 
-SaveResult insertAccount(const QSqlDatabase& db, const Fields& f, int userKey, const QDateTime& now,
+SaveResult insertAccount(const QSqlDatabase& db, const Editor& by, const Fields& f, const QDateTime& now,
                          int* newKey, QString* error)
 {
     if (missingFields(f))
         return SaveResult::MissingFields;
-    const int comp = Login::companyKey(db, f.company);
-    if (comp <= 0)
-        return SaveResult::UnknownCompany;
-    const int key = Db::insert(db, kAccount, accountRow(comp, f, userKey, now), error);
+    int comp = 0;
+    if (const SaveResult r = targetCompany(db, by, f.company, &comp); r != SaveResult::Saved)
+        return r;
+    const int key = Db::insert(db, kAccount, accountRow(comp, f, by.userKey, now), error);
     if (key <= 0)
         return SaveResult::Failed;
     if (newKey)
@@ -72,17 +85,17 @@ SaveResult insertAccount(const QSqlDatabase& db, const Fields& f, int userKey, c
     return SaveResult::Saved;
 }
 
-SaveResult updateAccount(const QSqlDatabase& db, int key, int compKey, const Fields& f, int userKey,
-                         const QDate& today, QString* error)
+SaveResult updateAccount(const QSqlDatabase& db, const Editor& by, int key, const Fields& f, const QDate& today,
+                         QString* error)
 {
     if (missingFields(f))
         return SaveResult::MissingFields;
-    if (!belongsTo(db, key, compKey))
+    if (!belongsTo(db, key, by.compKey))
         return SaveResult::NotFound;
-    const int comp = Login::companyKey(db, f.company);
-    if (comp <= 0)
-        return SaveResult::UnknownCompany;
-    if (!Db::update(db, kAccount, key, accountRow(comp, f, userKey, QDateTime(today, QTime(0, 0))), error))
+    int comp = 0;
+    if (const SaveResult r = targetCompany(db, by, f.company, &comp); r != SaveResult::Saved)
+        return r;
+    if (!Db::update(db, kAccount, key, accountRow(comp, f, by.userKey, QDateTime(today, QTime(0, 0))), error))
         return SaveResult::Failed;
     return SaveResult::Saved;
 }

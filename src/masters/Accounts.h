@@ -31,25 +31,35 @@ struct Fields {
 // bank name may be).
 bool missingFields(const Fields& f);
 
-// Display names of every company, active or not, in database order.
-QStringList companyNames(const QSqlDatabase& db);
+// Who works in the editor: the login's company, the user's key and whether
+// the user is "Admin". Only an "Admin" keeps accounts of other companies.
+struct Editor {
+    int compKey = 0;
+    int userKey = 0;
+    bool admin = false;
+};
+
+// The companies the editor offers: for an "Admin" every company, active or
+// not, in database order; for anyone else the login's company alone.
+QStringList companyNames(const QSqlDatabase& db, const Editor& by);
 
 enum class SaveResult {
     Saved,
     MissingFields,   // company, code or number empty
     UnknownCompany,  // no company of that name: nothing stored
     NotFound,        // update of an account that is gone: nothing stored
+    OtherCompany,    // a company other than the login's, by a user who is not "Admin"
     Failed           // the database refused: see error
 };
 
 // Adds the account; now is the moment of saving. newKey gets its key.
-SaveResult insertAccount(const QSqlDatabase& db, const Fields& f, int userKey, const QDateTime& now,
+SaveResult insertAccount(const QSqlDatabase& db, const Editor& by, const Fields& f, const QDateTime& now,
                          int* newKey = nullptr, QString* error = nullptr);
 
-// Rewrites account key of company compKey; its date becomes today, without
-// time.
-SaveResult updateAccount(const QSqlDatabase& db, int key, int compKey, const Fields& f, int userKey,
-                         const QDate& today, QString* error = nullptr);
+// Rewrites account key of the login's company; its date becomes today,
+// without time.
+SaveResult updateAccount(const QSqlDatabase& db, const Editor& by, int key, const Fields& f, const QDate& today,
+                         QString* error = nullptr);
 
 // The account key of company compKey, with its company's name; false when
 // the account or its company is gone.

@@ -38,8 +38,7 @@ frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAccList"));
     setWindowTitle(QStringLiteral("Account List"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setFixedSize(px(8760), px(5280));
     setFont(tahoma(8.25));
 

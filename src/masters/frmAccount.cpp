@@ -27,6 +27,9 @@ using WindowKit::px;
 using WindowKit::tahoma;
 
 namespace {
+// The login decides which companies the editor may use.
+Accounts::Editor editor() { return {gCompKey, gUserKey, Login::isAdmin(gUserType)}; }
+
 const QString kSaveFirst = QStringLiteral("First save a Bank Account and Try again");
 const QString kInvalidFile = QStringLiteral("Please select a valid chq file");
 }  // namespace
@@ -35,8 +38,7 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmAccount"));
     setWindowTitle(QStringLiteral("Create Bank Account"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setFixedSize(px(7425), px(2880));
     setFont(tahoma(8.25));
 
@@ -102,6 +104,9 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
     lbl2 = new QLabel(QStringLiteral("Please fill in the company, the bank code and the account number."), this);
     lbl2->setObjectName(QStringLiteral("lbl2"));
     lbl2->hide();
+    lbl3 = new QLabel(QStringLiteral("You can keep bank accounts only for the company you logged in to."), this);
+    lbl3->setObjectName(QStringLiteral("lbl3"));
+    lbl3->hide();
 
     connect(Command1, &QPushButton::clicked, this, &frmAccount::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmAccount::Command2_Click);
@@ -131,7 +136,7 @@ void frmAccount::keyPressEvent(QKeyEvent* e)
 void frmAccount::addcomp()
 {
     cmbComp->clear();
-    cmbComp->addItems(Accounts::companyNames(Db::main()));
+    cmbComp->addItems(Accounts::companyNames(Db::main(), editor()));
     cmbComp->setCurrentIndex(-1);
 }
 
@@ -161,21 +166,23 @@ Accounts::Fields fieldsOf(const frmAccount* w)
 }
 
 // True when the result lets the window close.
-bool report(Accounts::SaveResult r, const QString& company, const QString& failText, const QString& error,
-            const QString& missingText)
+bool report(Accounts::SaveResult r, const QString& company, const QString& error, const frmAccount* w)
 {
     switch (r) {
     case Accounts::SaveResult::Saved:
     case Accounts::SaveResult::NotFound:
         return true;
     case Accounts::SaveResult::MissingFields:
-        MsgBox(missingText);
+        MsgBox(w->lbl2->text());
+        return false;
+    case Accounts::SaveResult::OtherCompany:
+        MsgBox(w->lbl3->text());
         return false;
     case Accounts::SaveResult::UnknownCompany:
         MsgBox(QStringLiteral("There is no company named \"%1\". Choose a company from the list.").arg(company));
         return false;
     case Accounts::SaveResult::Failed:
-        MsgBox(failText + QLatin1Char('\n') + error);
+        MsgBox(w->lbl1->text() + QLatin1Char('\n') + error);
         return false;
     }
     return false;
@@ -186,8 +193,8 @@ void frmAccount::saveData()
 {
     QString error;
     const auto f = fieldsOf(this);
-    const auto r = Accounts::insertAccount(Db::main(), f, gUserKey, QDateTime::currentDateTime(), nullptr, &error);
-    if (report(r, f.company, lbl1->text(), error, lbl2->text()))
+    const auto r = Accounts::insertAccount(Db::main(), editor(), f, QDateTime::currentDateTime(), nullptr, &error);
+    if (report(r, f.company, error, this))
         WindowKit::unloadSelf(this);
 }
 
@@ -195,9 +202,8 @@ void frmAccount::updateData()
 {
     QString error;
     const auto f = fieldsOf(this);
-    const auto r =
-        Accounts::updateAccount(Db::main(), accountKey(), gCompKey, f, gUserKey, QDate::currentDate(), &error);
-    if (report(r, f.company, lbl1->text(), error, lbl2->text()))
+    const auto r = Accounts::updateAccount(Db::main(), editor(), accountKey(), f, QDate::currentDate(), &error);
+    if (report(r, f.company, error, this))
         WindowKit::unloadSelf(this);
 }
 

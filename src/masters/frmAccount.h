@@ -35,6 +35,7 @@ public:
     QLabel* lblRef;  // hidden: key of the account being edited, "" for a new one
     QLabel* lbl1;    // hidden: text shown when an account cannot be stored
     QLabel* lbl2;    // hidden: the missing-field message
+    QLabel* lbl3;    // hidden: refusal of a company other than the login's
 
     // Loads the account lblRef into the window; leaves it unchanged when the
     // account (or its company) is gone.

@@ -20,8 +20,7 @@ frmDate::frmDate(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmDate"));
     setWindowTitle(QStringLiteral("Change Date Format"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setAttribute(Qt::WA_DeleteOnClose, true);
     setFixedSize(DialogTwips::size(5310, 960));
 

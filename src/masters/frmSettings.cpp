@@ -119,8 +119,7 @@ frmSettings::frmSettings(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(QStringLiteral("Settings"));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setAttribute(Qt::WA_DeleteOnClose, true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);

@@ -16,8 +16,7 @@ frmSize::frmSize(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmSize"));
     setWindowTitle(QStringLiteral("Select Font Size"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
     setFixedSize(WindowSetup::twipsToPixels(3525), WindowSetup::twipsToPixels(690));
     Label1 = addControl<QLabel>(this, QStringLiteral("Label1"), 120, 195, 1035, 255, QStringLiteral("Select Size"));
     cmbSize = addControl<QComboBox>(this, QStringLiteral("cmbSize"), 1200, 150, 1095, 315);

@@ -145,6 +145,36 @@ TEST_F(LoginWindow, RightCredentialsLogInAndOpenTheSplash)
     EXPECT_TRUE(Forms::existing<frmSplash>()->isVisible());
 }
 
+TEST_F(LoginWindow, ARememberedUserNameStartsInThePasswordBox)
+{
+    addUser(Login::companyKey(Db::main(), "Default Company"), "keeper", "pa55word", "User");
+    const struct {
+        const char *rem, *user;
+        bool inPassword;
+    } cases[] = {{"1", "keeper", true}, {"0", "keeper", false}, {"1", "", false}};
+    for (const auto& c : cases) {
+        modReg::saveSetting("Quillet", "Login", "rem", c.rem);
+        modReg::saveSetting("Quillet", "Login", "user", c.user);
+        frmLogin* f = open();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_EQ(QApplication::focusWidget() == f->Text2, c.inPassword) << c.rem << " " << c.user;
+        Forms::unloadAll();
+    }
+
+    // Typing the password and Enter is all a remembered user does.
+    modReg::saveSetting("Quillet", "Login", "rem", "1");
+    modReg::saveSetting("Quillet", "Login", "user", "keeper");
+    frmLogin* f = open();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    QTest::keyClicks(nullptr, "pa55word");
+    QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(gUserName, "keeper");
+    EXPECT_FALSE(f->isVisible());
+}
+
 TEST_F(LoginWindow, WrongPasswordShowsTheLanguageMessageAndChangesNothing)
 {
     useLangFiles({{"English_lng.ini", kEnglish}});

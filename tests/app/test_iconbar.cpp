@@ -271,7 +271,14 @@ TEST_F(IconBarTest, AboutBoxOpensModalAndOkOrEscUnloadsIt)
         EXPECT_TRUE(box->isModal());
         EXPECT_EQ(box->windowTitle(), "About Quill Works...");
         EXPECT_EQ(box->Command1->text(), "&Ok");
-        EXPECT_FALSE(box->Image1->pixmap().isNull());
+        // The shipped picture is shown whole, not an empty frame.
+        const QPixmap picture = box->Image2->pixmap();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_TRUE(box->Image2->isVisible());
+        EXPECT_GE(box->Image2->width(), picture.width());
+        EXPECT_GE(box->Image2->height(), picture.height());
+        EXPECT_TRUE(box->Frame1->geometry().contains(
+            QRect(box->Image2->mapTo(box, QPoint(0, 0)), box->Image2->size())));
         if (key == 0)
             QTest::mouseClick(box->Command1, Qt::LeftButton);
         else

@@ -82,4 +82,33 @@ TEST_P(LoginData, APlainPasswordFromOlderDataIsHashedOnFirstLogin)
     EXPECT_TRUE(Login::check(Db::main(), a, "OLD", "letmein").has_value());
 }
 
+TEST_P(LoginData, EveryRefusedLoginCostsOneHashCheck)
+{
+    // The reply time must not tell which names exist: a name that matches no
+    // user, or only an older plain password, is still checked against an
+    // Argon2id string, as often as a known name is.
+    const int a = company("A", "1");
+    user(a, "CLERK", Password::hash("Pw"));
+    user(a, "OLD", "letmein");
+    int hashChecks = 0;
+    Password::setVerifyObserver([&](const QString& stored) { hashChecks += Password::isHash(stored) ? 1 : 0; });
+    const struct {
+        int comp;
+        const char *name, *password;
+    } refused[] = {
+        {a, "CLERK", "wrong"},   // known name
+        {a, "NOBODY", "wrong"},  // unknown name
+        {a, "", ""},
+        {0, "CLERK", "Pw"},      // no company chosen
+        {a, "OLD", "wrong"},     // older plain password
+    };
+    for (const auto& r : refused) {
+        hashChecks = 0;
+        EXPECT_FALSE(Login::check(Db::main(), r.comp, r.name, r.password).has_value()) << r.name;
+        EXPECT_EQ(hashChecks, 1) << r.name;
+    }
+    Password::setVerifyObserver(nullptr);
+    EXPECT_FALSE(Password::verify("anything", Password::dummyHash()));
+}
+
 QUILLET_ENGINES(LoginData);

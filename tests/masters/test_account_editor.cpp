@@ -28,6 +28,11 @@ TEST(AccountName, UpperCaseCodeHyphenNumberAsTyped)
 
 class AccountEditor : public MastersDb {
 protected:
+    void SetUp() override
+    {
+        MastersDb::SetUp();
+        gUserType = QStringLiteral("Admin");
+    }
     frmAccount* open(const QString& key = QString())
     {
         auto* w = Forms::get<frmAccount>();
@@ -169,6 +174,56 @@ TEST_P(AccountEditor, EscStartsTheImportWhichWantsASavedAccount)
     QTest::keyClick(w, Qt::Key_Escape);
     EXPECT_EQ(DialogSeam::messages(), QStringList{"First save a Bank Account and Try again"});
     EXPECT_EQ(Forms::existing<frmAccount>(), w);
+}
+
+
+TEST_P(AccountEditor, OnlyAnAdminKeepsAccountsOfOtherCompanies)
+{
+    const int other = addCompany(QStringLiteral("Other"));
+    const int own = addAccount(QStringLiteral("OWN"), QStringLiteral("1"));
+
+    // Anyone else sees the login's company alone ("admin" is not "Admin").
+    for (const char* type : {"User", "admin"}) {
+        gUserType = QString::fromLatin1(type);
+        frmAccount* w = open();
+        EXPECT_EQ(w->cmbComp->count(), 1) << type;
+        EXPECT_EQ(w->cmbComp->itemText(0), "Default Company") << type;
+        Forms::unload<frmAccount>();
+    }
+
+    // The list an "Admin" saw does not outlive the login: the save checks who
+    // saves, for a new account and for a move.
+    for (const QString& key : {QString(), QString::number(own)}) {
+        gUserType = QStringLiteral("Admin");
+        DialogSeam::clear();
+        frmAccount* w = open(key);
+        w->cmbComp->setCurrentIndex(w->cmbComp->findText(QStringLiteral("Other")));
+        type(w->txtBcode, QStringLiteral("new"));
+        type(w->txtAccNo, QStringLiteral("2"));
+        gUserType = QStringLiteral("User");
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        flush();
+        EXPECT_EQ(DialogSeam::messages(), QStringList{w->lbl3->text()});
+        EXPECT_EQ(Forms::existing<frmAccount>(), w) << "the editor stays open";
+        Forms::unload<frmAccount>();
+        flush();
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tblAccount")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {other}), 0);
+
+    // The rules themselves, with no window in between.
+    const Accounts::Fields toOther{QStringLiteral("Other"), QStringLiteral("x"), QString(), QStringLiteral("3")};
+    const Accounts::Fields toOwn{QStringLiteral("default company"), QStringLiteral("x"), QString(), QStringLiteral("3")};
+    const Accounts::Editor user{1, 1, false}, admin{1, 1, true};
+    const QDateTime now = QDateTime::currentDateTime();
+    EXPECT_EQ(Accounts::insertAccount(db(), user, toOther, now), Accounts::SaveResult::OtherCompany);
+    EXPECT_EQ(Accounts::updateAccount(db(), user, own, toOther, now.date()), Accounts::SaveResult::OtherCompany);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {other}), 0);
+    EXPECT_EQ(Accounts::updateAccount(db(), user, own, toOwn, now.date()), Accounts::SaveResult::Saved);
+    EXPECT_EQ(Accounts::insertAccount(db(), admin, toOther, now), Accounts::SaveResult::Saved);
+    EXPECT_EQ(Accounts::updateAccount(db(), admin, own, toOther, now.date()), Accounts::SaveResult::Saved);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {other}), 2);
+    EXPECT_EQ(Accounts::companyNames(db(), admin), (QStringList{"Default Company", "Other"}));
 }
 
 QUILLET_ENGINES(AccountEditor);

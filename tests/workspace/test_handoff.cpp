@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -159,6 +160,29 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     EXPECT_TRUE(face->Combo1->currentText().isEmpty());
     EXPECT_TRUE(face->Text1->text().isEmpty());
     EXPECT_FALSE(Forms::existing<frmPrevew>());
+}
+
+TEST_P(HandoffTest, EnterAfterTheAmountThenEnterOnPrintPrintsFromTheKeyboard)
+{
+    account("HSB-001");
+    open();
+    DialogSeam::clear();
+    typeInto(face->Combo1, "ALPHA");
+    DialogSeam::queueButton(QMessageBox::No);  // not kept in the payee list
+    face->Text1->clear();
+    typeInto(face->Text1, "75");
+    enter(face->Text1);
+    ASSERT_FALSE(gWords.isEmpty());
+    ASSERT_EQ(QApplication::focusWidget(), face->Command2) << "the focus goes to Print";
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    enter(QApplication::focusWidget());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kReady});
+    ASSERT_TRUE(previewShown());
+    enterInPreview(QMessageBox::Yes);
+    EXPECT_EQ(jobs().size(), 1);
+    EXPECT_EQ(cheques().size(), 1);
 }
 
 TEST_P(HandoffTest, TheChequeDateIsPrintedInTheAccountsPatternAsUsersWriteIt)
