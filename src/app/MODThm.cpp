@@ -12,28 +12,12 @@
 #include <QTableView>
 #include <QWidget>
 
+#include "app/FontMatch.h"
 #include "app/WindowSetup.h"
 #include "data/Globals.h"
 
 namespace MODThm {
 namespace {
-
-// The designed fonts are not on a Linux desktop: metric twins stand in for
-// "Arial", and a font with Cyrillic and Arabic letters for "MS Sans Serif",
-// which the non-English interfaces choose for that reason.
-void installFontSubstitutes()
-{
-    static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
-                                    QStringLiteral("Liberation Sans")});
-        return true;
-    }();
-    Q_UNUSED(done);
-}
 
 // Text stays readable on whatever background a theme gives.
 QColor contrastTo(const QColor& c)
@@ -124,7 +108,7 @@ void applyTheme(QWidget* window, QWidget* strip, const QString& theme)
 {
     if (!window)
         return;
-    installFontSubstitutes();
+    FontMatch::installSubstitutes();
     const Colours c = themeColours(theme);
     const QString font = labelFont(gLangName);
     for (QObject* o : WindowSetup::controls(window)) {

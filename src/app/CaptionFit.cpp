@@ -1,0 +1,168 @@
+#include "app/CaptionFit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QWidget>
+#include <functional>
+
+namespace CaptionFit {
+namespace {
+
+const char* const kDesignedWidth = "captionFitWidth";
+const char* const kDesignedSize = "captionFitPointSize";
+
+// Blanks at the end take no visible room; a single "&" marks the access key.
+QString visibleText(QString text, bool mnemonic)
+{
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    if (mnemonic) {
+        text.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
+        text.remove(QLatin1Char('&'));
+        text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    }
+    return text;
+}
+
+bool isCaptioned(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() && label->textFormat() != Qt::RichText && !label->wordWrap() &&
+               label->pixmap().isNull();
+    if (const auto* button = qobject_cast<const QAbstractButton*>(w))
+        return !button->text().isEmpty();
+    return false;
+}
+
+// The room to the control's right that no shown sibling takes, within its
+// parent.
+int freeRight(const QWidget* w)
+{
+    const QWidget* parent = w->parentWidget();
+    if (!parent)
+        return 0;
+    const QRect g = w->geometry();
+    int limit = parent->width();
+    for (const QObject* o : parent->children()) {
+        const auto* s = qobject_cast<const QWidget*>(o);
+        if (!s || s == w || s->isWindow() || s->isHidden())
+            continue;
+        const QRect r = s->geometry();
+        if (r.bottom() >= g.top() && r.top() <= g.bottom() && r.right() > g.right())
+            limit = std::min(limit, r.left() > g.right() ? r.left() : g.right() + 1);
+    }
+    return std::max(0, limit - 1 - g.right());
+}
+
+bool growsRight(const QWidget* w)
+{
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return label->alignment() & Qt::AlignLeft;
+    return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
+}
+
+// Puts back the font size the control had before its first fitting.
+void restoreSize(QWidget* w)
+{
+    if (!w->property(kDesignedSize).isValid()) {
+        w->setProperty(kDesignedSize, w->font().pointSizeF());
+        return;
+    }
+    const double size = w->property(kDesignedSize).toDouble();
+    if (size > 0 && w->font().pointSizeF() != size) {
+        QFont f = w->font();
+        f.setPointSizeF(size);
+        w->setFont(f);
+    }
+}
+
+void shrink(QWidget* w, const std::function<int()>& over)
+{
+    QFont f = w->font();
+    while (over() > 0 && f.pointSizeF() - 0.25 >= kMinimumPointSize) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        w->setFont(f);
+    }
+}
+
+int boxOverflow(const QLineEdit* box)
+{
+    const int frame = box->hasFrame() ? 2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
+    const QMargins m = box->textMargins();
+    const int room = box->width() - frame - m.left() - m.right() - 4;  // the box's own margins
+    return QFontMetrics(box->font()).horizontalAdvance(box->text()) - room;
+}
+
+void fitControl(QWidget* w)
+{
+    // Start again from the design.
+    if (w->property(kDesignedWidth).isValid())
+        w->resize(w->property(kDesignedWidth).toInt(), w->height());
+    else
+        w->setProperty(kDesignedWidth, w->width());
+    restoreSize(w);
+    const int over = overflow(w);
+    if (over <= 0)
+        return;
+    if (growsRight(w))
+        w->resize(w->width() + std::min(over, freeRight(w)), w->height());
+    shrink(w, [w] { return overflow(w); });
+}
+
+}  // namespace
+
+int overflow(const QWidget* w)
+{
+    if (!isCaptioned(w))
+        return 0;
+    if (const auto* label = qobject_cast<const QLabel*>(w)) {
+        const int indent = label->indent() < 0 ? 0 : label->indent();
+        const int room = label->contentsRect().width() - 2 * label->margin() - indent;
+        const bool mnemonic = label->buddy() != nullptr;
+        return QFontMetrics(label->font()).horizontalAdvance(visibleText(label->text(), mnemonic)) - room;
+    }
+    const auto* button = qobject_cast<const QAbstractButton*>(w);
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    opt.text = button->text();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    int padding = 0;
+    if (qobject_cast<const QCheckBox*>(button))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (qobject_cast<const QRadioButton*>(button))
+        contents = QStyle::SE_RadioButtonContents;
+    else
+        padding = button->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, button);
+    const int room = button->style()->subElementRect(contents, &opt, button).width() - padding;
+    return QFontMetrics(button->font()).horizontalAdvance(visibleText(button->text(), true)) - room;
+}
+
+void fitBoxText(QLineEdit* box)
+{
+    restoreSize(box);
+    shrink(box, [box] { return boxOverflow(box); });
+}
+
+void restoreFont(QWidget* box)
+{
+    restoreSize(box);
+    box->setProperty(kDesignedSize, QVariant());
+}
+
+void fit(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() == window && w->isVisibleTo(window) && isCaptioned(w))
+            fitControl(w);
+    }
+}
+
+}  // namespace CaptionFit
