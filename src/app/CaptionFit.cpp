@@ -16,6 +16,7 @@ namespace {
 
 const char* const kDesignedWidth = "captionFitWidth";
 const char* const kDesignedSize = "captionFitPointSize";
+constexpr int kClearance = 3;  // pixels between a caption and the next control
 
 // Blanks at the end take no visible room; a single "&" marks the access key.
 QString visibleText(QString text, bool mnemonic)
@@ -107,12 +108,17 @@ void fitControl(QWidget* w)
     else
         w->setProperty(kDesignedWidth, w->width());
     restoreSize(w);
-    const int over = overflow(w);
-    if (over <= 0)
+    if (!growsRight(w)) {
+        shrink(w, [w] { return overflow(w); });
         return;
-    if (growsRight(w))
-        w->resize(w->width() + std::min(over, freeRight(w)), w->height());
-    shrink(w, [w] { return overflow(w); });
+    }
+    // A caption that ends at its control's edge must not run into the
+    // control beside it.
+    const auto over = [w] { return overflow(w) + std::max(0, kClearance - freeRight(w)); };
+    if (over() <= 0)
+        return;
+    w->resize(w->width() + std::max(0, std::min(over(), freeRight(w) - kClearance)), w->height());
+    shrink(w, over);
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ const QList<Designed>& designedFonts()
     // desktop sans fonts of Linux, which would cut their captions.
     static const QList<Designed> fonts = {
         {QStringLiteral("Arial"), 0.583, false},
-        {QStringLiteral("Tahoma"), 0.555, false},
-        {QStringLiteral("MS Sans Serif"), 0.555, false},
+        {QStringLiteral("Tahoma"), 0.536, false},
+        {QStringLiteral("MS Sans Serif"), 0.536, false},
         {QStringLiteral("Century Gothic"), 0.592, false},
         {QStringLiteral("Times New Roman"), 0.563, true},
     };

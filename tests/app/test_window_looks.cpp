@@ -1,7 +1,7 @@
-// Every window of the program at its designed size, in English under the
-// default theme: each caption a user reads (labels, buttons, check boxes,
-// the design boxes' placeholders and the preview's grey captions) fits the
-// control that holds it, with the fonts the setup installs.
+// How the program's windows look to a reader, with the fonts the setup
+// installs: every caption fits its control (each window at its designed size,
+// in English under the default theme), disabled buttons look disabled under
+// a theme, and the texts on coloured bars read.
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -17,6 +17,7 @@
 #include "../workspace/FaceFixture.h"
 #include "AppTestSupport.h"
 #include "app/Forms.h"
+#include "app/MODThm.h"
 #include "app/Openers.h"
 #include "app/frmLogin.h"
 #include "app/frmMdi.h"
@@ -141,7 +142,7 @@ QStringList cutPreviewCaptions(const frmPrevew* preview)
     return out;
 }
 
-class CaptionFit : public AppTest::StartupTest {
+class WindowLooks : public AppTest::StartupTest {
 protected:
     void SetUp() override
     {
@@ -157,6 +158,11 @@ protected:
         gAmtLang = QStringLiteral("English");
         modReg::saveSetting("Quillet", "Settings", "Printer", "cheques.pdf");
         MainMod::openImgDb();
+        acc = FaceFixture::addAccount(1, QStringLiteral("ACC-1"));
+        // The amount at 12 pt in its designed width.
+        FaceFixture::addDesign(acc, {{LayoutCol::fontAmount, 12}, {LayoutCol::amountWidth, 1815}});
+        ASSERT_TRUE(frmMain::copyrow(acc));
+        Openers::set("frmAccList.pick", [this] { gPickedAcc = QString::number(acc); });
     }
     void TearDown() override
     {
@@ -170,10 +176,21 @@ protected:
         cut << cutCaptions(w);
     }
 
+    // The cheque window with the account loaded, and its header strip.
+    frmMain* openFace()
+    {
+        frmMain* face = Forms::get<frmMain>();
+        face->show();
+        face->chooseAccount(QStringLiteral("ACC-1"));
+        QCoreApplication::processEvents();
+        return face;
+    }
+
     QStringList cut;
+    int acc = 0;
 };
 
-TEST_F(CaptionFit, EveryWindowsCaptionsFitTheirControls)
+TEST_F(WindowLooks, EveryWindowsCaptionsFitTheirControls)
 {
     // The login loads the language list; English is the first language.
     frmLogin* login = Forms::get<frmLogin>();
@@ -189,13 +206,7 @@ TEST_F(CaptionFit, EveryWindowsCaptionsFitTheirControls)
     check(Forms::get<frmSQL>());
     check(Forms::get<frmSize>());
 
-    const int acc = FaceFixture::addAccount(1, QStringLiteral("ACC-1"));
-    FaceFixture::addDesign(acc, {{LayoutCol::fontAmount, 12}, {LayoutCol::amountWidth, 1815}});
-    ASSERT_TRUE(frmMain::copyrow(acc));
-    frmMain* face = Forms::get<frmMain>();
-    face->show();
-    face->chooseAccount(QStringLiteral("ACC-1"));
-    QCoreApplication::processEvents();
+    frmMain* face = openFace();
     check(face);
     check(Forms::get<frmFoil>());
 
@@ -218,12 +229,107 @@ TEST_F(CaptionFit, EveryWindowsCaptionsFitTheirControls)
     Forms::unload<frmPrevew>();
 
     // Design mode shows its placeholders in the designed fonts.
-    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
     face->newbank_Click();
     ASSERT_TRUE(face->mDesign);
     check(face);
 
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The colour a control's text is painted in: of the pixels of its caption's
+// area, the one farthest from the control's background.
+QColor paintedInk(QWidget* w, const QColor& background)
+{
+    const QImage img = w->grab().toImage();
+    QColor ink = background;
+    int best = -1;
+    const QRect area = w->rect().adjusted(4, 4, -4, -4);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            const int d = std::abs(c.red() - background.red()) + std::abs(c.green() - background.green()) +
+                          std::abs(c.blue() - background.blue());
+            if (d > best) {
+                best = d;
+                ink = c;
+            }
+        }
+    return ink;
+}
+
+// The colour painted at the control's right end, where no text stands.
+QColor paintedBackground(QWidget* w)
+{
+    const QImage img = w->grab().toImage();
+    return img.pixelColor(img.width() - 2, img.height() / 2);
+}
+
+TEST_F(WindowLooks, DisabledThemedButtonsLookDisabled)
+{
+    // Designing disables Words, Print, Save and Add Party; Select is
+    // disabled in the account manager, Close is not.
+    frmMain* face = openFace();
+    const QColor enabledInk = paintedInk(face->Command1, MODThm::backgroundOf(face->Command1));
+    face->newbank_Click();
+    ASSERT_TRUE(face->mDesign);
+    frmAccList::openManager(nullptr);
+    frmAccList* list = Forms::existing<frmAccList>();
+    ASSERT_TRUE(list);
+    const QColor listInk = paintedInk(list->Command1, MODThm::backgroundOf(list->Command1));
+
+    struct Case {
+        QPushButton* button;
+        QColor enabled;
+    } cases[] = {{face->Command1, enabledInk}, {face->Command2, enabledInk}, {face->Command3, enabledInk},
+                 {face->Command5, enabledInk}, {list->Command4, listInk}};
+    for (const Case& c : cases) {
+        ASSERT_FALSE(c.button->isEnabled()) << c.button->objectName().toStdString();
+        const QColor disabled = paintedInk(c.button, MODThm::backgroundOf(c.button));
+        EXPECT_GE(MODThm::contrast(disabled, c.enabled), 1.5)
+            << c.button->objectName().toStdString() << ": " << disabled.name().toStdString() << " against "
+            << c.enabled.name().toStdString();
+    }
+}
+
+TEST_F(WindowLooks, TextsOnColouredBarsRead)
+{
+    // "Show All" stands on the account list's bar in white, as designed.
+    frmAccList::openManager(nullptr);
+    frmAccList* list = Forms::existing<frmAccList>();
+    ASSERT_TRUE(list);
+    list->Form_Activate();
+    EXPECT_EQ(paintedBackground(list->chkAll), MODThm::backgroundOf(list->Picture1));
+    EXPECT_EQ(list->chkAll->palette().color(QPalette::WindowText), QColor(Qt::white));
+    Forms::unload<frmAccList>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // The header strip's title and the preview's blinking hint, on every theme.
+    for (const char* theme : {"Olive", "Blue", "Dark", "System", "Classic", "Brown", "Sky", "other"}) {
+        SCOPED_TRACE(theme);
+        gTheme = QString::fromLatin1(theme);
+        frmMain* face = openFace();
+        frmFoil* strip = Forms::existing<frmFoil>();
+        ASSERT_TRUE(strip);
+        EXPECT_GE(MODThm::contrast(strip->Label3->palette().color(QPalette::WindowText),
+                                   paintedBackground(strip->Label1)),
+                  MODThm::kReadable);
+
+        face->fillPreview();
+        frmPrevew* preview = Forms::existing<frmPrevew>();
+        ASSERT_TRUE(preview);
+        for (int phase = 0; phase < 2; ++phase) {
+            EXPECT_GE(MODThm::contrast(preview->Label11->palette().color(QPalette::WindowText),
+                                       paintedBackground(preview->Label11)),
+                      MODThm::kReadable)
+                << "phase " << phase;
+            preview->Timer1_Timer();
+        }
+        // Unloading the cheque window closes the connections.
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainMod::connectDb();
+        MainMod::openImgDb();
+    }
 }
 
 }  // namespace
