@@ -16,6 +16,8 @@ namespace {
 
 const char* const kDesignedWidth = "captionFitWidth";
 const char* const kDesignedSize = "captionFitPointSize";
+const char* const kFittedWidth = "captionFittedWidth";
+const char* const kFittedSize = "captionFittedPointSize";
 constexpr int kClearance = 3;  // pixels between a caption and the next control
 
 // Blanks at the end take no visible room; a single "&" marks the access key.
@@ -68,19 +70,41 @@ bool growsRight(const QWidget* w)
     return qobject_cast<const QCheckBox*>(w) || qobject_cast<const QRadioButton*>(w);
 }
 
-// Puts back the font size the control had before its first fitting.
+// A fitting remembers what it changed (the designed value and the one it
+// set); the next pass puts the designed value back, unless the window has
+// set another value since, which is then the design.
+template <class T, class Get, class Set>
+void restoreDesigned(QWidget* w, const char* designed, const char* fitted, Get get, Set set)
+{
+    const QVariant was = w->property(designed), mine = w->property(fitted);
+    if (was.isValid() && mine.isValid() && mine.value<T>() == get())
+        set(was.value<T>());
+    w->setProperty(designed, QVariant::fromValue(get()));
+    w->setProperty(fitted, QVariant());
+}
+
+void restoreWidth(QWidget* w)
+{
+    restoreDesigned<int>(
+        w, kDesignedWidth, kFittedWidth, [w] { return w->width(); }, [w](int v) { w->resize(v, w->height()); });
+}
+
 void restoreSize(QWidget* w)
 {
-    if (!w->property(kDesignedSize).isValid()) {
-        w->setProperty(kDesignedSize, w->font().pointSizeF());
-        return;
-    }
-    const double size = w->property(kDesignedSize).toDouble();
-    if (size > 0 && w->font().pointSizeF() != size) {
-        QFont f = w->font();
-        f.setPointSizeF(size);
-        w->setFont(f);
-    }
+    restoreDesigned<double>(
+        w, kDesignedSize, kFittedSize, [w] { return w->font().pointSizeF(); },
+        [w](double v) {
+            QFont f = w->font();
+            f.setPointSizeF(v);
+            w->setFont(f);
+        });
+}
+
+// What the fitting leaves, for the next pass to recognise.
+void remember(QWidget* w)
+{
+    w->setProperty(kFittedWidth, w->width());
+    w->setProperty(kFittedSize, w->font().pointSizeF());
 }
 
 void shrink(QWidget* w, const std::function<int()>& over)
@@ -103,22 +127,20 @@ int boxOverflow(const QLineEdit* box)
 void fitControl(QWidget* w)
 {
     // Start again from the design.
-    if (w->property(kDesignedWidth).isValid())
-        w->resize(w->property(kDesignedWidth).toInt(), w->height());
-    else
-        w->setProperty(kDesignedWidth, w->width());
+    restoreWidth(w);
     restoreSize(w);
     if (!growsRight(w)) {
         shrink(w, [w] { return overflow(w); });
-        return;
+    } else {
+        // A caption that ends at its control's edge must not run into the
+        // control beside it.
+        const auto over = [w] { return overflow(w) + std::max(0, kClearance - freeRight(w)); };
+        if (over() > 0) {
+            w->resize(w->width() + std::max(0, std::min(over(), freeRight(w) - kClearance)), w->height());
+            shrink(w, over);
+        }
     }
-    // A caption that ends at its control's edge must not run into the
-    // control beside it.
-    const auto over = [w] { return overflow(w) + std::max(0, kClearance - freeRight(w)); };
-    if (over() <= 0)
-        return;
-    w->resize(w->width() + std::max(0, std::min(over(), freeRight(w) - kClearance)), w->height());
-    shrink(w, over);
+    remember(w);
 }
 
 }  // namespace
@@ -153,13 +175,10 @@ void fitBoxText(QLineEdit* box)
 {
     restoreSize(box);
     shrink(box, [box] { return boxOverflow(box); });
+    box->setProperty(kFittedSize, box->font().pointSizeF());
 }
 
-void restoreFont(QWidget* box)
-{
-    restoreSize(box);
-    box->setProperty(kDesignedSize, QVariant());
-}
+void restoreFont(QWidget* box) { restoreSize(box); }
 
 void fit(QWidget* window)
 {
