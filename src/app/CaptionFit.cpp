@@ -57,6 +57,8 @@ int freeRight(const QWidget* w)
         if (!s || s == w || s->isWindow() || s->isHidden())
             continue;
         const QRect r = s->geometry();
+        if (r.contains(g))
+            continue;  // a frame or background behind the control
         if (r.bottom() >= g.top() && r.top() <= g.bottom() && r.right() > g.right())
             limit = std::min(limit, r.left() > g.right() ? r.left() : g.right() + 1);
     }

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFontInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -56,7 +57,11 @@ protected:
 
 TEST_F(Fit, ACaptionGrowsIntoFreeRoomAndShrinksWhereItHasNone)
 {
-    // Free room: the label grows, its font stays.
+    // Free room (a frame behind the label takes none): the label grows, its
+    // font stays.
+    auto* frame = new QFrame(&window);
+    frame->setGeometry(0, 0, 400, 100);
+    frame->lower();
     CaptionFit::fit(&window);
     EXPECT_GT(label->width(), 60);
     EXPECT_EQ(size(), 9.0);
