@@ -11,41 +11,23 @@
 #include <QPalette>
 #include <QTableView>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 
+#include "app/FontMatch.h"
 #include "app/WindowSetup.h"
 #include "data/Globals.h"
 
 namespace MODThm {
 namespace {
 
-// The designed fonts are not on a Linux desktop: metric twins stand in for
-// "Arial", and a font with Cyrillic and Arabic letters for "MS Sans Serif",
-// which the non-English interfaces choose for that reason.
-void installFontSubstitutes()
-{
-    static const bool done = [] {
-        QFont::insertSubstitutions(QStringLiteral("Arial"),
-                                   {QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                    QStringLiteral("DejaVu Sans")});
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans"),
-                                    QStringLiteral("Liberation Sans")});
-        return true;
-    }();
-    Q_UNUSED(done);
-}
-
-// Text stays readable on whatever background a theme gives.
-QColor contrastTo(const QColor& c)
-{
-    return qGray(c.rgb()) < 128 ? QColor(Qt::white) : QColor(Qt::black);
-}
-
+// Text stays readable on whatever background a theme gives, and a disabled
+// control still looks disabled.
 void setBackground(QWidget* w, const QColor& c)
 {
     QPalette p = w->palette();
     p.setColor(w->backgroundRole(), c);
-    p.setColor(w->foregroundRole(), contrastTo(c));
+    setInk(p, w->foregroundRole(), inkOn(c), c);
     w->setPalette(p);
     w->setAutoFillBackground(true);
 }
@@ -124,7 +106,7 @@ void applyTheme(QWidget* window, QWidget* strip, const QString& theme)
 {
     if (!window)
         return;
-    installFontSubstitutes();
+    FontMatch::installSubstitutes();
     const Colours c = themeColours(theme);
     const QString font = labelFont(gLangName);
     for (QObject* o : WindowSetup::controls(window)) {
@@ -182,6 +164,36 @@ void applyTheme(QWidget* window, QWidget* strip, const QString& theme)
 QColor backgroundOf(const QWidget* w)
 {
     return w ? w->palette().color(w->backgroundRole()) : QColor();
+}
+
+double luminance(const QColor& c)
+{
+    auto channel = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor inkOn(const QColor& background)
+{
+    const QColor white(Qt::white), black(Qt::black);
+    return contrast(white, background) > contrast(black, background) ? white : black;
+}
+
+QColor disabledInk(const QColor& ink, const QColor& background)
+{
+    return QColor((ink.red() + background.red()) / 2, (ink.green() + background.green()) / 2,
+                  (ink.blue() + background.blue()) / 2);
+}
+
+void setInk(QPalette& palette, QPalette::ColorRole role, const QColor& ink, const QColor& background)
+{
+    palette.setColor(role, ink);
+    palette.setColor(QPalette::Disabled, role, disabledInk(ink, background));
 }
 
 }  // namespace MODThm

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <clocale>
 
+#include "app/FontMatch.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "app/frmLogin.h"
@@ -52,6 +53,7 @@ int Main(int argc, char** argv)
     QApplication::setApplicationDisplayName(QStringLiteral("Quillet"));
     // Numbers are formatted with fixed separators whatever the machine's locale.
     std::setlocale(LC_NUMERIC, "C");
+    FontMatch::installSubstitutes();
     installHooks();
 
     MainMod::readPath();

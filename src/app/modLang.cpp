@@ -12,6 +12,7 @@
 #include <QStringDecoder>
 #include <QWidget>
 
+#include "app/CaptionFit.h"
 #include "app/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -234,9 +235,10 @@ bool loadLangList(QWidget* window, QComboBox* combo)
     return list->count() > 0;
 }
 
-void applyLang(int index, QWidget* window)
+namespace {
+void setCaptions(int index, QWidget* window)
 {
-    if (!window || index < 0 || index >= gLangs.size())
+    if (index < 0 || index >= gLangs.size())
         return;
     // One reading of the file serves every key of the window.
     const Profile file = load(QDir(langDir()).filePath(gLangs.at(index).file));
@@ -253,6 +255,16 @@ void applyLang(int index, QWidget* window)
         if (QObject* o = WindowSetup::findControl(window, control))
             setCaption(o, valueOf(file, section, key, QString()));
     }
+}
+}  // namespace
+
+void applyLang(int index, QWidget* window)
+{
+    if (!window)
+        return;
+    setCaptions(index, window);
+    // Captions written for other fonts or in other languages may not fit.
+    CaptionFit::fit(window);
 }
 
 }  // namespace modLang

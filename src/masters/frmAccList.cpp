@@ -12,6 +12,7 @@
 #include <QTableWidget>
 
 #include "app/Forms.h"
+#include "app/MODThm.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -167,9 +168,11 @@ void frmAccList::Form_Activate()
     QPalette frame = Frame1->palette();
     frame.setColor(QPalette::Window, palette().color(QPalette::Window));
     Frame1->setPalette(frame);
+    // A check box paints its background in its own role (the button colour).
+    const QColor bar = MODThm::backgroundOf(Picture1);
     QPalette check = chkAll->palette();
-    check.setColor(QPalette::Window, Picture1->palette().color(QPalette::Window));
-    check.setColor(QPalette::WindowText, Qt::white);
+    check.setColor(chkAll->backgroundRole(), bar);
+    MODThm::setInk(check, chkAll->foregroundRole(), Qt::white, bar);
     chkAll->setPalette(check);
 }
 

@@ -1,5 +1,8 @@
 #include "print/PrintForm.h"
 
+#include <QFontMetricsF>
+#include <QRegularExpression>
+
 #include "data/Globals.h"
 #include "masters/ChequeDate.h"
 #include "ui/modReg.h"
@@ -37,6 +40,12 @@ ChequeItem caption(const QString& name, const FaceField& face, int raise, bool k
     item.field.italic = false;
     item.field.align = Qt::AlignLeft;
     item.colour = QColor(192, 192, 192);
+    // It stands just left of its field: a caption wider than its box would
+    // run into the field's text, so it takes a smaller size of its font.
+    const QString shown = QString(item.field.text).remove(QRegularExpression(QStringLiteral("\\s+$")));
+    while (item.field.pointSize - 0.25 >= 6.0 &&
+           QFontMetricsF(twipsFont(item.field)).horizontalAdvance(shown) > item.field.rect.width())
+        item.field.pointSize -= 0.25;
     return item;
 }
 

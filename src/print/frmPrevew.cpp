@@ -25,6 +25,9 @@ using namespace PrintEngine;
 namespace {
 bool s_printing = false;
 
+// A red deep enough to read on white (pure red does not quite).
+const QColor kHintRed(200, 0, 0);
+
 QLabel* hiddenLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* label = new QLabel(text, parent);
@@ -57,8 +60,11 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
     Label11->setObjectName(QStringLiteral("Label11"));
     Label11->setFont(captionFont());
     Label11->setGeometry(toPixels(120), 0, toPixels(4095), toPixels(255));
-    Label11->setAttribute(Qt::WA_TranslucentBackground);
+    // The hint stands on the paper's white, not on the coloured bar beneath
+    // it, so that both its colours read on every theme.
+    Label11->setAutoFillBackground(true);
     QPalette hint = Label11->palette();
+    hint.setColor(QPalette::Window, Qt::white);
     hint.setColor(QPalette::WindowText, Qt::black);
     Label11->setPalette(hint);
 
@@ -136,8 +142,8 @@ void frmPrevew::resizeEvent(QResizeEvent* event)
 void frmPrevew::Timer1_Timer()
 {
     QPalette pal = Label11->palette();
-    const bool red = pal.color(QPalette::WindowText) == QColor(Qt::red);
-    pal.setColor(QPalette::WindowText, red ? QColor(Qt::black) : QColor(Qt::red));
+    const bool red = pal.color(QPalette::WindowText) == kHintRed;
+    pal.setColor(QPalette::WindowText, red ? QColor(Qt::black) : kHintRed);
     Label11->setPalette(pal);
 }
 

@@ -10,6 +10,7 @@
 
 #include "app/FormEvents.h"
 #include "app/Forms.h"
+#include "app/MODThm.h"
 #include "app/modLang.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -185,9 +186,19 @@ void frmFoil::setTitle(const QString& title, const QColor& back)
     Label3->setText(title);
     Label3->adjustSize();
     placeChild(Label3, {45, -15, Twips::fromPixels(Label3->width()), 360});
+    // The title in front is white, with a dark grey shadow, where white reads
+    // on the bar; on a light bar it takes the ink that reads, and the shadow
+    // becomes a white highlight.
+    const QColor white(Qt::white);
+    const bool whiteReads = MODThm::contrast(white, back) >= MODThm::kReadable;
+    const QColor front = whiteReads ? white : MODThm::inkOn(back);
     QPalette p = Label1->palette();
     p.setColor(QPalette::Window, back);
+    p.setColor(QPalette::WindowText, whiteReads ? QColor(Qt::darkGray) : white);
     Label1->setPalette(p);
+    QPalette q = Label3->palette();
+    q.setColor(QPalette::WindowText, front);
+    Label3->setPalette(q);
 }
 
 void frmFoil::setCopies(const QString& text)

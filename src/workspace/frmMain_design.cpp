@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <cmath>
 
+#include "app/CaptionFit.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "app/WindowSetup.h"
@@ -400,6 +401,8 @@ void frmMain::enterDesign()
     Text4->setText(QStringLiteral("Date"));
     Text3->setPlainText(QStringLiteral("Ref"));
     Text5->setText(QStringLiteral("Pay Against"));
+    for (QLineEdit* t : {Text1, Text2, Text4, Text5})
+        CaptionFit::fitBoxText(t);
     txtLogo->show();
 
     mDesign = true;
@@ -445,8 +448,10 @@ void frmMain::leaveDesign()
     Combo1->show();
     txtLogo->hide();
     dt->show();
-    for (QLineEdit* t : {Text1, Text2, Text4, Text5})
+    for (QLineEdit* t : {Text1, Text2, Text4, Text5}) {
+        CaptionFit::restoreFont(t);
         t->clear();
+    }
     Text6->clear();
     Text3->clear();
 

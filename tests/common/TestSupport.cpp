@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <clocale>
 
+#include "app/FontMatch.h"
 #include "app/Module1.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -32,6 +33,7 @@ void initProcess()
     resources() = QString::fromLocal8Bit(qgetenv("QUILLET_HOME"));
     if (resources().isEmpty())
         resources() = QCoreApplication::applicationDirPath();
+    FontMatch::installSubstitutes();
     DialogSeam::setActive(true);
     Module1::installHooks();
     static QTemporaryDir config;

@@ -62,7 +62,7 @@ TEST_F(PreviewTest, TheWindowTakesTheChequesSizeWithItsBandHintAndFrame)
     EXPECT_EQ(colour(), QColor(Qt::black));
     EXPECT_EQ(p->Timer1->interval(), 300);
     p->Timer1_Timer();
-    EXPECT_EQ(colour(), QColor(Qt::red));
+    EXPECT_EQ(colour(), QColor(200, 0, 0));
     p->Timer1_Timer();
     EXPECT_EQ(colour(), QColor(Qt::black));
 
