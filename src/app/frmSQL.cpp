@@ -58,6 +58,12 @@ frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Command3);
     buttons->addWidget(Command1);
     grid->addLayout(buttons, 5, 0, 1, 2);
+    lblReason = new QLabel(this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
+    lblReason->setTextFormat(Qt::PlainText);
+    lblReason->setWordWrap(true);
+    lblReason->setVisible(false);
+    grid->addWidget(lblReason, 6, 0, 1, 2);
 
     connect(Command1, &QPushButton::clicked, this, &frmSQL::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSQL::Command2_Click);
@@ -65,9 +71,11 @@ frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmSQL::showDialog()
+void frmSQL::showDialog(const QString& reason)
 {
     frmSQL* f = Forms::get<frmSQL>();
+    f->lblReason->setText(reason);
+    f->lblReason->setVisible(!reason.isEmpty());
     f->show();
     f->raise();
     f->activateWindow();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -50,14 +51,105 @@ TEST(ConfigFiles, QuotedFieldKeepsCommasAndLosesQuotes)
 
 TEST(ConfigFiles, DatabaseDatNamesTheDataFolder)
 {
+    // The legacy name means its folder; a name of the embedded file counts
+    // as it stands. The folder and the file it names exist.
     TempHome home;
     const QString folder = QDir(home.home()).filePath("srv/data");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/Quillet.mdb").open(QIODevice::WriteOnly);
     home.writeFile("database.dat", (folder + "/Quillet.mdb\r\n").toUtf8());
-    const QString file = MainMod::getDbPath();
+    EXPECT_EQ(MainMod::getDbPath(), folder + "/Quillet.db");
     EXPECT_EQ(gDataPath, folder + "/");
     EXPECT_EQ(gDbDir, folder + "/");
-    EXPECT_EQ(file, folder + "/Quillet.db");
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    ASSERT_TRUE(MainMod::connectDb());
+    MainMod::openImgDb();
+    EXPECT_TRUE(QFileInfo(folder + "/imData.db").isFile());
+    MainMod::closeAll();
+
+    QFile::remove(folder + "/Quillet.mdb");
+    home.writeFile("database.dat", QStringLiteral("\"x,y\",%1/Quillet.db\n").arg(folder).toUtf8());
+    EXPECT_EQ(MainMod::getDbPath(), folder + "/Quillet.db");
+    EXPECT_TRUE(MainMod::connectDb());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST(ConfigFiles, DatabaseDatNamingNothingUsableOpensNoDatabase)
+{
+    using K = MainMod::Failure::Kind;
+    const struct {
+        const char* content;  // %1: a folder that exists
+        K kind;
+        const char* named;    // what the message names (%1 as above)
+    } cases[] = {
+        {"%1/gone/Quillet.mdb\r\n", K::Folder, "%1/gone"},
+        {"%1/gone/Quillet.db", K::Folder, "%1/gone"},
+        {"%1/Quillet.mdb", K::File, "%1/Quillet.mdb"},
+        {"%1/Quillet.db", K::File, "%1/Quillet.db"},
+        {"%1/Other.db", K::File, "%1/Other.db"},
+        {"%1", K::DataDat, "%1"},                          // a folder, not a file
+        {"%1/", K::DataDat, "%1/"},
+        {"data/Quillet.mdb", K::DataDat, "data/Quillet.mdb"},  // relative to nothing
+        {"C:\\Data\\Quillet.mdb", K::DataDat, "C:\\Data\\Quillet.mdb"},
+        {"", K::DataDat, ""},
+        {"%1/\x01\x7f\x1b[2J.db", K::DataDat, "%1/\x01\x7f\x1b[2J.db"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QString folder = QDir(home.home()).filePath("named");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString content = QString::fromUtf8(c.content).replace("%1", folder);
+        const QString named = QString::fromUtf8(c.named).replace("%1", folder);
+        home.writeFile("database.dat", content.toUtf8());
+        const QStringList before = QDir(home.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList folderBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        EXPECT_FALSE(MainMod::connectDb()) << c.content;
+        EXPECT_FALSE(Db::main().isOpen()) << c.content;
+        EXPECT_EQ(MainMod::lastFailure().kind, c.kind) << c.content;
+        EXPECT_EQ(MainMod::lastFailure().place, named) << c.content;
+        EXPECT_TRUE(gDataPath.isEmpty()) << c.content;
+        MainMod::openImgDb();
+        EXPECT_FALSE(Db::images().isOpen()) << c.content;
+        // The message names what database.dat names; no server dialog.
+        ASSERT_EQ(DialogSeam::messages().size(), 2) << c.content;
+        EXPECT_TRUE(DialogSeam::messages().first().contains(named)) << c.content;
+        EXPECT_TRUE(DialogSeam::messages().first().contains("No database was opened.")) << c.content;
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << c.content;
+        // Nothing was created: not the named place, not the default folder.
+        EXPECT_EQ(QDir(home.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.content;
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderBefore) << c.content;
+        EXPECT_TRUE(QDir(home.data()).isEmpty()) << c.content;
+    }
+}
+
+TEST(Connection, DamagedEmbeddedDatabaseIsReportedWithItsFile)
+{
+    // Not a database, and a file that cannot be read as one (a folder in
+    // its place); the server dialog is not offered, and the file is kept.
+    for (const bool folderInPlace : {false, true}) {
+        TempHome home;
+        const QString file = QDir(home.data()).filePath("Quillet.db");
+        const QByteArray junk(8192, 'x');
+        if (folderInPlace) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        EXPECT_FALSE(MainMod::connectDb());
+        EXPECT_EQ(MainMod::lastFailure().kind, MainMod::Failure::Kind::Embedded);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        const QString msg = DialogSeam::messages().first();
+        EXPECT_TRUE(msg.startsWith("The database file is damaged or cannot be read:\n" + file + "\n")) << msg.toStdString();
+        EXPECT_GT(msg.size(), ("The database file is damaged or cannot be read:\n" + file + "\n").size());
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+        if (!folderInPlace) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), junk);
+        }
+    }
 }
 
 TEST(ConfigFiles, WithoutDatabaseDatTheDefaultDataFolderHoldsBothDatabases)
@@ -93,6 +185,13 @@ TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
     EXPECT_EQ(dlg->txthost->text(), QStringLiteral("127.0.0.1:%1").arg(port));
     EXPECT_EQ(dlg->txtPass->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dlg->Command1->isVisible());
+    // The reason is shown in the dialog, as plain text, with no box on top.
+    EXPECT_TRUE(dlg->lblReason->isVisible());
+    EXPECT_EQ(dlg->lblReason->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dlg->lblReason->text().startsWith(QStringLiteral("The database server 127.0.0.1:%1 could not be reached.\n").arg(port)));
+    EXPECT_GT(dlg->lblReason->text().count('\n'), 0);
+    EXPECT_EQ(MainMod::lastFailure().kind, MainMod::Failure::Kind::Server);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
 
     // "Test Connection" tests the file's values, not what was typed.
     dlg->txthost->setText("somewhere-else");
