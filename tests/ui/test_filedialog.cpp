@@ -24,7 +24,8 @@ using TestSupport::TempHome;
 
 namespace {
 
-const QStringList kDbFiles = {"Quillet.db", "Quillet.db-wal", "Quillet.db-shm"};
+const QStringList kDbFiles = {"Quillet.db", "Quillet.db-wal", "Quillet.db-shm",
+                              "imData.db", "imData.db-wal", "imData.db-shm"};
 
 // Every open of a file in one folder, by name (inotify IN_OPEN).
 class OpenWatch {
@@ -181,6 +182,7 @@ TEST(FileDialogs, ShowingTheDataFolderLeavesTheDatabaseToSqlite)
     QDir().mkpath(documents);
     ASSERT_EQ(FileDialog::documentsDir(), documents);
     ASSERT_TRUE(MainMod::connectDb());
+    MainMod::openImgDb();
     const QString file = QDir(home.data()).filePath("Quillet.db");
     ASSERT_GT(PreparedCheque::save(Db::main(), cheque("Before")), 0);
     for (const QString& f : kDbFiles)
@@ -206,7 +208,7 @@ TEST(FileDialogs, ShowingTheDataFolderLeavesTheDatabaseToSqlite)
     ASSERT_TRUE(otherProgram("ListsCheques", file, list));
     QFile listed(list);
     ASSERT_TRUE(listed.open(QIODevice::ReadOnly));
-    EXPECT_EQ(listed.readAll(), "After,Before,Other");
+    EXPECT_EQ(listed.readAll().toStdString(), "After,Before,Other");
     // ...and after its connection closed.
     MainMod::closeAll();
     QSqlDatabase::removeDatabase(Db::kMain);
