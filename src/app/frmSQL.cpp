@@ -97,8 +97,11 @@ void frmSQL::Command1_Click() {}
 void frmSQL::Command2_Click()
 {
     // Tests the values read when the dialog loaded; the boxes only show them.
-    MsgBox(MainMod::connectDb(true) ? QStringLiteral("Connection Success")
-                                    : QStringLiteral("Connection Failed"));
+    // A failure puts its reason in lblReason (through the failure hook).
+    const bool ok = MainMod::connectDb(true);
+    if (ok)
+        lblReason->hide();
+    MsgBox(ok ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
 }
 
 void frmSQL::Command3_Click() { BackUpDatabase(); }

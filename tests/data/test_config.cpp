@@ -224,3 +224,33 @@ TEST(Connection, SqlAuthenticationPasswordReachesTheServerUnchanged)
     EXPECT_TRUE(MainMod::connectDb(true));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), "quillet_clerk");
 }
+
+TEST(Connection, ASuccessfulTestClearsTheReason)
+{
+    const QString pg = TestSupport::pgHost();
+    if (pg.isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for this run";
+    TempHome home;
+    QString why;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+    const QString db = gSqlDb;
+    MainMod::closeAll();
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+    const int port = probe.serverPort();
+    probe.close();
+    home.writeFile("path.txt", QStringLiteral("127.0.0.1:%1;%2;postgres;\n").arg(port).arg(db).toUtf8());
+    MainMod::readPath();
+    EXPECT_FALSE(MainMod::connectDb());
+    frmSQL* dlg = Forms::existing<frmSQL>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->lblReason->isVisible());
+
+    // The server is named right and the dialog loads anew.
+    home.writeFile("path.txt", QStringLiteral("%1;%2;postgres;\n").arg(pg, db).toUtf8());
+    dlg->Form_Load();
+    QTest::mouseClick(dlg->Command2, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList({"Connection Success"}));
+    EXPECT_FALSE(dlg->lblReason->isVisible());
+    Forms::unload<frmSQL>();
+}
