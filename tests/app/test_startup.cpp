@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
-#include <QTcpServer>
 
 #include "AppTestSupport.h"
 #include "app/Forms.h"
@@ -73,10 +72,7 @@ TEST_F(StartUp, ASecondInstanceOnTheDataFolderIsRefused)
 
 TEST_F(StartUp, AFailedConnectionIsToldAndOnlyAServerIsOffered)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const QString host = QStringLiteral("127.0.0.1:%1").arg(probe.serverPort());
-    probe.close();
+    const QString host = QStringLiteral("127.0.0.1:%1").arg(TestSupport::unusedPort());
     const struct {
         const char* what;
         QByteArray databaseDat, pathTxt, dbBytes;

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
-#include <QTcpServer>
 #include <QTest>
 
 #include "TestSupport.h"
@@ -171,11 +170,7 @@ TEST(ConfigFiles, WithoutDatabaseDatTheDefaultDataFolderHoldsBothDatabases)
 TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
 {
     TempHome home;
-    // A local port that nobody listens on.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = TestSupport::unusedPort();
     home.writeFile("path.txt", QStringLiteral("127.0.0.1:%1;db;user;pa'ss; x\n").arg(port).toUtf8());
     MainMod::readPath();
     EXPECT_FALSE(MainMod::connectDb());
@@ -202,21 +197,30 @@ TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
     Forms::unload<frmSQL>();
 }
 
-TEST(Connection, SqlAuthenticationPasswordReachesTheServerUnchanged)
-{
+// The main database on the PostgreSQL server of the run; skipped without one.
+class ServerConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (pg.isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server for this run";
+        home = std::make_unique<TempHome>();
+        QString why;
+        ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+    }
     const QString pg = TestSupport::pgHost();
-    if (pg.isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for this run";
-    TempHome home;
-    QString why;
-    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+    std::unique_ptr<TempHome> home;
+};
+
+TEST_F(ServerConnection, SqlAuthenticationPasswordReachesTheServerUnchanged)
+{
     // A login whose password holds quotes and blanks.
     const QString password = QStringLiteral("p'w x = 'y");
     Db::exec(Db::main(), "DROP ROLE IF EXISTS quillet_clerk");
     ASSERT_TRUE(Db::exec(Db::main(),
                          QStringLiteral("CREATE ROLE quillet_clerk LOGIN PASSWORD 'p''w x = ''y'")));
     MainMod::closeAll();
-    home.writeFile("path.txt", QStringLiteral("%1;%2;quillet_clerk;%3\n").arg(pg, gSqlDb, password).toUtf8());
+    home->writeFile("path.txt", QStringLiteral("%1;%2;quillet_clerk;%3\n").arg(pg, gSqlDb, password).toUtf8());
     MainMod::readPath();
     EXPECT_EQ(gSqlPass, password);
     // The test server trusts every login, so this shows the values travel as
@@ -225,21 +229,11 @@ TEST(Connection, SqlAuthenticationPasswordReachesTheServerUnchanged)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), "quillet_clerk");
 }
 
-TEST(Connection, ASuccessfulTestClearsTheReason)
+TEST_F(ServerConnection, ASuccessfulTestClearsTheReason)
 {
-    const QString pg = TestSupport::pgHost();
-    if (pg.isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for this run";
-    TempHome home;
-    QString why;
-    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
     const QString db = gSqlDb;
     MainMod::closeAll();
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
-    home.writeFile("path.txt", QStringLiteral("127.0.0.1:%1;%2;postgres;\n").arg(port).arg(db).toUtf8());
+    home->writeFile("path.txt", QStringLiteral("127.0.0.1:%1;%2;postgres;\n").arg(TestSupport::unusedPort()).arg(db).toUtf8());
     MainMod::readPath();
     EXPECT_FALSE(MainMod::connectDb());
     frmSQL* dlg = Forms::existing<frmSQL>();
@@ -247,7 +241,7 @@ TEST(Connection, ASuccessfulTestClearsTheReason)
     EXPECT_TRUE(dlg->lblReason->isVisible());
 
     // The server is named right and the dialog loads anew.
-    home.writeFile("path.txt", QStringLiteral("%1;%2;postgres;\n").arg(pg, db).toUtf8());
+    home->writeFile("path.txt", QStringLiteral("%1;%2;postgres;\n").arg(pg, db).toUtf8());
     dlg->Form_Load();
     QTest::mouseClick(dlg->Command2, Qt::LeftButton);
     EXPECT_EQ(DialogSeam::messages(), QStringList({"Connection Success"}));
