@@ -219,8 +219,8 @@ QString getDbPath(Failure* failure)
 
 bool claimDataFolder()
 {
-    // Held until the process ends; the system drops the lock of a process
-    // that died, so a crash never keeps the folder taken.
+    // Held until the process ends. A lock left by a process that has ended is
+    // taken over, so a crash never keeps the folder taken.
     static std::unique_ptr<QLockFile> held;
     Failure why;
     const QString file = getDbPath(&why);
