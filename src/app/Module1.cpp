@@ -1,6 +1,7 @@
 #include "app/Module1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <clocale>
 
 #include "app/FontMatch.h"
@@ -9,8 +10,11 @@
 #include "app/frmLogin.h"
 #include "app/frmMdi.h"
 #include "app/frmSQL.h"
+#include "app/modLang.h"
 #include "workspace/frmMain.h"
+#include "data/Globals.h"
 #include "data/MainMod.h"
+#include "ui/Dialogs.h"
 
 namespace Module1 {
 namespace {
@@ -21,11 +25,56 @@ std::function<void()>& endHandler()
     return h;
 }
 
+// The message for a failure, in the chosen language (section "MainMod").
+QString failureText(const MainMod::Failure& f)
+{
+    using K = MainMod::Failure::Kind;
+    struct Text {
+        K kind;
+        const char* key;
+        const char* english;
+    };
+    static const Text texts[] = {
+        {K::DataDat, "lblDataDat", "database.dat does not name a usable database file:\n%1\nNo database was opened."},
+        {K::Folder, "lblFolder", "The data folder named in database.dat does not exist:\n%1\nNo database was opened."},
+        {K::File, "lblFile", "The database file named in database.dat does not exist:\n%1\nNo database was opened."},
+        {K::NoDataDir, "lblNoDataDir", "The data folder could not be created:\n%1"},
+        {K::Locked, "lblLocked", "The data folder cannot be written:\n%1"},
+        {K::Running, "lblRunning", "Quillet is already running on the data folder:\n%1"},
+        {K::Embedded, "lblEmbedded", "The database file is damaged or cannot be read:\n%1"},
+        {K::Server, "lblServer", "The database server %1 could not be reached."},
+    };
+    QString text;
+    for (const Text& t : texts) {
+        if (t.kind != f.kind)
+            continue;
+        text = QString::fromUtf8(t.english);
+        if (gLangIndex >= 0 && gLangIndex < gLangs.size())
+            text = modLang::readIni(QDir(modLang::langDir()).filePath(gLangs.at(gLangIndex).file),
+                                    QStringLiteral("MainMod"), QString::fromLatin1(t.key), text)
+                       .replace(QLatin1String("\\n"), QLatin1String("\n"));
+    }
+    text = text.arg(f.place);
+    if (!f.reason.isEmpty())
+        text += QLatin1Char('\n') + f.reason;
+    return text;
+}
+
+// Only a server connection has settings to offer; any other failure has its
+// reason told, naming the file or folder.
+void reportFailure(const MainMod::Failure& f)
+{
+    if (f.kind == MainMod::Failure::Kind::Server)
+        frmSQL::showDialog(failureText(f));
+    else
+        MsgBox(failureText(f), QMessageBox::Ok, QMessageBox::Warning);
+}
+
 }  // namespace
 
 void installHooks()
 {
-    MainMod::setConnectFailedHandler([] { frmSQL::showDialog(); });
+    MainMod::setConnectFailedHandler(reportFailure);
     Openers::registerAll();
     frmMdi::setProgramEnd([] { endProgram(); });
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
@@ -46,6 +95,21 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
+bool start()
+{
+    MainMod::readPath();
+    if (!MainMod::claimDataFolder()) {
+        reportFailure(MainMod::lastFailure());
+        return false;
+    }
+    // A failure is reported by the hook; with a server the connection dialog
+    // opens and start-up goes on, an embedded database has nothing to offer.
+    if (!MainMod::connectDb() && gSqlHost.isEmpty())
+        return false;
+    Forms::get<frmLogin>()->show();
+    return true;
+}
+
 int Main(int argc, char** argv)
 {
     QApplication app(argc, argv);
@@ -56,9 +120,10 @@ int Main(int argc, char** argv)
     FontMatch::installSubstitutes();
     installHooks();
 
-    MainMod::readPath();
-    MainMod::connectDb();  // on failure the connection dialog opens and start-up goes on
-    Forms::get<frmLogin>()->show();
+    if (!start()) {
+        MainMod::closeAll();
+        return 1;
+    }
     const int rc = app.exec();
     Forms::unloadAll();
     MainMod::closeAll();

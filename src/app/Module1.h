@@ -5,6 +5,11 @@ namespace Module1 {
 // The program's start: reads path.txt, connects to the main database (the
 // connection dialog opens when that fails) and shows the login window.
 int Main(int argc, char** argv);
+// The start-up work inside the running application: claims the data folder,
+// connects and shows the login window. False, after a message saying why,
+// when the program must end instead: the data folder is unusable or in use by
+// another instance, or the embedded database cannot be opened.
+bool start();
 // Connects the data layer's hooks to the windows that serve them.
 void installHooks();
 

@@ -59,6 +59,12 @@ frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
     buttons->addWidget(Command3);
     buttons->addWidget(Command1);
     grid->addLayout(buttons, 5, 0, 1, 2);
+    lblReason = new QLabel(this);
+    lblReason->setObjectName(QStringLiteral("lblReason"));
+    lblReason->setTextFormat(Qt::PlainText);
+    lblReason->setWordWrap(true);
+    lblReason->setVisible(false);
+    grid->addWidget(lblReason, 6, 0, 1, 2);
 
     connect(Command1, &QPushButton::clicked, this, &frmSQL::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmSQL::Command2_Click);
@@ -66,9 +72,11 @@ frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmSQL::showDialog()
+void frmSQL::showDialog(const QString& reason)
 {
     frmSQL* f = Forms::get<frmSQL>();
+    f->lblReason->setText(reason);
+    f->lblReason->setVisible(!reason.isEmpty());
     f->show();
     f->raise();
     f->activateWindow();
@@ -90,8 +98,11 @@ void frmSQL::Command1_Click() {}
 void frmSQL::Command2_Click()
 {
     // Tests the values read when the dialog loaded; the boxes only show them.
-    MsgBox(MainMod::connectDb(true) ? QStringLiteral("Connection Success")
-                                    : QStringLiteral("Connection Failed"));
+    // A failure puts its reason in lblReason (through the failure hook).
+    const bool ok = MainMod::connectDb(true);
+    if (ok)
+        lblReason->hide();
+    MsgBox(ok ? QStringLiteral("Connection Success") : QStringLiteral("Connection Failed"));
 }
 
 void frmSQL::Command3_Click() { BackUpDatabase(); }

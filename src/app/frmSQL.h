@@ -6,6 +6,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -22,9 +23,11 @@ public:
     QPushButton* Command1;  // Save: hidden, disabled
     QPushButton* Command2;  // Test Connection
     QPushButton* Command3;  // Backup
+    QLabel* lblReason;      // why the last connection failed, as plain text
 
-    // Shows the dialog modeless, or brings it to the front.
-    static void showDialog();
+    // Shows the dialog modeless, or brings it to the front, telling why the
+    // connection failed.
+    static void showDialog(const QString& reason = QString());
 
 public slots:
     void Form_Load();

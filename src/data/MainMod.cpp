@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -19,18 +20,29 @@
 namespace MainMod {
 namespace {
 
-std::function<void()>& failedHandler()
+std::function<void(const Failure&)>& failedHandler()
 {
-    static std::function<void()> h;
+    static std::function<void(const Failure&)> h;
     return h;
 }
 
-QString readTextFile(const QString& path, bool* exists)
+Failure& lastFailed()
+{
+    static Failure f;
+    return f;
+}
+
+// Reads a configuration file; exists tells whether it is there. A file that is
+// there but cannot be read gives its reason in error (when asked for).
+QString readTextFile(const QString& path, bool* exists, QString* error = nullptr)
 {
     QFile f(path);
-    *exists = f.open(QIODevice::ReadOnly);
-    if (!*exists)
+    *exists = f.exists();
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (*exists && error)
+            *error = f.errorString();
         return QString();
+    }
     const QByteArray bytes = f.readAll();
     // The files are plain text; take UTF-8 and fall back to Latin-1 for
     // files written in an older single-byte code page.
@@ -41,9 +53,9 @@ QString readTextFile(const QString& path, bool* exists)
     return text;
 }
 
-QString lastField(const QString& fileName, bool* exists)
+QString lastField(const QString& fileName, bool* exists, QString* error = nullptr)
 {
-    const QString text = readTextFile(QDir(programDir()).filePath(fileName), exists);
+    const QString text = readTextFile(QDir(programDir()).filePath(fileName), exists, error);
     const QStringList fields = readFields(text);
     return fields.isEmpty() ? QString() : fields.last();
 }
@@ -53,9 +65,64 @@ QString withSlash(const QString& dir)
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
+// A name database.dat can mean: a whole path to a file, in plain characters.
+bool usablePath(const QString& named)
+{
+    if (named.isEmpty() || named.size() > 4096 || !QDir::isAbsolutePath(named) ||
+        named.endsWith(QLatin1Char('/')))
+        return false;
+    for (const QChar c : named) {
+        if (c.category() == QChar::Other_Control || c.isNonCharacter())
+            return false;
+    }
+    return true;
+}
+
+// The place database.dat names: the main database file and the data folder.
+// Nothing is created here except the default data folder.
+bool locate(QString* dir, QString* file, Failure* failure)
+{
+    using K = Failure::Kind;
+    bool exists = false;
+    QString unreadable;
+    const QString named = lastField(QStringLiteral("database.dat"), &exists, &unreadable);
+    if (!exists) {
+        *dir = defaultDataDir();
+        *file = QDir(*dir).filePath(QStringLiteral("Quillet.db"));
+        if (!QDir().mkpath(*dir)) {
+            *failure = {K::NoDataDir, *dir, QString()};
+            return false;
+        }
+        return true;
+    }
+    if (!unreadable.isEmpty()) {
+        *failure = {K::DataDat, QDir(programDir()).filePath(QStringLiteral("database.dat")), unreadable};
+        return false;
+    }
+    if (!usablePath(named)) {
+        *failure = {K::DataDat, named, QString()};
+        return false;
+    }
+    const QFileInfo fi(named);
+    *dir = fi.absolutePath();
+    if (!QFileInfo(*dir).isDir()) {
+        *failure = {K::Folder, *dir, QString()};
+        return false;
+    }
+    // An older installation names "Quillet.mdb": the folder is what counts,
+    // and the first start there creates the embedded database beside it.
+    const bool legacy = named.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive);
+    *file = legacy ? QDir(*dir).filePath(QStringLiteral("Quillet.db")) : fi.absoluteFilePath();
+    const bool there = legacy ? fi.isFile() || QFileInfo(*file).isFile() : fi.isFile();
+    if (!there) {
+        *failure = {fi.exists() ? K::DataDat : K::File, named, QString()};
+        return false;
+    }
+    return true;
+}
+
 bool openSqlite(QSqlDatabase& db, const QString& file, QString* error)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
@@ -135,25 +202,52 @@ void readPath()
     gSqlPass = parts.value(3);
 }
 
-QString getDbPath()
+QString getDbPath(Failure* failure)
 {
-    bool exists = false;
-    const QString named = lastField(QStringLiteral("database.dat"), &exists);
     QString dir, file;
-    if (exists && !named.isEmpty()) {
-        const QFileInfo fi(named);
-        dir = fi.absolutePath();
-        // An older installation names "Quillet.mdb": the folder is what counts.
-        file = named.endsWith(QLatin1String(".mdb"), Qt::CaseInsensitive)
-                   ? QDir(dir).filePath(QStringLiteral("Quillet.db"))
-                   : fi.absoluteFilePath();
-    } else {
-        dir = defaultDataDir();
-        file = QDir(dir).filePath(QStringLiteral("Quillet.db"));
+    Failure why;
+    if (!locate(&dir, &file, &why)) {
+        gDataPath.clear();
+        gDbDir.clear();
+        if (failure)
+            *failure = why;
+        return QString();
     }
-    QDir().mkpath(dir);
     gDataPath = gDbDir = withSlash(dir);
     return file;
+}
+
+bool claimDataFolder()
+{
+    // Held until the process ends. A lock left by a process that has ended is
+    // taken over, so a crash never keeps the folder taken.
+    static std::unique_ptr<QLockFile> held;
+    Failure why;
+    const QString file = getDbPath(&why);
+    if (file.isEmpty()) {
+        lastFailed() = why;
+        return false;
+    }
+    const QString dir = QFileInfo(file).absolutePath();
+    const QString lockPath = QDir(dir).filePath(QStringLiteral("Quillet.lock"));
+    if (held && held->fileName() == lockPath && held->isLocked())
+        return true;
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // A running instance keeps its lock however long it runs.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        lastFailed() = {lock->error() == QLockFile::LockFailedError ? Failure::Kind::Running
+                                                                    : Failure::Kind::Locked,
+                        dir, QString()};
+        return false;
+    }
+    held = std::move(lock);
+    return true;
+}
+
+Failure lastFailure()
+{
+    return lastFailed();
 }
 
 QString authMode()
@@ -174,10 +268,15 @@ bool connectDb(bool renew)
         QSqlDatabase::removeDatabase(Db::kMain);
     }
     bool ok = false;
+    Failure failure;
     if (gSqlHost.isEmpty()) {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Db::kMain);
-        ok = openSqlite(db, getDbPath(), &error);
+        const QString file = getDbPath(&failure);
+        ok = !file.isEmpty() && openSqlite(db, file, &error);
+        if (!file.isEmpty())
+            failure = {Failure::Kind::Embedded, file, QString()};
     } else {
+        failure = {Failure::Kind::Server, gSqlHost, QString()};
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), Db::kMain);
         // Values go to the driver as fields, never inside a connection string.
         QString host = gSqlHost;
@@ -202,8 +301,12 @@ bool connectDb(bool renew)
         ok = Schema::ensureMain(Db::main(), &error);
     if (!ok) {
         Db::main().close();
+        failure.reason = error;
+        lastFailed() = failure;
         if (failedHandler())
-            failedHandler()();
+            failedHandler()(failure);
+    } else {
+        lastFailed() = Failure();
     }
     return ok;
 }
@@ -218,9 +321,15 @@ void openImgDb()
     if (QSqlDatabase::contains(Db::kImages))
         QSqlDatabase::removeDatabase(Db::kImages);
     QString error;
-    const QString dir = QFileInfo(getDbPath()).absolutePath();
+    Failure failure;
+    const QString main = getDbPath(&failure);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Db::kImages);
-    bool ok = openSqlite(db, QDir(dir).filePath(QStringLiteral("imData.db")), &error);
+    // No data folder, no picture database: nothing is created elsewhere.
+    bool ok = !main.isEmpty();
+    if (ok)
+        ok = openSqlite(db, QDir(QFileInfo(main).absolutePath()).filePath(QStringLiteral("imData.db")), &error);
+    else
+        error = failure.place;
     if (ok)
         ok = Schema::ensureImages(db, &error);
     if (!ok) {
@@ -237,7 +346,7 @@ void closeAll()
     }
 }
 
-void setConnectFailedHandler(std::function<void()> handler)
+void setConnectFailedHandler(std::function<void(const Failure&)> handler)
 {
     failedHandler() = std::move(handler);
 }

@@ -3,6 +3,8 @@
 //  - path.txt: the last field holds "host;database;user;password". No host
 //    means the embedded SQLite database in the data folder.
 //  - database.dat: the last field names a file; its folder is the data folder.
+//    Only the default data folder (no database.dat) is ever created: a named
+//    folder or file must exist, so a wrong name never starts an empty database.
 
 #include <QString>
 #include <QStringList>
@@ -23,15 +25,42 @@ QStringList readFields(const QString& text);
 // Reads path.txt into gSqlHost, gSqlDb, gSqlUser, gSqlPass.
 void readPath();
 
-// Reads database.dat; sets gDataPath and gDbDir (the data folder with a
-// trailing "/", created when missing) and returns the main local database
-// file (the embedded main database, "Quillet.db").
-QString getDbPath();
+// Why the data folder or the main connection could not be used.
+struct Failure {
+    enum class Kind {
+        None,
+        DataDat,     // database.dat names nothing usable (place: the text, or why it is unreadable)
+        Folder,      // the named data folder does not exist (place: the folder)
+        File,        // the named database file does not exist (place: the file)
+        NoDataDir,   // the default data folder cannot be created (place: the folder)
+        Locked,      // the data folder cannot be locked for this process (place: the folder)
+        Running,     // another instance of the program uses the data folder (place: the folder)
+        Embedded,    // the embedded database cannot be opened (place: the file)
+        Server,      // the server connection failed (place: the host)
+    };
+    Kind kind = Kind::None;
+    QString place;
+    QString reason;  // the system's or the driver's words, when there are any
+};
+
+// Reads database.dat. Sets gDataPath and gDbDir (the data folder with a
+// trailing "/") and returns the main local database file (the embedded main
+// database, "Quillet.db"). When database.dat names no usable place, returns
+// "" with gDataPath and gDbDir "", and failure (when given) says why.
+QString getDbPath(Failure* failure = nullptr);
+
+// Makes this process the one instance of the program on the data folder (a
+// lock file there, released when the process ends, even by a crash). False
+// with the reason in lastFailure() when the data folder is unusable or taken.
+bool claimDataFolder();
 
 // Opens the main connection (Db::main()) unless it is open; renew closes and
-// reopens it. On failure the connection dialog is shown (see
-// setConnectFailedHandler) and the result is false.
+// reopens it. On failure the handler (see setConnectFailedHandler) gets the
+// reason and the result is false.
 bool connectDb(bool renew = false);
+
+// The reason of the last failed connectDb or claimDataFolder.
+Failure lastFailure();
 
 // Opens the picture database (Db::images()) unless it is open; a failure
 // shows "Image File Not Found" and the reason.
@@ -40,8 +69,8 @@ void openImgDb();
 // Closes both connections (before the program ends, a backup or a restore).
 void closeAll();
 
-// Set by the application: what to do when connectDb fails (show frmSQL).
-void setConnectFailedHandler(std::function<void()> handler);
+// Set by the application: how to report a failed connectDb.
+void setConnectFailedHandler(std::function<void(const Failure&)> handler);
 
 // The login mode of the server connection (Queue\Sql\aut).
 QString authMode();

@@ -697,7 +697,7 @@ void frmSettings::printerChosen(QComboBox* box, int index)
     // The last entry prints into a PDF file: ask where.
     const int which = box == cmbPrinter ? 0 : 1;
     const QString previous = m_lastPrinter[which];
-    const QString path = FileDialog::saveFile(lblPdf->text(), gDataPath, QStringLiteral("PDF (*.pdf)"), this);
+    const QString path = FileDialog::saveFile(lblPdf->text(), QString(), QStringLiteral("PDF (*.pdf)"), this);
     box->setEditText(path.isEmpty() ? previous : SettingsRules::pdfPrinterName(path));
 }
 

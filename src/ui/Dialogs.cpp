@@ -1,9 +1,13 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QInputDialog>
+#include <QMimeDatabase>
 #include <QQueue>
+#include <QStandardPaths>
 
 namespace {
 struct SeamState {
@@ -65,36 +69,99 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 }
 
 namespace FileDialog {
-static QString seamFile(const QString& kind, const QString& caption, bool* handled)
+namespace {
+// Icons and types from the file name alone. The default provider (and a
+// native dialog) reads each listed file to guess its type; one open and close
+// of the database file by this process releases SQLite's locks on it, and
+// another program may then remove the journal this process still writes to.
+class NameOnlyIcons : public QFileIconProvider {
+public:
+    NameOnlyIcons() { setOptions(DontUseCustomDirectoryIcons); }
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::icon(info.isDir() ? Folder : File);
+        const QIcon themed = QIcon::fromTheme(mimeOf(info).iconName());
+        return themed.isNull() ? QFileIconProvider::icon(File) : themed;
+    }
+    QString type(const QFileInfo& info) const override
+    {
+        if (!info.isFile())
+            return QFileIconProvider::type(info);
+        const QMimeType mime = mimeOf(info);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    static QMimeType mimeOf(const QFileInfo& info)
+    {
+        return QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    }
+};
+
+QString seamFile(const QString& kind, const QString& caption, const QString& dir, bool* handled)
 {
     *handled = seam().active;
     if (!*handled)
         return {};
-    seam().shown.append({kind, caption, QString()});
+    seam().shown.append({kind, caption, QString(), startPath(dir)});
     QString out;
     takeText(&out);
     return out;
 }
 
+QString run(QFileDialog::AcceptMode accept, QFileDialog::FileMode mode, const QString& caption,
+            const QString& dir, const QString& filter, QWidget* parent)
+{
+    static NameOnlyIcons icons;
+    QFileDialog d(parent, caption, startPath(dir), filter);
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setOption(QFileDialog::DontUseCustomDirectoryIcons);
+    d.setIconProvider(&icons);
+    d.setAcceptMode(accept);
+    d.setFileMode(mode);
+    if (mode == QFileDialog::Directory)
+        d.setOption(QFileDialog::ShowDirsOnly);
+    if (d.exec() != QDialog::Accepted)
+        return {};
+    return d.selectedFiles().value(0);
+}
+}  // namespace
+
+QString documentsDir()
+{
+    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !docs.isEmpty() && QFileInfo(docs).isDir() ? docs : QDir::homePath();
+}
+
+QString startPath(const QString& dir)
+{
+    if (dir.isEmpty())
+        return documentsDir();
+    // A bare name (a file to suggest) goes to Documents, not to wherever the
+    // process happens to run.
+    return QDir::isAbsolutePath(dir) ? dir : QDir(documentsDir()).filePath(dir);
+}
+
 QString openFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     bool handled;
-    QString s = seamFile(QStringLiteral("open"), caption, &handled);
-    return handled ? s : QFileDialog::getOpenFileName(parent, caption, dir, filter);
+    QString s = seamFile(QStringLiteral("open"), caption, dir, &handled);
+    return handled ? s : run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter, parent);
 }
 
 QString saveFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     bool handled;
-    QString s = seamFile(QStringLiteral("save"), caption, &handled);
-    return handled ? s : QFileDialog::getSaveFileName(parent, caption, dir, filter);
+    QString s = seamFile(QStringLiteral("save"), caption, dir, &handled);
+    return handled ? s : run(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter, parent);
 }
 
 QString folder(const QString& caption, const QString& dir, QWidget* parent)
 {
     bool handled;
-    QString s = seamFile(QStringLiteral("folder"), caption, &handled);
-    return handled ? s : QFileDialog::getExistingDirectory(parent, caption, dir);
+    QString s = seamFile(QStringLiteral("folder"), caption, dir, &handled);
+    return handled ? s : run(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, dir, QString(), parent);
 }
 }  // namespace FileDialog
 

@@ -19,13 +19,19 @@ QMessageBox::StandardButton MsgBox(const QString& text,
                                    QWidget* parent = nullptr);
 
 namespace FileDialog {
-// The chosen file, or "" when cancelled.
+// A dialog opens where dir points; with no dir, or a bare file name, it
+// opens in the user's Documents folder (documentsDir). The chosen file, or
+// "" when cancelled.
 QString openFile(const QString& caption, const QString& dir = QString(),
                  const QString& filter = QString(), QWidget* parent = nullptr);
 QString saveFile(const QString& caption, const QString& dir = QString(),
                  const QString& filter = QString(), QWidget* parent = nullptr);
 QString folder(const QString& caption, const QString& dir = QString(),
                QWidget* parent = nullptr);
+// The user's Documents folder (the home folder when there is none).
+QString documentsDir();
+// Where a dialog given dir opens: a folder, or a file to preselect.
+QString startPath(const QString& dir);
 }
 
 // The typed text; ok (when given) tells whether the box was confirmed.
@@ -40,6 +46,7 @@ struct Shown {
     QString kind;   // "msg", "open", "save", "folder", "input"
     QString text;   // message or prompt or caption
     QString title;
+    QString dir;    // file dialogs: where the dialog would open (startPath)
 };
 // While on, no dialog is shown: the queued answers are taken in order. With
 // none queued, a message box answers its first default (Ok, Yes, or the first

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <clocale>
 
 #include "app/FontMatch.h"
@@ -87,6 +88,13 @@ void TempHome::writeFile(const QString& name, const QByteArray& content) const
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }
+
+int unusedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    return probe.serverPort();
+}
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
 

@@ -38,6 +38,9 @@ private:
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();
 
+// A local port that nobody listens on (a server that is away).
+int unusedPort();
+
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);
 

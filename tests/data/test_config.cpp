@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLabel>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlDatabase>
-#include <QTcpServer>
 #include <QTest>
 
 #include "TestSupport.h"
@@ -50,14 +50,105 @@ TEST(ConfigFiles, QuotedFieldKeepsCommasAndLosesQuotes)
 
 TEST(ConfigFiles, DatabaseDatNamesTheDataFolder)
 {
+    // The legacy name means its folder; a name of the embedded file counts
+    // as it stands. The folder and the file it names exist.
     TempHome home;
     const QString folder = QDir(home.home()).filePath("srv/data");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/Quillet.mdb").open(QIODevice::WriteOnly);
     home.writeFile("database.dat", (folder + "/Quillet.mdb\r\n").toUtf8());
-    const QString file = MainMod::getDbPath();
+    EXPECT_EQ(MainMod::getDbPath(), folder + "/Quillet.db");
     EXPECT_EQ(gDataPath, folder + "/");
     EXPECT_EQ(gDbDir, folder + "/");
-    EXPECT_EQ(file, folder + "/Quillet.db");
-    EXPECT_TRUE(QFileInfo(folder).isDir());
+    ASSERT_TRUE(MainMod::connectDb());
+    MainMod::openImgDb();
+    EXPECT_TRUE(QFileInfo(folder + "/imData.db").isFile());
+    MainMod::closeAll();
+
+    QFile::remove(folder + "/Quillet.mdb");
+    home.writeFile("database.dat", QStringLiteral("\"x,y\",%1/Quillet.db\n").arg(folder).toUtf8());
+    EXPECT_EQ(MainMod::getDbPath(), folder + "/Quillet.db");
+    EXPECT_TRUE(MainMod::connectDb());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST(ConfigFiles, DatabaseDatNamingNothingUsableOpensNoDatabase)
+{
+    using K = MainMod::Failure::Kind;
+    const struct {
+        const char* content;  // %1: a folder that exists
+        K kind;
+        const char* named;    // what the message names (%1 as above)
+    } cases[] = {
+        {"%1/gone/Quillet.mdb\r\n", K::Folder, "%1/gone"},
+        {"%1/gone/Quillet.db", K::Folder, "%1/gone"},
+        {"%1/Quillet.mdb", K::File, "%1/Quillet.mdb"},
+        {"%1/Quillet.db", K::File, "%1/Quillet.db"},
+        {"%1/Other.db", K::File, "%1/Other.db"},
+        {"%1", K::DataDat, "%1"},                          // a folder, not a file
+        {"%1/", K::DataDat, "%1/"},
+        {"data/Quillet.mdb", K::DataDat, "data/Quillet.mdb"},  // relative to nothing
+        {"C:\\Data\\Quillet.mdb", K::DataDat, "C:\\Data\\Quillet.mdb"},
+        {"", K::DataDat, ""},
+        {"%1/\x01\x7f\x1b[2J.db", K::DataDat, "%1/\x01\x7f\x1b[2J.db"},
+    };
+    for (const auto& c : cases) {
+        TempHome home;
+        const QString folder = QDir(home.home()).filePath("named");
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString content = QString::fromUtf8(c.content).replace("%1", folder);
+        const QString named = QString::fromUtf8(c.named).replace("%1", folder);
+        home.writeFile("database.dat", content.toUtf8());
+        const QStringList before = QDir(home.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        const QStringList folderBefore = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+        EXPECT_FALSE(MainMod::connectDb()) << c.content;
+        EXPECT_FALSE(Db::main().isOpen()) << c.content;
+        EXPECT_EQ(MainMod::lastFailure().kind, c.kind) << c.content;
+        EXPECT_EQ(MainMod::lastFailure().place, named) << c.content;
+        EXPECT_TRUE(gDataPath.isEmpty()) << c.content;
+        MainMod::openImgDb();
+        EXPECT_FALSE(Db::images().isOpen()) << c.content;
+        // The message names what database.dat names; no server dialog.
+        ASSERT_EQ(DialogSeam::messages().size(), 2) << c.content;
+        EXPECT_TRUE(DialogSeam::messages().first().contains(named)) << c.content;
+        EXPECT_TRUE(DialogSeam::messages().first().contains("No database was opened.")) << c.content;
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << c.content;
+        // Nothing was created: not the named place, not the default folder.
+        EXPECT_EQ(QDir(home.home()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before) << c.content;
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), folderBefore) << c.content;
+        EXPECT_TRUE(QDir(home.data()).isEmpty()) << c.content;
+    }
+}
+
+TEST(Connection, DamagedEmbeddedDatabaseIsReportedWithItsFile)
+{
+    // Not a database, and a file that cannot be read as one (a folder in
+    // its place); the server dialog is not offered, and the file is kept.
+    for (const bool folderInPlace : {false, true}) {
+        TempHome home;
+        const QString file = QDir(home.data()).filePath("Quillet.db");
+        const QByteArray junk(8192, 'x');
+        if (folderInPlace) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(junk);
+        }
+        EXPECT_FALSE(MainMod::connectDb());
+        EXPECT_EQ(MainMod::lastFailure().kind, MainMod::Failure::Kind::Embedded);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        const QString msg = DialogSeam::messages().first();
+        EXPECT_TRUE(msg.startsWith("The database file is damaged or cannot be read:\n" + file + "\n")) << msg.toStdString();
+        EXPECT_GT(msg.size(), ("The database file is damaged or cannot be read:\n" + file + "\n").size());
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+        if (!folderInPlace) {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), junk);
+        }
+    }
 }
 
 TEST(ConfigFiles, WithoutDatabaseDatTheDefaultDataFolderHoldsBothDatabases)
@@ -79,11 +170,7 @@ TEST(ConfigFiles, WithoutDatabaseDatTheDefaultDataFolderHoldsBothDatabases)
 TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
 {
     TempHome home;
-    // A local port that nobody listens on.
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const int port = probe.serverPort();
-    probe.close();
+    const int port = TestSupport::unusedPort();
     home.writeFile("path.txt", QStringLiteral("127.0.0.1:%1;db;user;pa'ss; x\n").arg(port).toUtf8());
     MainMod::readPath();
     EXPECT_FALSE(MainMod::connectDb());
@@ -93,6 +180,13 @@ TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
     EXPECT_EQ(dlg->txthost->text(), QStringLiteral("127.0.0.1:%1").arg(port));
     EXPECT_EQ(dlg->txtPass->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(dlg->Command1->isVisible());
+    // The reason is shown in the dialog, as plain text, with no box on top.
+    EXPECT_TRUE(dlg->lblReason->isVisible());
+    EXPECT_EQ(dlg->lblReason->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(dlg->lblReason->text().startsWith(QStringLiteral("The database server 127.0.0.1:%1 could not be reached.\n").arg(port)));
+    EXPECT_GT(dlg->lblReason->text().count('\n'), 0);
+    EXPECT_EQ(MainMod::lastFailure().kind, MainMod::Failure::Kind::Server);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
 
     // "Test Connection" tests the file's values, not what was typed.
     dlg->txthost->setText("somewhere-else");
@@ -103,25 +197,54 @@ TEST(Connection, UnreachableServerShowsTheDialogAndTheCallerGoesOn)
     Forms::unload<frmSQL>();
 }
 
-TEST(Connection, SqlAuthenticationPasswordReachesTheServerUnchanged)
-{
+// The main database on the PostgreSQL server of the run; skipped without one.
+class ServerConnection : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (pg.isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server for this run";
+        home = std::make_unique<TempHome>();
+        QString why;
+        ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+    }
     const QString pg = TestSupport::pgHost();
-    if (pg.isEmpty())
-        GTEST_SKIP() << "no PostgreSQL server for this run";
-    TempHome home;
-    QString why;
-    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+    std::unique_ptr<TempHome> home;
+};
+
+TEST_F(ServerConnection, SqlAuthenticationPasswordReachesTheServerUnchanged)
+{
     // A login whose password holds quotes and blanks.
     const QString password = QStringLiteral("p'w x = 'y");
     Db::exec(Db::main(), "DROP ROLE IF EXISTS quillet_clerk");
     ASSERT_TRUE(Db::exec(Db::main(),
                          QStringLiteral("CREATE ROLE quillet_clerk LOGIN PASSWORD 'p''w x = ''y'")));
     MainMod::closeAll();
-    home.writeFile("path.txt", QStringLiteral("%1;%2;quillet_clerk;%3\n").arg(pg, gSqlDb, password).toUtf8());
+    home->writeFile("path.txt", QStringLiteral("%1;%2;quillet_clerk;%3\n").arg(pg, gSqlDb, password).toUtf8());
     MainMod::readPath();
     EXPECT_EQ(gSqlPass, password);
     // The test server trusts every login, so this shows the values travel as
     // fields: a concatenated string would have broken at the quote.
     EXPECT_TRUE(MainMod::connectDb(true));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), "quillet_clerk");
+}
+
+TEST_F(ServerConnection, ASuccessfulTestClearsTheReason)
+{
+    const QString db = gSqlDb;
+    MainMod::closeAll();
+    home->writeFile("path.txt", QStringLiteral("127.0.0.1:%1;%2;postgres;\n").arg(TestSupport::unusedPort()).arg(db).toUtf8());
+    MainMod::readPath();
+    EXPECT_FALSE(MainMod::connectDb());
+    frmSQL* dlg = Forms::existing<frmSQL>();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_TRUE(dlg->lblReason->isVisible());
+
+    // The server is named right and the dialog loads anew.
+    home->writeFile("path.txt", QStringLiteral("%1;%2;postgres;\n").arg(pg, db).toUtf8());
+    dlg->Form_Load();
+    QTest::mouseClick(dlg->Command2, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList({"Connection Success"}));
+    EXPECT_FALSE(dlg->lblReason->isVisible());
+    Forms::unload<frmSQL>();
 }

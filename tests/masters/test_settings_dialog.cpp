@@ -384,6 +384,8 @@ TEST_P(SettingsDialog, PrinterListsOfferThePrintersAndAPdfFile)
     while (w->cmbPrinter->currentIndex() != w->cmbPrinter->count() - 1)
         QTest::keyClick(w->cmbPrinter, Qt::Key_Down);
     EXPECT_EQ(w->cmbPrinter->currentText(), file + ".pdf");
+    // The chooser opens among the user's documents, not in the data folder.
+    EXPECT_EQ(DialogSeam::taken().last().dir, FileDialog::documentsDir());
     // A cancelled choice gives back what the box held.
     typeInto(w->cmbPrinter1->lineEdit(), "Old Printer");
     DialogSeam::queueCancel();
