@@ -232,6 +232,9 @@ private:
     CRect::Screen screenOf(const QWidget* control) const;
     CRect::CtrlBox boxOf(const QWidget* control) const;
     QList<QWidget*> hitCandidates() const;
+    // The window holds the mouse from a drag's press to its release.
+    void captureMouse();
+    void freeMouse();
 
     QObject* m_designEvents = nullptr;
     QWidget* m_band = nullptr;     // the overlay the drag outline is drawn on
