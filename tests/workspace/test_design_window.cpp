@@ -385,6 +385,16 @@ TEST_P(DesignOnWindow, EveryHandleSizesTheFieldAndAMoveMovesIt)
         expectNothingStuck(f.Text1);
     }
 
+    // A button design mode disabled ("&Words") moves the same way.
+    auto* wordsButton = f.findChild<QPushButton*>("Command1");
+    ASSERT_FALSE(wordsButton->isEnabled());
+    const QRect button = wordsButton->geometry();
+    const QPoint on = wordsButton->geometry().topLeft() + QPoint(5, 5);
+    dragOnWindow(on, on + QPoint(-60, -30));
+    EXPECT_EQ(f.mSelCtl, wordsButton);
+    EXPECT_EQ(wordsButton->pos(), button.topLeft() + QPoint(-60, -30));
+    expectNothingStuck(wordsButton);
+
     // A press on the empty face still clears the selection afterwards.
     QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 60));
     EXPECT_EQ(f.mSelCtl, nullptr);
