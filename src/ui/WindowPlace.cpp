@@ -92,6 +92,16 @@ QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear)
     return best.value_or(onScreen);
 }
 
+void centre(QWidget* w)
+{
+    if (!w)
+        return;
+    const QRect area = available(w);
+    QRect frame = w->frameGeometry();
+    frame.moveCenter(area.center());
+    w->move(inside(frame, area).topLeft());  // a window's pos is its frame's
+}
+
 void fitWindow(QWidget* w, bool resizable)
 {
     if (!w)

@@ -28,6 +28,8 @@ QRect fit(const QRect& rect, const QRect& area);
 // area and does not cover keepClear; when there is none, inside(preferred).
 QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear);
 
+// Centres a window, frame included, on its available area.
+void centre(QWidget* w);
 // Puts a window's frame onto its available area, cutting its size when
 // resizable is true and it is larger.
 void fitWindow(QWidget* w, bool resizable = false);

@@ -528,8 +528,7 @@ void frmMain::Command4_Click()
 void frmMain::bringBack()
 {
     if (isHidden() || isMinimized()) {
-        setWindowState(windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
-        show();
+        showNormal();
         if (!mDesign)
             showFoil();
     }

@@ -53,6 +53,9 @@ TEST(WindowPlace, FitWindowPutsTheWholeWindowOnTheArea)
     EXPECT_EQ(w.geometry(), QRect(1200, 30, 400, 1200));
     WindowPlace::fitWindow(&w, true);
     EXPECT_EQ(w.geometry(), QRect(1200, 30, 400, 970));
+    w.resize(400, 300);
+    WindowPlace::centre(&w);
+    EXPECT_EQ(w.geometry(), QRect(600, 365, 400, 300));
     WindowPlace::setScreenForTests({}, {});
 }
 

@@ -161,6 +161,11 @@ TEST_P(WindowPlaceTest, WithoutANotificationAreaMinimizeGoesToTheTaskBarAndTheIc
         EXPECT_TRUE(f->isVisible());
         EXPECT_TRUE(strip->isVisible());
         EXPECT_EQ(f->geometry(), place);
+        // In front: the window itself or the dialog the icon opened over it.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            const QWidget* active = QApplication::activeWindow();
+            return active && (active == f || active->parentWidget() == f);
+        }, 2000));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         if (frmSettings* s = Forms::existing<frmSettings>())
