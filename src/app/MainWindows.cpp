@@ -1,7 +1,10 @@
 #include "app/MainWindows.h"
 
+#include <QTimer>
+
 #include "app/Forms.h"
 #include "app/frmMdi.h"
+#include "ui/WindowPlace.h"
 #include "workspace/frmMain.h"
 
 namespace MainWindows {
@@ -15,6 +18,9 @@ void showAfterSplash()
     face->setParent(mdi, face->windowFlags() | Qt::Window);
     face->show();
     face->raise();
+    // A dialog it opened while loading (the first run's settings) stays in
+    // front of it, once the desktop has dealt with showing it.
+    QTimer::singleShot(0, face, [face] { WindowPlace::raiseOwned(face); });
 }
 
 }  // namespace MainWindows

@@ -23,6 +23,16 @@ QHash<QString, Opener>& table()
     static QHash<QString, Opener> t;
     return t;
 }
+
+// The cheque window, shown again when "Minimize" had put it away: the icons
+// that work on it, or open a window it owns, bring it back.
+frmMain* chequeWindow()
+{
+    frmMain* f = Forms::existing<frmMain>();
+    if (f)
+        f->bringBack();
+    return f;
+}
 }  // namespace
 
 void set(const QString& window, std::function<void()> open)
@@ -58,21 +68,21 @@ void registerAll()
     });
     set(QStringLiteral("frmReg"), [] { frmReg::showDialog(QApplication::activeWindow()); });
     // Dialogs of the cheque face are owned by it when it is open.
-    set(QStringLiteral("frmSettings"), [] { frmSettings::open(Forms::existing<frmMain>()); });
-    set(QStringLiteral("frmDate"), [] { frmDate::openModal(Forms::existing<frmMain>()); });
-    set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmSettings"), [] { frmSettings::open(chequeWindow()); });
+    set(QStringLiteral("frmDate"), [] { frmDate::openModal(chequeWindow()); });
+    set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(chequeWindow()); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
-        if (frmMain* f = Forms::existing<frmMain>())
+        if (frmMain* f = chequeWindow())
             f->newbank_Click();
     });
     set(QStringLiteral("frmMain.sssss"), [] {
-        if (frmMain* f = Forms::existing<frmMain>())
+        if (frmMain* f = chequeWindow())
             f->sssss->popup(QCursor::pos());
     });
     set(QStringLiteral("frmMain.ext_Click"), [] {
-        if (frmMain* f = Forms::existing<frmMain>())
+        if (frmMain* f = chequeWindow())
             f->ext_Click();
     });
 }

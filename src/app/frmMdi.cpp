@@ -19,6 +19,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 
 namespace {
@@ -173,7 +174,37 @@ void frmMdi::place(QWidget* w, const QRectF& t)
 void frmMdi::placeWindow(const QRectF& t)
 {
     setProperty("twips", t);
-    setGeometry(px(t.left()), px(t.top()), px(t.width()), px(t.height()));
+    const QRect asked(px(t.left()), px(t.top()), px(t.width()), px(t.height()));
+    setGeometry(asked);
+    fitOnScreen();
+}
+
+void frmMdi::fitOnScreen()
+{
+    // The computed place is the whole screen's: the desktop's panels and the
+    // window's frame must not push any of it out of sight.
+    const QRect before = geometry();
+    WindowPlace::fitWindow(this, true);
+    if (geometry() == before)
+        return;
+    // Twips stay exact for what did not change.
+    QRectF t = twips(this);
+    t.moveTopLeft(QPointF(geometry().x() * kTwipsPerPixel, geometry().y() * kTwipsPerPixel));
+    if (width() != before.width())
+        t.setWidth(width() * kTwipsPerPixel);
+    if (height() != before.height())
+        t.setHeight(height() * kTwipsPerPixel);
+    setProperty("twips", t);
+}
+
+QRect frmMdi::iconArea() const
+{
+    // In the column the background pane covers all but the icons' strip; in
+    // the row it lies behind the icons, so the whole window counts.
+    QRect area = rect();
+    if (!m_horizontal && !Picture2->isHidden() && Picture2->x() > 0)
+        area.setWidth(Picture2->x());
+    return QRect(mapToGlobal(area.topLeft()), area.size());
 }
 
 void frmMdi::setChequeWindowUnloader(std::function<void()> unload)
@@ -210,7 +241,7 @@ void frmMdi::Form_Load()
     ads->setFocus();
     place(ads, QRectF(-350, twips(ads).top(), 3500, twips(this).height() - 5000));
 
-    const QRect screenPx = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
+    const QRect screenPx = WindowPlace::screen(this);
     placeWindow(IconBar::verticalWindow(screenPx.width() * kTwipsPerPixel,
                                         screenPx.height() * kTwipsPerPixel));
 
@@ -244,7 +275,7 @@ void frmMdi::Form_Activate()
 
 void frmMdi::reOrder()
 {
-    const QRect screenPx = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
+    const QRect screenPx = WindowPlace::screen(this);
     const IconBar::Row row = IconBar::horizontal(screenPx.width() * kTwipsPerPixel,
                                                  screenPx.height() * kTwipsPerPixel);
     placeWindow(row.window);
@@ -395,7 +426,11 @@ bool frmMdi::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         Form_Activate();
-    return QWidget::event(e);
+    const bool handled = QWidget::event(e);
+    // The frame is known once the window is shown.
+    if (e->type() == QEvent::Show)
+        fitOnScreen();
+    return handled;
 }
 
 void frmMdi::resizeEvent(QResizeEvent* e)

@@ -42,6 +42,9 @@ public:
     bool horizontalLayout() const { return m_horizontal; }
     // A control's place in twips (this window's own for "frmMdi").
     static QRectF twips(const QWidget* w);
+    // What must stay in sight of the window on the screen (pixels): its
+    // icons, captions, logo and link pane, not the background pane.
+    QRect iconArea() const;
 
     // Set by the cheque window: unloads it when the program ends from here.
     static void setChequeWindowUnloader(std::function<void()> unload);
@@ -82,6 +85,7 @@ protected:
 private:
     void place(QWidget* w, const QRectF& twips);
     void placeWindow(const QRectF& twips);
+    void fitOnScreen();
     void navigate(const QString& address);
     void openAddress();
     void iconClicked(int n);

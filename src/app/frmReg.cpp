@@ -12,6 +12,7 @@
 
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "ui/WindowPlace.h"
 #include "data/MainMod.h"
 
 frmReg::frmReg(QWidget* parent) : QDialog(parent)
@@ -59,8 +60,7 @@ void frmReg::Form_Load()
     prepareWindow(this);
     adjustSize();
     setFixedSize(sizeHint());
-    const QRect screenPx = (screen() ? screen() : QGuiApplication::primaryScreen())->geometry();
-    move(screenPx.center() - rect().center());
+    WindowPlace::centre(this);
 }
 
 void frmReg::Command1_Click() { close(); }

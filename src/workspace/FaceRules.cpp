@@ -1,5 +1,8 @@
 #include "workspace/FaceRules.h"
 
+#include "runtime/Twips.h"
+#include "ui/WindowPlace.h"
+
 #include <QDir>
 #include <QtMath>
 
@@ -47,12 +50,16 @@ QRectF separatorLine(const QRectF& amount)
 
 QRectF headerStrip(const QRectF& window)
 {
-    return QRectF(window.left(), window.top() - 1200, window.width() - 20, 1200);
+    return QRectF(window.left(), window.top() - kStripHeight, window.width() - 20, kStripHeight);
 }
 
-QPointF centred(const QSizeF& screen, const QSizeF& window)
+QRect windowPlace(const QSize& window, const QRect& available, const QRect& keepClear, std::optional<QPoint> at)
 {
-    return QPointF((screen.width() - window.width()) / 2, (screen.height() - window.height()) / 2);
+    const QPoint room(Twips::toPixels(kRulerRoom), Twips::toPixels(kStripHeight));
+    const QPoint corner = at.value_or(available.topLeft() + QPoint((available.width() - window.width()) / 2,
+                                                                   (available.height() - window.height()) / 2));
+    const QRect block(corner - room, window + QSize(room.x(), room.y()));
+    return QRect(WindowPlace::clearOf(block, available, keepClear).topLeft() + room, window);
 }
 
 Stamp stampFor(const QString& apy)

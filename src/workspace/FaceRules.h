@@ -2,7 +2,9 @@
 // The arithmetic of the cheque face, kept apart from the window so that it
 // can be checked directly. All places and sizes are twips of the face.
 
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -41,10 +43,17 @@ QRectF secondPayeeLine(const QRectF& payee, int gap);
 QRectF separatorLine(const QRectF& amount);
 
 // The header strip above the window: 1200 twips high, 20 narrower.
+inline constexpr double kStripHeight = 1200;
 QRectF headerStrip(const QRectF& window);
 
-// The window's top left corner centring it on the screen (any one unit).
-QPointF centred(const QSizeF& screen, const QSizeF& window);
+// The room the design rulers take left of and above the window, twips.
+inline constexpr double kRulerRoom = 400;
+// Where the cheque window stands, in screen pixels: with the header strip
+// above it and the rulers' room at its left, all on the available area and
+// clear of keepClear (the icon bar's icons). Centred on the area, or, given
+// at, as near that place as the rest allows.
+QRect windowPlace(const QSize& window, const QRect& available, const QRect& keepClear,
+                  std::optional<QPoint> at = std::nullopt);
 
 // Which crossing stamp the setting Settings\apy asks for.
 enum class Stamp { Unchanged, NoneTicked, AccountPayee, NonNegotiable };

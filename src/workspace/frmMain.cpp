@@ -3,9 +3,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 #include "app/FaceLink.h"
 #include "print/PrintFace.h"
@@ -21,6 +19,7 @@
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/FaceRules.h"
@@ -298,6 +297,8 @@ void frmMain::Form_Load()
     makeHandles();
     admenu();
     getBank();
+    if (Label6->text().isEmpty())
+        placeOnScreen(Placing::Centre);  // no account laid out, so not placed yet
 }
 
 void frmMain::Form_Resize()
@@ -442,8 +443,7 @@ void frmMain::getBankDet(int bankInt)
         place(Logo, FaceRules::applyBox(twipsOf(Logo), logo));
         place(txtLogo, FaceRules::applyBox(twipsOf(txtLogo), logo));
     }
-    if (const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
-        move(FaceRules::centred(s->geometry().size(), size()).toPoint() + s->geometry().topLeft());
+    placeOnScreen(Placing::Centre);
     showFoil();
     QPalette p = chSec->palette();
     p.setColor(QPalette::Window, Label17->palette().color(QPalette::Window));
@@ -685,9 +685,51 @@ QRectF frmMain::foilTwips() const
     return FaceRules::headerStrip(Twips::fromPixels(geometry()));
 }
 
+namespace {
+
+// When the icon bar moves or changes its layout, the cheque window steps
+// out of the way of its icons again.
+class IconBarWatch : public QObject {
+public:
+    explicit IconBarWatch(frmMain* face) : QObject(face), m_face(face) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if ((e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::Show) &&
+            m_face->isVisible() && !m_face->mDesign)
+            m_face->placeOnScreen(frmMain::Placing::Keep);
+        return false;
+    }
+
+private:
+    frmMain* m_face;
+};
+
+}  // namespace
+
+void frmMain::placeOnScreen(Placing how)
+{
+    frmMdi* bar = Forms::existing<frmMdi>();
+    if (bar && bar != m_watchedBar) {
+        m_watchedBar = bar;
+        bar->installEventFilter(new IconBarWatch(this));
+    }
+    const QRect icons = bar && bar->isVisible() ? bar->iconArea() : QRect();
+    const std::optional<QPoint> at = how == Placing::Keep ? std::optional<QPoint>(pos()) : std::nullopt;
+    const QRect placed = FaceRules::windowPlace(size(), WindowPlace::available(this), icons, at);
+    if (placed.topLeft() == pos())
+        return;
+    move(placed.topLeft());
+    frmFoil* strip = Forms::existing<frmFoil>();
+    if (strip && strip->isVisible())
+        strip->place(foilTwips());
+}
+
 void frmMain::showFoil()
 {
     gPrintCount = 1;
+    placeOnScreen(Placing::Keep);
     frmFoil* strip = Forms::get<frmFoil>();
     strip->setFace(this);
     // Modeless, owned by the icon bar when there is one.

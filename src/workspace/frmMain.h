@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSystemTrayIcon>
 #include <QVector>
@@ -140,6 +141,11 @@ public:
     QImage background() const { return m_background; }
 
     // ---- Header strip ----
+    // Puts the window with the header strip above it on the available
+    // screen area, clear of the icon bar's icons: centred, or kept as near
+    // its place as that allows.
+    enum class Placing { Centre, Keep };
+    void placeOnScreen(Placing how);
     void showFoil();
     QString foilCaption() const;  // two blanks, bank and account number
     QRectF foilTwips() const;     // the strip's place on the screen, twips
@@ -162,6 +168,7 @@ private:
     void setStamp(const QLabel* from);
 
     QHash<const QWidget*, QRectF> m_twips;
+    QPointer<QWidget> m_watchedBar;  // the icon bar whose moves re-place the window
     QSizeF m_face{10305, 4530};
     QImage m_background;
     // --- design mode ---
@@ -232,6 +239,9 @@ private:
     CRect::Screen screenOf(const QWidget* control) const;
     CRect::CtrlBox boxOf(const QWidget* control) const;
     QList<QWidget*> hitCandidates() const;
+    // The window holds the mouse from a drag's press to its release.
+    void captureMouse();
+    void freeMouse();
 
     QObject* m_designEvents = nullptr;
     QWidget* m_band = nullptr;     // the overlay the drag outline is drawn on
@@ -358,6 +368,10 @@ public:
     // in this build and, for the ones reserved to "Admin", by gUserType.
     void refreshMenuItems();
 
+    // Shows the window again after "Minimize" (from the task bar or hidden),
+    // in front and active; the icon bar's icons that work on it call it.
+    void bringBack();
+
     void Form_Activate();
     void Form_Unload();
     // The window's key preview; true when the key was a shortcut of its own.
@@ -401,6 +415,9 @@ private:
     void loadShell();
     void layoutShell();
     void showTray();
+    // "Minimize" and the hidden button: the strip goes, the window is
+    // minimized (minimize, or no notification-area icon) and hidden (with one).
+    void putAway(bool minimize);
     QAction* menuItem(QMenu* menu, QAction* before, const char* name, const QString& caption);
     // --- end shell ---
     // --- print hand-off ---

@@ -4,8 +4,10 @@
 //
 // A drag works in screen pixels: the field stays put while an outline on an
 // overlay follows the pointer, and the field is moved once, at the release.
-// Qt hands every move and the release to the widget that took the press, so
-// the filter below forwards them to the window's handlers; the pointer is
+// A drag holds the mouse for the window from the press to the release: the
+// press may hide the widget it landed on (a handle), and a hidden widget
+// loses the grab Qt gives the pressed widget. The filter below forwards what
+// the window and its boxes receive to the window's handlers; the pointer is
 // kept inside the window by clamping what is read, not by confining the
 // cursor.
 
@@ -656,6 +658,19 @@ void frmMain::clearSelection()
     mSelCtl = nullptr;
     showHandles(false);
     mDragState = 0;
+    freeMouse();
+}
+
+void frmMain::captureMouse()
+{
+    if (isVisible())
+        grabMouse();
+}
+
+void frmMain::freeMouse()
+{
+    if (QWidget::mouseGrabber() == this)
+        releaseMouse();
 }
 
 void frmMain::beginMove(QWidget* control, const QPoint& pointer)
@@ -669,6 +684,7 @@ void frmMain::beginMove(QWidget* control, const QPoint& pointer)
     repaint();
     drawRubberBand();
     mDragState = 1;
+    captureMouse();
 }
 
 void frmMain::picHandle_MouseDown(int index, Qt::MouseButton button)
@@ -684,6 +700,7 @@ void frmMain::picHandle_MouseDown(int index, Qt::MouseButton button)
     repaint();
     mDragState = 2;
     drawRubberBand();
+    captureMouse();
 }
 
 void frmMain::Form_MouseMove(const QPointF& twips, const QPoint& pointer)
@@ -719,6 +736,7 @@ void frmMain::Form_MouseUp(Qt::MouseButton button)
         showHandles(true);
     }
     mDragState = 0;
+    freeMouse();
 }
 
 // ===================================================================

@@ -505,21 +505,35 @@ void frmMain::max_Click()
     showFoil();
 }
 
-void frmMain::min_Click()
+// Without a notification-area icon a hidden window could not be brought
+// back from the desktop: it goes to the task bar instead.
+void frmMain::putAway(bool minimize)
 {
     if (frmFoil* strip = Forms::existing<frmFoil>())
         strip->hide();
-    hide();
+    if (minimize || !Tray)
+        showMinimized();
+    if (Tray)
+        hide();
 }
+
+void frmMain::min_Click() { putAway(false); }
 
 void frmMain::Command4_Click()
 {
-    if (mDesign)
-        return;
-    showMinimized();
-    hide();
-    if (frmFoil* strip = Forms::existing<frmFoil>())
-        strip->hide();
+    if (!mDesign)
+        putAway(true);
+}
+
+void frmMain::bringBack()
+{
+    if (isHidden() || isMinimized()) {
+        showNormal();
+        if (!mDesign)
+            showFoil();
+    }
+    raise();
+    activateWindow();
 }
 
 void frmMain::showTray()

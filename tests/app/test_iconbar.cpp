@@ -17,6 +17,8 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
+#include "runtime/Twips.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 
 using TestSupport::TempHome;
@@ -83,7 +85,11 @@ TEST_F(IconBarTest, VerticalByDefaultAsDesigned)
 {
     frmMdi* w = shown();
     EXPECT_FALSE(w->horizontalLayout());
-    EXPECT_EQ(frmMdi::twips(w), IconBar::verticalWindow(screenTwips().width(), screenTwips().height()));
+    // At the right screen edge, its frame on the screen.
+    const QRectF column = IconBar::verticalWindow(screenTwips().width(), screenTwips().height());
+    EXPECT_EQ(w->frameGeometry().right(), WindowPlace::available(w).right());
+    EXPECT_EQ(w->frameGeometry().top(), WindowPlace::available(w).top());
+    EXPECT_EQ(frmMdi::twips(w).size(), column.size());
     // Two columns of five, each caption 1080 below its icon.
     for (const IconBar::Icon& i : IconBar::icons()) {
         QLabel* img = icon(w, i.image);
@@ -109,7 +115,12 @@ TEST_F(IconBarTest, HorizontalSettingLaysTheIconsInOneRow)
     frmMdi* w = shown();
     ASSERT_TRUE(w->horizontalLayout());
     const QSizeF screen = screenTwips();
-    EXPECT_EQ(frmMdi::twips(w), QRectF(0, 0, screen.width(), screen.height() / 7));
+    // The row across the top of the screen, its frame within the area
+    // windows may take.
+    const QRect area = WindowPlace::available(w);
+    EXPECT_EQ(w->frameGeometry(), QRect(area.left(), area.top(), area.width(), qRound(screen.height() / 7 / 15) +
+                                                                              w->frameGeometry().height() - w->height()));
+    EXPECT_EQ(frmMdi::twips(w), Twips::fromPixels(w->geometry()));
 
     const double s = std::nearbyint(screen.height() / 7 - 700);
     double left = 200;

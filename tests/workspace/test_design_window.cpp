@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <memory>
 
 #include "FaceFixture.h"
@@ -16,6 +17,7 @@
 #include "ui/Dialogs.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmRulers.h"
+#include "workspace/DesignRules.h"
 #include "workspace/frmSize.h"
 
 using namespace FaceFixture;
@@ -311,6 +313,95 @@ TEST_P(Design, DraggingMovesAndSizesFieldsInTwips)
     EXPECT_TRUE(h0->isHidden());
     QTest::mouseRelease(&f, Qt::LeftButton, {}, QPoint(5, 60));
 }
+
+// Through the platform's input path: the press, the moves and the release
+// reach the window as they do from a real pointer, with Qt's implicit grab.
+class DesignOnWindow : public Design {
+protected:
+    // Presses at from (face coordinates), moves in two steps to to, releases.
+    void dragOnWindow(QPoint from, QPoint to)
+    {
+        QWindow* w = face->windowHandle();
+        ASSERT_NE(w, nullptr);
+        QTest::mousePress(w, Qt::LeftButton, {}, from);
+        QTest::mouseMove(w, (from + to) / 2);
+        QTest::mouseMove(w, to);
+        QTest::mouseRelease(w, Qt::LeftButton, {}, to);
+    }
+    // After the release nothing follows the pointer: a later move changes
+    // neither the field nor the outline.
+    void expectNothingStuck(QWidget* field)
+    {
+        EXPECT_EQ(face->mDragState, 0);
+        EXPECT_EQ(face->rubberBand(), QRect());
+        const QRect at = field->geometry();
+        QTest::mouseMove(face->windowHandle(), QPoint(300, 250));
+        EXPECT_EQ(field->geometry(), at);
+        EXPECT_EQ(face->mDragState, 0);
+    }
+};
+
+TEST_P(DesignOnWindow, EveryHandleSizesTheFieldAndAMoveMovesIt)
+{
+    const int acc = account("NBD-100");
+    frmMain& f = open();
+    toggle(acc);
+    ASSERT_TRUE(f.mDesign);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+
+    // Moving words line 1 (1800, 1950 twips: 120, 130 pixels) by 30 by 15.
+    const QRect words = f.Text2->geometry();
+    dragOnWindow(words.topLeft() + QPoint(10, 5), words.topLeft() + QPoint(40, 20));
+    EXPECT_EQ(f.twipsOf(f.Text2), QRectF(1800 + 450, 1950 + 225, 7200, 360));
+    expectNothingStuck(f.Text2);
+
+    // The amount box (580, 160, 140 x 26 pixels): each handle drags its
+    // edges 20 pixels out across and 10 down; the edge goes to the pointer.
+    const QRect amount(580, 160, 140, 26);
+    for (int i = 0; i < 8; ++i) {
+        SCOPED_TRACE(i);
+        f.place(f.Text1, {8700, 2400, 2100, 390});
+        ASSERT_EQ(f.Text1->geometry(), amount);
+        dragOnWindow(amount.center(), amount.center());  // selects it
+        QWidget* h = f.picHandle.at(i);
+        ASSERT_FALSE(h->isHidden());
+        const QPoint grip = h->geometry().center();
+        const Qt::Edges edges = DesignRules::handleEdges(i);
+        const QPoint by((edges & Qt::LeftEdge) ? -20 : (edges & Qt::RightEdge) ? 20 : 0,
+                        (edges & Qt::TopEdge) ? -10 : (edges & Qt::BottomEdge) ? 10 : 0);
+        dragOnWindow(grip, grip + by);
+        // Edges as left, top, right, bottom (the last two exclusive).
+        int l = amount.x(), t = amount.y(), r = l + amount.width(), b = t + amount.height();
+        (edges & Qt::LeftEdge ? l : edges & Qt::RightEdge ? r : l) =
+            edges & (Qt::LeftEdge | Qt::RightEdge) ? grip.x() + by.x() : l;
+        (edges & Qt::TopEdge ? t : edges & Qt::BottomEdge ? b : t) =
+            edges & (Qt::TopEdge | Qt::BottomEdge) ? grip.y() + by.y() : t;
+        const QRect want(l, t, r - l, b - t);
+        EXPECT_EQ(f.Text1->geometry(), want);
+        EXPECT_NE(f.Text1->geometry(), amount);
+        // The handles stand around the new box.
+        EXPECT_FALSE(h->isHidden());
+        EXPECT_TRUE(f.Text1->geometry().adjusted(-3, -3, 3, 3).contains(h->geometry().center()));
+        expectNothingStuck(f.Text1);
+    }
+
+    // A button design mode disabled ("&Words") moves the same way.
+    auto* wordsButton = f.findChild<QPushButton*>("Command1");
+    ASSERT_FALSE(wordsButton->isEnabled());
+    const QRect button = wordsButton->geometry();
+    const QPoint on = wordsButton->geometry().topLeft() + QPoint(5, 5);
+    dragOnWindow(on, on + QPoint(-60, -30));
+    EXPECT_EQ(f.mSelCtl, wordsButton);
+    EXPECT_EQ(wordsButton->pos(), button.topLeft() + QPoint(-60, -30));
+    expectNothingStuck(wordsButton);
+
+    // A press on the empty face still clears the selection afterwards.
+    QTest::mouseClick(f.windowHandle(), Qt::LeftButton, {}, QPoint(5, 60));
+    EXPECT_EQ(f.mSelCtl, nullptr);
+    EXPECT_TRUE(f.picHandle.at(0)->isHidden());
+}
+
+QUILLET_ENGINES(DesignOnWindow);
 
 TEST_P(Design, APressOnADisabledButtonMovesItAndTheButtonsComeBack)
 {

@@ -173,6 +173,9 @@ TEST_P(Shell, MinimizeThenTheTrayBringsTheWindowAndTheStripBack)
     frmFoil* strip = Forms::existing<frmFoil>();
     ASSERT_NE(strip, nullptr);
     ASSERT_TRUE(strip->isVisible());
+    // As on a desktop with a notification area (the icon itself is not shown).
+    ASSERT_EQ(f->Tray, nullptr);
+    f->Tray = new QSystemTrayIcon(f);
 
     f->min->trigger();
     EXPECT_FALSE(f->isVisible());
@@ -199,6 +202,8 @@ TEST_P(Shell, MinimizeThenTheTrayBringsTheWindowAndTheStripBack)
     f->Command4->click();
     EXPECT_TRUE(f->isVisible());
     f->mDesign = false;
+    delete f->Tray;
+    f->Tray = nullptr;
 }
 
 QUILLET_ENGINES(Shell);

@@ -1,0 +1,39 @@
+#pragma once
+// Where the program puts its windows: fully on the screen area windows may
+// take (the screen less its panels and docks), clear of what must stay in
+// sight, and dialogs in front of the window that opened them. Places are
+// screen pixels.
+
+#include <QPoint>
+#include <QRect>
+
+class QWidget;
+
+namespace WindowPlace {
+
+// w's screen (the primary one when w has none), whole.
+QRect screen(const QWidget* w = nullptr);
+// The area windows may take on it.
+QRect available(const QWidget* w = nullptr);
+// Tests pretend the screen is whole and its available area is area; empty
+// rectangles end that.
+void setScreenForTests(const QRect& whole, const QRect& area);
+
+// rect moved to lie inside area; when it is wider or higher than area, its
+// left or top edge stays in sight.
+QRect inside(const QRect& rect, const QRect& area);
+// The same, and first cut to area's size where it is larger.
+QRect fit(const QRect& rect, const QRect& area);
+// The place nearest to preferred for a rectangle of its size that lies in
+// area and does not cover keepClear; when there is none, inside(preferred).
+QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear);
+
+// Centres a window, frame included, on its available area.
+void centre(QWidget* w);
+// Puts a window's frame onto its available area, cutting its size when
+// resizable is true and it is larger.
+void fitWindow(QWidget* w, bool resizable = false);
+// The windows owned by owner that are shown stand in front of it.
+void raiseOwned(QWidget* owner);
+
+}  // namespace WindowPlace
