@@ -1,6 +1,7 @@
 #include "app/WindowSetup.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QWidget>
 #include <cmath>
@@ -17,6 +18,7 @@ void prepareWindow(QWidget* window)
     if (window->objectName() != QLatin1String("frmMdi"))
         MODThm::applyTheme(window, window->findChild<QWidget*>(QStringLiteral("Picture1")), gTheme);
     modLang::applyLang(gLangIndex, window);
+    WindowSetup::plainLabels(window);
 }
 
 namespace WindowSetup {
@@ -59,6 +61,15 @@ QObject* findControl(QWidget* window, const QString& name)
         if (o->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return o;
     return nullptr;
+}
+
+void plainLabels(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->textFormat() == Qt::AutoText)
+            l->setTextFormat(Qt::PlainText);
 }
 
 int twipsToPixels(double twips)

@@ -9,7 +9,8 @@
 #include <QWidget>
 
 // Applies the colour theme (gTheme, with the window's bottom strip
-// "Picture1") and the captions of the chosen interface language (gLangIndex).
+// "Picture1") and the captions of the chosen interface language (gLangIndex),
+// and makes its labels plain text (WindowSetup::plainLabels).
 void prepareWindow(QWidget* window);
 
 namespace WindowSetup {
@@ -23,6 +24,12 @@ QList<QObject*> controls(QWidget* window);
 // The control of that name (an array element as "Label1(0)"), compared
 // without regard to case as control names are; nullptr when none.
 QObject* findControl(QWidget* window, const QString& name);
+
+// Makes every label of the window that would guess its format (Qt's
+// AutoText) show plain text: labels show names and numbers from the database
+// and files, which must never be read as markup. A label set to rich text on
+// purpose keeps it.
+void plainLabels(QWidget* window);
 
 // Twips are the truth for places and sizes: 15 twips a pixel on screen.
 int twipsToPixels(double twips);

@@ -206,6 +206,18 @@ TEST_P(ChqFileTest, BadLinesAreRefusedAndChangeNothing)
     EXPECT_EQ(design(dst).count(), 0);
 }
 
+TEST_P(ChqFileTest, MarkupInAFileNameOrAnAccountShowsLiterally)
+{
+    ASSERT_TRUE(Db::update(db(), QStringLiteral("tblAccount"), dst,
+                           {{QStringLiteral("bankCode"), QStringLiteral("<b>B</b>")},
+                            {QStringLiteral("AccNo"), QStringLiteral("<i>1</i>")}}));
+    write(path("<b>x.chq"), "not a design\r\n");
+    importFrom(dst, path("<b>x.chq"));
+    EXPECT_EQ(Forms::existing<frmAccount>()->lblpath->text(), path("<b>x.chq"));
+    for (const char* marker : {"<b>", "<i>"})
+        EXPECT_EQ(TestSupport::labelsReadingMarkup(QString::fromLatin1(marker)), QStringList()) << marker;
+}
+
 TEST_P(ChqFileTest, CancelledDialogsAndUnsavedAccountsDoNothing)
 {
     DialogSeam::queueCancel();

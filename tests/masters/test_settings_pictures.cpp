@@ -210,6 +210,14 @@ TEST_P(SettingsPictures, AFailedLogoCopyIsReportedAndNothingIsFlagged)
     EXPECT_FALSE(QFile::exists(ChequePicture::logoFile(key)));
 }
 
+TEST_P(SettingsPictures, AFontNameFromTheRowShowsLiterally)
+{
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblBankSettings SET font = ? WHERE AccAutokey = ?", {"<b>F</b>", key}));
+    frmSettings* w = open();
+    EXPECT_EQ(w->lblTest->text(), "<b>F</b>");
+    EXPECT_EQ(TestSupport::labelsReadingMarkup("<b>"), QStringList());
+}
+
 TEST_P(SettingsPictures, ShowImageIsKeptInTheUsersStore)
 {
     frmSettings* w = open();
