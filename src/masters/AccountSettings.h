@@ -41,4 +41,17 @@ std::optional<QString> pictureFlag(const QSqlDatabase& db, int accKey);
 bool setPictureFlag(const QSqlDatabase& db, int accKey, const QString& flag,
                     QString* error = nullptr);
 
+// Save of the settings dialog. A logo or cheque picture box that names a
+// chosen file is copied into the data folder first; only when every copy is
+// in place are the settings row (its logo flag "Yes") and the design row's
+// picture flag written, in one transaction. A box holding "Yes" keeps its
+// flag; any other text sets it to "No". edited is taken as loaded row's
+// values are (see keepNulls). False with the reason (a failed copy names its
+// file), and then nothing is stored.
+struct PictureBoxes {
+    QString logo, cheque;
+};
+bool saveWithPictures(const QSqlDatabase& db, int accKey, const Row& loaded, const Values& edited,
+                      const PictureBoxes& boxes, Row* saved, QString* error = nullptr);
+
 }  // namespace AccountSettings
