@@ -154,6 +154,17 @@ TEST_P(SettingsPictures, PictureNeedsAnAccountAndAReadableFile)
     EXPECT_EQ(w->txtImg->text(), "No");
     EXPECT_EQ(pictureRows(), 0);
 
+    // Devices are not picture files: /dev/zero would never end.
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        DialogSeam::clear();
+        pickPicture(w, device);
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << device;
+        EXPECT_TRUE(DialogSeam::messages().at(0).endsWith("This is not a regular file.")) << device;
+        ASSERT_EQ(pictureRows(), 0) << device;
+    }
+    DialogSeam::clear();
+    pickPicture(w, QDir(home->home()).filePath("missing.jpg"));
+
     // A picture database that refuses the row: the same.
     Db::images().close();
     pickPicture(w, writeFile("leaf.jpg", 1));
