@@ -45,9 +45,9 @@ bool setPictureFlag(const QSqlDatabase& db, int accKey, const QString& flag,
 // chosen file is copied into the data folder first; only when every copy is
 // in place are the settings row (its logo flag "Yes") and the design row's
 // picture flag written, in one transaction. A box holding "Yes" keeps its
-// flag; any other text sets it to "No". edited is taken as loaded row's
-// values are (see keepNulls). False with the reason (a failed copy names its
-// file), and then nothing is stored.
+// flag; any other text sets it to "No". Columns that were null and are still
+// empty stay null (keepNulls). False with the reason (a failed copy names its
+// file), and then neither row changes; saved gets the row as stored.
 struct PictureBoxes {
     QString logo, cheque;
 };
