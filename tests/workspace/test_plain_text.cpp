@@ -30,7 +30,15 @@ TEST_P(PlainText, MarkupInAnAccountShowsLiterallyOnTheFaceAndItsStrip)
     ASSERT_NE(Forms::existing<frmFoil>(), nullptr);
     EXPECT_TRUE(Forms::existing<frmFoil>()->Label1->text().contains("<u>Bank</u> (<i>9</i>)"));
     for (const char* marker : {"<b>", "<i>", "<u>"})
-        EXPECT_EQ(TestSupport::labelsReadingMarkup(marker), QStringList()) << marker;
+        ASSERT_EQ(TestSupport::labelsReadingMarkup(marker), QStringList()) << marker;
+
+    // An image reference to a device that never ends is only text as well.
+    const QString endless = "<img src=\"/dev/zero\">";
+    ASSERT_TRUE(Db::update(Db::main(), "tblAccount", acc, {{"AccBank", endless}, {"AccNo", endless}}));
+    f->getBankDet(acc);
+    f->showFoil();
+    EXPECT_EQ(f->Label6->text(), endless);
+    EXPECT_EQ(TestSupport::labelsReadingMarkup("<img"), QStringList());
 }
 
 QUILLET_ENGINES(PlainText);
