@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QWidget>
@@ -20,6 +21,7 @@ void prepareWindow(QWidget* window)
     if (window->objectName() != QLatin1String("frmMdi"))
         MODThm::applyTheme(window, window->findChild<QWidget*>(QStringLiteral("Picture1")), gTheme);
     modLang::applyLang(gLangIndex, window);
+    WindowSetup::plainLabels(window);
 }
 
 namespace {
@@ -107,6 +109,15 @@ QObject* findControl(QWidget* window, const QString& name)
 Qt::WindowFlags fixedDialogFlags(Qt::WindowType type)
 {
     return type | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
+void plainLabels(QWidget* window)
+{
+    if (!window)
+        return;
+    for (QLabel* l : window->findChildren<QLabel*>())
+        if (l->textFormat() == Qt::AutoText)
+            l->setTextFormat(Qt::PlainText);
 }
 
 int twipsToPixels(double twips)

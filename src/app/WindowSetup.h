@@ -9,7 +9,8 @@
 #include <QWidget>
 
 // Applies the colour theme (gTheme, with the window's bottom strip
-// "Picture1") and the captions of the chosen interface language (gLangIndex).
+// "Picture1") and the captions of the chosen interface language (gLangIndex),
+// and makes its labels plain text (WindowSetup::plainLabels).
 void prepareWindow(QWidget* window);
 
 namespace WindowSetup {
@@ -28,6 +29,11 @@ QObject* findControl(QWidget* window, const QString& name);
 // maximise box. Customized, so that no platform fills in the buttons of a
 // main window; the window's fixed size takes maximising away as well.
 Qt::WindowFlags fixedDialogFlags(Qt::WindowType type = Qt::Dialog);
+// Makes every label of the window that would guess its format (Qt's
+// AutoText) show plain text: labels show names and numbers from the database
+// and files, which must never be read as markup. A label set to rich text on
+// purpose keeps it.
+void plainLabels(QWidget* window);
 
 // Twips are the truth for places and sizes: 15 twips a pixel on screen.
 int twipsToPixels(double twips);

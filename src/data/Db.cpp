@@ -5,6 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include "data/ColumnFit.h"
 #include "data/Schema.h"
 
 namespace Db {
@@ -92,6 +93,8 @@ int insert(const QSqlDatabase& db, const QString& table, const Row& values, QStr
         setError(error, QStringLiteral("Unknown table %1").arg(table));
         return -1;
     }
+    if (!Schema::fitsColumns(*t, values, error))
+        return -1;
     QStringList cols, marks;
     QVariantList params;
     QVariant explicitKey;
@@ -131,6 +134,8 @@ bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, c
         setError(error, QStringLiteral("Unknown table %1").arg(table));
         return false;
     }
+    if (!Schema::fitsColumns(*t, values, error))
+        return false;
     if (values.isEmpty())
         return true;
     QStringList sets;

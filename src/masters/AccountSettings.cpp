@@ -1,6 +1,8 @@
 #include "masters/AccountSettings.h"
 
 #include "data/Db.h"
+#include "masters/ChequePicture.h"
+#include "masters/SettingsRules.h"
 
 namespace AccountSettings {
 namespace {
@@ -74,6 +76,46 @@ bool setPictureFlag(const QSqlDatabase& db, int accKey, const QString& flag, QSt
 {
     return Db::exec(db, QStringLiteral("UPDATE tblBankDetails SET picture = ? WHERE AccAutokey = ?"),
                     {flag, accKey}, error);
+}
+
+bool saveWithPictures(const QSqlDatabase& db, int accKey, const Row& loaded, const Values& edited,
+                      const PictureBoxes& boxes, Row* saved, QString* error)
+{
+    // A chosen file's copy, its failure reported with the file's name.
+    auto copy = [error](const QString& file, const QString& target) {
+        QString why;
+        if (ChequePicture::copyTo(file, target, &why))
+            return true;
+        if (error)
+            *error = file + QStringLiteral(": ") + why;
+        return false;
+    };
+    Values v = edited;
+    if (SettingsRules::isChosenFile(boxes.logo)) {
+        if (!copy(boxes.logo, ChequePicture::logoFile(accKey)))
+            return false;
+        v.logo = QStringLiteral("Yes");
+    } else {
+        v.logo = boxes.logo == QLatin1String("Yes") ? boxes.logo : QStringLiteral("No");
+    }
+    // The picture flag follows what the picture database holds.
+    std::optional<QString> pictureFlag;
+    if (SettingsRules::isChosenFile(boxes.cheque)) {
+        if (!copy(boxes.cheque, ChequePicture::chequeCopyFile(accKey)))
+            return false;
+        pictureFlag = QStringLiteral("Yes");
+    } else if (boxes.cheque != QLatin1String("Yes")) {
+        pictureFlag = QStringLiteral("No");
+    }
+
+    const Row row{loaded.bsKey, keepNulls(loaded.values, v)};
+    Db::Transaction tx(db);
+    if (!save(db, row, error) || (pictureFlag && !setPictureFlag(db, accKey, *pictureFlag, error)) ||
+        !tx.commit(error))
+        return false;
+    if (saved)
+        *saved = row;
+    return true;
 }
 
 }  // namespace AccountSettings

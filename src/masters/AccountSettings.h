@@ -41,4 +41,17 @@ std::optional<QString> pictureFlag(const QSqlDatabase& db, int accKey);
 bool setPictureFlag(const QSqlDatabase& db, int accKey, const QString& flag,
                     QString* error = nullptr);
 
+// Save of the settings dialog. A logo or cheque picture box that names a
+// chosen file is copied into the data folder first; only when every copy is
+// in place are the settings row (its logo flag "Yes") and the design row's
+// picture flag written, in one transaction. A box holding "Yes" keeps its
+// flag; any other text sets it to "No". Columns that were null and are still
+// empty stay null (keepNulls). False with the reason (a failed copy names its
+// file), and then neither row changes; saved gets the row as stored.
+struct PictureBoxes {
+    QString logo, cheque;
+};
+bool saveWithPictures(const QSqlDatabase& db, int accKey, const Row& loaded, const Values& edited,
+                      const PictureBoxes& boxes, Row* saved, QString* error = nullptr);
+
 }  // namespace AccountSettings

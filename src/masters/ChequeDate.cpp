@@ -1,5 +1,6 @@
 #include "masters/ChequeDate.h"
 
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "ui/modReg.h"
 
@@ -75,6 +76,9 @@ std::optional<QString> accountPattern(const QSqlDatabase& db, int accKey, QStrin
 
 bool change(const QSqlDatabase& db, int accKey, const QString& pattern, QString* error)
 {
+    // Checked before anything is kept, so the setting and the row never differ.
+    if (!Schema::fitsColumns(QStringLiteral("tblBankSettings"), {{QStringLiteral("orient"), pattern}}, error))
+        return false;
     modReg::saveSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"), QStringLiteral("dFormat"),
                         pattern);
     if (accKey == 0)

@@ -32,7 +32,8 @@ std::optional<QString> accountPattern(const QSqlDatabase& db, int accKey, QStrin
 
 // Stores the pattern program-wide, and into the account's row when it has
 // one (key 0: program-wide only). False, with the reason, when the database
-// refused it; the program-wide value is stored by then.
+// refused it; the program-wide value is stored by then. A pattern too long
+// for the row's column is refused before anything is stored.
 bool change(const QSqlDatabase& db, int accKey, const QString& pattern, QString* error = nullptr);
 
 }  // namespace ChequeDate

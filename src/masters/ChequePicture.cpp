@@ -7,6 +7,7 @@
 
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "masters/SafeFile.h"
 
 namespace ChequePicture {
 namespace {
@@ -60,12 +61,19 @@ bool remove(const QSqlDatabase& imgDb, int accKey, QString* error)
 
 bool readFile(const QString& path, QByteArray* bytes, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        setError(error, f.errorString());
+    QFile f;
+    if (!SafeFile::openRegular(path, &f, error))
+        return false;
+    if (f.size() > kMaxPictureBytes) {
+        setError(error, QStringLiteral("The file is larger than %1 MB.").arg(kMaxPictureBytes / (1024 * 1024)));
         return false;
     }
-    *bytes = f.readAll();
+    // Never more than the limit, even from a file that grows meanwhile.
+    *bytes = f.read(kMaxPictureBytes + 1);
+    if (bytes->size() > kMaxPictureBytes) {
+        setError(error, QStringLiteral("The file is larger than %1 MB.").arg(kMaxPictureBytes / (1024 * 1024)));
+        return false;
+    }
     if (f.error() != QFileDevice::NoError) {
         setError(error, f.errorString());
         return false;
@@ -88,11 +96,11 @@ bool copyTo(const QString& source, const QString& target, QString* error)
     // Written beside the target and renamed over it, so a failed copy leaves
     // the older file whole.
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit()) {
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) {
         setError(error, out.errorString());
         return false;
     }
-    return true;
+    return SafeFile::commitWhole(out, bytes.size(), error);
 }
 
 }  // namespace ChequePicture

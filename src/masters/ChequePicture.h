@@ -20,7 +20,8 @@ std::optional<QByteArray> read(const QSqlDatabase& imgDb, int accKey);
 // Removes the account's picture.
 bool remove(const QSqlDatabase& imgDb, int accKey, QString* error = nullptr);
 
-// Reads a picture file whole.
+// Reads a picture file whole: a regular file of at most kMaxPictureBytes.
+inline constexpr qint64 kMaxPictureBytes = 64 * 1024 * 1024;
 bool readFile(const QString& path, QByteArray* bytes, QString* error = nullptr);
 
 // Where the copies go: <data folder>/Files/Logo/<key>.jpg and

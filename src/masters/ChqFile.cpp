@@ -1,6 +1,8 @@
 #include "masters/ChqFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <cfloat>
 #include <cmath>
@@ -9,6 +11,8 @@
 #include "data/Db.h"
 #include "data/Schema.h"
 #include "masters/Accounts.h"
+#include "masters/DesignLimits.h"
+#include "masters/SafeFile.h"
 
 namespace ChqFile {
 namespace {
@@ -78,6 +82,40 @@ QVariant fieldValue(const QString& field, const Schema::Column& c)
     return d;
 }
 
+// The range a design column's value must lie in, as design mode keeps it.
+struct Range {
+    double low, high;
+    bool whole = false;
+};
+Range rangeOf(const QString& column)
+{
+    using namespace DesignLimits;
+    const QString c = column.toLower();
+    if (c == QLatin1String("chqwidth"))
+        return {kMinFaceWidth, kMaxPageTwips};
+    if (c == QLatin1String("chqheight"))
+        return {kMinFaceHeight, kMaxPageTwips};
+    if (c.endsWith(QLatin1String("width")) || c.endsWith(QLatin1String("height")) || c == QLatin1String("lgw") ||
+        c == QLatin1String("lgh"))
+        return {double(kMinFieldTwips), kMaxPageTwips};
+    if (c.startsWith(QLatin1String("font")))
+        return {double(kMinFontSize), double(kMaxFontSize), true};
+    if (c == QLatin1String("cno"))
+        return {0, double(kMaxStartNumber), true};
+    // Places: the lefts and tops of the fields, the stamp and the logo.
+    return {-kMaxPageTwips, kMaxPageTwips};
+}
+
+// An empty number leaves the face's own value; any other must lie in its range.
+bool withinLimits(const QVariant& v, const Schema::Column& c)
+{
+    if (c.type == Schema::Type::Text || c.type == Schema::Type::LongText || v.isNull())
+        return true;
+    const Range r = rangeOf(c.name);
+    const double d = v.toDouble();
+    return d >= r.low && d <= r.high && (!r.whole || d == std::floor(d));
+}
+
 QString decode(const QByteArray& bytes)
 {
     // Files are written in UTF-8; older ones in a single-byte code page.
@@ -121,19 +159,37 @@ LineResult designLine(const QSqlDatabase& db, int accKey, int compKey, QString* 
 
 bool appendLine(const QString& path, const QString& line, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const auto fail = [error](const QString& why) {
         if (error)
-            *error = f.errorString();
+            *error = why;
         return false;
+    };
+    // The file is written whole beside the old one and renamed over it, so
+    // a failed write leaves the old file as it was, never a partial line.
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(out.errorString());
+    qint64 total = 0;
+    if (QFileInfo::exists(path)) {
+        QFile old;
+        if (!SafeFile::openRegular(path, &old, error))
+            return false;
+        char buffer[64 * 1024];
+        for (;;) {
+            const qint64 n = old.read(buffer, sizeof buffer);
+            if (n < 0)
+                return fail(old.errorString());
+            if (n == 0)
+                break;
+            if (out.write(buffer, n) != n)
+                return fail(out.errorString());
+            total += n;
+        }
     }
     const QByteArray bytes = line.toUtf8() + "\r\n";
-    if (f.write(bytes) != bytes.size() || !f.flush()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    if (out.write(bytes) != bytes.size())
+        return fail(out.errorString());
+    return SafeFile::commitWhole(out, total + bytes.size(), error);
 }
 
 QString lastLine(const QByteArray& content)
@@ -152,23 +208,20 @@ QString lastLine(const QByteArray& content)
 
 bool readLastLine(const QString& path, QString* line, QString* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = f.errorString();
+    QFile f;
+    if (!SafeFile::openRegular(path, &f, error))
         return false;
-    }
     // A design line is a few hundred characters: the file's tail is enough,
-    // however large the file that was chosen.
+    // however large the file that was chosen, and no more is ever read.
     constexpr qint64 kTail = 64 * 1024;
     QByteArray bytes;
-    if (f.size() > kTail) {
+    const bool cut = f.size() > kTail;
+    if (cut)
         f.seek(f.size() - kTail);
-        bytes = f.read(kTail);
+    bytes = f.read(kTail);
+    if (cut) {
         const qsizetype nl = bytes.indexOf('\n');
         bytes = nl < 0 ? QByteArray() : bytes.mid(nl + 1);
-    } else {
-        bytes = f.readAll();
     }
     if (f.error() != QFileDevice::NoError) {
         if (error)
@@ -181,14 +234,14 @@ bool readLastLine(const QString& path, QString* line, QString* error)
 
 bool parseLine(const QString& line, QVariantList* values)
 {
-    if (line.count(QLatin1Char(';')) != kFields - 1)
+    if (line.count(QLatin1Char(';')) != kFields - 1 || line.contains(QChar(0)))
         return false;
     const QStringList fields = line.split(QLatin1Char(';'));
     const auto& cols = fileColumns();
     QVariantList out;
     for (size_t i = 0; i < cols.size(); ++i) {
         const QVariant v = fieldValue(fields.at(int(i) + 2), cols[i]);
-        if (!v.isValid())
+        if (!v.isValid() || !withinLimits(v, cols[i]))
             return false;
         out << v;
     }

@@ -27,19 +27,27 @@ LineResult designLine(const QSqlDatabase& db, int accKey, int compKey, QString* 
                       QString* error = nullptr);
 
 // Appends the line and a line end to the file, creating it when missing.
+// The file is written whole beside the old one and renamed over it, so a
+// failure leaves the old file as it was. An existing file that is not a
+// regular file is refused.
 bool appendLine(const QString& path, const QString& line, QString* error = nullptr);
 
 // The last line of the text that holds more than blanks; "" when none.
 QString lastLine(const QByteArray& content);
 
-// Reads the file's last non-empty line (see lastLine). False with the
-// reason when the file cannot be read.
+// Reads the file's last non-empty line (see lastLine), from at most the last
+// 64 KiB of the file. False with the reason when the file cannot be read or
+// is not a regular file (a device or a FIFO).
 bool readLastLine(const QString& path, QString* line, QString* error = nullptr);
 
 // Checks a design line: exactly 41 ";" and every field from 2 on fits its
 // column (a number where the column holds numbers, a whole number where it
-// holds whole numbers, a text no longer than the column; an empty field
-// leaves a number empty). values gets the typed values of columns 2 to 41.
+// holds whole numbers, a text no longer than the column and without NUL; an
+// empty field leaves a number empty), and every number within the limits
+// design mode keeps (DesignLimits.h): the cheque at least 3000 x 1800, each
+// size at least 150, sizes and places finite and within 22 inches, font sizes
+// 6 to 24, the start number of six digits. values gets the typed values of
+// columns 2 to 41.
 bool parseLine(const QString& line, QVariantList* values);
 
 enum class ImportResult {

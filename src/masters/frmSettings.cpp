@@ -570,43 +570,14 @@ void frmSettings::Command1_Click()
         v.curname = txtCurr->text();
         v.block = Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0");
 
-        // The logo is flagged only once its copy is in place.
         QString error;
-        const QString logo = txtLogo->text();
-        if (SettingsRules::isChosenFile(logo)) {
-            if (!ChequePicture::copyTo(logo, ChequePicture::logoFile(m_key), &error)) {
-                report(logo + QStringLiteral(": ") + error);
-                return;
-            }
-            v.logo = QStringLiteral("Yes");
-        } else {
-            v.logo = logo == QLatin1String("Yes") ? logo : QStringLiteral("No");
-        }
-        v = AccountSettings::keepNulls(m_row->values, v);
-        AccountSettings::Row row{m_row->bsKey, v};
-        if (!AccountSettings::save(Db::main(), row, &error)) {
+        AccountSettings::Row saved;
+        if (!AccountSettings::saveWithPictures(Db::main(), m_key, *m_row, v, {txtLogo->text(), txtImg->text()},
+                                               &saved, &error)) {
             report(error);
             return;
         }
-        m_row = row;
-
-        // The picture flag follows what the picture database holds.
-        const QString img = txtImg->text();
-        if (SettingsRules::isChosenFile(img)) {
-            if (!AccountSettings::setPictureFlag(Db::main(), m_key, QStringLiteral("Yes"), &error)) {
-                report(error);
-                return;
-            }
-            if (!ChequePicture::copyTo(img, ChequePicture::chequeCopyFile(m_key), &error)) {
-                report(img + QStringLiteral(": ") + error);
-                return;
-            }
-        } else if (img != QLatin1String("Yes")) {
-            if (!AccountSettings::setPictureFlag(Db::main(), m_key, QStringLiteral("No"), &error)) {
-                report(error);
-                return;
-            }
-        }
+        m_row = saved;
     }
 
     const QString key = QString::number(m_key);

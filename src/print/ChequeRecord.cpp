@@ -1,10 +1,31 @@
 #include "print/ChequeRecord.h"
 
+#include "data/ColumnFit.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "print/PrintForm.h"
 
 namespace PrintEngine {
+
+namespace {
+const QString kRegister = QStringLiteral("tblChequeDet");
+
+// The texts of the cheque's row, as the face hands them over.
+Db::Row recordTexts(const FaceSnapshot& face)
+{
+    return {
+        {QStringLiteral("party"), face.payee.text.trimmed()},
+        {QStringLiteral("bank"), face.accountName},
+        {QStringLiteral("ref"), face.reference.text},
+        {QStringLiteral("towords"), face.words},
+    };
+}
+}  // namespace
+
+bool fitsRecord(const FaceSnapshot& face, QString* error)
+{
+    return Schema::fitsColumns(kRegister, recordTexts(face), error);
+}
 
 std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error)
 {
@@ -26,22 +47,20 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
     QDate cdate = chequeDateText(face.chequeDate).isEmpty() ? today : face.chequeDate;
     if (face.security)
         cdate = securityDate();
-    return Db::Row{
+    Db::Row row{
         {QStringLiteral("AccAutokey"), face.accountKey},
         {QStringLiteral("compAutokey"), gCompKey},
-        {QStringLiteral("party"), face.payee.text.trimmed()},
         {QStringLiteral("odate"), today},
         {QStringLiteral("cdate"), cdate},
         {QStringLiteral("amt"), *face.amount},
-        {QStringLiteral("bank"), face.accountName},
-        {QStringLiteral("ref"), face.reference.text},
         {QStringLiteral("amtRec"), 0.0},
         {QStringLiteral("cno"), cno},
         {QStringLiteral("userAutokey"), gUserKey},
         {QStringLiteral("status"), QStringLiteral("Printed")},
         {QStringLiteral("sec"), face.security ? QStringLiteral("1") : QStringLiteral("0")},
-        {QStringLiteral("towords"), face.words},
     };
+    row.append(recordTexts(face));
+    return row;
 }
 
 bool recordPrinted(const FaceSnapshot& face, QString* error)
@@ -55,7 +74,7 @@ bool recordPrinted(const FaceSnapshot& face, QString* error)
         return false;
     }
     QString why;
-    if (Db::insert(Db::main(), QStringLiteral("tblChequeDet"), *row, &why) < 0) {
+    if (Db::insert(Db::main(), kRegister, *row, &why) < 0) {
         if (error)
             *error = why;
         return false;

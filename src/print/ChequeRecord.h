@@ -12,6 +12,11 @@ namespace PrintEngine {
 // the amount or the cheque number does not read as a number.
 std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error);
 
+// True when the cheque's texts fit the register's columns; checked before a
+// cheque is printed, so that no cheque goes out whose record would be refused.
+// False with a message naming the field.
+bool fitsRecord(const FaceSnapshot& face, QString* error);
+
 // Adds the row on the main connection. False, with the reason, when nothing
 // was stored.
 bool recordPrinted(const FaceSnapshot& face, QString* error);

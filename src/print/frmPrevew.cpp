@@ -292,7 +292,7 @@ bool frmPrevew::doPrint(PrintMode mode)
     QPointer<frmPrevew> self(this);
     QString error;
     const auto form = fillPrintForm(&error);
-    if (!form) {
+    if (!form || !fitsRecord(m_face, &error)) {
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
         return false;
     }

@@ -6,6 +6,7 @@
 #include <QFileIconProvider>
 #include <QInputDialog>
 #include <QMimeDatabase>
+#include <QLabel>
 #include <QQueue>
 #include <QStandardPaths>
 
@@ -64,8 +65,16 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
             return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
         return defaultButton(buttons);
     }
-    QMessageBox box(icon, t, text, buttons, parent);
-    return QMessageBox::StandardButton(box.exec());
+    return QMessageBox::StandardButton(makeMsgBox(text, buttons, icon, t, parent)->exec());
+}
+
+std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon, const QString& title, QWidget* parent)
+{
+    auto box = std::make_unique<QMessageBox>(icon, title.isEmpty() ? appTitle() : title, QString(), buttons, parent);
+    box->setTextFormat(Qt::PlainText);
+    box->setText(text);
+    return box;
 }
 
 namespace FileDialog {
@@ -179,11 +188,19 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
             *ok = confirmed;
         return out;
     }
-    bool accepted = false;
-    QString s = QInputDialog::getText(parent, t, prompt, QLineEdit::Normal, defaultText, &accepted);
+    QInputDialog box(parent);
+    box.setWindowTitle(t);
+    // The prompt is plain text, as every message is: the label is made
+    // empty, switched to plain, then given the prompt.
+    box.setLabelText(QString());
+    for (QLabel* l : box.findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    const bool accepted = box.exec() == QDialog::Accepted;
     if (ok)
         *ok = accepted;
-    return accepted ? s : QString();
+    return accepted ? box.textValue() : QString();
 }
 
 namespace DialogSeam {

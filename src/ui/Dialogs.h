@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <memory>
 
 class QWidget;
 
@@ -17,6 +18,11 @@ QMessageBox::StandardButton MsgBox(const QString& text,
                                    QMessageBox::Icon icon = QMessageBox::NoIcon,
                                    const QString& title = QString(),
                                    QWidget* parent = nullptr);
+
+// The box MsgBox shows, not yet shown. Its text is plain: a message may
+// carry text from the database or a file, which must never be read as markup.
+std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                        QMessageBox::Icon icon, const QString& title, QWidget* parent);
 
 namespace FileDialog {
 // A dialog opens where dir points; with no dir, or a bare file name, it

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 
+#include "masters/DesignLimits.h"
 #include "workspace/CRect.h"
 
 namespace DesignRules {
@@ -43,7 +44,7 @@ CRect sizeOutline(const CRect& current, int index, const QPoint& pointer);
 QPoint clampPointer(const QPoint& pointer, const QRect& outer);
 
 // The smallest field a resize may leave, in twips.
-inline constexpr int kMinFieldTwips = 150;
+inline constexpr int kMinFieldTwips = DesignLimits::kMinFieldTwips;
 // Normalises the outline of a resize through handle index that started from
 // start, and widens or heightens it to at least minimum pixels: the edge the
 // handle did not move stays where it was.
@@ -54,8 +55,8 @@ CRect finishSize(CRect outline, const CRect& start, int index, int minimum);
 // smaller than minimum; the opposite edges stay.
 QRect resizeFrame(const QRect& start, Qt::Edges edges, const QPoint& delta, const QSize& minimum);
 // The smallest cheque window, in twips.
-inline constexpr double kMinFaceWidth = 3000;
-inline constexpr double kMinFaceHeight = 1800;
+inline constexpr double kMinFaceWidth = DesignLimits::kMinFaceWidth;
+inline constexpr double kMinFaceHeight = DesignLimits::kMinFaceHeight;
 
 // ---- A press on the face ----
 // The first of the boxes (twips, in order) that contains the point (left and

@@ -11,6 +11,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/MODThm.h"
+#include "app/WindowSetup.h"
 #include "app/modLang.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -216,6 +217,7 @@ void frmFoil::setCopies(const QString& text)
 void frmFoil::Form_Load()
 {
     modLang::applyLang(gLangIndex, this);
+    WindowSetup::plainLabels(this);  // the title is the account's name
     if (const frmMain* f = face())
         move(x(), f->y());
     setText(cmbALang, modReg::getSetting(modReg::exeName(), QStringLiteral("lang"), QStringLiteral("amtLang")));

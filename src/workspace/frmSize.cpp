@@ -9,6 +9,7 @@
 #include "app/WindowSetup.h"
 #include "app/modLang.h"
 #include "data/Globals.h"
+#include "masters/DesignLimits.h"
 
 using WindowSetup::addControl;
 
@@ -42,7 +43,7 @@ void frmSize::Form_Load()
 void frmSize::addSize()
 {
     cmbSize->clear();
-    for (int size = 6; size <= 24; ++size)
+    for (int size = DesignLimits::kMinFontSize; size <= DesignLimits::kMaxFontSize; ++size)
         cmbSize->addItem(QString::number(size));
     cmbSize->setCurrentIndex(-1);
 }

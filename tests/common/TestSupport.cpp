@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QTextDocument>
 #include <QDir>
 #include <QFile>
 #include <QSet>
@@ -85,6 +88,21 @@ void TempHome::writeFile(const QString& name, const QByteArray& content) const
     QFile f(QDir(home()).filePath(name));
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         f.write(content);
+}
+
+QStringList labelsReadingMarkup(const QString& marker)
+{
+    QStringList out;
+    for (QWidget* w : QApplication::allWidgets()) {
+        auto* l = qobject_cast<QLabel*>(w);
+        if (!l || !l->text().contains(marker))
+            continue;
+        const bool rich = l->textFormat() == Qt::RichText ||
+                          (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text()));
+        if (rich)
+            out << l->window()->objectName() + QLatin1Char('/') + l->objectName();
+    }
+    return out;
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }

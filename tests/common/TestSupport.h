@@ -35,6 +35,10 @@ private:
     QByteArray m_oldHome, m_oldData;
 };
 
+// The labels of every window alive whose text holds marker and that would
+// read it as markup, as "window/label" names; none should.
+QStringList labelsReadingMarkup(const QString& marker);
+
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();
 

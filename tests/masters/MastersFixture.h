@@ -81,6 +81,10 @@ protected:
                 v = 8 + int(i) % 5;
             else if (c.name == QLatin1String("refTop"))
                 v = 12.3;
+            else if (c.name == QLatin1String("chqWidth"))
+                v = 11520.5;
+            else if (c.name == QLatin1String("chqHeight"))
+                v = 5040;
             else
                 v = 1000.5 + double(i) * 10;
             row.append({c.name, v});

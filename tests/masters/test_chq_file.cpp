@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -11,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "MastersFixture.h"
 #include "masters/ChqFile.h"
@@ -91,7 +95,7 @@ TEST_P(ChqFileTest, ExportWritesOneLineOf42FieldsAndAppends)
     EXPECT_EQ(line.count(';'), 41);
     EXPECT_TRUE(line.startsWith("0;0;"));
     const QStringList f = line.split(';');
-    EXPECT_EQ(f.at(2), "1020.5");
+    EXPECT_EQ(f.at(2), "11520.5");
     EXPECT_EQ(f.at(7), "12.3");
     EXPECT_EQ(f.at(24), "Yes");
     EXPECT_EQ(f.at(34), "123");
@@ -172,6 +176,24 @@ TEST_P(ChqFileTest, BadLinesAreRefusedAndChangeNothing)
         {"a decimal comma", with(3, "12,5")},
         {"a picture flag longer than its column", with(24, QString(51, 'Y'))},
         {"an empty file", QString()},
+        // The limits design mode keeps.
+        {"a width of 3e38", with(4, "3e38")},
+        {"a negative size", with(5, "-300")},
+        {"a font size of 1e6", with(29, "1e6")},
+        {"a font size below the list", with(30, "5")},
+        {"a font size between the list's", with(31, "12.5")},
+        {"a NUL in the design's name", with(41, QString("a") + QChar(0) + "b")},
+        {"a cheque narrower than 3000", with(2, "2999.9")},
+        {"a cheque lower than 1800", with(3, "1799")},
+        {"a field narrower than 150", with(8, "149")},
+        {"a logo lower than 150", with(40, "100")},
+        {"a place beyond any page", with(6, "31681")},
+        {"a place far off the page", with(36, "-40000")},
+        {"a size beyond any page", with(2, "40000")},
+        {"not a number", with(12, "nan")},
+        {"infinity", with(13, "inf")},
+        {"a start number of seven digits", with(34, "1000000")},
+        {"a negative start number", with(34, "-1")},
     };
     for (const auto& c : cases) {
         write(path("bad.chq"), (c.line + "\r\n").toUtf8());
@@ -204,6 +226,18 @@ TEST_P(ChqFileTest, BadLinesAreRefusedAndChangeNothing)
     ASSERT_EQ(DialogSeam::messages().size(), 2);
     EXPECT_TRUE(DialogSeam::messages().last().contains("refused"));
     EXPECT_EQ(design(dst).count(), 0);
+}
+
+TEST_P(ChqFileTest, MarkupInAFileNameOrAnAccountShowsLiterally)
+{
+    ASSERT_TRUE(Db::update(db(), QStringLiteral("tblAccount"), dst,
+                           {{QStringLiteral("bankCode"), QStringLiteral("<b>B</b>")},
+                            {QStringLiteral("AccNo"), QStringLiteral("<i>1</i>")}}));
+    write(path("<b>x.chq"), "not a design\r\n");
+    importFrom(dst, path("<b>x.chq"));
+    EXPECT_EQ(Forms::existing<frmAccount>()->lblpath->text(), path("<b>x.chq"));
+    for (const char* marker : {"<b>", "<i>"})
+        EXPECT_EQ(TestSupport::labelsReadingMarkup(QString::fromLatin1(marker)), QStringList()) << marker;
 }
 
 TEST_P(ChqFileTest, CancelledDialogsAndUnsavedAccountsDoNothing)
@@ -306,6 +340,82 @@ TEST_P(ChqFileTest, ADesignTextHoldingASeparatorIsNotWritten)
     ASSERT_EQ(DialogSeam::messages().size(), 1);
     EXPECT_TRUE(DialogSeam::messages().first().contains("bname"));
     EXPECT_FALSE(QFile::exists(path("a.chq")));
+}
+
+TEST_P(ChqFileTest, DesignsAtTheLimitsOfDesignModeAreTaken)
+{
+    exportTo(path("a.chq"));
+    QStringList f = QString::fromUtf8(read(path("a.chq"))).trimmed().split(';');
+    f[2] = "3000";   // the smallest cheque
+    f[3] = "1800";
+    f[4] = "150";    // the smallest field
+    f[9] = "31680";  // a field as wide as the page
+    f[6] = "-150";   // a place a little off the face, as arrow keys leave it
+    f[29] = "6";     // both ends of the font sizes
+    f[30] = "24";
+    f[34] = "999999";
+    f[40] = "";      // an empty size keeps the face's own
+    EXPECT_EQ(ChqFile::importLine(db(), dst, gCompKey, f.join(';')), ChqFile::ImportResult::Added);
+    const Db::Snapshot d = design(dst);
+    ASSERT_EQ(d.count(), 1);
+    EXPECT_EQ(d.value(2).toDouble(), 3000);
+    EXPECT_EQ(d.value(6).toDouble(), -150);
+    EXPECT_TRUE(d.value(40).isNull());
+}
+
+TEST_P(ChqFileTest, OnlyRegularFilesAreRead)
+{
+    // A device and a FIFO are refused at once, before any question; the
+    // first would never end, the second would wait for a writer.
+    ASSERT_EQ(mkfifo(QFile::encodeName(path("pipe.chq")).constData(), 0600), 0);
+    for (const QString& p : {QStringLiteral("/dev/null"), QStringLiteral("/dev/zero"), path("pipe.chq")}) {
+        importFrom(dst, p);
+        ASSERT_EQ(DialogSeam::messages(), QStringList{QFileInfo(p).fileName() + ": This is not a regular file."})
+            << p.toStdString();
+        QString line, error;
+        EXPECT_FALSE(ChqFile::readLastLine(p, &line, &error));
+    }
+    EXPECT_EQ(design(dst).count(), 0);
+
+    // The export does not write through a FIFO either.
+    DialogSeam::clear();
+    exportTo(path("pipe.chq"));
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"This is not a regular file."});
+    EXPECT_FALSE(QFileInfo(path("pipe.chq")).isFile());
+
+    // A file larger than its tail is read from its tail only.
+    exportTo(path("big.chq"));
+    const QByteArray last = read(path("big.chq"));
+    write(path("big.chq"), QByteArray(200 * 1024, 'x') + "\r\n" + last);
+    QString line;
+    ASSERT_TRUE(ChqFile::readLastLine(path("big.chq"), &line));
+    EXPECT_EQ(line.toUtf8() + "\r\n", last);
+}
+
+TEST_P(ChqFileTest, AFailedExportLeavesTheFileAsItWas)
+{
+    exportTo(path("a.chq"));
+    const QByteArray before = read(path("a.chq"));
+    // Files may grow only a few bytes: the second line cannot be written whole.
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() + 10);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    exportTo(path("a.chq"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(read(path("a.chq")), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"a.chq"}) << "no file left beside it";
+
+    // The next export writes the file anew: the old lines and the new one.
+    DialogSeam::clear();
+    exportTo(path("a.chq"));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(read(path("a.chq")), before + before);
 }
 
 TEST(ChqLastLine, LastLineWithTextIsTaken)

@@ -147,6 +147,16 @@ TEST_P(DateFmtDialog, AFailureShowsItsMessageAndKeepsTheDialogOpen)
     EXPECT_EQ(DialogSeam::messages(), QStringList{w->lbl1->text()});
     EXPECT_EQ(setting("Settings", "dFormat"), "<absent>");
 
+    // A pattern longer than the account's column: refused before anything is
+    // kept, on both engines alike.
+    DialogSeam::clear();
+    typePattern(w, "dd-MM-yyyy" + QString(41, ' '));
+    EXPECT_FALSE(change(w));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().at(0).contains("\"orient\" is too long"));
+    EXPECT_EQ(setting("Settings", "dFormat"), "<absent>");
+    EXPECT_EQ(orient(key), "dd-MMM-yyyy");
+
     DialogSeam::clear();
     typePattern(w, "MM-dd-yyyy");
     Db::main().close();

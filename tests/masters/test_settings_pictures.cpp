@@ -8,8 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTest>
 
+#include "data/Schema.h"
 #include "masters/ChequePicture.h"
 #include "masters/frmSettings.h"
 #include "test_settings_fixture.h"
@@ -152,6 +154,17 @@ TEST_P(SettingsPictures, PictureNeedsAnAccountAndAReadableFile)
     EXPECT_EQ(w->txtImg->text(), "No");
     EXPECT_EQ(pictureRows(), 0);
 
+    // Devices are not picture files: /dev/zero would never end.
+    for (const char* device : {"/dev/null", "/dev/zero"}) {
+        DialogSeam::clear();
+        pickPicture(w, device);
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << device;
+        EXPECT_TRUE(DialogSeam::messages().at(0).endsWith("This is not a regular file.")) << device;
+        ASSERT_EQ(pictureRows(), 0) << device;
+    }
+    DialogSeam::clear();
+    pickPicture(w, QDir(home->home()).filePath("missing.jpg"));
+
     // A picture database that refuses the row: the same.
     Db::images().close();
     pickPicture(w, writeFile("leaf.jpg", 1));
@@ -208,6 +221,69 @@ TEST_P(SettingsPictures, AFailedLogoCopyIsReportedAndNothingIsFlagged)
     EXPECT_EQ(settingsRow(key), before);
     EXPECT_EQ(column(key, "logo"), "No");
     EXPECT_FALSE(QFile::exists(ChequePicture::logoFile(key)));
+}
+
+TEST_P(SettingsPictures, AFailedPictureCopyStoresNoFlagAndNoSettings)
+{
+    // A new logo and a new picture; the picture file goes before Save, so
+    // its copy fails after the logo's has succeeded.
+    const QString logo = writeFile("logo.jpg", 3);
+    const QString leaf = writeFile("leaf.bmp", 5);
+    frmSettings* w = open();
+    DialogSeam::queueText(logo);
+    QTest::mouseClick(w->FrameCommand3, Qt::LeftButton);
+    pickPicture(w, leaf);
+    ASSERT_EQ(pictureRows(), 1);
+    ASSERT_TRUE(QFile::remove(leaf));
+    w->txtSymb->setText("AED");
+    const QStringList before = settingsRow(key);
+
+    EXPECT_FALSE(save(w));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().at(0).contains("leaf.bmp"));
+    EXPECT_EQ(pictureFlag(), "No");
+    EXPECT_EQ(settingsRow(key), before);
+    EXPECT_FALSE(QFile::exists(ChequePicture::chequeCopyFile(key)));
+}
+
+TEST_P(SettingsPictures, SettingsAndPictureFlagAreStoredTogetherOrNotAtAll)
+{
+    const QString leaf = writeFile("leaf.bmp", 5);
+    frmSettings* w = open();
+    pickPicture(w, leaf);
+    w->txtSymb->setText("AED");
+    const QStringList before = settingsRow(key);
+    // The design row refuses the picture flag after the settings row took its values.
+    QSqlQuery q(Db::main());
+    if (Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL) {
+        ASSERT_TRUE(q.exec("CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'refused'; "
+                           "END $$ LANGUAGE plpgsql"));
+        ASSERT_TRUE(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tblBankDetails FOR EACH ROW "
+                           "EXECUTE FUNCTION refuse()"));
+    } else {
+        ASSERT_TRUE(q.exec("CREATE TRIGGER refuse BEFORE UPDATE ON tblBankDetails "
+                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    }
+    EXPECT_FALSE(save(w));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().at(0).contains("refused"));
+    EXPECT_EQ(settingsRow(key), before);
+    EXPECT_EQ(pictureFlag(), "No");
+
+    // Once the design row takes it, one Save stores both.
+    ASSERT_TRUE(q.exec("DROP TRIGGER refuse" +
+                       QString(Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL ? " ON tblBankDetails" : "")));
+    EXPECT_TRUE(save(w));
+    EXPECT_EQ(pictureFlag(), "Yes");
+    EXPECT_EQ(column(key, "symbol"), "AED");
+}
+
+TEST_P(SettingsPictures, AFontNameFromTheRowShowsLiterally)
+{
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblBankSettings SET font = ? WHERE AccAutokey = ?", {"<b>F</b>", key}));
+    frmSettings* w = open();
+    EXPECT_EQ(w->lblTest->text(), "<b>F</b>");
+    EXPECT_EQ(TestSupport::labelsReadingMarkup("<b>"), QStringList());
 }
 
 TEST_P(SettingsPictures, ShowImageIsKeptInTheUsersStore)

@@ -230,6 +230,48 @@ TEST_P(RecordTest, FiguresThatAreNoNumberAreReportedAndNothingIsStored)
     EXPECT_EQ(rig->cleared, 0);  // the entry stays as it was
 }
 
+TEST_P(RecordTest, TextsTooLongForTheRegisterAreRefusedBeforeAnythingPrints)
+{
+    const struct {
+        const char* what;
+        void (*spoil)(FaceSnapshot&);
+        const char* field;
+    } cases[] = {
+        // The payee's box is made wide enough that only the column refuses it.
+        {"payee",
+         [](FaceSnapshot& f) {
+             f.payee.text = QString(256, QLatin1Char('P'));
+             f.payee.rect.setWidth(60000);
+         },
+         "\"party\""},
+        {"reference", [](FaceSnapshot& f) { f.reference.text = QString(300, QLatin1Char('R')); }, "\"ref\""},
+        {"words", [](FaceSnapshot& f) { f.words = QString(251, QLatin1Char('W')); }, "\"towords\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FaceSnapshot face = sampleFace();
+        c.spoil(face);
+        // A batch run that records, and Enter with Yes to the question.
+        gBatchPrint = gAddToReport = true;
+        DialogSeam::clear();
+        EXPECT_FALSE(PrintHandoff::print(face, {}, Origin::Driver));
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String(c.field)))
+            << DialogSeam::messages().first().toStdString();
+        gBatchPrint = gAddToReport = false;
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Ok);
+        DialogSeam::queueButton(QMessageBox::Yes);
+        printWithEnter(face);
+        EXPECT_EQ(DialogSeam::messages().count(kQuestion), 0);
+        EXPECT_TRUE(DialogSeam::messages().last().contains(QLatin1String(c.field)));
+        Forms::unload<frmPrevew>();
+    }
+    EXPECT_TRUE(rig->jobs().isEmpty());
+    EXPECT_EQ(rows().count(), 0);
+    EXPECT_EQ(rig->cleared, 0);
+}
+
 QUILLET_ENGINES(RecordTest);
 
 TEST(Figures, AmountIsTheFiguresWithoutSymbolBlanksAndSeparators)
