@@ -4,7 +4,12 @@
 // program's connections.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
@@ -124,4 +129,41 @@ public:
 private:
     rlimit m_old{};
     void (*m_oldHandler)(int) = SIG_DFL;
+};
+
+// While it lives, nobody may add files to the folder: its write permission
+// is taken away, or, for root (whom permissions do not stop), it is made
+// immutable. ok() is false where neither can be done.
+class UnwritableFolder {
+public:
+    explicit UnwritableFolder(const QString& dir) : m_path(QFile::encodeName(dir))
+    {
+        if (geteuid() != 0) {
+            m_ok = ::chmod(m_path.constData(), 0555) == 0;
+            return;
+        }
+        m_fd = ::open(m_path.constData(), O_RDONLY | O_DIRECTORY);
+        if (m_fd >= 0 && ::ioctl(m_fd, FS_IOC_GETFLAGS, &m_flags) == 0) {
+            int flags = m_flags | FS_IMMUTABLE_FL;
+            m_ok = ::ioctl(m_fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+    }
+    ~UnwritableFolder()
+    {
+        if (geteuid() != 0)
+            ::chmod(m_path.constData(), 0755);
+        else if (m_ok)
+            ::ioctl(m_fd, FS_IOC_SETFLAGS, &m_flags);
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool ok() const { return m_ok; }
+    UnwritableFolder(const UnwritableFolder&) = delete;
+    UnwritableFolder& operator=(const UnwritableFolder&) = delete;
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    int m_flags = 0;
+    bool m_ok = false;
 };

@@ -258,6 +258,31 @@ TEST_F(BackupWindow, AFullDiskKeepsTheEarlierSet)
     EXPECT_TRUE(connectionsOpen());
 }
 
+TEST_F(BackupWindow, AnUnwritableFolderKeepsTheEarlierSet)
+{
+    const QString set = makeSet("set", "Earlier");
+    BackupRules::closeConnections();
+    const QByteArray oldMain = bytes(set + "/Quillet.db"), oldImages = bytes(set + "/imData.db");
+    MainMod::connectDb();
+    MainMod::openImgDb();
+    addPayee("Newer");
+    frmBackup* w = open();
+    chooseFolder(w, set);
+    {
+        UnwritableFolder locked(set);
+        if (!locked.ok())
+            GTEST_SKIP() << "cannot make a folder unwritable here";
+        backup(w);
+    }
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], text(w->lbl3));
+    EXPECT_TRUE(shown[1].startsWith("Error \n" + set)) << shown[1].toStdString();
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    EXPECT_EQ(bytes(set + "/Quillet.db"), oldMain);
+    EXPECT_EQ(bytes(set + "/imData.db"), oldImages);
+}
+
 TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
 {
     const QString set = makeSet("set", "From The Set");
