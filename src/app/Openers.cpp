@@ -14,6 +14,7 @@
 #include <QMenu>
 #include "app/frmReg.h"
 #include "app/frmSQL.h"
+#include "upgrade/frmBackup.h"
 
 namespace Openers {
 namespace {
@@ -71,6 +72,7 @@ void registerAll()
     set(QStringLiteral("frmSettings"), [] { frmSettings::open(chequeWindow()); });
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(chequeWindow()); });
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(chequeWindow()); });
+    set(QStringLiteral("frmBackup"), [] { frmBackup::openModal(Forms::existing<frmMain>()); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {

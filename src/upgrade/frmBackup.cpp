@@ -1,0 +1,246 @@
+#include "upgrade/frmBackup.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "masters/DialogTwips.h"
+#include "masters/WindowKit.h"
+#include "ui/Dialogs.h"
+
+namespace {
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption, int left, int top, int width,
+                    int height, bool small)
+{
+    auto* b = DialogTwips::make<QPushButton>(parent, name, left, top, width, height, caption);
+    b->setAutoDefault(false);
+    if (small)
+        b->setFont(WindowKit::tahoma(6.75, true));
+    return b;
+}
+
+QLineEdit* lockedBox(QWidget* parent, const char* name)
+{
+    auto* t = DialogTwips::make<QLineEdit>(parent, name, 1200, 360, 2415, 285);
+    t->setReadOnly(true);
+    return t;
+}
+
+}  // namespace
+
+frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Backup & Restore"));
+    setWindowFlags(WindowSetup::fixedDialogFlags());
+    setFixedSize(DialogTwips::size(6480, 2895));
+    setFont(WindowKit::tahoma(8.25));
+
+    Frame2 = DialogTwips::make<QGroupBox>(this, "Frame2", 120, 120, 6255, 855, QStringLiteral("Backup"));
+    Label2 = DialogTwips::label(Frame2, "Label2", QStringLiteral("Backup To"), 120, 360, 975, 255);
+    Text2 = lockedBox(Frame2, "Text2");
+    Command5 = button(Frame2, "Command5", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
+    Command4 = button(Frame2, "Command4", QStringLiteral("Backup"), 4920, 360, 1215, 375, true);
+
+    Frame1 = DialogTwips::make<QGroupBox>(this, "Frame1", 120, 1080, 6255, 855, QStringLiteral("Restore"));
+    Label1 = DialogTwips::label(Frame1, "Label1", QStringLiteral("Restore From"), 120, 360, 975, 255);
+    Text1 = lockedBox(Frame1, "Text1");
+    Command2 = button(Frame1, "Command2", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
+    Command3 = button(Frame1, "Command3", QStringLiteral("Restore"), 4920, 240, 1215, 375, true);
+
+    // The button bar along the bottom edge.
+    Picture1 = DialogTwips::make<QFrame>(this, "Picture1", 0, 2895 - 615, 6480, 615);
+    Picture1->setAutoFillBackground(true);
+    Command1 = button(Picture1, "Command1", QStringLiteral("&Close"), 4920, 120, 1455, 375, true);
+
+    // The six messages have no text of their own: the language file gives it.
+    QLabel** messages[] = {&lbl1, &lbl2, &lbl3, &lbl4, &lbl5, &lbl6};
+    for (int i = 0; i < 6; ++i)
+        *messages[i] = DialogTwips::label(this, QStringLiteral("lbl%1").arg(i + 1).toLatin1().constData(),
+                                          QString(), 0, 0, 0, 0);
+    lblServer = DialogTwips::label(
+        this, "lblServer",
+        QStringLiteral("The cheque records are kept on the database server, not in a file here. Back them up "
+                       "and restore them on the server."),
+        0, 0, 0, 0);
+    lblMissing = DialogTwips::label(this, "lblMissing", QStringLiteral("The file %1 does not exist."), 0, 0, 0, 0);
+    lblNotDb = DialogTwips::label(this, "lblNotDb", QStringLiteral("%1 is not a database: %2"), 0, 0, 0, 0);
+    lblDamaged = DialogTwips::label(this, "lblDamaged", QStringLiteral("%1 is damaged: %2"), 0, 0, 0, 0);
+    lblNoTable = DialogTwips::label(this, "lblNoTable",
+                                    QStringLiteral("%1 is not a Quillet database: it has no table %2."), 0, 0, 0, 0);
+    lblFailed = DialogTwips::label(this, "lblFailed", QStringLiteral("%1: %2"), 0, 0, 0, 0);
+    for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
+                      lblFailed})
+        l->hide();
+
+    connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmBackup::Command4_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmBackup::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmBackup::Command3_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmBackup::Command1_Click);
+    Form_Load();
+}
+
+void frmBackup::openModal(QWidget* owner)
+{
+    frmBackup* w = Forms::get<frmBackup>();
+    if (owner && w->parentWidget() != owner)
+        w->setParent(owner, w->windowFlags());
+    w->exec();
+}
+
+void frmBackup::Form_Load() { prepareWindow(this); }
+
+void frmBackup::Command5_Click()
+{
+    const QString folder = FileDialog::folder(QStringLiteral("Click on a directory to Backup "), QString(), this);
+    if (!folder.isEmpty())
+        Text2->setText(folder);
+}
+
+void frmBackup::Command2_Click()
+{
+    // The dialog keeps its last choice when cancelled.
+    const QString file = FileDialog::openFile(QString(), QString(), QStringLiteral("*.db"), this);
+    if (!file.isEmpty())
+        Text1->setText(file);
+}
+
+void frmBackup::Command4_Click()
+{
+    // Checked before anything is closed or asked: no file here holds the records.
+    if (BackupRules::onServer()) {
+        MsgBox(lblServer->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    BackupRules::closeConnections();
+    if (MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
+        QMessageBox::Yes)
+        return;
+    const QString folder = Text2->text();
+    QString why;
+    const QString live = BackupRules::liveMain(&why);
+    if (!folder.isEmpty() && !live.isEmpty() &&
+        (BackupRules::sameFile(QDir(folder).filePath(BackupRules::kMainName), live) ||
+         BackupRules::sameFile(folder, QFileInfo(live).absolutePath()))) {
+        MsgBox(lbl4->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    if (folder.isEmpty()) {
+        MsgBox(lbl5->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    if (const BackupRules::Problem p = BackupRules::writeSet(folder)) {
+        showError(describe(p));
+        return;
+    }
+    MsgBox(lbl6->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+}
+
+void frmBackup::Command3_Click()
+{
+    if (BackupRules::onServer()) {
+        MsgBox(lblServer->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    // A restore replaces every company's records.
+    if (!BackupRules::mayRestore(gUserType)) {
+        MsgBox(QStringLiteral("Access denied  "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const QString chosen = Text1->text();
+    if (!BackupRules::nameAccepted(chosen)) {
+        MsgBox(QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    BackupRules::closeConnections();
+    QString why;
+    const QString live = BackupRules::liveMain(&why);
+    if (live.isEmpty()) {
+        showError(why);
+        return;
+    }
+    if (BackupRules::sameFile(chosen, live)) {
+        MsgBox(lbl1->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    if (!BackupRules::confirmed(InputBox(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), nullptr,
+                                         this)))
+        return;
+    // Both files are checked before either replaces anything.
+    const QString picture = BackupRules::pictureSource(chosen);
+    BackupRules::Problem p = BackupRules::checkFile(chosen, BackupRules::mainTables());
+    if (!p && QFileInfo::exists(picture))
+        p = BackupRules::checkFile(picture, BackupRules::imageTables());
+    if (p) {
+        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
+        return;
+    }
+    RestoreDbase(chosen, live);
+    RestoreDbase(picture, BackupRules::liveImages());
+}
+
+void frmBackup::RestoreDbase(const QString& source, const QString& target)
+{
+    if (source.isEmpty())
+        return;
+    if (const BackupRules::Problem p = BackupRules::replace(source, target))
+        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
+    else
+        MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+}
+
+QString frmBackup::describe(const BackupRules::Problem& p) const
+{
+    using K = BackupRules::Problem::Kind;
+    switch (p.kind) {
+    case K::None:
+        return QString();
+    case K::Missing:
+        return lblMissing->text().arg(p.file);
+    case K::NotDatabase:
+        return lblNotDb->text().arg(p.file, p.detail);
+    case K::Damaged:
+        return lblDamaged->text().arg(p.file, p.detail);
+    case K::NoTable:
+        return lblNoTable->text().arg(p.file, p.detail);
+    case K::Failed:
+        break;
+    }
+    return p.file.isEmpty() ? p.detail : lblFailed->text().arg(p.file, p.detail);
+}
+
+void frmBackup::showError(const QString& description)
+{
+    MsgBox(QStringLiteral("Error \n") + description, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+}
+
+void frmBackup::Command1_Click() { close(); }
+
+void frmBackup::reject() { Command1_Click(); }
+
+void frmBackup::Form_Unload()
+{
+    // Each reports its own failure; the window closes in any case.
+    MainMod::connectDb();
+    MainMod::openImgDb();
+}
+
+void frmBackup::closeEvent(QCloseEvent* e)
+{
+    if (Forms::registry().value(staticMetaObject.className()) == this)
+        Forms::registry().remove(staticMetaObject.className());
+    Form_Unload();
+    // Closing is unloading: QDialog's own handler would turn it into a reject.
+    e->accept();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The backup and restore window: writes a backup set of the embedded
+// databases into a chosen folder and brings a set back over the live
+// databases. Both connections are closed while it works and opened again
+// when it closes, however it is closed.
+
+#include <QDialog>
+
+#include "upgrade/BackupRules.h"
+
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class frmBackup : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmBackup(QWidget* parent = nullptr);
+
+    // frmMain.backup_Click: shows the window modal, owned by the cheque window.
+    static void openModal(QWidget* owner);
+
+    QGroupBox* Frame2;
+    QLabel* Label2;
+    QLineEdit* Text2;       // the backup folder, filled only by the folder choice
+    QPushButton* Command5;  // "Browse" for the folder
+    QPushButton* Command4;  // "Backup"
+    QGroupBox* Frame1;
+    QLabel* Label1;
+    QLineEdit* Text1;       // the set file to restore, filled only by the file choice
+    QPushButton* Command2;  // "Browse" for the file
+    QPushButton* Command3;  // "Restore"
+    QFrame* Picture1;
+    QPushButton* Command1;  // "&Close", Esc
+    // Message texts, filled by the language file.
+    QLabel* lbl1;  // the chosen file is the live database
+    QLabel* lbl2;  // a database was restored
+    QLabel* lbl3;  // the backup question
+    QLabel* lbl4;  // the backup folder is the live folder
+    QLabel* lbl5;  // no backup folder
+    QLabel* lbl6;  // the backup set was written
+    QLabel* lblServer;   // the records are on a database server
+    QLabel* lblMissing;  // %1: a file that does not exist
+    QLabel* lblNotDb;    // %1 file, %2 SQLite's reason
+    QLabel* lblDamaged;  // %1 file, %2 the integrity check's finding
+    QLabel* lblNoTable;  // %1 file, %2 the missing table
+    QLabel* lblFailed;   // %1 file, %2 the reason
+
+    // Copies source over the live database target and reports the outcome.
+    void RestoreDbase(const QString& source, const QString& target);
+
+public slots:
+    void Command5_Click();
+    void Command4_Click();
+    void Command2_Click();
+    void Command3_Click();
+    void Command1_Click();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void Form_Load();
+    void Form_Unload();
+    QString describe(const BackupRules::Problem& p) const;
+    void showError(const QString& description);
+};

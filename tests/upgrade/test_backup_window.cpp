@@ -1,0 +1,543 @@
+// The backup and restore window driven as a user drives it: folder and file
+// choices, the question and the typed confirmation answered through the
+// dialog seam, and what lands in the set folder and the live databases.
+
+#include <sqlite3.h>
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "BackupFixture.h"
+#include "app/Forms.h"
+#include "app/Openers.h"
+#include "ui/Dialogs.h"
+#include "upgrade/frmBackup.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class BackupWindow : public BackupFixture {
+protected:
+    void SetUp() override
+    {
+        BackupFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        gLangs = {{"English", "English_lng.ini"}};
+        gLangIndex = 0;
+        gTheme = "Olive";
+        gUserType = "Admin";
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gUserType.clear();
+        BackupFixture::TearDown();
+    }
+
+    frmBackup* open()
+    {
+        frmBackup* w = Forms::get<frmBackup>();
+        w->show();
+        return w;
+    }
+    static bool connectionsOpen() { return Db::main().isOpen() && Db::images().isOpen(); }
+
+    // The choices go through the dialog seam, as a user makes them.
+    static void chooseFolder(frmBackup* w, const QString& folder)
+    {
+        DialogSeam::queueText(folder);
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+    }
+    static void chooseFile(frmBackup* w, const QString& file)
+    {
+        DialogSeam::queueText(file);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    }
+    // Backup with its question answered.
+    static void backup(frmBackup* w, QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(w->Command4, Qt::LeftButton);
+    }
+    static void restore(frmBackup* w, const QString& answer = "Yes")
+    {
+        DialogSeam::queueText(answer);
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+    }
+    // Chooses file, restores, and gives what was shown from then on.
+    static QList<DialogSeam::Shown> restoreFrom(frmBackup* w, const QString& file)
+    {
+        chooseFile(w, file);
+        DialogSeam::clear();
+        restore(w);
+        return DialogSeam::taken();
+    }
+    // Restore refused before its confirmation: nothing queued for it.
+    static void restoreRefused(frmBackup* w) { QTest::mouseClick(w->Command3, Qt::LeftButton); }
+    static QString text(QLabel* l) { return l->text(); }
+
+    // Closes the window one of the three ways; true when it is gone.
+    static bool closeBy(frmBackup* w, int how)
+    {
+        QPointer<frmBackup> p(w);
+        if (how == 0)
+            QTest::mouseClick(w->Command1, Qt::LeftButton);
+        else if (how == 1)
+            QTest::keyClick(w, Qt::Key_Escape);
+        else
+            w->windowHandle()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return p.isNull();
+    }
+
+    // A set written by the program itself, with the given payee.
+    QString makeSet(const QString& name, const QString& payee)
+    {
+        addPayee(payee);
+        const QString set = setDir(name);
+        EXPECT_FALSE(BackupRules::writeSet(set));
+        EXPECT_TRUE(Db::exec(Db::main(), "DELETE FROM tblPartyName WHERE partyname = ?", {payee}));
+        return set;
+    }
+    QStringList messages() { return DialogSeam::messages(); }
+};
+
+TEST_F(BackupWindow, LooksAsDesignedAndOpensFromItsOpener)
+{
+    frmBackup* w = open();
+    EXPECT_EQ(w->windowTitle(), "Backup & Restore");
+    EXPECT_EQ(w->Frame2->title(), "Backup");
+    EXPECT_EQ(w->Frame1->title(), "Restore");
+    EXPECT_EQ(w->Label2->text(), "Backup To");
+    EXPECT_EQ(w->Label1->text(), "Restore From");
+    EXPECT_EQ(w->Command1->text(), "&Close");
+    EXPECT_TRUE(w->Text1->isReadOnly() && w->Text2->isReadOnly());
+    EXPECT_TRUE(w->Text1->text().isEmpty() && w->Text2->text().isEmpty());
+    // The language file gives the six messages their words.
+    for (QLabel* l : {w->lbl1, w->lbl2, w->lbl3, w->lbl4, w->lbl5, w->lbl6}) {
+        EXPECT_FALSE(l->text().isEmpty()) << l->objectName().toStdString();
+        EXPECT_FALSE(l->isVisible());
+    }
+    // Cancelled choices change nothing; the folder choice says what to do.
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_TRUE(w->Text1->text().isEmpty() && w->Text2->text().isEmpty());
+    const auto shown = DialogSeam::taken();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].kind, "folder");
+    EXPECT_EQ(shown[0].text, "Click on a directory to Backup ");
+    EXPECT_EQ(shown[1].kind, "open");
+    chooseFolder(w, "/some/folder");
+    chooseFile(w, "/some/Quillet.db");
+    EXPECT_EQ(w->Text2->text(), "/some/folder");
+    EXPECT_EQ(w->Text1->text(), "/some/Quillet.db");
+    ASSERT_TRUE(closeBy(w, 0));
+
+    // The menu's opener shows it modal; closing it ends the modal run.
+    Openers::registerAll();
+    ASSERT_TRUE(Openers::has("frmBackup"));
+    bool wasModal = false;
+    QTimer::singleShot(0, [&] {
+        frmBackup* m = Forms::existing<frmBackup>();
+        wasModal = m && m->isModal() && m->isVisible();
+        if (m)
+            QTest::mouseClick(m->Command1, Qt::LeftButton);
+    });
+    Openers::open("frmBackup");
+    Openers::clear();
+    EXPECT_TRUE(wasModal);
+    EXPECT_EQ(Forms::existing<frmBackup>(), nullptr);
+}
+
+TEST_F(BackupWindow, BackupWritesTheSetWithRowsStillInTheWal)
+{
+    addPayee("Committed");
+    QSqlDatabase writer = QSqlDatabase::addDatabase("QSQLITE", "writer");
+    writer.setDatabaseName(liveMain());
+    ASSERT_TRUE(writer.open());
+    QSqlQuery(writer).exec("PRAGMA wal_autocheckpoint=0");
+    addPayee("Only In The Wal", writer);
+
+    frmBackup* w = open();
+    const QString set = setDir("set");
+    chooseFolder(w, set);
+    backup(w);
+    EXPECT_EQ(messages(), QStringList({text(w->lbl3), text(w->lbl6)}));
+    EXPECT_FALSE(connectionsOpen());
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    EXPECT_EQ(integrity(set + "/Quillet.db"), "ok");
+    EXPECT_EQ(payees(set + "/Quillet.db"), QStringList({"Committed", "Only In The Wal"}));
+
+    // A set already there is overwritten without a question of its own.
+    addPayee("Second", writer);
+    DialogSeam::clear();
+    backup(w);
+    EXPECT_EQ(messages(), QStringList({text(w->lbl3), text(w->lbl6)}));
+    EXPECT_EQ(payees(set + "/Quillet.db"), QStringList({"Committed", "Only In The Wal", "Second"}));
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    writer.close();
+    writer = QSqlDatabase();
+    QSqlDatabase::removeDatabase("writer");
+    EXPECT_TRUE(closeBy(w, 2));
+    EXPECT_TRUE(connectionsOpen());
+}
+
+TEST_F(BackupWindow, BackupRefusalsWriteNothing)
+{
+    const QString links = setDir("links");
+    ASSERT_TRUE(QFile::link(dataDir(), links + "/data"));
+    const QString liveBefore = entries(dataDir()).join(",");
+    const struct {
+        const char* name;
+        QString folder;
+        QMessageBox::StandardButton answer;
+        QLabel* frmBackup::*refusal;  // nullptr: no message after the question
+    } cases[] = {
+        {"answered No", setDir("no"), QMessageBox::No, nullptr},
+        {"no folder", QString(), QMessageBox::Yes, &frmBackup::lbl5},
+        {"the live folder", dataDir(), QMessageBox::Yes, &frmBackup::lbl4},
+        {"the live folder, spelled otherwise", dataDir() + "/./", QMessageBox::Yes, &frmBackup::lbl4},
+        {"a link to the live folder", links + "/data", QMessageBox::Yes, &frmBackup::lbl4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(connectionsOpen());
+        DialogSeam::clear();
+        frmBackup* w = open();
+        if (!c.folder.isEmpty())
+            chooseFolder(w, c.folder);
+        backup(w, c.answer);
+        // The question comes first, and the connections are closed before it.
+        QStringList expected{text(w->lbl3)};
+        if (c.refusal)
+            expected << text(w->*c.refusal);
+        EXPECT_EQ(messages(), expected);
+        EXPECT_FALSE(connectionsOpen());
+        EXPECT_TRUE(entries(setDir("no")).isEmpty());
+        ASSERT_TRUE(closeBy(w, 1));
+    }
+    EXPECT_TRUE(connectionsOpen());
+    EXPECT_EQ(entries(dataDir()).join(","), liveBefore);
+}
+
+TEST_F(BackupWindow, AFullDiskKeepsTheEarlierSet)
+{
+    const QString set = makeSet("set", "Earlier");
+    BackupRules::closeConnections();
+    const QByteArray oldMain = bytes(set + "/Quillet.db"), oldImages = bytes(set + "/imData.db");
+    MainMod::connectDb();
+    MainMod::openImgDb();
+    addPicture(1, QByteArray(2 << 20, 'x'));
+    frmBackup* w = open();
+    chooseFolder(w, set);
+    {
+        FileSizeLimit full(QFileInfo(liveMain()).size() + QFileInfo(liveMain() + "-wal").size() + (256 << 10));
+        backup(w);
+    }
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], text(w->lbl3));
+    EXPECT_TRUE(shown[1].startsWith("Error \n")) << shown[1].toStdString();
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    EXPECT_EQ(bytes(set + "/Quillet.db"), oldMain);
+    EXPECT_EQ(bytes(set + "/imData.db"), oldImages);
+    EXPECT_TRUE(closeBy(w, 0));
+    EXPECT_TRUE(connectionsOpen());
+}
+
+TEST_F(BackupWindow, AnUnwritableFolderKeepsTheEarlierSet)
+{
+    const QString set = makeSet("set", "Earlier");
+    BackupRules::closeConnections();
+    const QByteArray oldMain = bytes(set + "/Quillet.db"), oldImages = bytes(set + "/imData.db");
+    MainMod::connectDb();
+    MainMod::openImgDb();
+    addPayee("Newer");
+    frmBackup* w = open();
+    chooseFolder(w, set);
+    {
+        UnwritableFolder locked(set);
+        if (!locked.ok())
+            GTEST_SKIP() << "cannot make a folder unwritable here";
+        backup(w);
+    }
+    const QStringList shown = messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0], text(w->lbl3));
+    EXPECT_TRUE(shown[1].startsWith("Error \n" + set)) << shown[1].toStdString();
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    EXPECT_EQ(bytes(set + "/Quillet.db"), oldMain);
+    EXPECT_EQ(bytes(set + "/imData.db"), oldImages);
+}
+
+TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
+{
+    const QString set = makeSet("set", "From The Set");
+    addPayee("Live");
+    // Refused by the name test: "Error", connections untouched.
+    for (const QString& chosen : {QString(), set + "/quillet.db", set + "/QUILLET.DB"}) {
+        DialogSeam::clear();
+        frmBackup* w = open();
+        if (!chosen.isEmpty())
+            chooseFile(w, chosen);
+        restoreRefused(w);
+        EXPECT_EQ(messages(), QStringList{"Error"}) << chosen.toStdString();
+        EXPECT_TRUE(connectionsOpen());
+        ASSERT_TRUE(closeBy(w, 0));
+    }
+    // The live file itself, however it is spelled: lbl1, closed until the window closes.
+    const QString links = setDir("links");
+    ASSERT_TRUE(QFile::link(dataDir(), links + "/Quillet.db dir"));
+    for (const QString& chosen : {liveMain(), dataDir() + "/../data/Quillet.db", links + "/Quillet.db dir/Quillet.db"}) {
+        DialogSeam::clear();
+        frmBackup* w = open();
+        chooseFile(w, chosen);
+        restoreRefused(w);
+        EXPECT_EQ(messages(), QStringList{text(w->lbl1)}) << chosen.toStdString();
+        EXPECT_FALSE(connectionsOpen());
+        ASSERT_TRUE(closeBy(w, 1));
+        EXPECT_TRUE(connectionsOpen());
+    }
+    // Answers that do not confirm end the command without a message.
+    DialogSeam::clear();
+    frmBackup* w = open();
+    chooseFile(w, set + "/Quillet.db");
+    for (const QString& answer : {QString("y"), QString(" yes"), QString("no")}) {
+        DialogSeam::clear();
+        restore(w, answer);
+        EXPECT_TRUE(messages().isEmpty()) << answer.toStdString();
+    }
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    const auto shown = DialogSeam::taken();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().kind, "input");
+    EXPECT_EQ(shown.last().text, "Type 'Yes' to Restore ");
+    EXPECT_EQ(payees(liveMain()), QStringList{"Live"});
+    // "YES" restores.
+    DialogSeam::clear();
+    restore(w, "YES");
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    ASSERT_TRUE(closeBy(w, 2));
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
+}
+
+TEST_F(BackupWindow, RestoreOfABadFileReplacesNothing)
+{
+    const QString good = makeSet("good", "Good");
+    addPayee("Live");
+    addPicture(3, "live picture");
+    QByteArray damaged = bytes(good + "/Quillet.db");
+    for (int i = 4096; i < 5 * 4096 && i < damaged.size(); ++i)
+        damaged[i] = char(i * 7);
+    const QString other = setDir("other") + "/Quillet.db";
+    {
+        QSqlDatabase o = QSqlDatabase::addDatabase("QSQLITE", "other");
+        o.setDatabaseName(other);
+        ASSERT_TRUE(o.open());
+        QSqlQuery(o).exec("CREATE TABLE notes (x)");
+        o.close();
+    }
+    QSqlDatabase::removeDatabase("other");
+    writeFile(setDir("text") + "/Quillet.db", "not a database\n");
+    writeFile(setDir("damaged") + "/Quillet.db", damaged);
+    // A good main file beside a picture file that is text.
+    const QString badPicture = setDir("badpicture");
+    QFile::copy(good + "/Quillet.db", badPicture + "/Quillet.db");
+    writeFile(badPicture + "/imData.db", "not a database\n");
+
+    BackupRules::closeConnections();
+    const QByteArray liveMainBytes = bytes(liveMain()), liveImageBytes = bytes(liveImages());
+    MainMod::connectDb();
+    MainMod::openImgDb();
+    const struct {
+        QString chosen;
+        QString reported;  // the file the report names
+        QLabel* frmBackup::*message;
+    } cases[] = {
+        {setDir("text") + "/Quillet.db", setDir("text") + "/Quillet.db", &frmBackup::lblNotDb},
+        {setDir("damaged") + "/Quillet.db", setDir("damaged") + "/Quillet.db", &frmBackup::lblDamaged},
+        {other, other, &frmBackup::lblNoTable},
+        {badPicture + "/Quillet.db", badPicture + "/imData.db", &frmBackup::lblNotDb},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen.toStdString());
+        DialogSeam::clear();
+        frmBackup* w = open();
+        chooseFile(w, c.chosen);
+        restore(w);
+        const auto shown = DialogSeam::taken();
+        ASSERT_EQ(shown.size(), 3);  // the file choice, the confirmation, the report
+        EXPECT_EQ(shown[2].title, " ");
+        const QString start = text(w->*c.message).section("%2", 0, 0).arg(c.reported);
+        EXPECT_TRUE(shown[2].text.startsWith(start)) << shown[2].text.toStdString();
+        EXPECT_GT(shown[2].text.size(), start.size());
+        EXPECT_EQ(bytes(liveMain()), liveMainBytes);
+        EXPECT_EQ(bytes(liveImages()), liveImageBytes);
+        ASSERT_TRUE(closeBy(w, 0));
+        BackupRules::closeConnections();
+    }
+    MainMod::connectDb();
+    EXPECT_EQ(payees(liveMain()), QStringList{"Live"});
+}
+
+TEST_F(BackupWindow, ASetWithoutItsPictureFileRestoresTheMainDatabase)
+{
+    const QString set = makeSet("set", "From The Set");
+    addPicture(4, "live picture");
+    QFile::remove(set + "/imData.db");
+    frmBackup* w = open();
+    const auto shown = restoreFrom(w, set + "/Quillet.db");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].text, text(w->lbl2));
+    EXPECT_EQ(shown[2].text, text(w->lblMissing).arg(set + "/imData.db"));
+    EXPECT_EQ(shown[2].title, " ");
+    ASSERT_TRUE(closeBy(w, 0));
+    EXPECT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
+    EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 4").toByteArray(), "live picture");
+}
+
+TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
+{
+    addPicture(5, "saved picture");
+    const QString set = setDir("Old Quillet.db sets");
+    // A set under other names: every "Quillet.db" in the chosen path, the
+    // folder's included, names the picture file.
+    addPayee("Saved");
+    ASSERT_FALSE(BackupRules::writeSet(set));
+    ASSERT_TRUE(QFile::rename(set + "/Quillet.db", set + "/OldQuillet.db"));
+    ASSERT_TRUE(QFile::rename(set + "/imData.db", setDir("Old imData.db sets") + "/OldimData.db"));
+    ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblPartyName"));
+    ASSERT_TRUE(Db::exec(Db::images(), "DELETE FROM tblimg"));
+    addPayee("Made Since");
+
+    frmBackup* w = open();
+    chooseFile(w, set + "/OldQuillet.db");
+    DialogSeam::clear();
+    restore(w, "yes");
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    ASSERT_TRUE(closeBy(w, 1));
+    ASSERT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Saved");
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblPartyName").toInt(), 1);
+    EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 5").toByteArray(), "saved picture");
+    EXPECT_EQ(Db::scalar(Db::main(), "PRAGMA journal_mode").toString(), "wal");
+}
+
+TEST_F(BackupWindow, AFailedReplacementKeepsTheLiveRows)
+{
+    const QString set = makeSet("set", "From The Set");
+    addPayee("Live");
+    BackupRules::setStepSeam([](sqlite3_backup* b) {
+        sqlite3_backup_step(b, 2);
+        return SQLITE_FULL;
+    });
+    frmBackup* w = open();
+    const auto shown = restoreFrom(w, set + "/Quillet.db");
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[1].title, " ");
+    EXPECT_EQ(shown[2].title, " ");
+    EXPECT_TRUE(shown[1].text.startsWith(liveMain()));
+    ASSERT_TRUE(closeBy(w, 0));
+    ASSERT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Live");
+}
+
+TEST_F(BackupWindow, EveryWayOfClosingReopensBothConnections)
+{
+    const QString set = makeSet("set", "x");
+    for (int how = 0; how < 3; ++how) {
+        for (int command = 0; command < 2; ++command) {
+            SCOPED_TRACE(testing::Message() << "close " << how << " after command " << command);
+            frmBackup* w = open();
+            if (command == 0) {
+                chooseFolder(w, setDir("out"));
+                backup(w);
+            } else {
+                chooseFile(w, set + "/Quillet.db");
+                restore(w, "no");
+            }
+            EXPECT_FALSE(connectionsOpen());
+            ASSERT_TRUE(closeBy(w, how));
+            EXPECT_TRUE(connectionsOpen());
+        }
+    }
+}
+
+TEST_F(BackupWindow, AUserMayBackUpButNotRestore)
+{
+    gUserType = "User";
+    const QString set = makeSet("set", "From The Set");
+    addPayee("Live");
+    frmBackup* w = open();
+    chooseFile(w, set + "/Quillet.db");
+    DialogSeam::clear();
+    restoreRefused(w);
+    // Refused before any question, with nothing closed.
+    const auto shown = DialogSeam::taken();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, "Access denied  ");
+    EXPECT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Live");
+    gUserType = "admin";
+    DialogSeam::clear();
+    restoreRefused(w);
+    EXPECT_EQ(messages(), QStringList{"Access denied  "});
+
+    gUserType = "User";
+    const QString out = setDir("out");
+    chooseFolder(w, out);
+    DialogSeam::clear();
+    backup(w);
+    EXPECT_EQ(messages(), QStringList({text(w->lbl3), text(w->lbl6)}));
+    EXPECT_EQ(payees(out + "/Quillet.db"), QStringList{"Live"});
+}
+
+TEST(BackupServer, BothCommandsRefuseOnADatabaseServer)
+{
+    if (TestSupport::pgHost().isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for this run";
+    TestSupport::TempHome home;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL));
+    gLangs = {{"English", "English_lng.ini"}};
+    gLangIndex = 0;
+    gUserType = "Admin";
+    QTemporaryDir sets;
+    QFile::copy(home.data() + "/imData.db", sets.path() + "/imData.db");
+    frmBackup* w = Forms::get<frmBackup>();
+    w->show();
+    DialogSeam::queueText(sets.path());
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    DialogSeam::queueText(sets.path() + "/Quillet.db");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    // No question, no confirmation: the message, twice.
+    const auto shown = DialogSeam::taken();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[0].text, w->lblServer->text());
+    EXPECT_EQ(shown[1].text, w->lblServer->text());
+    EXPECT_TRUE(shown[0].text.contains("server"));
+    EXPECT_TRUE(Db::main().isOpen() && Db::images().isOpen());
+    EXPECT_EQ(QDir(sets.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"imData.db"});
+    Forms::unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    gUserType.clear();
+}
+
+}  // namespace
