@@ -35,7 +35,9 @@ SaveResult check(const QSqlDatabase& db, const Db::Row& row, const QString& name
         return SaveResult::EmptyName;
     if (const QString col = TextLimits::overLong(kTable, row); !col.isEmpty()) {
         if (error)
-            *error = col;
+            *error = QStringLiteral("%1 holds at most %2 characters.")
+                         .arg(col)
+                         .arg(TextLimits::columnLength(kTable, col));
         return SaveResult::TooLong;
     }
     if (nameTaken(db, name, exceptKey))

@@ -41,7 +41,7 @@ enum class SaveResult {
     EmptyName,  // nothing stored
     NameTaken,  // another company has that name, letter case ignored: nothing stored
     NotFound,   // update of a company that is gone: nothing stored
-    TooLong,    // a text longer than its column (error names the column): nothing stored
+    TooLong,    // a text longer than its column (error says which): nothing stored
     Failed      // the database refused (see error): nothing stored
 };
 
