@@ -7,8 +7,11 @@
 #include "app/Forms.h"
 #include "app/frmMdi.h"
 #include "masters/frmAccList.h"
+#include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
+#include "masters/frmPChange.h"
 #include "masters/frmSettings.h"
+#include "masters/frmUser.h"
 #include "workspace/frmMain.h"
 #include <QCursor>
 #include <QMenu>
@@ -75,6 +78,10 @@ void registerAll()
     set(QStringLiteral("frmBackup"), [] { frmBackup::openModal(Forms::existing<frmMain>()); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
+    // Company and user windows: modeless, without owner; each checks who asks.
+    set(QStringLiteral("frmCompLst"), [] { frmCompLst::openWindow(); });
+    set(QStringLiteral("frmUser"), [] { frmUser::openWindow(); });
+    set(QStringLiteral("frmPChange"), [] { frmPChange::openWindow(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

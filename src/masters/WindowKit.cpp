@@ -1,9 +1,15 @@
 #include "masters/WindowKit.h"
 
 #include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QWidget>
 
 #include "app/Forms.h"
+#include "data/Globals.h"
+#include "data/Login.h"
+#include "ui/Dialogs.h"
 
 namespace WindowKit {
 
@@ -30,6 +36,57 @@ void unloadSelf(QWidget* w)
         reg.remove(name);
     w->setAttribute(Qt::WA_DeleteOnClose, true);
     w->close();
+}
+
+void bringForward(QWidget* w)
+{
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
+void whiteBackground(QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+}
+
+QLabel* hiddenLabel(QWidget* parent, const QString& name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->hide();
+    return l;
+}
+
+QWidget* bottomBar(QWidget* window, int width, int height, int windowHeight)
+{
+    auto* bar = new QWidget(window);
+    bar->setObjectName(QStringLiteral("Picture1"));
+    bar->setAutoFillBackground(true);
+    place(bar, 0, windowHeight - height, width, height);
+    return bar;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
+                    int height)
+{
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    place(b, left, top, width, height);
+    return b;
+}
+
+bool isCancelKey(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }
+
+bool adminOrRefused(const QString& refusal)
+{
+    if (Login::isAdmin(gUserType))
+        return true;
+    MsgBox(refusal);
+    return false;
 }
 
 }  // namespace WindowKit

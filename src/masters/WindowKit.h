@@ -4,6 +4,10 @@
 // inside one of its own handlers.
 
 class QFont;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QString;
 class QWidget;
 
 namespace WindowKit {
@@ -19,5 +23,29 @@ QFont tahoma(double points, bool bold = false);
 // Forgets the window in the registry of open windows at once and closes it;
 // it is destroyed when the handler that unloads it has returned.
 void unloadSelf(QWidget* w);
+
+// Shows w, brings it in front and gives it the focus.
+void bringForward(QWidget* w);
+
+// Gives the window a white background.
+void whiteBackground(QWidget* w);
+
+// A hidden label holding a message of the window (the language file fills it).
+QLabel* hiddenLabel(QWidget* parent, const QString& name, const QString& text);
+
+// The bottom button bar "Picture1": the window's full width, height twips
+// high, at its foot (windowHeight twips).
+QWidget* bottomBar(QWidget* window, int width, int height, int windowHeight);
+
+// A named button placed in twips, which Enter elsewhere in the window does
+// not press.
+QPushButton* button(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
+                    int height);
+
+// True for Esc alone: the key of a window's cancel button.
+bool isCancelKey(const QKeyEvent* e);
+
+// True when the logged-in user is "Admin"; anyone else is shown refusal.
+bool adminOrRefused(const QString& refusal);
 
 }  // namespace WindowKit

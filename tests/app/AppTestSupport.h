@@ -12,29 +12,13 @@
 #include <QString>
 #include <memory>
 
+#include "MemoryKeyring.h"
 #include "TestSupport.h"
 #include "app/Keyring.h"
 
 namespace AppTest {
 
-class MemoryKeyring : public Keyring::Backend {
-public:
-    QHash<QString, QString>* entries;
-    explicit MemoryKeyring(QHash<QString, QString>* e) : entries(e) {}
-    bool read(const QString& key, QString* value) override
-    {
-        if (!entries->contains(key))
-            return false;
-        *value = entries->value(key);
-        return true;
-    }
-    bool write(const QString& key, const QString& value) override
-    {
-        entries->insert(key, value);
-        return true;
-    }
-    void remove(const QString& key) override { entries->remove(key); }
-};
+using MemoryKeyring = TestSupport::MemoryKeyring;
 
 // A desktop without a keyring.
 class NoKeyring : public Keyring::Backend {

@@ -1,0 +1,34 @@
+#pragma once
+// The grid of the master-data lists (accounts, companies): whole rows are
+// selected one at a time, nothing is edited in place, the empty area is
+// white, and the header captions come as a format string from a hidden
+// label. Rows count from 1 as the lists count them; 0 is the header.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QTableWidget;
+
+namespace ListGrid {
+
+// Row selection, no editing, no row header, a white empty area.
+void prepare(QTableWidget* grid);
+
+// Empties grid and gives it one column per width (twips; 0 or less: as
+// wide as its caption), the captions of format ("|" between columns, an
+// alignment mark "<", "^" or ">" before each) and a header headerTwips high.
+void setColumns(QTableWidget* grid, const QString& format, const QList<int>& widths, int headerTwips);
+
+// Appends a row of texts.
+void addRow(QTableWidget* grid, const QStringList& cells);
+
+// The selected row (from 1); 0 when none.
+int selectedRow(const QTableWidget* grid);
+// Selects row (from 1) across all columns, at the top of the view; any other
+// number clears the selection.
+void selectRow(QTableWidget* grid, int row);
+// The text of row (from 1) in column; "" when there is none.
+QString cell(const QTableWidget* grid, int row, int column);
+
+}  // namespace ListGrid
