@@ -194,6 +194,24 @@ std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString
     return printer;
 }
 
+QString printTarget(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+}
+
+bool canWrite(const QPrinter& printer, QString* error)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return true;
+    QFile probe(printer.outputFileName());
+    if (probe.open(QIODevice::WriteOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot print to %1: %2")
+                     .arg(QDir::toNativeSeparators(printer.outputFileName()), probe.errorString());
+    return false;
+}
+
 QSize pageTwips(const QPrinter& printer)
 {
     const QRectF page = printer.pageLayout().fullRect(QPageLayout::Point);

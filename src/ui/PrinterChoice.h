@@ -43,6 +43,12 @@ void setPrinterDialog(PrinterDialog dialog);
 // Null, with the reason, when there is no printer to print on.
 std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString* error);
 
+// What a job prints on: the PDF file, or the printer's device name.
+QString printTarget(const QPrinter& printer);
+// A PDF printer's file can be written (learnt before a painter hides why);
+// false with the reason. Other printers answer true.
+bool canWrite(const QPrinter& printer, QString* error);
+
 // The page as the printer is oriented, in whole twips.
 QSize pageTwips(const QPrinter& printer);
 
