@@ -116,6 +116,7 @@ QPageSize pdfPageSize()
 QString currentPrinter() { return current(); }
 void setCurrentPrinter(const QString& name) { current() = name; }
 void setPrinterDialog(PrinterDialog dialog) { dialogHandler() = std::move(dialog); }
+bool askPrinter(QPrinter& printer) { return runPrinterDialog(printer); }
 
 namespace {
 // A printer that may hold a numbered PDF file claimed for its job: a job that

@@ -36,6 +36,8 @@ void setCurrentPrinter(const QString& name);
 // shown, except under the dialog test seam, where it counts as cancelled.
 using PrinterDialog = std::function<bool(QPrinter&)>;
 void setPrinterDialog(PrinterDialog dialog);
+// Runs that dialog on a printer: true when the user chose to print.
+bool askPrinter(QPrinter& printer);
 
 // A printer for one job: the stored name when it is a PDF file or an
 // installed printer (which then becomes current), else the current printer;

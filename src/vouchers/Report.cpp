@@ -607,6 +607,19 @@ void Report::setUpPrinter(QPrinter& printer) const
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
+void Report::paintPages(QPainter& painter, QPrinter& printer) const
+{
+    const double scale = printer.resolution() / 1440.0;
+    for (int p = 0; p < pageCount(); ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.save();
+        painter.scale(scale, scale);
+        drawPage(painter, p);
+        painter.restore();
+    }
+}
+
 bool Report::print(QPrinter& printer, QString* error) const
 {
     const QString target = PrintEngine::printTarget(printer);
@@ -619,15 +632,7 @@ bool Report::print(QPrinter& printer, QString* error) const
             *error = QStringLiteral("The printer %1 cannot print.").arg(target);
         return false;
     }
-    const double scale = printer.resolution() / 1440.0;
-    for (int p = 0; p < pageCount(); ++p) {
-        if (p > 0)
-            printer.newPage();
-        painter.save();
-        painter.scale(scale, scale);
-        drawPage(painter, p);
-        painter.restore();
-    }
+    paintPages(painter, printer);
     if (!painter.end() || printer.printerState() == QPrinter::Error) {
         if (error)
             *error = QStringLiteral("The printer %1 failed to print the report.").arg(target);

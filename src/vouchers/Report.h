@@ -118,6 +118,9 @@ public:
     // Prints every page on the printer, set to the template's page size,
     // full page. False with a reason when the printer fails.
     bool print(QPrinter& printer, QString* error) const;
+    // Draws every page on a painter begun on the printer, a new page
+    // between pages.
+    void paintPages(QPainter& painter, QPrinter& printer) const;
     // Sets a printer up for the template's page (size, full page, no margins).
     void setUpPrinter(QPrinter& printer) const;
 
