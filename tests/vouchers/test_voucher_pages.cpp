@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 
 #include "../print/PdfWords.h"
@@ -136,7 +137,9 @@ TEST_F(VoucherPages, ThePaymentPagePrintsEachCaptionAndValueAtItsPlace)
     frmRP* w = open<frmRP>();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("PV Print"));
     EXPECT_EQ(w->size(), QSize(774, 672));
-    w->Command1_Click();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Forms::existing<frmRP>());
     const PdfWords::Page p = PdfWords::firstPage(dir.filePath(QStringLiteral("voucher-1.pdf")));
     // Captions and values of the same size on one row share their top.
     expectPlaces(p, {{"Paid", 720, 2760},
@@ -182,6 +185,23 @@ TEST_F(VoucherPages, TheReceiptPagePrintsAtItsOwnPlacesWithoutTheBank)
     EXPECT_FALSE(p.texts().contains(QStringLiteral("HSB-001")));
     EXPECT_FALSE(p.texts().contains(QStringLiteral("Print")));
     EXPECT_TRUE(p.find(QStringLiteral("B3")));
+}
+
+TEST_F(VoucherPages, TheScreenShowsWhatTheDrawingRoutineDraws)
+{
+    frmRP* w = open<frmRP>();
+    w->Command1->hide();
+    const QImage screen = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage drawn(screen.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+        QPainter p(&drawn);
+        p.scale(1.0 / 15.0, 1.0 / 15.0);
+        w->draw(p);
+    }
+    EXPECT_TRUE(screen == drawn);
+    // Something was drawn: the amount box's border at its top-left corner.
+    EXPECT_NE(drawn.pixelColor(8640 / 15, 2520 / 15 + 5), QColor(Qt::white));
 }
 
 TEST_F(VoucherPages, AnEmptySignatureCaptionTakesItsLineAlong)
