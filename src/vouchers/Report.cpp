@@ -111,6 +111,12 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, QSt
         *error = QStringLiteral("the query is not a SELECT");
         return false;
     }
+    // Escapes and dollar quoting would let the engine read quotes otherwise
+    // than this scan does; a template has no need of them.
+    if (sql.contains(QLatin1Char('\\')) || sql.contains(QLatin1Char('$'))) {
+        *error = QStringLiteral("the query holds a backslash or a dollar sign");
+        return false;
+    }
     for (; i < n; ++i) {
         const QChar c = sql.at(i);
         if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {

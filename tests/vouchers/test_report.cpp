@@ -250,6 +250,8 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
         {"SELECT a FROM t WHERE k = ?", false, "", {}},
         {"SELECT 'unclosed FROM t", false, "", {}},
         {"SELECT a /* x */ FROM t", false, "", {}},
+        {"SELECT E'\\'' ; DELETE FROM t; SELECT ''", false, "", {}},
+        {"SELECT $$;$$ FROM t", false, "", {}},
     };
     for (const Case& c : cases) {
         QString out, error;
@@ -263,6 +265,9 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
     for (const char* bad : {"", "..", "a/b", "..\\x", "C:x"})
         EXPECT_FALSE(Reports::isBareFileName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(Reports::isBareFileName(QStringLiteral("rptPV12.rpx")));
+    EXPECT_TRUE(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("rptPV12.rpx"))
+                    .endsWith(QStringLiteral("/Rpt/rptPV12.rpx")));
+    EXPECT_TRUE(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("../x.rpx")).isEmpty());
 }
 
 TEST_P(ReportTest, TheLogoPathClearsReplacesOrKeepsTheTemplatesPicture)
