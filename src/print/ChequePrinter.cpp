@@ -9,18 +9,9 @@ namespace PrintEngine {
 bool printPage(QPrinter& printer, const ChequeItems& items, QPointF offset, TextPlacement placement,
                QString* error)
 {
-    const QString target = printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName()
-                                                                          : printer.printerName();
-    if (printer.outputFormat() == QPrinter::PdfFormat) {
-        // Learn why a file cannot be written before the painter hides it.
-        QFile probe(target);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            if (error)
-                *error = QStringLiteral("Cannot print to %1: %2").arg(QDir::toNativeSeparators(target),
-                                                                       probe.errorString());
-            return false;
-        }
-    }
+    const QString target = printTarget(printer);
+    if (!canWrite(printer, error))
+        return false;
     QPainter painter;
     if (!painter.begin(&printer)) {
         if (error)

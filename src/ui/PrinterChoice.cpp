@@ -116,6 +116,7 @@ QPageSize pdfPageSize()
 QString currentPrinter() { return current(); }
 void setCurrentPrinter(const QString& name) { current() = name; }
 void setPrinterDialog(PrinterDialog dialog) { dialogHandler() = std::move(dialog); }
+bool askPrinter(QPrinter& printer) { return runPrinterDialog(printer); }
 
 namespace {
 // A printer that may hold a numbered PDF file claimed for its job: a job that
@@ -192,6 +193,24 @@ std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString
         return nullptr;
     printer->setFullPage(true);
     return printer;
+}
+
+QString printTarget(const QPrinter& printer)
+{
+    return printer.outputFormat() == QPrinter::PdfFormat ? printer.outputFileName() : printer.printerName();
+}
+
+bool canWrite(const QPrinter& printer, QString* error)
+{
+    if (printer.outputFormat() != QPrinter::PdfFormat)
+        return true;
+    QFile probe(printer.outputFileName());
+    if (probe.open(QIODevice::WriteOnly))
+        return true;
+    if (error)
+        *error = QStringLiteral("Cannot print to %1: %2")
+                     .arg(QDir::toNativeSeparators(printer.outputFileName()), probe.errorString());
+    return false;
 }
 
 QSize pageTwips(const QPrinter& printer)

@@ -36,12 +36,20 @@ void setCurrentPrinter(const QString& name);
 // shown, except under the dialog test seam, where it counts as cancelled.
 using PrinterDialog = std::function<bool(QPrinter&)>;
 void setPrinterDialog(PrinterDialog dialog);
+// Runs that dialog on a printer: true when the user chose to print.
+bool askPrinter(QPrinter& printer);
 
 // A printer for one job: the stored name when it is a PDF file or an
 // installed printer (which then becomes current), else the current printer;
 // with ask, the printer dialog decides (cancel keeps the current printer).
 // Null, with the reason, when there is no printer to print on.
 std::unique_ptr<QPrinter> choosePrinter(const QString& stored, bool ask, QString* error);
+
+// What a job prints on: the PDF file, or the printer's device name.
+QString printTarget(const QPrinter& printer);
+// A PDF printer's file can be written (learnt before a painter hides why);
+// false with the reason. Other printers answer true.
+bool canWrite(const QPrinter& printer, QString* error);
 
 // The page as the printer is oriented, in whole twips.
 QSize pageTwips(const QPrinter& printer);

@@ -1,9 +1,13 @@
 #include "vouchers/modReport.h"
 
+#include <QDir>
 #include <QSqlDatabase>
 
 #include "data/Db.h"
+#include "data/MainMod.h"
 #include "data/Schema.h"
+#include "ui/Dialogs.h"
+#include "vouchers/VoucherText.h"
 
 namespace modReport {
 
@@ -30,6 +34,73 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
     }
     report.open();
     return 0;
+}
+
+QString failureText(const QString& file, const QString& reason)
+{
+    return VoucherText::message(QStringLiteral("modReport"), QStringLiteral("lblFailed"),
+                                QStringLiteral("The report %1 cannot be shown:\n%2"))
+        .arg(QDir::toNativeSeparators(file), reason);
+}
+
+namespace {
+bool refuse(const QString& file, const QString& reason)
+{
+    gCrReport.reset();
+    MsgBox(failureText(file, reason), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+}
+
+// Reasons come as "file: why"; the message names the file itself.
+QString why(const QString& file, const QString& error)
+{
+    const QString prefix = QDir::toNativeSeparators(file) + QStringLiteral(": ");
+    return error.startsWith(prefix) ? error.mid(prefix.size()) : error;
+}
+}  // namespace
+
+std::shared_ptr<Reports::Report> loadTemplate(const QString& file)
+{
+    auto report = std::make_shared<Reports::Report>();
+    QString error;
+    if (file.isEmpty() || !report->load(file, &error)) {
+        refuse(file, file.isEmpty() ? QStringLiteral("not a file of the report folder") : why(file, error));
+        return nullptr;
+    }
+    return report;
+}
+
+bool runTemplate(Reports::Report& report)
+{
+    QString error;
+    if (!report.run(&error))
+        return refuse(report.path(), error);
+    return true;
+}
+
+bool openReport(const QString& file, const QString& formula, const QVariantList& values)
+{
+    gCrReport.reset();
+    // No caller selects records by formula; the template's own query rules.
+    if (!formula.trimmed().isEmpty())
+        return refuse(file, QStringLiteral("a record selection formula is not supported"));
+    std::shared_ptr<Reports::Report> report = loadTemplate(file);
+    if (!report)
+        return false;
+    QString error;
+    if (!report->setParameters(values, &error))
+        return refuse(file, error);
+    if (!runTemplate(*report))
+        return false;
+    gCrReport = report;
+    return true;
+}
+
+QString templatePath(const QString& folder, const QString& fileName)
+{
+    if (!Reports::isBareFileName(fileName) || !Reports::isBareFileName(folder))
+        return QString();
+    return QDir(QDir(MainMod::programDir()).filePath(folder)).filePath(fileName);
 }
 
 }  // namespace modReport

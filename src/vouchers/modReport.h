@@ -1,8 +1,13 @@
 #pragma once
-// The report data source: the voucher templates read the main database
-// through a read-only connection of its own.
+// The report data source and the opening of a voucher template: the
+// templates read the main database through a read-only connection of their
+// own, and the program keeps the report opened last (gCrReport).
 
 #include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "vouchers/Report.h"
 
 namespace modReport {
 
@@ -13,5 +18,31 @@ namespace modReport {
 // answers 0.
 int createDsn(int request, const QString& name, const QString& dbPath, const QString& user,
               const QString& password);
+
+// The report opened last; each open that succeeds replaces it, one that
+// fails empties it, so no older report is shown in its place.
+inline std::shared_ptr<Reports::Report> gCrReport;
+
+// Opens the template `file`, gives its parameters the values by position and
+// runs its query on the report data source. Any failure (a missing,
+// oversized, unreadable or foreign file, values short of the parameters, a
+// query that cannot run, a non-empty selection formula) shows one message
+// naming the file and answers false.
+bool openReport(const QString& file, const QString& formula, const QVariantList& values);
+
+// A template beside the program: folder ("Rpt" or "Reports") and a file
+// name built from data (for example "rptPV" with the company key and
+// ".rpx"). A name that is not a bare file name stays empty.
+QString templatePath(const QString& folder, const QString& fileName);
+
+// Loads a template for a caller that sets its parameters by name; shows the
+// message and answers null on failure (the same messages as openReport).
+std::shared_ptr<Reports::Report> loadTemplate(const QString& file);
+// Runs a loaded template; shows the message and answers false on failure.
+bool runTemplate(Reports::Report& report);
+
+// The message shown for a failed template: the language file's text with the
+// file and the reason.
+QString failureText(const QString& file, const QString& reason);
 
 }  // namespace modReport

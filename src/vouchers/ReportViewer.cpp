@@ -1,0 +1,133 @@
+#include "vouchers/ReportViewer.h"
+
+#include <QBoxLayout>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPainter>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+
+#include "ui/Dialogs.h"
+#include "ui/PrinterChoice.h"
+#include "vouchers/VoucherText.h"
+
+ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
+{
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto* bar = new QHBoxLayout();
+    bar->setContentsMargins(4, 2, 4, 0);
+    auto button = [&](QPushButton*& b, const char* name, const char* caption) {
+        b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        bar->addWidget(b);
+    };
+    button(cmdFirst, "cmdFirst", "|<");
+    button(cmdPrev, "cmdPrev", "<");
+    txtPage = new QLabel(this);
+    txtPage->setObjectName(QStringLiteral("txtPage"));
+    txtPage->setTextFormat(Qt::PlainText);
+    bar->addWidget(txtPage);
+    button(cmdNext, "cmdNext", ">");
+    button(cmdLast, "cmdLast", ">|");
+    bar->addStretch();
+    button(cmdPrint, "cmdPrint", "Print");
+    button(cmdPdf, "cmdPdf", "Save as PDF");
+    column->addLayout(bar);
+    Preview = new QPrintPreviewWidget(&m_screen, this);
+    Preview->setObjectName(QStringLiteral("Preview"));
+    column->addWidget(Preview, 1);
+
+    connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
+        if (!m_report)
+            return;
+        QPainter painter(printer);
+        m_report->paintPages(painter, *printer);
+    });
+    connect(Preview, &QPrintPreviewWidget::previewChanged, this, [this] { showPageNumber(); });
+    connect(cmdFirst, &QPushButton::clicked, this, [this] { goToPage(1); });
+    connect(cmdPrev, &QPushButton::clicked, this, [this] { goToPage(currentPage() - 1); });
+    connect(cmdNext, &QPushButton::clicked, this, [this] { goToPage(currentPage() + 1); });
+    connect(cmdLast, &QPushButton::clicked, this, [this] { goToPage(pageCount()); });
+    connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
+    connect(cmdPdf, &QPushButton::clicked, this, [this] { cmdPdf_Click(); });
+    showPageNumber();
+}
+
+QString ReportViewer::text(const char* key, const char* english) const
+{
+    return VoucherText::message(window()->objectName(), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+void ReportViewer::setReport(std::shared_ptr<Reports::Report> report)
+{
+    m_report = std::move(report);
+    if (m_report)
+        m_report->setUpPrinter(m_screen);
+    Preview->updatePreview();
+    Preview->setCurrentPage(1);
+    showPageNumber();
+}
+
+int ReportViewer::currentPage() const { return Preview->currentPage(); }
+int ReportViewer::pageCount() const { return m_report ? m_report->pageCount() : 0; }
+
+void ReportViewer::goToPage(int page)
+{
+    Preview->setCurrentPage(qBound(1, page, qMax(1, pageCount())));
+    showPageNumber();
+}
+
+void ReportViewer::showPageNumber()
+{
+    txtPage->setText(text("lblPage", "Page %1 of %2").arg(pageCount() ? currentPage() : 0).arg(pageCount()));
+    cmdFirst->setEnabled(currentPage() > 1);
+    cmdPrev->setEnabled(currentPage() > 1);
+    cmdNext->setEnabled(currentPage() < pageCount());
+    cmdLast->setEnabled(currentPage() < pageCount());
+    cmdPrint->setEnabled(m_report != nullptr);
+    cmdPdf->setEnabled(m_report != nullptr);
+}
+
+bool ReportViewer::cmdPrint_Click()
+{
+    if (!m_report)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    m_report->setUpPrinter(printer);
+    const QString current = PrintEngine::currentPrinter();
+    if (!current.isEmpty() && !PrintEngine::isPdfPrinter(current))
+        printer.setPrinterName(current);
+    if (!PrintEngine::askPrinter(printer))
+        return false;  // cancelled: nothing printed
+    return printOn(printer);
+}
+
+bool ReportViewer::printOn(QPrinter& printer)
+{
+    QString error;
+    if (!m_report->print(printer, &error)) {
+        MsgBox(text("lblFailed", "The report was not printed.\n%1").arg(error), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+        return false;
+    }
+    return true;
+}
+
+bool ReportViewer::cmdPdf_Click()
+{
+    if (!m_report)
+        return false;
+    QString file = FileDialog::saveFile(text("lblPdfCaption", "Save the report as PDF"), QString(),
+                                        QStringLiteral("PDF (*.pdf)"), this);
+    if (file.isEmpty())
+        return false;
+    if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
+        file += QStringLiteral(".pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    return printOn(printer);
+}

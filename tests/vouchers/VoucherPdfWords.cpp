@@ -1,0 +1,2 @@
+// The print tests' PDF reader, shared with the voucher tests.
+#include "../print/PdfWords.cpp"

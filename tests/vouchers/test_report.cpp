@@ -1,0 +1,312 @@
+// Voucher report templates: the shipped samples filled and printed, the
+// parameters by position and by name, the refusals, and the logo rules.
+
+#include <QImage>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "VoucherFixture.h"
+#include "app/Forms.h"
+#include "ui/Dialogs.h"
+
+using Reports::Report;
+
+namespace {
+
+const Reports::Control& ctl(Report& r, const char* section, const char* name)
+{
+    static Reports::Control none;
+    const Reports::Control* c = r.control(QString::fromLatin1(section), QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c ? *c : none;
+}
+
+double leftPt(Report& r, const Reports::Control& c) { return (r.margins().left() + c.rect.left()) / 20.0; }
+double rightPt(Report& r, const Reports::Control& c) { return (r.margins().left() + c.rect.right() + 1) / 20.0; }
+
+// A template of our format around a query, parameters and footer controls.
+QByteArray smallTemplate(const QString& params, const QString& query, const QString& controls = QString())
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\"?>\n<quillet-report version=\"1\">\n"
+               "<page width=\"11906\" height=\"16838\"/>\n<parameters>%1</parameters>\n"
+               "<query>%2</query>\n<section name=\"Detail\" height=\"300\">"
+               "<field name=\"party\" left=\"0\" top=\"0\" width=\"4000\" height=\"255\" column=\"party\"/>"
+               "</section>\n<section name=\"ReportFooter\" height=\"600\">%3</section>\n</quillet-report>\n")
+        .arg(params, query.toHtmlEscaped(), controls)
+        .toUtf8();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+class ReportTest : public VoucherFixture {};
+
+TEST_P(ReportTest, EverySampleShowsTheVoucherAndItsBillLinesAtTheTemplatesPlaces)
+{
+    struct Case {
+        QString file;
+        QVariantList values;
+    };
+    const QList<Case> cases = {
+        {rpt(QStringLiteral("rptPV1.rpx")), {kCheque}},
+        {rpt(QStringLiteral("rptRV1.rpx")), {kCheque}},
+        {reports(QStringLiteral("rptChPv1.rpt")), {kCheque, QStringLiteral("E"), 1234, 0}},
+        {reports(QStringLiteral("pv1.rpt")), {kCheque, QStringLiteral("0")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        ASSERT_TRUE(modReport::openReport(c.file, QString(), c.values)) << DialogSeam::messages().join("|").toStdString();
+        Report& r = *modReport::gCrReport;
+        const QList<PdfWords::Page> pages = printed(r);
+        ASSERT_EQ(pages.size(), 1);
+        const PdfWords::Page& p = pages.first();
+        EXPECT_NEAR(p.width, r.pageSize().width() / 20.0, 0.5);
+
+        const PdfWords::Word* no = p.find(QStringLiteral("00012"));
+        const PdfWords::Word* payee = p.find(QStringLiteral("ALPHA"));
+        ASSERT_TRUE(no && payee) << p.texts().join(' ').toStdString();
+        EXPECT_NEAR(no->xMin, leftPt(r, ctl(r, "PageHeader", "vno")), 0.5);
+        EXPECT_NEAR(payee->xMin, leftPt(r, ctl(r, "PageHeader", "party")), 0.5);
+        EXPECT_NEAR(payee->yMin - no->yMin,
+                    (ctl(r, "PageHeader", "party").rect.top() - ctl(r, "PageHeader", "vno").rect.top()) / 20.0, 0.5);
+
+        const int band = r.sections().at(1).height;
+        for (int i = 1; i <= 3; ++i) {
+            const PdfWords::Word* bill = p.find(QStringLiteral("B%1").arg(i));
+            const PdfWords::Word* item = p.find(QStringLiteral("ITEM%1").arg(i));
+            const PdfWords::Word* amount = p.find(QStringLiteral("%1.25").arg(100 * i));
+            ASSERT_TRUE(bill && item && amount) << i;
+            EXPECT_NEAR(bill->xMin, leftPt(r, ctl(r, "Detail", "billno")), 0.5);
+            EXPECT_NEAR(item->xMin, leftPt(r, ctl(r, "Detail", "billdescr")), 0.5);
+            EXPECT_NEAR(amount->xMax, rightPt(r, ctl(r, "Detail", "amount")), 1.0);
+            EXPECT_NEAR(item->yMin - bill->yMin, 0.0, 0.5);
+            if (i > 1)
+                EXPECT_NEAR(bill->yMin - p.find(QStringLiteral("B%1").arg(i - 1))->yMin, band / 20.0, 0.5);
+        }
+        // The footer once, under the last line.
+        const PdfWords::Word* amt = p.find(QStringLiteral("1,234.50"));
+        ASSERT_TRUE(amt);
+        EXPECT_GT(amt->yMin, p.find(QStringLiteral("B3"))->yMin);
+    }
+}
+
+TEST_P(ReportTest, WordsSetFromCodePrintAtTheirPlaceAndFortyLinesRepeatTheHeader)
+{
+    addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
+    auto r = modReport::loadTemplate(rpt(QStringLiteral("rptPV1.rpx")));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->setParameter(QStringLiteral("chkAuto"), QStringLiteral("6")));
+    ASSERT_TRUE(r->setText(QStringLiteral("ReportFooter"), QStringLiteral("words"), QStringLiteral("SIXTY FOUR ***")));
+    ASSERT_TRUE(modReport::runTemplate(*r));
+    EXPECT_EQ(r->rowCount(), 40);
+    const QList<PdfWords::Page> pages = printed(*r);
+    ASSERT_EQ(pages.size(), 2);
+    for (const PdfWords::Page& p : pages) {
+        EXPECT_TRUE(p.find(QStringLiteral("00013"))) << "the header on every page";
+        EXPECT_TRUE(p.find(QStringLiteral("GAMMA")));
+    }
+    EXPECT_TRUE(pages[0].find(QStringLiteral("B1")));
+    EXPECT_TRUE(pages[1].find(QStringLiteral("B40")));
+    EXPECT_FALSE(pages[0].find(QStringLiteral("Prepared"))) << "the footer comes once, at the end";
+    EXPECT_EQ(pages[1].texts().count(QStringLiteral("Prepared")), 1);
+    const PdfWords::Word* words = pages[1].find(QStringLiteral("SIXTY"));
+    ASSERT_TRUE(words);
+    EXPECT_NEAR(words->xMin, leftPt(*r, ctl(*r, "ReportFooter", "words")), 0.5);
+    const PdfWords::Word* amt = pages[1].find(QStringLiteral("1,234.50"));
+    EXPECT_NEAR(words->yMin - amt->yMin,
+                (ctl(*r, "ReportFooter", "words").rect.top() - ctl(*r, "ReportFooter", "amt").rect.top()) / 20.0, 1.0);
+}
+
+TEST_P(ReportTest, ValuesGoToParametersByPosition)
+{
+    addVoucher(7, QStringLiteral("00014"), QStringLiteral("BETA CO"), 2);
+    const QString query = QStringLiteral("SELECT party FROM tblPV WHERE chkAutokey = :a");
+    const QString file = rpt(QStringLiteral("rptPV1.rpx"));
+    auto param = [](const char* name, const char* takes = "value", const char* def = "") {
+        return QStringLiteral("<parameter name=\"%1\" type=\"integer\" takes=\"%2\" default=\"%3\"/>")
+            .arg(QString::fromLatin1(name), QString::fromLatin1(takes), QString::fromLatin1(def));
+    };
+    // Three value-taking parameters and two values: refused, nothing kept.
+    writeFile(file, smallTemplate(param("a") + param("b") + param("c"), query));
+    DialogSeam::clear();
+    EXPECT_FALSE(modReport::openReport(file, QString(), {7, 1}));
+    EXPECT_FALSE(modReport::gCrReport);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QStringLiteral("rptPV1.rpx")));
+
+    // Extra values are left over.
+    ASSERT_TRUE(modReport::openReport(file, QString(), {7, 1, 2, 3, 4}));
+    EXPECT_EQ(modReport::gCrReport->parameters().at(2).value.toInt(), 2);
+
+    // A parameter that keeps its default lets the second value pass; the
+    // third value still reaches the third parameter.
+    writeFile(file, smallTemplate(param("a") + param("b", "default", "99") + param("c"), query));
+    ASSERT_TRUE(modReport::openReport(file, QString(), {7, 1, 3}));
+    const auto& ps = modReport::gCrReport->parameters();
+    EXPECT_EQ(ps.at(0).value.toInt(), 7);
+    EXPECT_EQ(ps.at(1).value.toInt(), 99);
+    EXPECT_EQ(ps.at(2).value.toInt(), 3);
+    // chkAuto-like selection: that voucher's rows only.
+    EXPECT_EQ(modReport::gCrReport->rowCount(), 1);
+    EXPECT_EQ(modReport::gCrReport->textOf(*modReport::gCrReport->control("Detail", "party"), 0),
+              QStringLiteral("BETA CO"));
+
+    // A value that does not suit its type is refused.
+    EXPECT_FALSE(modReport::openReport(file, QString(), {QStringLiteral("7 or 1=1"), 1, 3}));
+    EXPECT_FALSE(modReport::gCrReport);
+}
+
+TEST_P(ReportTest, ChkAutoPicksThatVoucherOnly)
+{
+    addVoucher(7, QStringLiteral("00014"), QStringLiteral("BETA CO"), 2);
+    auto r = modReport::loadTemplate(rpt(QStringLiteral("rptPV1.rpx")));
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->setParameter(QStringLiteral("chkAuto"), 7));
+    ASSERT_TRUE(modReport::runTemplate(*r));
+    const QStringList words = printed(*r).first().texts();
+    EXPECT_TRUE(words.contains(QStringLiteral("BETA")));
+    EXPECT_FALSE(words.contains(QStringLiteral("ALPHA")));
+    EXPECT_TRUE(words.contains(QStringLiteral("B2")));
+    EXPECT_FALSE(words.contains(QStringLiteral("B3")));
+    EXPECT_FALSE(r->setParameter(QStringLiteral("nosuch"), 1));
+}
+
+TEST_P(ReportTest, ForeignBrokenOrMissingTemplatesAreRefusedWithTheFilesName)
+{
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    struct Case {
+        const char* what;
+        QByteArray bytes;  // empty: no file
+    };
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 37) & 0xff);
+    const QList<Case> cases = {
+        {"missing", {}},
+        {"binary", binary},
+        {"another engine's layout", "<?xml version=\"1.0\"?><ActiveReportsLayout Version=\"2\"/>"},
+        {"too large", QByteArray(Reports::kMaxTemplateBytes + 1, ' ')},
+        {"broken xml", "<quillet-report version=\"1\"><section name=\"Detail\">"},
+        {"picture outside its folder",
+         smallTemplate({}, QStringLiteral("SELECT party FROM tblPV"),
+                       QStringLiteral("<picture name=\"Image1\" file=\"../logo.png\"/>"))},
+        {"second statement", smallTemplate({}, QStringLiteral("SELECT party FROM tblPV; DELETE FROM tblPV"))},
+        {"update", smallTemplate({}, QStringLiteral("UPDATE tblPV SET party = 'X'"))},
+        {"comment", smallTemplate({}, QStringLiteral("SELECT party FROM tblPV -- x"))},
+        {"unknown column", smallTemplate({}, QStringLiteral("SELECT nosuch FROM tblPV"))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(file);
+        if (!c.bytes.isEmpty())
+            writeFile(file, c.bytes);
+        DialogSeam::clear();
+        EXPECT_FALSE(modReport::openReport(file, QString(), {kCheque}));
+        EXPECT_FALSE(modReport::gCrReport);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_TRUE(DialogSeam::messages().first().contains(QDir::toNativeSeparators(file)))
+            << DialogSeam::messages().first().toStdString();
+    }
+    // A selection formula is refused too, even on a good template.
+    DialogSeam::clear();
+    EXPECT_FALSE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QStringLiteral(" {x} = 1 "), {kCheque}));
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    // Nothing was written meanwhile.
+    EXPECT_EQ(Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM tblPV WHERE party = ?"),
+                         {QStringLiteral("ALPHA TRADING")})
+                  .toInt(),
+              1);
+}
+
+TEST_P(ReportTest, TheReportConnectionRefusesWrites)
+{
+    QSqlDatabase report = QSqlDatabase::database(Db::kReport);
+    ASSERT_TRUE(report.isOpen());
+    QSqlQuery q(report);
+    EXPECT_FALSE(q.exec(QStringLiteral("DELETE FROM tblPV")));
+    EXPECT_FALSE(q.exec(QStringLiteral("UPDATE tblPV SET party = 'X'")));
+    EXPECT_EQ(Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM tblPV")).toInt(), 1);
+}
+
+TEST(ReportQuery, OneSelectWithNamedPlaceholders)
+{
+    struct Case {
+        const char* sql;
+        bool ok;
+        const char* positional;
+        QStringList names;
+    };
+    const QList<Case> cases = {
+        {"SELECT a FROM t WHERE k = :key AND j = :key", true, "SELECT a FROM t WHERE k = ? AND j = ?", {"key", "key"}},
+        {"  select a::text, ':no' FROM t;  ", true, "select a::text, ':no' FROM t", {}},
+        {"SELECT 1; SELECT 2", false, "", {}},
+        {"SELECTED", false, "", {}},
+        {"WITH x AS (DELETE FROM t RETURNING *) SELECT * FROM x", false, "", {}},
+        {"SELECT a FROM t WHERE k = ?", false, "", {}},
+        {"SELECT 'unclosed FROM t", false, "", {}},
+        {"SELECT a /* x */ FROM t", false, "", {}},
+        {"SELECT E'\\'' ; DELETE FROM t; SELECT ''", false, "", {}},
+        {"SELECT $$;$$ FROM t", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        QString out, error;
+        QStringList names;
+        EXPECT_EQ(Reports::checkQuery(QString::fromLatin1(c.sql), &out, &names, &error), c.ok) << c.sql;
+        if (c.ok) {
+            EXPECT_EQ(out.trimmed(), QString::fromLatin1(c.positional)) << c.sql;
+            EXPECT_EQ(names, c.names) << c.sql;
+        }
+    }
+    for (const char* bad : {"", "..", "a/b", "..\\x", "C:x"})
+        EXPECT_FALSE(Reports::isBareFileName(QString::fromLatin1(bad))) << bad;
+    EXPECT_TRUE(Reports::isBareFileName(QStringLiteral("rptPV12.rpx")));
+    EXPECT_TRUE(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("rptPV12.rpx"))
+                    .endsWith(QStringLiteral("/Rpt/rptPV12.rpx")));
+    EXPECT_TRUE(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("../x.rpx")).isEmpty());
+}
+
+TEST_P(ReportTest, TheLogoPathClearsReplacesOrKeepsTheTemplatesPicture)
+{
+    const QString other = out.filePath(QStringLiteral("other.png"));
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(other));
+    struct Case {
+        QString path;
+        int pictures;
+        QSize size;  // of the picture shown
+    };
+    const QSize own = QImage(rpt(QStringLiteral("logo.png"))).size();
+    // The template's own picture (with its transparency mask) as printed.
+    auto untouched = modReport::loadTemplate(rpt(QStringLiteral("rptPV1.rpx")));
+    ASSERT_TRUE(untouched && modReport::runTemplate(*untouched));
+    printed(*untouched);
+    const int ownCount = PdfWords::imageCount(lastPdf);
+    ASSERT_GT(ownCount, 0);
+    const QList<Case> cases = {
+        {QString(), 0, QSize(0, 0)},
+        {other, 1, QSize(40, 20)},
+        {QStringLiteral("None"), ownCount, own},
+        {out.filePath(QStringLiteral("missing.png")), ownCount, own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        auto r = modReport::loadTemplate(rpt(QStringLiteral("rptPV1.rpx")));
+        ASSERT_TRUE(r);
+        r->setParameter(QStringLiteral("chkAuto"), kCheque);
+        ASSERT_TRUE(r->setPictureFromPath(QStringLiteral("PageHeader"), QStringLiteral("Image1"), c.path));
+        ASSERT_TRUE(modReport::runTemplate(*r));
+        printed(*r);
+        EXPECT_EQ(PdfWords::imageCount(lastPdf), c.pictures);
+        EXPECT_EQ(r->control(QStringLiteral("PageHeader"), QStringLiteral("Image1"))->picture.size(), c.size);
+    }
+}
+
+QUILLET_ENGINES(ReportTest);
+
+}  // namespace

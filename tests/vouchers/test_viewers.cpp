@@ -1,0 +1,121 @@
+// The report viewer windows: pages, printing and saving through the seams,
+// a later report in the same window, and no window for a refused template.
+
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QLabel>
+#include <QTest>
+
+#include "VoucherFixture.h"
+#include "app/Forms.h"
+#include "ui/Dialogs.h"
+#include "ui/PrinterChoice.h"
+#include "vouchers/ReportViewer.h"
+#include "vouchers/ReportWindows.h"
+
+namespace {
+
+class ViewerTest : public VoucherFixture {
+protected:
+    void TearDown() override
+    {
+        Forms::unload<frmRPV>();
+        Forms::unload<frmReport>();
+        PrintEngine::setPrinterDialog({});
+        VoucherFixture::TearDown();
+    }
+    bool open(const QString& file, const QVariantList& values)
+    {
+        return modReport::openReport(file, QString(), values);
+    }
+    QString pdf(const char* name) const { return out.filePath(QString::fromLatin1(name)); }
+};
+
+TEST_P(ViewerTest, TheVoucherViewerPagesPrintsAndSavesAsPdf)
+{
+    addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
+    ASSERT_TRUE(open(reports(QStringLiteral("rptChPv1.rpt")), {6, QStringLiteral("E"), 1234, 0}));
+    frmRPV* w = frmRPV::showReport(modReport::gCrReport);
+    ASSERT_TRUE(w);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Print Voucher"));
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isMaximized());
+    EXPECT_EQ(w->CViewer->geometry(), w->rect()) << "the viewer fills the inner area";
+    ReportViewer* v = w->CViewer;
+    EXPECT_EQ(v->Preview->pageCount(), 2);
+    EXPECT_EQ(v->txtPage->text(), QStringLiteral("Page 1 of 2"));
+    QTest::mouseClick(v->cmdNext, Qt::LeftButton);
+    EXPECT_EQ(v->currentPage(), 2);
+    EXPECT_EQ(v->txtPage->text(), QStringLiteral("Page 2 of 2"));
+    EXPECT_FALSE(v->cmdNext->isEnabled());
+    QTest::mouseClick(v->cmdFirst, Qt::LeftButton);
+    EXPECT_EQ(v->currentPage(), 1);
+
+    // Print: the printer dialog chooses; a cancel prints nothing.
+    int asked = 0;
+    bool accept = false;
+    PrintEngine::setPrinterDialog([&](QPrinter& p) {
+        ++asked;
+        p.setOutputFormat(QPrinter::PdfFormat);
+        p.setOutputFileName(pdf("printed.pdf"));
+        return accept;
+    });
+    QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(QFile::exists(pdf("printed.pdf")));
+    accept = true;
+    QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
+    const QList<PdfWords::Page> printedPages = PdfWords::read(pdf("printed.pdf"));
+    ASSERT_EQ(printedPages.size(), 2);
+    EXPECT_TRUE(printedPages[0].find(QStringLiteral("GAMMA")));
+
+    // Save as PDF: the file chosen in the file dialog, ".pdf" added.
+    DialogSeam::clear();
+    DialogSeam::queueText(pdf("saved"));
+    QTest::mouseClick(v->cmdPdf, Qt::LeftButton);
+    EXPECT_EQ(PdfWords::read(pdf("saved.pdf")).size(), 2);
+    ASSERT_EQ(DialogSeam::taken().size(), 1);
+    EXPECT_EQ(DialogSeam::taken().first().kind, QStringLiteral("save"));
+
+    // A file that cannot be written is reported; the window stays.
+    DialogSeam::clear();
+    DialogSeam::queueText(QStringLiteral("/nonexistent-folder/x.pdf"));
+    EXPECT_FALSE(v->cmdPdf_Click());
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QStringLiteral("/nonexistent-folder/x.pdf")));
+    EXPECT_EQ(Forms::existing<frmRPV>(), w);
+}
+
+TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
+{
+    addVoucher(7, QStringLiteral("00014"), QStringLiteral("BETA CO"), 1);
+    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
+    frmReport* first = frmReport::showReport(modReport::gCrReport);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->windowTitle(), QStringLiteral("Cheque Report"));
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {7}));
+    EXPECT_EQ(frmReport::showReport(modReport::gCrReport), first);
+    DialogSeam::queueText(pdf("second.pdf"));
+    ASSERT_TRUE(first->ARV->cmdPdf_Click());
+    const QStringList words = PdfWords::firstPage(pdf("second.pdf")).texts();
+    EXPECT_TRUE(words.contains(QStringLiteral("BETA")));
+    EXPECT_FALSE(words.contains(QStringLiteral("ALPHA")));
+}
+
+TEST_P(ViewerTest, ARefusedTemplateOpensNoViewer)
+{
+    DialogSeam::clear();
+    EXPECT_FALSE(open(rpt(QStringLiteral("rptPV12.rpx")), {kCheque}));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QStringLiteral("rptPV12.rpx")));
+    EXPECT_FALSE(frmReport::showReport(modReport::gCrReport));
+    EXPECT_FALSE(frmRPV::showReport(modReport::gCrReport));
+    EXPECT_FALSE(Forms::existing<frmReport>());
+    EXPECT_FALSE(Forms::existing<frmRPV>());
+}
+
+QUILLET_ENGINES(ViewerTest);
+
+}  // namespace
