@@ -165,12 +165,14 @@ bool connectDb(bool renew)
 {
     QString error;
     {
+        // An open server connection may have been lost (a server restart):
+        // it is trusted only when it answers, or once it is open again.
         QSqlDatabase existing = QSqlDatabase::database(Db::kMain, false);
-        if (existing.isValid() && existing.isOpen() && !renew)
+        if (existing.isValid() && existing.isOpen() && !renew && Db::ensureOpen(existing))
             return true;
     }
     if (QSqlDatabase::contains(Db::kMain)) {
-        QSqlDatabase::database(Db::kMain, false).close();
+        Db::close(Db::kMain);
         QSqlDatabase::removeDatabase(Db::kMain);
     }
     bool ok = false;
@@ -201,7 +203,7 @@ bool connectDb(bool renew)
     if (ok)
         ok = Schema::ensureMain(Db::main(), &error);
     if (!ok) {
-        Db::main().close();
+        Db::close(Db::kMain);
         if (failedHandler())
             failedHandler()();
     }
@@ -215,8 +217,10 @@ void openImgDb()
         if (existing.isValid() && existing.isOpen())
             return;
     }
-    if (QSqlDatabase::contains(Db::kImages))
+    if (QSqlDatabase::contains(Db::kImages)) {
+        Db::forget(Db::kImages);
         QSqlDatabase::removeDatabase(Db::kImages);
+    }
     QString error;
     const QString dir = QFileInfo(getDbPath()).absolutePath();
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), Db::kImages);
@@ -231,10 +235,8 @@ void openImgDb()
 
 void closeAll()
 {
-    for (const QString& name : {Db::kMain, Db::kImages, Db::kReport}) {
-        if (QSqlDatabase::contains(name))
-            QSqlDatabase::database(name, false).close();
-    }
+    for (const QString& name : {Db::kMain, Db::kImages, Db::kReport})
+        Db::close(name);
 }
 
 void setConnectFailedHandler(std::function<void()> handler)
