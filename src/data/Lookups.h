@@ -9,8 +9,9 @@
 
 namespace GVariables {
 
-// The AccAutokey of the company's account named name; 0 when none.
-int getAccKey(const QString& name);
+// The AccAutokey of the company's account named name; 0 when none. When the
+// query fails, error (if given) gets the database's reason.
+int getAccKey(const QString& name, QString* error = nullptr);
 
 // The AccBank of the company's account with that key; "" when none.
 QString getAccBank(int key);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -85,6 +86,19 @@ void TempHome::writeFile(const QString& name, const QByteArray& content) const
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }
+
+bool canControlPg() { return !pgHost().isEmpty() && !qgetenv("QUILLET_TEST_PG_CTL").isEmpty(); }
+
+bool pgCtl(const QString& action)
+{
+    if (!canControlPg())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG_CTL")) + QLatin1Char(' ') + action});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
 

@@ -38,6 +38,12 @@ private:
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();
 
+// Runs the test server's control command ($QUILLET_TEST_PG_CTL: pg_ctl with
+// the server's folder and options) with an action such as "-w -m fast
+// restart". False when there is no such command or the action failed.
+bool pgCtl(const QString& action);
+bool canControlPg();
+
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);
 
