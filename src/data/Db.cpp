@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
+#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -35,6 +37,7 @@ struct Conn {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<Conn>> conns;
+    QSet<QString> lost;  // lost, and not yet opened again
     quint64 generation = 0;
 };
 
@@ -74,26 +77,46 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db)
     return slot;
 }
 
+bool markLost(const QString& connectionName, std::optional<bool> lost)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (lost.has_value()) {
+        if (*lost)
+            r.lost.insert(connectionName);
+        else
+            r.lost.remove(connectionName);
+    }
+    return r.lost.contains(connectionName);
+}
+
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
 
 enum class Health { Works, Reopened, Lost };
 
-// Whether an open PostgreSQL connection still answers; one that does not (a
-// server restart) is opened again. Not inside a transaction: that is lost
+// Whether a PostgreSQL connection that was open still answers; one that does
+// not (a server restart; the driver may have closed it on seeing that) is
+// opened again, and so is one that a failed reopening left closed. One that
+// was closed on purpose stays closed. Not inside a transaction: that is lost
 // with its connection and must be reported, not repeated in part.
-Health recheck(const QSqlDatabase& db, QString* error)
+Health recheck(const QSqlDatabase& db, bool wasOpen, QString* error)
 {
-    if (!isPostgres(db) || !db.isOpen() || conn(db)->depth > 0)
+    if (!isPostgres(db) || conn(db)->depth > 0)
         return Health::Works;
-    {
+    const QString name = db.connectionName();
+    if (db.isOpen()) {
         QSqlQuery probe(db);
         if (probe.exec(QStringLiteral("SELECT 1")))
             return Health::Works;
+    } else if (!wasOpen && !markLost(name, std::nullopt)) {
+        return Health::Works;  // the caller reports that it is closed
     }
     QSqlDatabase again = db;
-    forget(db.connectionName());
+    forget(name);
     again.close();
-    if (again.open())
+    const bool reopened = again.open();
+    markLost(name, !reopened);
+    if (reopened)
         return Health::Reopened;
     setError(error, again.lastError().text());
     return Health::Lost;
@@ -103,9 +126,9 @@ Health recheck(const QSqlDatabase& db, QString* error)
 // again and the statement may run once more: always for a read; for a write
 // only when the server ended the session (SQLSTATE class 57P, which rolls back
 // what it was running) or the statement never reached a server.
-bool reopenLost(const QSqlDatabase& db, const QSqlError& failure, bool isRead)
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, const QSqlError& failure, bool isRead)
 {
-    if (recheck(db, nullptr) != Health::Reopened)
+    if (recheck(db, wasOpen, nullptr) != Health::Reopened)
         return false;
     return isRead || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
            failure.text().contains(QLatin1String("no connection to the server"));
@@ -121,7 +144,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
                                Kind kind, QString* error, bool cached = true)
 {
     for (int attempt = 0;; ++attempt) {
-        const std::shared_ptr<Conn> c = conn(db);
+        std::shared_ptr<Conn> c = conn(db);
         if (!c->brokenTx.isEmpty()) {
             setError(error, c->brokenTx);
             return {};
@@ -156,8 +179,12 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
             return q;
         const QSqlError failure = q->lastError();
         q->finish();
+        const bool wasOpen = c->handle != 0;
+        // The old connection's statements go before it is reopened.
+        q.reset();
+        c.reset();
         // Preparing runs nothing, so it repeats as safely as a read.
-        if (attempt == 0 && reopenLost(db, failure, kind == Kind::Read || !prepared))
+        if (attempt == 0 && reopenLost(db, wasOpen, failure, kind == Kind::Read || !prepared))
             continue;
         setError(error, failure.text().trimmed().isEmpty() ? QStringLiteral("The statement failed.")
                                                            : failure.text());
@@ -222,6 +249,7 @@ void forget(const QString& connectionName)
 void close(const QString& connectionName)
 {
     forget(connectionName);
+    markLost(connectionName, false);
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::database(connectionName, false).close();
 }
@@ -232,7 +260,7 @@ bool ensureOpen(const QSqlDatabase& db, QString* error)
         setError(error, QStringLiteral("The database is not open."));
         return false;
     }
-    return recheck(db, error) != Health::Lost;
+    return recheck(db, true, error) != Health::Lost;
 }
 
 int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }

@@ -43,6 +43,11 @@ QString pgHost();
 // restart". False when there is no such command or the action failed.
 bool pgCtl(const QString& action);
 bool canControlPg();
+// Starts the test server again when it goes out of scope, whatever happened
+// to the test that stopped it.
+struct PgKeptUp {
+    ~PgKeptUp() { pgCtl(QStringLiteral("-w start")); }
+};
 
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);

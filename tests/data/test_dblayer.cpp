@@ -18,6 +18,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
+#include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
 
@@ -323,6 +324,68 @@ TEST(FirstStartChild, ConnectsAndLogsIn)
     ASSERT_GT(comp, 0);
     EXPECT_TRUE(Login::check(Db::main(), comp, "Admin", "").has_value());
     MainMod::closeAll();
+}
+
+// A server restart between two actions, and a server that stays down. Runs
+// alone (see tests/CMakeLists.txt): it takes the shared server away.
+TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    TestSupport::TempHome home;
+    QString error;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &error)) << error.toStdString();
+    gCompKey = Login::companyKey(Db::main(), "Default Company");
+    const int acc = Db::insert(Db::main(), "tblAccount", {{"compAutokey", gCompKey}, {"AccBank", "ACC-1"}});
+    ASSERT_GT(acc, 0);
+    const auto addCheque = [&](int cno) {
+        return Db::insert(Db::main(), "tblChequeDet", {{"AccAutokey", acc}, {"cno", cno}, {"amt", 10.0}}, &error);
+    };
+    const auto cheques = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); };
+    ASSERT_GT(addCheque(1), 0);
+    ASSERT_EQ(GVariables::getAccKey("ACC-1"), acc);  // its statement is now kept
+
+    // A read first after the restart.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), acc) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    // A write first, its statement kept from before.
+    ASSERT_GT(addCheque(2), 0);
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_GT(addCheque(3), 0) << error.toStdString();
+    // A transaction first.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    {
+        Db::Transaction tx(Db::main());
+        EXPECT_TRUE(tx.ok()) << tx.error().toStdString();
+        EXPECT_GT(addCheque(4), 0) << error.toStdString();
+        EXPECT_TRUE(tx.commit(&error)) << error.toStdString();
+    }
+    // connectDb no longer trusts a connection that only calls itself open.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_TRUE(MainMod::connectDb());
+    EXPECT_EQ(cheques(), 4);
+
+    // Down for good: every kind of statement reports, none reads as "no rows".
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Db::Snapshot::open(Db::main(), "SELECT * FROM tblAccount").ok());
+    Db::Stream stream(Db::main(), "SELECT * FROM tblChequeDet WHERE AccAutokey = ?", {acc});
+    EXPECT_FALSE(stream.ok());
+    EXPECT_FALSE(stream.next());
+    EXPECT_EQ(addCheque(5), -1);
+    EXPECT_FALSE(error.isEmpty());
+    {
+        Db::Transaction tx(Db::main());
+        EXPECT_FALSE(tx.ok());
+    }
+
+    // Back up: the next action works and every recorded cheque is there.
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), acc) << error.toStdString();
+    EXPECT_EQ(cheques(), 4);
 }
 
 }  // namespace
