@@ -357,9 +357,12 @@ int insert(const QSqlDatabase& db, const QString& table, const Row& values, QStr
         return -1;
     QStringList cols;
     QVariantList params;
+    cols.reserve(values.size());
+    params.reserve(values.size());
     QVariant explicitKey;
+    const QString key = t->key();
     for (const auto& [col, val] : values) {
-        if (col.compare(t->key(), Qt::CaseInsensitive) == 0)
+        if (col.compare(key, Qt::CaseInsensitive) == 0)
             explicitKey = val;
         cols << col;
         params << val;
@@ -370,15 +373,15 @@ int insert(const QSqlDatabase& db, const QString& table, const Row& values, QStr
     const auto q = run(db, insertSql(*t, cols, pg), params, Kind::Write, error);
     if (!q)
         return -1;
-    int key = -1;
+    int added = -1;
     if (explicitKey.isValid())
-        key = explicitKey.toInt();
+        added = explicitKey.toInt();
     else if (pg)
-        key = q->next() ? q->value(0).toInt() : -1;
+        added = q->next() ? q->value(0).toInt() : -1;
     else
-        key = q->lastInsertId().toInt();
+        added = q->lastInsertId().toInt();
     q->finish();
-    return key;
+    return added;
 }
 
 bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, const Row& values,
