@@ -152,13 +152,21 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         std::shared_ptr<QSqlQuery> q;
         bool ran = false;
         bool prepared = true;
+        bool fromCache = false;
         if (params.isEmpty()) {
             q = std::make_shared<QSqlQuery>(db);
             q->setForwardOnly(true);
             ran = q->exec(sql);
         } else {
+            // Qt's SQLite driver sizes a statement's row once, when it is
+            // prepared; "*" would take in columns added since (by this program
+            // or another one) and overrun it. The server refuses such a
+            // statement instead (see 0A000 below).
+            if (cached && !isPostgres(db) && sql.contains(QLatin1Char('*')))
+                cached = false;
             if (cached)
                 q = c->statements.value(sql);
+            fromCache = bool(q);
             if (!q) {
                 q = std::make_shared<QSqlQuery>(db);
                 q->setForwardOnly(true);
@@ -179,6 +187,13 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
             return q;
         const QSqlError failure = q->lastError();
         q->finish();
+        // A kept statement whose table changed shape since (the server
+        // refuses it before running it) is prepared afresh, once.
+        if (fromCache && failure.nativeErrorCode() == QLatin1String("0A000")) {
+            c->statements.remove(sql);
+            if (attempt == 0 && c->depth == 0)
+                continue;
+        }
         const bool wasOpen = c->handle != 0;
         // The old connection's statements go before it is reopened.
         q.reset();

@@ -6,7 +6,8 @@
 // code only and are checked to be plain identifiers.
 //
 // Statements with values are prepared once per connection and statement text
-// and reused; they are dropped when their connection is closed or renewed.
+// and reused (on SQLite, not those that take a table's columns by "*");
+// they are dropped when their connection is closed or renewed.
 // A PostgreSQL connection found lost (a server restart) is reopened once by
 // the statement that finds it; a failure is always reported, never taken for
 // "no rows".

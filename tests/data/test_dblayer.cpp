@@ -97,6 +97,18 @@ TEST_P(DbLayer, ARenewedConnectionDoesNotReuseAStatementOfTheOldOne)
     EXPECT_EQ(Db::scalar(Db::main(), sql, {2}).toInt(), 2);
 }
 
+TEST_P(DbLayer, AKeptStatementFollowsATableThatChangedShape)
+{
+    addPayees(2);
+    const QString sql = "SELECT * FROM tblPartyName WHERE partyAutokey = ?";
+    ASSERT_EQ(Db::Snapshot::open(Db::main(), sql, {1}).columnCount(), 4);
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblPartyName ADD COLUMN extra INTEGER"));
+    const Db::Snapshot s = Db::Snapshot::open(Db::main(), sql, {1});
+    EXPECT_TRUE(s.ok()) << s.error().toStdString();
+    EXPECT_EQ(s.columnCount(), 5);
+    EXPECT_EQ(s.text("partyname"), "p00001");
+}
+
 TEST_P(DbLayer, AStreamedReadSeesEveryRowOnceInOrder)
 {
     constexpr int kRows = 10000;
