@@ -69,10 +69,21 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db)
     QMutexLocker lock(&r.mutex);
     std::shared_ptr<Conn>& slot = r.conns[db.connectionName()];
     if (!slot || slot->driver != drv || slot->handle != h) {
-        slot = std::make_shared<Conn>();
-        slot->driver = drv;
-        slot->handle = h;
-        slot->generation = ++r.generation;
+        auto fresh = std::make_shared<Conn>();
+        fresh->driver = drv;
+        fresh->handle = h;
+        if (slot && slot->depth > 0) {
+            // The connection went under an open transaction: that is lost, and
+            // nothing may run outside it until it ends.
+            fresh->depth = slot->depth;
+            fresh->generation = slot->generation;
+            fresh->brokenTx = slot->brokenTx.isEmpty()
+                                  ? QStringLiteral("The connection to the database was lost during a transaction.")
+                                  : slot->brokenTx;
+        } else {
+            fresh->generation = ++r.generation;
+        }
+        slot = fresh;
     }
     return slot;
 }
@@ -99,9 +110,9 @@ enum class Health { Works, Reopened, Lost };
 // opened again, and so is one that a failed reopening left closed. One that
 // was closed on purpose stays closed. Not inside a transaction: that is lost
 // with its connection and must be reported, not repeated in part.
-Health recheck(const QSqlDatabase& db, bool wasOpen, QString* error)
+Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString* error)
 {
-    if (!isPostgres(db) || conn(db)->depth > 0)
+    if (!isPostgres(db) || inTransaction || conn(db)->depth > 0)
         return Health::Works;
     const QString name = db.connectionName();
     if (db.isOpen()) {
@@ -126,9 +137,9 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, QString* error)
 // again and the statement may run once more: always for a read; for a write
 // only when the server ended the session (SQLSTATE class 57P, which rolls back
 // what it was running) or the statement never reached a server.
-bool reopenLost(const QSqlDatabase& db, bool wasOpen, const QSqlError& failure, bool isRead)
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead)
 {
-    if (recheck(db, wasOpen, nullptr) != Health::Reopened)
+    if (recheck(db, wasOpen, inTransaction, nullptr) != Health::Reopened)
         return false;
     return isRead || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
            failure.text().contains(QLatin1String("no connection to the server"));
@@ -195,11 +206,16 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
                 continue;
         }
         const bool wasOpen = c->handle != 0;
+        const bool inTransaction = c->depth > 0;
+        // The driver closes a connection it finds lost: the next action opens it again.
+        if (wasOpen && !db.isOpen() && isPostgres(db))
+            markLost(db.connectionName(), true);
         // The old connection's statements go before it is reopened.
         q.reset();
         c.reset();
         // Preparing runs nothing, so it repeats as safely as a read.
-        if (attempt == 0 && reopenLost(db, wasOpen, failure, kind == Kind::Read || !prepared))
+        if (attempt == 0 &&
+            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
             continue;
         setError(error, failure.text().trimmed().isEmpty() ? QStringLiteral("The statement failed.")
                                                            : failure.text());
@@ -275,7 +291,7 @@ bool ensureOpen(const QSqlDatabase& db, QString* error)
         setError(error, QStringLiteral("The database is not open."));
         return false;
     }
-    return recheck(db, true, error) != Health::Lost;
+    return recheck(db, true, false, error) != Health::Lost;
 }
 
 int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }

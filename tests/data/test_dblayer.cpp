@@ -374,6 +374,20 @@ TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
         EXPECT_GT(addCheque(4), 0) << error.toStdString();
         EXPECT_TRUE(tx.commit(&error)) << error.toStdString();
     }
+    // A restart inside a transaction: it fails as a whole, nothing of it is
+    // kept or written outside it, and the next action works.
+    {
+        Db::Transaction tx(Db::main());
+        ASSERT_TRUE(tx.ok()) << tx.error().toStdString();
+        EXPECT_GT(addCheque(100), 0) << error.toStdString();
+        ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+        EXPECT_EQ(addCheque(101), -1);
+        EXPECT_EQ(addCheque(102), -1);
+        EXPECT_FALSE(tx.commit(&error));
+    }
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno >= ?", {100}, -1, &error).toInt(),
+              0)
+        << error.toStdString();
     // connectDb no longer trusts a connection that only calls itself open.
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
     EXPECT_TRUE(MainMod::connectDb());
