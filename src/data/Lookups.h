@@ -3,7 +3,8 @@
 // main connection, bound to the login's company (gCompKey): an account of
 // another company is never found, whatever its name. Account names compare
 // without regard to case. A query that cannot run gives the "not found"
-// answer.
+// answer; getAccKey also tells why, for callers that must not mistake a
+// failure for a missing account.
 
 #include <QString>
 
