@@ -246,12 +246,26 @@ bool checkedColumns(const QStringList& columns, QString* error)
 
 QString insertSql(const Schema::Table& t, const QStringList& cols, bool returning)
 {
-    QString sql = cols.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t.name)
-                                 : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                       .arg(t.name, cols.join(QLatin1Char(',')),
-                                            QStringList(cols.size(), QStringLiteral("?")).join(QLatin1Char(',')));
+    // Built by appending: this runs for every row that Db::insert adds.
+    QString sql;
+    sql.reserve(32 + t.name.size() + 24 * cols.size());
+    sql += QLatin1String("INSERT INTO ") + t.name;
+    if (cols.isEmpty()) {
+        sql += QLatin1String(" DEFAULT VALUES");
+    } else {
+        sql += QLatin1String(" (");
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += cols.at(i);
+        }
+        sql += QLatin1String(") VALUES (?");
+        for (qsizetype i = 1; i < cols.size(); ++i)
+            sql += QLatin1String(",?");
+        sql += QLatin1Char(')');
+    }
     if (returning)
-        sql += QStringLiteral(" RETURNING ") + t.key();
+        sql += QLatin1String(" RETURNING ") + t.key();
     return sql;
 }
 
