@@ -188,12 +188,13 @@ void BM_ReadBare(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_AddBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddRows)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_AddBare)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each pair side by side, bare first, so neither pays alone for what ran before.
+BENCHMARK(BM_ReadBare)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadStream)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ReadSnapshot)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_ReadBare)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AddBare)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddBatch)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_AddRows)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
