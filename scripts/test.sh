@@ -21,8 +21,11 @@ stop_pg() {
 }
 trap stop_pg EXIT
 "${runas[@]}" "$pgbin/initdb" -D "$pgroot/data" -U postgres -A trust --encoding=UTF8 --no-locale >/dev/null
-"${runas[@]}" "$pgbin/pg_ctl" -D "$pgroot/data" -l "$pgroot/log" -w \
-  -o "-p $port -k $pgroot -c listen_addresses=127.0.0.1 -c fsync=off" start >/dev/null
+# The server's control command; tests that restart the server run it with
+# an action ("-w -m fast restart").
+export QUILLET_TEST_PG_CTL="${runas[*]} $pgbin/pg_ctl -D $pgroot/data -l $pgroot/log \
+-o '-p $port -k $pgroot -c listen_addresses=127.0.0.1 -c fsync=off'"
+sh -c "$QUILLET_TEST_PG_CTL -w start" >/dev/null
 "${runas[@]}" "$pgbin/createdb" -h 127.0.0.1 -p "$port" -U postgres quillet_test
 
 export QUILLET_TEST_PG="127.0.0.1:$port"

@@ -1,7 +1,11 @@
 #include "data/Db.h"
 
 #include <QHash>
-#include <QRegularExpression>
+#include <QMutex>
+#include <QPointer>
+#include <QSet>
+#include <optional>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -17,34 +21,259 @@ void setError(QString* error, const QString& text)
         *error = text;
 }
 
-bool prepareAndRun(QSqlQuery& q, const QString& sql, const QVariantList& params, QString* error)
+// What the layer keeps for one connection: its prepared statements and its
+// transaction depth. Tied to the driver and native handle it was made for, so
+// a connection closed and opened again (or replaced under the same name)
+// starts afresh.
+struct Conn {
+    QPointer<QSqlDriver> driver;
+    quintptr handle = 0;
+    quint64 generation = 0;
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
+    int depth = 0;
+    QString brokenTx;  // why the open outer transaction could not start
+};
+
+// Connections belong to one thread each; the registry itself is shared.
+struct Registry {
+    QMutex mutex;
+    QHash<QString, std::shared_ptr<Conn>> conns;
+    QSet<QString> lost;  // lost, and not yet opened again
+    quint64 generation = 0;
+};
+
+Registry& registry()
 {
-    // A statement without values runs as it stands: the server prepares only
-    // some kinds of statement.
-    if (params.isEmpty()) {
-        if (!q.exec(sql)) {
-            setError(error, q.lastError().text());
+    // Never destroyed: statements must not outlive the connections at exit.
+    static Registry* r = new Registry;
+    return *r;
+}
+
+constexpr int kMaxStatements = 256;
+
+quintptr handleOf(const QSqlDatabase& db)
+{
+    const QSqlDriver* drv = db.driver();
+    if (!drv || !db.isOpen())
+        return 0;
+    const QVariant h = drv->handle();
+    if (!h.isValid() || !h.constData())
+        return 0;
+    return reinterpret_cast<quintptr>(*static_cast<void* const*>(h.constData()));
+}
+
+std::shared_ptr<Conn> conn(const QSqlDatabase& db)
+{
+    QSqlDriver* drv = db.driver();
+    const quintptr h = handleOf(db);
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    std::shared_ptr<Conn>& slot = r.conns[db.connectionName()];
+    if (!slot || slot->driver != drv || slot->handle != h) {
+        auto fresh = std::make_shared<Conn>();
+        fresh->driver = drv;
+        fresh->handle = h;
+        if (slot && slot->depth > 0) {
+            // The connection went under an open transaction: that is lost, and
+            // nothing may run outside it until it ends.
+            fresh->depth = slot->depth;
+            fresh->generation = slot->generation;
+            fresh->brokenTx = slot->brokenTx.isEmpty()
+                                  ? QStringLiteral("The connection to the database was lost during a transaction.")
+                                  : slot->brokenTx;
+        } else {
+            fresh->generation = ++r.generation;
+        }
+        slot = fresh;
+    }
+    return slot;
+}
+
+bool markLost(const QString& connectionName, std::optional<bool> lost)
+{
+    Registry& r = registry();
+    QMutexLocker lock(&r.mutex);
+    if (lost.has_value()) {
+        if (*lost)
+            r.lost.insert(connectionName);
+        else
+            r.lost.remove(connectionName);
+    }
+    return r.lost.contains(connectionName);
+}
+
+bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
+
+enum class Health { Works, Reopened, Lost };
+
+// Whether a PostgreSQL connection that was open still answers; one that does
+// not (a server restart; the driver may have closed it on seeing that) is
+// opened again, and so is one that a failed reopening left closed. One that
+// was closed on purpose stays closed. Not inside a transaction: that is lost
+// with its connection and must be reported, not repeated in part.
+Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString* error)
+{
+    if (!isPostgres(db) || inTransaction || conn(db)->depth > 0)
+        return Health::Works;
+    const QString name = db.connectionName();
+    if (db.isOpen()) {
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return Health::Works;
+    } else if (!wasOpen && !markLost(name, std::nullopt)) {
+        return Health::Works;  // the caller reports that it is closed
+    }
+    QSqlDatabase again = db;
+    forget(name);
+    again.close();
+    const bool reopened = again.open();
+    markLost(name, !reopened);
+    if (reopened)
+        return Health::Reopened;
+    setError(error, again.lastError().text());
+    return Health::Lost;
+}
+
+// After a failed statement: true when its connection had been lost, is open
+// again and the statement may run once more: always for a read; for a write
+// only when the server ended the session (SQLSTATE class 57P, which rolls back
+// what it was running) or the statement never reached a server.
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead)
+{
+    if (recheck(db, wasOpen, inTransaction, nullptr) != Health::Reopened)
+        return false;
+    return isRead || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
+           failure.text().contains(QLatin1String("no connection to the server"));
+}
+
+enum class Kind { Read, Write };
+
+// Runs a statement, its values bound. A statement with values is prepared
+// once per connection and text (or afresh when uncached); one without runs
+// as it stands (the server prepares only some kinds of statement). Null with
+// the reason on failure.
+std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+                               Kind kind, QString* error, bool cached = true)
+{
+    for (int attempt = 0;; ++attempt) {
+        std::shared_ptr<Conn> c = conn(db);
+        if (!c->brokenTx.isEmpty()) {
+            setError(error, c->brokenTx);
+            return {};
+        }
+        std::shared_ptr<QSqlQuery> q;
+        bool ran = false;
+        bool prepared = true;
+        bool fromCache = false;
+        if (params.isEmpty()) {
+            q = std::make_shared<QSqlQuery>(db);
+            q->setForwardOnly(true);
+            ran = q->exec(sql);
+        } else {
+            // Qt's SQLite driver sizes a statement's row once, when it is
+            // prepared; "*" would take in columns added since (by this program
+            // or another one) and overrun it. The server refuses such a
+            // statement instead (see 0A000 below).
+            if (cached && !isPostgres(db) && sql.contains(QLatin1Char('*')))
+                cached = false;
+            if (cached)
+                q = c->statements.value(sql);
+            fromCache = bool(q);
+            if (!q) {
+                q = std::make_shared<QSqlQuery>(db);
+                q->setForwardOnly(true);
+                prepared = q->prepare(sql);
+                if (prepared && cached) {
+                    if (c->statements.size() >= kMaxStatements)
+                        c->statements.clear();
+                    c->statements.insert(sql, q);
+                }
+            }
+            if (prepared) {
+                for (int i = 0; i < params.size(); ++i)
+                    q->bindValue(i, params.at(i));
+                ran = q->exec();
+            }
+        }
+        if (ran)
+            return q;
+        const QSqlError failure = q->lastError();
+        q->finish();
+        // A kept statement whose table changed shape since (the server
+        // refuses it before running it) is prepared afresh, once.
+        if (fromCache && failure.nativeErrorCode() == QLatin1String("0A000")) {
+            c->statements.remove(sql);
+            if (attempt == 0 && c->depth == 0)
+                continue;
+        }
+        const bool wasOpen = c->handle != 0;
+        const bool inTransaction = c->depth > 0;
+        // The driver closes a connection it finds lost: the next action opens it again.
+        if (wasOpen && !db.isOpen() && isPostgres(db))
+            markLost(db.connectionName(), true);
+        // The old connection's statements go before it is reopened.
+        q.reset();
+        c.reset();
+        // Preparing runs nothing, so it repeats as safely as a read.
+        if (attempt == 0 &&
+            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
+            continue;
+        setError(error, failure.text().trimmed().isEmpty() ? QStringLiteral("The statement failed.")
+                                                           : failure.text());
+        return {};
+    }
+}
+
+const Schema::Table* checkedTable(const QString& table, QString* error)
+{
+    const Schema::Table* t = Schema::findTable(table);
+    if (!isIdentifier(table) || !t) {
+        setError(error, QStringLiteral("Unknown table %1").arg(table));
+        return nullptr;
+    }
+    return t;
+}
+
+bool checkedColumns(const QStringList& columns, QString* error)
+{
+    for (const QString& col : columns) {
+        if (!isIdentifier(col)) {
+            setError(error, QStringLiteral("Bad column name %1").arg(col));
             return false;
         }
-        return true;
-    }
-    if (!q.prepare(sql)) {
-        setError(error, q.lastError().text());
-        return false;
-    }
-    for (int i = 0; i < params.size(); ++i)
-        q.bindValue(i, params.at(i));
-    if (!q.exec()) {
-        setError(error, q.lastError().text());
-        return false;
     }
     return true;
 }
 
-QHash<QString, int>& depth()
+QString insertSql(const Schema::Table& t, const QStringList& cols, bool returning)
 {
-    static QHash<QString, int> d;
-    return d;
+    // Built by appending: this runs for every row that Db::insert adds.
+    QString sql;
+    sql.reserve(32 + t.name.size() + 24 * cols.size());
+    sql += QLatin1String("INSERT INTO ") + t.name;
+    if (cols.isEmpty()) {
+        sql += QLatin1String(" DEFAULT VALUES");
+    } else {
+        sql += QLatin1String(" (");
+        for (qsizetype i = 0; i < cols.size(); ++i) {
+            if (i)
+                sql += QLatin1Char(',');
+            sql += cols.at(i);
+        }
+        sql += QLatin1String(") VALUES (?");
+        for (qsizetype i = 1; i < cols.size(); ++i)
+            sql += QLatin1String(",?");
+        sql += QLatin1Char(')');
+    }
+    if (returning)
+        sql += QLatin1String(" RETURNING ") + t.key();
+    return sql;
+}
+
+QString failureText(const QSqlQuery& q)
+{
+    const QString text = q.lastError().text();
+    return text.trimmed().isEmpty() ? QStringLiteral("The read failed.") : text;
 }
 
 }  // namespace
@@ -52,23 +281,67 @@ QHash<QString, int>& depth()
 QSqlDatabase main() { return QSqlDatabase::database(kMain, false); }
 QSqlDatabase images() { return QSqlDatabase::database(kImages, false); }
 
+void forget(const QString& connectionName)
+{
+    std::shared_ptr<Conn> gone;
+    {
+        Registry& r = registry();
+        QMutexLocker lock(&r.mutex);
+        gone = r.conns.take(connectionName);
+    }
+    // Its statements are released here, while their connection is still open.
+}
+
+void close(const QString& connectionName)
+{
+    forget(connectionName);
+    markLost(connectionName, false);
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::database(connectionName, false).close();
+}
+
+bool ensureOpen(const QSqlDatabase& db, QString* error)
+{
+    if (!db.isOpen()) {
+        setError(error, QStringLiteral("The database is not open."));
+        return false;
+    }
+    return recheck(db, true, false, error) != Health::Lost;
+}
+
+int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }
+
 bool isIdentifier(const QString& name)
 {
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        const bool digit = c >= u'0' && c <= u'9';
+        if (!letter && !(digit && i > 0))
+            return false;
+    }
+    return true;
 }
 
 Snapshot Snapshot::open(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
     Snapshot s;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params, &s.m_error))
+    const auto q = run(db, sql, params, Kind::Read, &s.m_error);
+    if (!q)
         return s;
-    s.m_columns = q.record();
-    while (q.next())
-        s.m_rows.append(q.record());
-    s.m_ok = true;
+    s.m_columns = q->record();
+    while (q->next())
+        s.m_rows.append(q->record());
+    // A read that breaks off is a failure, never a shorter list.
+    if (q->lastError().isValid()) {
+        s.m_error = failureText(*q);
+        s.m_rows.clear();
+    } else {
+        s.m_ok = true;
+    }
+    q->finish();
     return s;
 }
 
@@ -86,88 +359,130 @@ QVariant Snapshot::at(int row, const QString& name) const
     return m_rows.at(row).value(name);  // QSqlRecord looks names up without regard to case
 }
 
+Stream::Stream(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    // A statement of its own: a cached one may be asked for again while this
+    // read is open.
+    m_q = run(db, sql, params, Kind::Read, &m_error, false);
+    if (!m_q)
+        return;
+    m_columns = m_q->record();
+    m_open = true;
+}
+
+bool Stream::next()
+{
+    if (!m_open)
+        return false;
+    if (m_q->next())
+        return true;
+    if (m_q->lastError().isValid())
+        m_error = failureText(*m_q);
+    close();
+    return false;
+}
+
+void Stream::close()
+{
+    if (m_q)
+        m_q->finish();
+    m_open = false;
+}
+
+QVariant Stream::value(int pos) const
+{
+    if (!m_open || pos < 0 || pos >= m_columns.count() || !m_q->isValid())
+        return QVariant();
+    return m_q->value(pos);
+}
+
 int insert(const QSqlDatabase& db, const QString& table, const Row& values, QString* error)
 {
-    const Schema::Table* t = Schema::findTable(table);
-    if (!isIdentifier(table) || !t) {
-        setError(error, QStringLiteral("Unknown table %1").arg(table));
+    const Schema::Table* t = checkedTable(table, error);
+    if (!t)
         return -1;
-    }
     if (!Schema::fitsColumns(*t, values, error))
         return -1;
-    QStringList cols, marks;
+    QStringList cols;
     QVariantList params;
+    cols.reserve(values.size());
+    params.reserve(values.size());
     QVariant explicitKey;
+    const QString key = t->key();
     for (const auto& [col, val] : values) {
-        if (!isIdentifier(col)) {
-            setError(error, QStringLiteral("Bad column name %1").arg(col));
-            return -1;
-        }
-        if (col.compare(t->key(), Qt::CaseInsensitive) == 0)
+        if (col.compare(key, Qt::CaseInsensitive) == 0)
             explicitKey = val;
         cols << col;
-        marks << QStringLiteral("?");
         params << val;
     }
-    const bool pg = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
-    QString sql = cols.isEmpty()
-                      ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
-                      : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(table, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    if (pg)
-        sql += QStringLiteral(" RETURNING ") + t->key();
-    QSqlQuery q(db);
-    if (!prepareAndRun(q, sql, params, error))
+    if (!checkedColumns(cols, error))
         return -1;
+    const bool pg = isPostgres(db);
+    const auto q = run(db, insertSql(*t, cols, pg), params, Kind::Write, error);
+    if (!q)
+        return -1;
+    int added = -1;
     if (explicitKey.isValid())
-        return explicitKey.toInt();
-    if (pg)
-        return q.next() ? q.value(0).toInt() : -1;
-    return q.lastInsertId().toInt();
+        added = explicitKey.toInt();
+    else if (pg)
+        added = q->next() ? q->value(0).toInt() : -1;
+    else
+        added = q->lastInsertId().toInt();
+    q->finish();
+    return added;
 }
 
 bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, const Row& values,
             QString* error)
 {
-    const Schema::Table* t = Schema::findTable(table);
-    if (!isIdentifier(table) || !t) {
-        setError(error, QStringLiteral("Unknown table %1").arg(table));
+    const Schema::Table* t = checkedTable(table, error);
+    if (!t)
         return false;
-    }
     if (!Schema::fitsColumns(*t, values, error))
         return false;
     if (values.isEmpty())
         return true;
-    QStringList sets;
+    QStringList cols, sets;
     QVariantList params;
     for (const auto& [col, val] : values) {
-        if (!isIdentifier(col)) {
-            setError(error, QStringLiteral("Bad column name %1").arg(col));
-            return false;
-        }
+        cols << col;
         sets << col + QStringLiteral(" = ?");
         params << val;
     }
+    if (!checkedColumns(cols, error))
+        return false;
     params << key;
-    QSqlQuery q(db);
-    return prepareAndRun(
-        q, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QLatin1Char(',')), t->key()),
-        params, error);
+    const auto q = run(
+        db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QLatin1Char(',')), t->key()),
+        params, Kind::Write, error);
+    if (q)
+        q->finish();
+    return bool(q);
 }
 
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
-    QSqlQuery q(db);
-    return prepareAndRun(q, sql, params, error);
+    const auto q = run(db, sql, params, Kind::Write, error);
+    if (q)
+        q->finish();
+    return bool(q);
 }
 
-QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params, const QVariant& def)
+QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params, const QVariant& def,
+                QString* error)
 {
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!prepareAndRun(q, sql, params, nullptr) || !q.next())
-        return def;
-    return q.value(0);
+    QString why;
+    const auto q = run(db, sql, params, Kind::Read, &why);
+    QVariant value = def;
+    if (q) {
+        if (q->next())
+            value = q->value(0);
+        else if (q->lastError().isValid())
+            why = failureText(*q);
+        q->finish();
+    }
+    setError(error, why);
+    return value;
 }
 
 QString ciEquals(const QString& column)
@@ -184,36 +499,118 @@ QString dateText(const QSqlDatabase& db, const QString& column)
 
 Transaction::Transaction(QSqlDatabase db) : m_db(db)
 {
-    int& d = depth()[m_db.connectionName()];
-    m_outer = d == 0;
+    m_outer = conn(m_db)->depth == 0;
+    if (m_outer) {
+        // SQLite takes the write lock now, waiting out another writer, rather
+        // than failing at the first write of a transaction that read first.
+        const QString begin =
+            isPostgres(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+        // Nothing runs before BEGIN, so it repeats safely on a reopened connection.
+        if (!run(m_db, begin, {}, Kind::Read, &m_error) && m_error.isEmpty())
+            m_error = QStringLiteral("The transaction could not start.");
+    }
+    const std::shared_ptr<Conn> c = conn(m_db);
     if (m_outer)
-        m_db.transaction();
-    ++d;
+        c->brokenTx = m_error;
+    else
+        m_error = c->brokenTx;
+    m_generation = c->generation;
+    ++c->depth;
+}
+
+void Transaction::end()
+{
+    const std::shared_ptr<Conn> c = conn(m_db);
+    if (c->generation != m_generation)
+        return;  // the connection was renewed meanwhile: its state went with it
+    --c->depth;
+    if (m_outer)
+        c->brokenTx.clear();
 }
 
 Transaction::~Transaction()
 {
-    if (!m_done) {
-        --depth()[m_db.connectionName()];
-        if (m_outer)
-            m_db.rollback();
-    }
+    if (m_done)
+        return;
+    end();
+    if (m_outer && m_error.isEmpty())
+        m_db.rollback();
 }
 
 bool Transaction::commit(QString* error)
 {
     if (m_done)
-        return true;
+        return m_error.isEmpty();
     m_done = true;
-    --depth()[m_db.connectionName()];
+    end();
+    if (!m_error.isEmpty()) {
+        setError(error, m_error);
+        return false;
+    }
     if (!m_outer)
         return true;
     if (!m_db.commit()) {
-        setError(error, m_db.lastError().text());
+        m_error = m_db.lastError().text();
+        setError(error, m_error);
         m_db.rollback();
         return false;
     }
     return true;
+}
+
+BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
+    : m_db(db), m_tx(db), m_columns(int(columns.size()))
+{
+    if (!m_tx.ok()) {
+        m_error = m_tx.error();
+        return;
+    }
+    const Schema::Table* t = checkedTable(table, &m_error);
+    if (!t || !checkedColumns(columns, &m_error) || columns.isEmpty()) {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("No columns to add");
+        return;
+    }
+    m_table = t;
+    for (const QString& c : columns)
+        m_row.append({c, QVariant()});
+    // Prepared once for the whole batch: no retry applies inside a transaction.
+    m_q = std::make_shared<QSqlQuery>(m_db);
+    m_q->setForwardOnly(true);
+    if (!m_q->prepare(insertSql(*t, columns, false)))
+        m_error = m_q->lastError().text();
+}
+
+bool BatchInsert::add(const QVariantList& values)
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (values.size() != m_columns) {
+        m_error = QStringLiteral("A row of %1 values for %2 columns").arg(values.size()).arg(m_columns);
+        return false;
+    }
+    // The same length check as a single insert, so both engines refuse alike.
+    for (int i = 0; i < m_columns; ++i)
+        m_row[i].second = values.at(i);
+    if (!Schema::fitsColumns(*m_table, m_row, &m_error))
+        return false;
+    for (int i = 0; i < m_columns; ++i)
+        m_q->bindValue(i, values.at(i));
+    if (!m_q->exec()) {
+        m_error = failureText(*m_q);
+        return false;
+    }
+    return true;
+}
+
+bool BatchInsert::commit(QString* error)
+{
+    if (m_q)
+        m_q->finish();
+    if (m_error.isEmpty() && !m_tx.commit(&m_error) && m_error.isEmpty())
+        m_error = QStringLiteral("The rows could not be stored.");
+    setError(error, m_error);
+    return m_error.isEmpty();
 }
 
 }  // namespace Db

@@ -1,16 +1,30 @@
 #pragma once
-// The data-access layer. Reads are snapshots held in memory, addressed by
-// position (0 = first column) or by name; rows are added, changed and deleted
-// through statements whose every value is a bound parameter. Table and column
-// names come from code only and are checked to be plain identifiers.
+// The data-access layer. Short reads are snapshots held in memory, long ones
+// are streamed row by row; both address columns by position (0 = first
+// column) or by name. Rows are added, changed and deleted through statements
+// whose every value is a bound parameter. Table and column names come from
+// code only and are checked to be plain identifiers.
+//
+// Statements with values are prepared once per connection and statement text
+// and reused (on SQLite, not those that take a table's columns by "*");
+// they are dropped when their connection is closed or renewed.
+// A PostgreSQL connection found lost (a server restart) is reopened once by
+// the statement that finds it; a failure is always reported, never taken for
+// "no rows".
 
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
+
+namespace Schema {
+struct Table;
+}
 
 namespace Db {
 
@@ -23,6 +37,18 @@ QSqlDatabase main();
 QSqlDatabase images();
 
 using Row = QList<QPair<QString, QVariant>>;
+
+// Closes the named connection after dropping its prepared statements. Every
+// close or renewal of a connection goes through here (or forget()).
+void close(const QString& connectionName);
+// Drops the connection's prepared statements and transaction state.
+void forget(const QString& connectionName);
+// True when the open connection answers; a PostgreSQL connection that was
+// lost (a server restart) is opened again once, false with the reason when
+// that fails too.
+bool ensureOpen(const QSqlDatabase& db, QString* error = nullptr);
+// The number of prepared statements kept for the connection.
+int cachedStatements(const QSqlDatabase& db);
 
 // A read: the rows of a query, all fetched at once.
 class Snapshot {
@@ -63,6 +89,40 @@ private:
     int m_pos = 0;
 };
 
+// A long read, streamed: forward-only, one row at a time, nothing kept behind.
+// No other statement may run on the same connection while it is open (the
+// PostgreSQL driver would drop the rest of the rows; on SQLite an open read
+// holds the WAL checkpoint back): read to the end or close() it first.
+class Stream {
+public:
+    Stream(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+    Stream(const Stream&) = delete;
+    Stream& operator=(const Stream&) = delete;
+
+    // Moves to the next row. False at the end and on a failure: ok() tells
+    // them apart.
+    bool next();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    void close();
+
+    int columnCount() const { return m_columns.count(); }
+    QString columnName(int pos) const { return m_columns.fieldName(pos); }
+    int columnIndex(const QString& name) const { return m_columns.indexOf(name); }
+
+    // Fields of the current row; null when out of range or unknown.
+    QVariant value(int pos) const;
+    QVariant value(const QString& name) const { return value(columnIndex(name)); }
+    QString text(int pos) const { return value(pos).toString(); }
+    QString text(const QString& name) const { return value(name).toString(); }
+
+private:
+    std::shared_ptr<QSqlQuery> m_q;
+    QSqlRecord m_columns;
+    QString m_error;
+    bool m_open = false;
+};
+
 // Adds a row; returns its key (from the engine), or -1 on failure.
 int insert(const QSqlDatabase& db, const QString& table, const Row& values, QString* error = nullptr);
 
@@ -74,9 +134,11 @@ bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, c
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {},
           QString* error = nullptr);
 
-// The first field of the first row, or def when there is none.
+// The first field of the first row, or def when there is none. A query that
+// fails also gives def: pass error to tell the two apart (it is set to the
+// database's reason, and left empty when the query ran).
 QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {},
-                const QVariant& def = QVariant());
+                const QVariant& def = QVariant(), QString* error = nullptr);
 
 // "lower(col) = lower(?)": names users type compare without regard to case.
 QString ciEquals(const QString& column);
@@ -84,20 +146,49 @@ QString ciEquals(const QString& column);
 // An expression giving a date column as "yyyy-MM-dd" text on either engine.
 QString dateText(const QSqlDatabase& db, const QString& column);
 
-// A transaction that rolls back unless committed. Nested ones join the
-// outer transaction.
+// A write transaction that rolls back unless committed. Nested ones join the
+// outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits
+// (busy timeout) for another writer instead of failing later. When it cannot
+// start, ok() is false and every statement on the connection fails until it
+// ends: nothing is written outside it.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db);
     ~Transaction();
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
     bool commit(QString* error = nullptr);
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
 private:
+    void end();
     QSqlDatabase m_db;
+    QString m_error;
+    quint64 m_generation = 0;
     bool m_outer = false;
     bool m_done = false;
+};
+
+// Many rows into one table: one statement text, prepared once, all in one
+// transaction. A failed row fails the batch: nothing of it is kept.
+class BatchInsert {
+public:
+    BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns);
+    // Values in the order of the columns.
+    bool add(const QVariantList& values);
+    bool commit(QString* error = nullptr);
+    bool ok() const { return m_error.isEmpty(); }
+    QString error() const { return m_error; }
+
+private:
+    QSqlDatabase m_db;
+    Transaction m_tx;
+    std::shared_ptr<QSqlQuery> m_q;
+    QString m_error;
+    int m_columns = 0;
+    const Schema::Table* m_table = nullptr;
+    Row m_row;  // reused for the length check of each row
 };
 
 bool isIdentifier(const QString& name);

@@ -17,11 +17,11 @@ QVariantList byName(const QString& name) { return {gCompKey, name, name}; }
 
 namespace GVariables {
 
-int getAccKey(const QString& name)
+int getAccKey(const QString& name, QString* error)
 {
     const QString sql = QStringLiteral("SELECT AccAutokey") +
                         kAccountByName.arg(Db::ciEquals(QStringLiteral("AccBank")));
-    return Db::scalar(Db::main(), sql, byName(name), 0).toInt();
+    return Db::scalar(Db::main(), sql, byName(name), 0, error).toInt();
 }
 
 QString getAccBank(int key)

@@ -3,14 +3,16 @@
 // main connection, bound to the login's company (gCompKey): an account of
 // another company is never found, whatever its name. Account names compare
 // without regard to case. A query that cannot run gives the "not found"
-// answer.
+// answer; getAccKey also tells why, for callers that must not mistake a
+// failure for a missing account.
 
 #include <QString>
 
 namespace GVariables {
 
-// The AccAutokey of the company's account named name; 0 when none.
-int getAccKey(const QString& name);
+// The AccAutokey of the company's account named name; 0 when none. When the
+// query fails, error (if given) gets the database's reason.
+int getAccKey(const QString& name, QString* error = nullptr);
 
 // The AccBank of the company's account with that key; "" when none.
 QString getAccBank(int key);

@@ -259,12 +259,14 @@ bool connectDb(bool renew)
 {
     QString error;
     {
+        // An open server connection may have been lost (a server restart):
+        // it is trusted only when it answers, or once it is open again.
         QSqlDatabase existing = QSqlDatabase::database(Db::kMain, false);
-        if (existing.isValid() && existing.isOpen() && !renew)
+        if (existing.isValid() && existing.isOpen() && !renew && Db::ensureOpen(existing))
             return true;
     }
     if (QSqlDatabase::contains(Db::kMain)) {
-        QSqlDatabase::database(Db::kMain, false).close();
+        Db::close(Db::kMain);
         QSqlDatabase::removeDatabase(Db::kMain);
     }
     bool ok = false;
@@ -300,7 +302,7 @@ bool connectDb(bool renew)
     if (ok)
         ok = Schema::ensureMain(Db::main(), &error);
     if (!ok) {
-        Db::main().close();
+        Db::close(Db::kMain);
         failure.reason = error;
         lastFailed() = failure;
         if (failedHandler())
@@ -318,8 +320,10 @@ void openImgDb()
         if (existing.isValid() && existing.isOpen())
             return;
     }
-    if (QSqlDatabase::contains(Db::kImages))
+    if (QSqlDatabase::contains(Db::kImages)) {
+        Db::forget(Db::kImages);
         QSqlDatabase::removeDatabase(Db::kImages);
+    }
     QString error;
     Failure failure;
     const QString main = getDbPath(&failure);
@@ -340,10 +344,8 @@ void openImgDb()
 
 void closeAll()
 {
-    for (const QString& name : {Db::kMain, Db::kImages, Db::kReport}) {
-        if (QSqlDatabase::contains(name))
-            QSqlDatabase::database(name, false).close();
-    }
+    for (const QString& name : {Db::kMain, Db::kImages, Db::kReport})
+        Db::close(name);
 }
 
 void setConnectFailedHandler(std::function<void(const Failure&)> handler)

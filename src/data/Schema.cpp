@@ -11,6 +11,9 @@
 namespace Schema {
 namespace {
 
+// The server-wide lock taken while the schema is made.
+constexpr qint64 kSchemaLock = 0x5175696c6c6574;
+
 Column C(const char* n, Type t, int len = 0) { return {QString::fromLatin1(n), t, len}; }
 
 // The twips of a layout, in their fixed order after bdautokey and AccAutokey.
@@ -250,7 +253,14 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
 
 bool ensureMain(QSqlDatabase db, QString* error)
 {
+    // Two first starts at once: the second waits for the first (SQLite's
+    // write lock, a lock of its own on the server), then finds its tables.
     Db::Transaction tx(db);
+    if (!tx.ok())
+        return tx.commit(error);
+    if (engineOf(db) == Engine::PostgreSQL &&
+        !Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLock}, error))
+        return false;
     bool wasEmpty = false;
     if (!ensureTables(db, mainTables(), &wasEmpty, error))
         return false;
@@ -305,6 +315,8 @@ bool ensureMain(QSqlDatabase db, QString* error)
 bool ensureImages(QSqlDatabase db, QString* error)
 {
     Db::Transaction tx(db);
+    if (!tx.ok())
+        return tx.commit(error);
     bool wasEmpty = false;
     if (!ensureTables(db, imageTables(), &wasEmpty, error))
         return false;

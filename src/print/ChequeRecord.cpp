@@ -68,7 +68,8 @@ bool recordPrinted(const FaceSnapshot& face, QString* error)
     const auto row = printedChequeRow(face, error);
     if (!row)
         return false;
-    if (!Db::main().isOpen() && !MainMod::connectDb()) {
+    // connectDb also reopens a server connection lost since the last action.
+    if (!MainMod::connectDb()) {
         if (error)
             *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
         return false;

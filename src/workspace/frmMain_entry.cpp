@@ -527,7 +527,14 @@ void frmMain::Command5_Click()
         MsgBox(QStringLiteral("Amount should be numeric "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
-    const int accKey = Label6->text().isEmpty() ? 0 : GVariables::getAccKey(Label6->text());
+    QString lookupError;
+    const int accKey = Label6->text().isEmpty() ? 0 : GVariables::getAccKey(Label6->text(), &lookupError);
+    if (!lookupError.isEmpty()) {
+        // The database could not answer: say so, rather than that no account is chosen.
+        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + lookupError, QMessageBox::Ok,
+               QMessageBox::Critical, QString(), this);
+        return;
+    }
     if (accKey == 0) {
         MsgBox(lbl2->text().isEmpty() ? QStringLiteral("Please select a Bank Account") : lbl2->text(),
                QMessageBox::Ok, QMessageBox::Information, QString(), this);

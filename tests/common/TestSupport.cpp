@@ -6,6 +6,7 @@
 #include <QTextDocument>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -112,6 +113,19 @@ int unusedPort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
     return probe.serverPort();
+}
+
+bool canControlPg() { return !pgHost().isEmpty() && !qgetenv("QUILLET_TEST_PG_CTL").isEmpty(); }
+
+bool pgCtl(const QString& action)
+{
+    if (!canControlPg())
+        return false;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("/bin/sh"),
+            {QStringLiteral("-c"), QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG_CTL")) + QLatin1Char(' ') + action});
+    return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }

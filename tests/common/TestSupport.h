@@ -44,6 +44,16 @@ QString pgHost();
 
 // A local port that nobody listens on (a server that is away).
 int unusedPort();
+// Runs the test server's control command ($QUILLET_TEST_PG_CTL: pg_ctl with
+// the server's folder and options) with an action such as "-w -m fast
+// restart". False when there is no such command or the action failed.
+bool pgCtl(const QString& action);
+bool canControlPg();
+// Starts the test server again when it goes out of scope, whatever happened
+// to the test that stopped it.
+struct PgKeptUp {
+    ~PgKeptUp() { pgCtl(QStringLiteral("-w start")); }
+};
 
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);

@@ -10,6 +10,7 @@
 #include "PrintRig.h"
 #include "TestSupport.h"
 #include "app/Forms.h"
+#include "app/frmSQL.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "print/ChequeRecord.h"
@@ -291,5 +292,34 @@ TEST(Figures, AmountIsTheFiguresWithoutSymbolBlanksAndSeparators)
         EXPECT_EQ(amountFromFigures(QString::fromUtf8(c.figures), QString::fromUtf8(c.symbol)), c.amount);
     }
 }
+
+// Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
+class ServerRestartRecord : public RecordTest {};
+
+TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsReported)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    // The connection dialog that a failure opens reads the server from here.
+    home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(gSqlHost, gSqlDb, gSqlUser).toUtf8());
+    QString error;
+    ASSERT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    error.clear();
+    EXPECT_FALSE(recordPrinted(sampleFace(), &error));
+    EXPECT_FALSE(error.isEmpty());
+    Forms::unload<frmSQL>();  // the connection dialog it opened
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    EXPECT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+    EXPECT_EQ(rows().count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartRecord, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace

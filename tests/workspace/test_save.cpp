@@ -144,4 +144,39 @@ TEST_P(Save, RefusesWithAMessageAndStoresNothing)
 
 QUILLET_ENGINES(Save);
 
+// Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
+class ServerRestartSave : public EntryFace {};
+
+TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    account("ACC-1");
+    frmMain& f = open();
+    const auto save = [&] {
+        DialogSeam::clear();
+        f.Combo1->setEditText("Payee");
+        f.Text1->setText("12");
+        f.Command5_Click();
+        return DialogSeam::messages();
+    };
+    EXPECT_EQ(save(), QStringList{"Record Saved "});
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_EQ(save(), QStringList{"Record Saved "});
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    const QStringList shown = save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.at(0).startsWith("The cheque could not be saved.\r\n")) << shown.at(0).toStdString();
+    EXPECT_GT(shown.at(0).size(), QString("The cheque could not be saved.\r\n").size());  // the database's reason
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    EXPECT_EQ(save(), QStringList{"Record Saved "});
+    EXPECT_EQ(cheques().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartSave, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
+
 }  // namespace

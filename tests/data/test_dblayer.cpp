@@ -1,0 +1,417 @@
+// The data layer's statement cache, streamed reads, batch inserts and write
+// transactions, on both engines.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSemaphore>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QThread>
+#include <limits>
+#include <optional>
+
+#include "TestSupport.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Login.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
+#include "data/Schema.h"
+
+using TestSupport::EngineTest;
+
+namespace {
+
+bool pg() { return Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL; }
+
+// n payees, payee i (from 1) with compAutokey i, in one batch.
+void addPayees(int n)
+{
+    Db::BatchInsert batch(Db::main(), "tblPartyName", {"compAutokey", "partyname", "active"});
+    for (int i = 1; i <= n; ++i)
+        ASSERT_TRUE(batch.add({i, QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')), "1"}))
+            << batch.error().toStdString();
+    QString error;
+    ASSERT_TRUE(batch.commit(&error)) << error.toStdString();
+}
+
+int payees() { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblPartyName").toInt(); }
+
+class DbLayer : public EngineTest {};
+QUILLET_ENGINES(DbLayer);
+
+TEST_P(DbLayer, ACachedStatementIsReusedAfterAnErrorInThePreviousCall)
+{
+    const auto add = [](int key, QString* error) {
+        return Db::insert(Db::main(), "tblPartyName", {{"partyAutokey", key}, {"compAutokey", 1}, {"partyname", "x"}},
+                          error);
+    };
+    QString error;
+    ASSERT_EQ(add(5, &error), 5) << error.toStdString();
+    const int kept = Db::cachedStatements(Db::main());
+    EXPECT_EQ(add(5, &error), -1);  // the key is taken
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_EQ(add(6, &error), 6) << error.toStdString();
+    EXPECT_EQ(Db::cachedStatements(Db::main()), kept);  // the same statement served all three
+
+    // A read that fails reports its reason; the same text then reads.
+    const QString sql = pg() ? "SELECT partyname FROM tblPartyName WHERE partyAutokey = ?"
+                             : "SELECT partyname FROM tblPartyName WHERE partyAutokey = abs(?)";
+    const QVariant bad = pg() ? QVariant("not a number") : QVariant(std::numeric_limits<qint64>::min());
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {bad}, "none", &error).toString(), "none");
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {6}, "none", &error).toString(), "x");
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {7}, "none", &error).toString(), "none");  // no row is no error
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(payees(), 2);
+}
+
+TEST_P(DbLayer, ARenewedConnectionDoesNotReuseAStatementOfTheOldOne)
+{
+    const QString sql = "SELECT COUNT(*) FROM tblPartyName WHERE compAutokey = ?";
+    addPayees(3);
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {2}).toInt(), 1);
+    EXPECT_GT(Db::cachedStatements(Db::main()), 0);
+    if (!pg()) {
+        // The renewed connection reaches another data folder: a statement of
+        // the old one would still read the old file.
+        QTemporaryDir other;
+        qputenv("QUILLET_DATA_DIR", other.path().toLocal8Bit());
+        ASSERT_TRUE(MainMod::connectDb(true));
+        QString error;
+        EXPECT_EQ(Db::scalar(Db::main(), sql, {2}, -1, &error).toInt(), 0) << error.toStdString();
+        MainMod::closeAll();
+        qputenv("QUILLET_DATA_DIR", home->data().toLocal8Bit());
+    }
+    ASSERT_TRUE(MainMod::connectDb(true));  // "Test Connection"
+    QString error;
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {2}, -1, &error).toInt(), 1) << error.toStdString();
+    EXPECT_EQ(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 2}, {"partyname", "y"}}, &error) > 0, true)
+        << error.toStdString();
+    EXPECT_EQ(Db::scalar(Db::main(), sql, {2}).toInt(), 2);
+}
+
+TEST_P(DbLayer, AKeptStatementFollowsATableThatChangedShape)
+{
+    addPayees(2);
+    const QString sql = "SELECT * FROM tblPartyName WHERE partyAutokey = ?";
+    ASSERT_EQ(Db::Snapshot::open(Db::main(), sql, {1}).columnCount(), 4);
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblPartyName ADD COLUMN extra INTEGER"));
+    const Db::Snapshot s = Db::Snapshot::open(Db::main(), sql, {1});
+    EXPECT_TRUE(s.ok()) << s.error().toStdString();
+    EXPECT_EQ(s.columnCount(), 5);
+    EXPECT_EQ(s.text("partyname"), "p00001");
+}
+
+TEST_P(DbLayer, AStreamedReadSeesEveryRowOnceInOrder)
+{
+    constexpr int kRows = 10000;
+    addPayees(kRows);
+    Db::Stream s(Db::main(), "SELECT partyAutokey, compAutokey, partyname FROM tblPartyName WHERE active = ? "
+                             "ORDER BY compAutokey",
+                 {"1"});
+    ASSERT_TRUE(s.ok()) << s.error().toStdString();
+    EXPECT_EQ(s.columnCount(), 3);
+    int seen = 0;
+    while (s.next()) {
+        ++seen;
+        ASSERT_EQ(s.value(1).toInt(), seen);
+        ASSERT_EQ(s.text("PARTYNAME"), QStringLiteral("p%1").arg(seen, 5, 10, QLatin1Char('0')));
+    }
+    EXPECT_TRUE(s.ok()) << s.error().toStdString();
+    EXPECT_EQ(seen, kRows);
+    EXPECT_FALSE(s.next());
+    EXPECT_FALSE(s.value(0).isValid());
+    // Once read, the connection is free for the next statement.
+    EXPECT_EQ(payees(), kRows);
+}
+
+TEST_P(DbLayer, AFailureInTheMiddleOfAReadIsReportedNotTakenForTheEnd)
+{
+    addPayees(10000);
+    // Row 5000 breaks the read: a division by zero on the server, an integer
+    // overflow in SQLite.
+    const QString sql =
+        pg() ? "SELECT compAutokey, 1 / (compAutokey - ?) FROM tblPartyName ORDER BY partyAutokey"
+             : "SELECT compAutokey, abs(CASE WHEN compAutokey = ? THEN -9223372036854775807 - 1 ELSE 1 END) "
+               "FROM tblPartyName ORDER BY partyAutokey";
+    Db::Stream s(Db::main(), sql, {5000});
+    int seen = 0;
+    while (s.next())
+        ++seen;
+    EXPECT_FALSE(s.ok());
+    EXPECT_FALSE(s.error().isEmpty());
+    EXPECT_LT(seen, 5000);
+    if (!pg())
+        EXPECT_EQ(seen, 4999);
+
+    const Db::Snapshot snap = Db::Snapshot::open(Db::main(), sql, {5000});
+    EXPECT_FALSE(snap.ok());
+    EXPECT_EQ(snap.count(), 0);
+    QString error;
+    Db::scalar(Db::main(), "SELECT 1 / (compAutokey - ?) FROM tblPartyName WHERE compAutokey = 3", {3}, 0, &error);
+    if (pg())
+        EXPECT_FALSE(error.isEmpty());
+    // The connection goes on working.
+    EXPECT_EQ(payees(), 10000);
+}
+
+TEST_P(DbLayer, ABatchWithAFailedRowKeepsNothing)
+{
+    {
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"partyAutokey", "partyname"});
+        EXPECT_TRUE(batch.add({1, "a"}));
+        EXPECT_TRUE(batch.add({2, "b"}));
+        EXPECT_FALSE(batch.add({1, "again"}));  // the key is taken
+        EXPECT_FALSE(batch.add({3, "c"}));      // the batch has failed
+        QString error;
+        EXPECT_FALSE(batch.commit(&error));
+        EXPECT_FALSE(error.isEmpty());
+    }
+    EXPECT_EQ(payees(), 0);
+    {
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"partyname); DROP TABLE tblLogin; --"});
+        EXPECT_FALSE(batch.ok());
+        EXPECT_FALSE(batch.add({"x"}));
+    }
+    {
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"partyname"});
+        EXPECT_FALSE(batch.add({"x", "y"}));  // more values than columns
+        EXPECT_FALSE(batch.commit());
+    }
+    EXPECT_EQ(payees(), 0);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblLogin").toInt(), 1);
+}
+
+// SQLite: a second connection to the main database file, as another instance has.
+struct Other {
+    Other(const QString& name, const QString& file, int busyMs) : name(name)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyMs));
+        db.open();
+    }
+    ~Other()
+    {
+        Db::close(name);
+        QSqlDatabase::removeDatabase(name);
+    }
+    QSqlDatabase db() const { return QSqlDatabase::database(name, false); }
+    QString name;
+};
+
+TEST_P(DbLayer, AWriteTransactionThatReadsFirstWaitsForAnotherWriter)
+{
+    if (pg())
+        GTEST_SKIP() << "SQLite's locking";
+    const QString file = Db::main().databaseName();
+    QSemaphore writing, done;
+    std::optional<bool> otherOk;
+    QThread* other = QThread::create([&] {
+        {
+            Other o("other-writer", file, 5000);
+            Db::Transaction tx(o.db());
+            Db::insert(o.db(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "theirs"}});
+            writing.release();
+            QThread::msleep(300);  // holds the write lock meanwhile
+            otherOk = tx.commit();
+        }
+        done.release();
+    });
+    other->start();
+    writing.acquire();
+    {
+        // Reads, then writes, while the other instance holds its write lock.
+        Db::Transaction tx(Db::main());
+        EXPECT_TRUE(tx.ok()) << tx.error().toStdString();
+        const int before = payees();
+        QString error;
+        EXPECT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", before}, {"partyname", "ours"}}, &error),
+                  0)
+            << error.toStdString();
+        EXPECT_TRUE(tx.commit(&error)) << error.toStdString();
+    }
+    done.acquire();
+    other->wait();
+    delete other;
+    EXPECT_EQ(otherOk, true);
+    EXPECT_EQ(payees(), 2);
+    // The later writer read what the earlier one had committed.
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT compAutokey FROM tblPartyName WHERE partyname = ?", {"ours"}).toInt(),
+              1);
+}
+
+TEST_P(DbLayer, ATransactionThatCannotStartWritesNothing)
+{
+    if (pg())
+        GTEST_SKIP() << "SQLite's locking";
+    Other holder("holder", Db::main().databaseName(), 5000);
+    Other impatient("impatient", Db::main().databaseName(), 50);
+    Db::Transaction held(holder.db());
+    ASSERT_TRUE(held.ok());
+    {
+        Db::Transaction tx(impatient.db());
+        EXPECT_FALSE(tx.ok());
+        EXPECT_TRUE(tx.error().contains("locked")) << tx.error().toStdString();
+        QString error;
+        EXPECT_EQ(Db::insert(impatient.db(), "tblPartyName", {{"partyname", "stray"}}, &error), -1);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(tx.commit());
+    }
+    EXPECT_TRUE(held.commit());
+    // Once that transaction has ended, the connection writes again.
+    EXPECT_GT(Db::insert(impatient.db(), "tblPartyName", {{"partyname", "later"}}), 0);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?", {"stray"}).toInt(), 0);
+    EXPECT_EQ(payees(), 1);
+}
+
+// Two programs starting at once on an empty folder or server.
+TEST_P(DbLayer, TwoFirstStartsAtOnceMakeOneSchemaAndAUsableLogin)
+{
+    MainMod::closeAll();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QTemporaryDir folder;
+    if (pg()) {
+        gSqlHost = TestSupport::pgHost();
+        ASSERT_TRUE(MainMod::connectDb(true));
+        ASSERT_TRUE(Db::exec(Db::main(), "DROP SCHEMA public CASCADE"));
+        ASSERT_TRUE(Db::exec(Db::main(), "CREATE SCHEMA public"));
+        MainMod::closeAll();
+        env.insert("QUILLET_FIRST_START", gSqlDb);
+    } else {
+        env.insert("QUILLET_FIRST_START", "sqlite");
+        env.insert("QUILLET_DATA_DIR", folder.path() + "/new");
+    }
+    const QString go = folder.filePath("go");
+    env.insert("QUILLET_FIRST_START_GO", go);
+    QList<QProcess*> starts;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=FirstStartChild.*"});
+        ASSERT_TRUE(p->waitForStarted());
+        starts << p;
+    }
+    QThread::msleep(300);  // both are waiting at the start line
+    QFile(go).open(QIODevice::WriteOnly);
+    for (QProcess* p : starts) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+        delete p;
+    }
+    if (!pg())
+        qputenv("QUILLET_DATA_DIR", (folder.path() + "/new").toLocal8Bit());
+    ASSERT_TRUE(MainMod::connectDb(true));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toInt(), 1);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblLogin").toInt(), 1);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblBankSettings").toInt(), 1);
+    MainMod::closeAll();
+    qputenv("QUILLET_DATA_DIR", home->data().toLocal8Bit());
+}
+
+// One of the two programs above: waits at the start line, then starts.
+TEST(FirstStartChild, ConnectsAndLogsIn)
+{
+    const QString which = QString::fromLocal8Bit(qgetenv("QUILLET_FIRST_START"));
+    if (which.isEmpty())
+        GTEST_SKIP() << "run by TwoFirstStartsAtOnceMakeOneSchemaAndAUsableLogin";
+    const QString go = QString::fromLocal8Bit(qgetenv("QUILLET_FIRST_START_GO"));
+    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
+        QThread::msleep(5);
+    if (which != "sqlite") {
+        gSqlHost = TestSupport::pgHost();
+        gSqlDb = which;
+        gSqlUser = "postgres";
+    }
+    ASSERT_TRUE(MainMod::connectDb());
+    const int comp = Login::companyKey(Db::main(), "Default Company");
+    ASSERT_GT(comp, 0);
+    EXPECT_TRUE(Login::check(Db::main(), comp, "Admin", "").has_value());
+    MainMod::closeAll();
+}
+
+// A server restart between two actions, and a server that stays down. Runs
+// alone (see tests/CMakeLists.txt): it takes the shared server away.
+TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    TestSupport::TempHome home;
+    QString error;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &error)) << error.toStdString();
+    gCompKey = Login::companyKey(Db::main(), "Default Company");
+    const int acc = Db::insert(Db::main(), "tblAccount", {{"compAutokey", gCompKey}, {"AccBank", "ACC-1"}});
+    ASSERT_GT(acc, 0);
+    const auto addCheque = [&](int cno) {
+        return Db::insert(Db::main(), "tblChequeDet", {{"AccAutokey", acc}, {"cno", cno}, {"amt", 10.0}}, &error);
+    };
+    const auto cheques = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); };
+    ASSERT_GT(addCheque(1), 0);
+    ASSERT_EQ(GVariables::getAccKey("ACC-1"), acc);  // its statement is now kept
+
+    // A read first after the restart.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), acc) << error.toStdString();
+    EXPECT_TRUE(error.isEmpty());
+    // A write first, its statement kept from before.
+    ASSERT_GT(addCheque(2), 0);
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_GT(addCheque(3), 0) << error.toStdString();
+    // A transaction first.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    {
+        Db::Transaction tx(Db::main());
+        EXPECT_TRUE(tx.ok()) << tx.error().toStdString();
+        EXPECT_GT(addCheque(4), 0) << error.toStdString();
+        EXPECT_TRUE(tx.commit(&error)) << error.toStdString();
+    }
+    // A restart inside a transaction: it fails as a whole, nothing of it is
+    // kept or written outside it, and the next action works.
+    {
+        Db::Transaction tx(Db::main());
+        ASSERT_TRUE(tx.ok()) << tx.error().toStdString();
+        EXPECT_GT(addCheque(100), 0) << error.toStdString();
+        ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+        EXPECT_EQ(addCheque(101), -1);
+        EXPECT_EQ(addCheque(102), -1);
+        EXPECT_FALSE(tx.commit(&error));
+    }
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno >= ?", {100}, -1, &error).toInt(),
+              0)
+        << error.toStdString();
+    // connectDb no longer trusts a connection that only calls itself open.
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+    EXPECT_TRUE(MainMod::connectDb());
+    EXPECT_EQ(cheques(), 4);
+
+    // Down for good: every kind of statement reports, none reads as "no rows".
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), 0);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(Db::Snapshot::open(Db::main(), "SELECT * FROM tblAccount").ok());
+    Db::Stream stream(Db::main(), "SELECT * FROM tblChequeDet WHERE AccAutokey = ?", {acc});
+    EXPECT_FALSE(stream.ok());
+    EXPECT_FALSE(stream.next());
+    EXPECT_EQ(addCheque(5), -1);
+    EXPECT_FALSE(error.isEmpty());
+    {
+        Db::Transaction tx(Db::main());
+        EXPECT_FALSE(tx.ok());
+    }
+
+    // Back up: the next action works and every recorded cheque is there.
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), acc) << error.toStdString();
+    EXPECT_EQ(cheques(), 4);
+}
+
+}  // namespace
