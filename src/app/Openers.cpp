@@ -8,6 +8,7 @@
 #include "app/frmMdi.h"
 #include "masters/frmAccList.h"
 #include "masters/frmDate.h"
+#include "masters/frmPartyLst.h"
 #include "masters/frmSettings.h"
 #include "workspace/frmMain.h"
 #include <QCursor>
@@ -61,6 +62,10 @@ void registerAll()
     set(QStringLiteral("frmSettings"), [] { frmSettings::open(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(Forms::existing<frmMain>()); });
+    // The payee list is owned by the cheque window only when its menu opens it.
+    setWith(QStringLiteral("frmPartyLst"), [](const QVariant& owner) {
+        frmPartyLst::open(owner.toString() == QLatin1String("frmMain") ? Forms::existing<frmMain>() : nullptr);
+    });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {

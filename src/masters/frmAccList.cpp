@@ -3,7 +3,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,6 +17,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/Accounts.h"
+#include "masters/ListGrid.h"
 #include "app/FaceLink.h"
 #include "masters/WindowKit.h"
 #include "masters/frmAccount.h"
@@ -32,7 +32,6 @@ namespace {
 const QString kApp = QStringLiteral("Quillet");
 const QString kShowSection = QStringLiteral("SecShow");
 const QString kShowKey = QStringLiteral("Key");
-constexpr int kColumns = 8;
 }  // namespace
 
 frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
@@ -178,24 +177,7 @@ void frmAccList::Form_Activate()
 
 void frmAccList::setfg()
 {
-    FG->clear();
-    FG->setRowCount(0);
-    FG->setColumnCount(kColumns);
-    // The header captions come as a format string: "|" between columns, an
-    // alignment mark ("<", "^", ">") before each caption.
-    QStringList captions = lbl2->text().split(QLatin1Char('|'));
-    for (QString& c : captions)
-        if (!c.isEmpty() && QStringLiteral("<^>").contains(c.at(0)))
-            c.remove(0, 1);
-    while (captions.size() < kColumns)
-        captions << QString();
-    FG->setHorizontalHeaderLabels(captions.mid(0, kColumns));
-    FG->horizontalHeader()->setFixedHeight(px(300));
-    const QFontMetrics fm(FG->horizontalHeader()->font());
-    const int widths[kColumns] = {1, 600, 1500, 2800, 2200, -1, -1, 800};
-    for (int c = 0; c < kColumns; ++c)
-        FG->setColumnWidth(c, widths[c] > 0 ? px(widths[c]) : fm.horizontalAdvance(captions.at(c)) + px(240));
-    FG->setColumnHidden(0, true);  // the key column: one twip wide
+    ListGrid::setUp(FG, lbl2->text(), {1, 600, 1500, 2800, 2200, -1, -1, 800}, 300);
 }
 
 void frmAccList::addFG()
@@ -226,27 +208,11 @@ void frmAccList::chkAll_Click()
     addFG();
 }
 
-int frmAccList::selectedRow() const
-{
-    const auto rows = FG->selectionModel()->selectedRows();
-    return rows.isEmpty() ? 0 : rows.first().row() + 1;
-}
+int frmAccList::selectedRow() const { return ListGrid::selectedRow(FG); }
 
-void frmAccList::selectGridRow(int row)
-{
-    if (row < 1 || row > FG->rowCount()) {
-        FG->clearSelection();
-        return;
-    }
-    FG->selectRow(row - 1);
-    FG->scrollTo(FG->model()->index(row - 1, 1), QAbstractItemView::PositionAtTop);
-}
+void frmAccList::selectGridRow(int row) { ListGrid::selectRow(FG, row); }
 
-int frmAccList::rowKey(int row) const
-{
-    const QTableWidgetItem* it = FG->item(row - 1, 0);
-    return it ? it->text().toInt() : 0;
-}
+int frmAccList::rowKey(int row) const { return ListGrid::rowKey(FG, row); }
 
 bool frmAccList::pickerUse() const { return Command4->isEnabled(); }
 

@@ -65,6 +65,7 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
         return defaultButton(buttons);
     }
     QMessageBox box(icon, t, text, buttons, parent);
+    box.setTextFormat(Qt::PlainText);  // names from files and the database are never markup
     return QMessageBox::StandardButton(box.exec());
 }
 

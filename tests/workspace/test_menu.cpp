@@ -106,10 +106,10 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->addParty, f->chpv, f->findV, f->upData, f->backup, f->CompDet, f->rpt, f->chgpass,
+    for (QAction* a : {f->chpv, f->findV, f->upData, f->backup, f->CompDet, f->rpt, f->chgpass,
                        f->addUser, f->cbatch, f->bprint, f->impExcel})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->abt, f->hideTool, f->max,
+    for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->abt, f->hideTool, f->max,
                        f->min, f->ext})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
