@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
 #include "batch/WorksheetImport.h"
@@ -74,6 +75,7 @@ frmImportComp::frmImportComp(QWidget* parent) : QDialog(parent)
     connect(Command7, &QPushButton::clicked, this, &frmImportComp::Command7_Click);
     connect(Command2, &QPushButton::clicked, this, &frmImportComp::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &frmImportComp::Command1_Click);
+    FormEvents::onActivate(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -91,13 +93,6 @@ void frmImportComp::Form_Load()
 {
     // The import writes through the main connection that is open already.
     prepareWindow(this);
-}
-
-bool frmImportComp::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return QDialog::event(e);
 }
 
 void frmImportComp::Form_Activate()

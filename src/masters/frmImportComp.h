@@ -49,7 +49,6 @@ public slots:
     void Lstcomp_KeyDown(int keyCode);
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -11,6 +11,7 @@
 #include <QTableWidget>
 
 #include "app/FaceLink.h"
+#include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
@@ -82,6 +83,7 @@ frmPartyLst::frmPartyLst(QWidget* parent) : QDialog(parent)
     connect(Command2, &QPushButton::clicked, this, &frmPartyLst::Command2_Click);
     connect(Command1, &QPushButton::clicked, this, &frmPartyLst::Command1_Click);
     connect(FG, &QTableWidget::cellDoubleClicked, this, &frmPartyLst::FG_DblClick);
+    FormEvents::onActivate(this, [this] { Form_Activate(); });
     Form_Load();
 }
 
@@ -101,13 +103,6 @@ void frmPartyLst::Form_Load()
     MainMod::connectDb();
     addFG();
     FG->clearSelection();
-}
-
-bool frmPartyLst::event(QEvent* e)
-{
-    if (e->type() == QEvent::WindowActivate)
-        Form_Activate();
-    return QDialog::event(e);
 }
 
 void frmPartyLst::keyPressEvent(QKeyEvent* e)

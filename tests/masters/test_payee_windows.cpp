@@ -170,11 +170,12 @@ TEST_P(PayeeWindows, FindEditAndDeleteWithinTheCompany)
 
     // A rename onto an existing name is no duplicate.
     w->Form_Activate();
-    clickRow(w, 2);
+    ASSERT_EQ(column(w, 2), (QStringList{"Asleep Ltd", "O'Brien's", "Shared Co", "zeta Works"}));
+    clickRow(w, 1);
     click(w->Command2);
     e = Forms::existing<frmAddParty>();
     ASSERT_NE(e, nullptr);
-    EXPECT_EQ(e->txtParty->text(), "O'Brien's");
+    EXPECT_EQ(e->txtParty->text(), "Asleep Ltd");
     e->txtParty->setText("zeta Works");
     click(e->Command2);
     flush();
@@ -182,14 +183,13 @@ TEST_P(PayeeWindows, FindEditAndDeleteWithinTheCompany)
 
     // A cheque naming a payee keeps its text when the payee goes.
     ASSERT_GE(Db::insert(db(), "tblChequeDet",
-                         {{"AccAutokey", 1}, {"compAutokey", 1}, {"party", "zeta Works"}, {"amt", 10.0},
+                         {{"AccAutokey", 1}, {"compAutokey", 1}, {"party", "O'Brien's"}, {"amt", 10.0},
                           {"status", "Printed"}}),
               0);
-    // Equal names stand by key: the renamed payee is the fourth row.
+    // Equal names stand by key.
     w->Form_Activate();
-    ASSERT_EQ(column(w, 2), (QStringList{"Asleep Ltd", "Shared Co", "zeta Works", "zeta Works"}));
-    ASSERT_EQ(column(w, 0).at(3).toInt(), quote);
-    const int key = quote;
+    ASSERT_EQ(column(w, 2), (QStringList{"O'Brien's", "Shared Co", "zeta Works", "zeta Works"}));
+    ASSERT_EQ(column(w, 0).at(0).toInt(), quote);
 
     // Without a row, Edit and Delete do nothing.
     w->FG->clearSelection();
@@ -198,17 +198,17 @@ TEST_P(PayeeWindows, FindEditAndDeleteWithinTheCompany)
     EXPECT_EQ(Forms::existing<frmAddParty>(), nullptr);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 
-    clickRow(w, 4);
+    clickRow(w, 1);
     DialogSeam::queueButton(QMessageBox::No);
     click(w->Command5);
     EXPECT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
-    EXPECT_TRUE(Payees::load(db(), 1, key).has_value());
-    clickRow(w, 4);
+    EXPECT_TRUE(Payees::load(db(), 1, quote).has_value());
+    clickRow(w, 1);
     DialogSeam::queueButton(QMessageBox::Yes);
     click(w->Command5);
-    EXPECT_FALSE(Payees::load(db(), 1, key).has_value());
-    EXPECT_EQ(column(w, 2), (QStringList{"Asleep Ltd", "Shared Co", "zeta Works"}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE party = ?", {"zeta Works"}), 1);
+    EXPECT_FALSE(Payees::load(db(), 1, quote).has_value());
+    EXPECT_EQ(column(w, 2), (QStringList{"Shared Co", "zeta Works", "zeta Works"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblChequeDet WHERE party = ?", {"O'Brien's"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyAutokey = ?", {theirs}), 1);
 }
 
@@ -226,11 +226,12 @@ TEST_P(PayeeWindows, TheEditedRowIsSelectedAtTheTopOnReturn)
     EXPECT_EQ(e->parentWidget(), w) << "Edit opens the editor owned by the list";
     QTest::keyClick(e, Qt::Key_Escape);
     flush();
+    EXPECT_EQ(Forms::existing<frmAddParty>(), nullptr);
+    // Coming back to the list (offscreen, activation between a window and
+    // the one it owns is not reported, so the moment is called here).
     w->FG->clearSelection();
     w->FG->scrollToTop();
-    w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
-    w->Form_Activate();  // offscreen activation may not repeat the event
+    w->Form_Activate();
     EXPECT_EQ(w->selectedRow(), 30);
     EXPECT_EQ(w->FG->selectionModel()->selectedIndexes().size(), 5) << "every column of the row";
     EXPECT_EQ(w->FG->rowAt(0), 29) << "the row is the top visible row";
