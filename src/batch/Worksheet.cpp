@@ -2,12 +2,9 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QSet>
 #include <QXmlStreamReader>
 #include <cmath>
-#include <memory>
 
 #include <freexl.h>
 #include <quazip.h>
@@ -24,12 +21,6 @@ Limits& current()
     static Limits l;
     return l;
 }
-
-// What a failed step leaves for the caller; always nothing as the result.
-struct Fail {
-    int code;
-    QString description;
-};
 
 QString describe(int code, const QString& detail)
 {

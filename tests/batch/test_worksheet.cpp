@@ -95,6 +95,20 @@ TEST_F(WorksheetReader, UsedRangeIsTheRectangleOfValues)
     EXPECT_EQ(empty->rows, 0);
 }
 
+TEST_F(WorksheetReader, DatesAreToldByTheirNumberFormat)
+{
+    // A raw serial under a built-in date format, and the same number plain.
+    const QString path = file("dates.xlsx");
+    ASSERT_TRUE(XlsxFixture::write(path, {{"Dates", {{0, 0, 45356.0}}}}));
+    EXPECT_EQ(Worksheet::cellText(Worksheet::read(path, "Dates")->at(0, 0)), "45356");
+    const QString withFormat = file("builtin.xlsx");
+    ASSERT_TRUE(XlsxFixture::writeBuiltInDate(withFormat, QDate(2024, 3, 5)));
+    const auto t = Worksheet::read(withFormat, "Dates");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->at(0, 0).toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(Worksheet::cellText(t->at(0, 0)), "05-03-2024");
+}
+
 TEST_F(WorksheetReader, CellTextsDoNotDependOnTheLocale)
 {
     const struct {

@@ -9,6 +9,18 @@
 #include <QProcess>
 
 namespace XlsxFixture {
+namespace {
+bool run(const QJsonObject& spec)
+{
+    QProcess writer;
+    writer.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xlsx_fixture")), {});
+    if (!writer.waitForStarted())
+        return false;
+    writer.write(QJsonDocument(spec).toJson());
+    writer.closeWriteChannel();
+    return writer.waitForFinished() && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+}
+}  // namespace
 
 bool write(const QString& path, const QList<Sheet>& sheets, bool inlineStrings)
 {
@@ -39,14 +51,14 @@ bool write(const QString& path, const QList<Sheet>& sheets, bool inlineStrings)
         }
         sheetList.append(QJsonObject{{"name", s.name}, {"cells", cells}});
     }
-    const QJsonObject spec{{"path", path}, {"inline", inlineStrings}, {"sheets", sheetList}};
-    QProcess writer;
-    writer.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xlsx_fixture")), {});
-    if (!writer.waitForStarted())
-        return false;
-    writer.write(QJsonDocument(spec).toJson());
-    writer.closeWriteChannel();
-    return writer.waitForFinished() && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
+    return run(QJsonObject{{"path", path}, {"inline", inlineStrings}, {"sheets", sheetList}});
+}
+
+bool writeBuiltInDate(const QString& path, const QDate& date)
+{
+    const QJsonObject cell{{"r", 0}, {"c", 0}, {"t", "D"}, {"v", date.toString(Qt::ISODate)}};
+    return run(QJsonObject{{"path", path},
+                           {"sheets", QJsonArray{QJsonObject{{"name", "Dates"}, {"cells", QJsonArray{cell}}}}}});
 }
 
 bool writeNames(const QString& path)

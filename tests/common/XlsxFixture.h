@@ -1,6 +1,7 @@
 #pragma once
 // Writes small ".xlsx" workbooks for the reading tests (libxlsxwriter).
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -27,5 +28,8 @@ bool write(const QString& path, const QList<Sheet>& sheets, bool inlineStrings =
 // an empty A2, a number, a date and a name with an apostrophe; "Other Sheet"
 // one name. The ".xls" fixture beside the batch tests holds the same.
 bool writeNames(const QString& path);
+
+// One sheet "Dates" whose A1 holds date under the built-in date format 14.
+bool writeBuiltInDate(const QString& path, const QDate& date);
 
 }  // namespace XlsxFixture

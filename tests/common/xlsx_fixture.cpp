@@ -3,7 +3,8 @@
 // they cannot share one process.
 //   {"path": "...", "inline": false,
 //    "sheets": [{"name": "...", "cells": [{"r": 0, "c": 0, "t": "s|n|b|d", "v": ...}]}]}
-// A "d" value is "yyyy-MM-dd", written as a date serial under "dd/mm/yyyy".
+// A "d" value is "yyyy-MM-dd", written as a date serial under "dd/mm/yyyy";
+// a "D" value the same under the built-in date format 14.
 
 #include <QCoreApplication>
 #include <QDate>
@@ -28,6 +29,8 @@ int main(int argc, char** argv)
         return 3;
     lxw_format* dateFormat = workbook_add_format(wb);
     format_set_num_format(dateFormat, "dd/mm/yyyy");
+    lxw_format* builtInDate = workbook_add_format(wb);
+    format_set_num_format_index(builtInDate, 14);
     for (const QJsonValue& s : spec.value("sheets").toArray()) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, s.toObject().value("name").toString().toUtf8().constData());
         for (const QJsonValue& cv : s.toObject().value("cells").toArray()) {
@@ -40,10 +43,10 @@ int main(int argc, char** argv)
                 worksheet_write_number(ws, row, col, v.toDouble(), nullptr);
             } else if (type == "b") {
                 worksheet_write_boolean(ws, row, col, v.toBool(), nullptr);
-            } else if (type == "d") {
+            } else if (type == "d" || type == "D") {
                 const QDate d = QDate::fromString(v.toString(), Qt::ISODate);
                 lxw_datetime dt = {d.year(), d.month(), d.day(), 0, 0, 0};
-                worksheet_write_datetime(ws, row, col, &dt, dateFormat);
+                worksheet_write_datetime(ws, row, col, &dt, type == "d" ? dateFormat : builtInDate);
             } else {
                 worksheet_write_string(ws, row, col, v.toString().toUtf8().constData(), nullptr);
             }

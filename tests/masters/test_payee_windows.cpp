@@ -164,6 +164,10 @@ TEST_P(PayeeWindows, FindEditAndDeleteWithinTheCompany)
     EXPECT_EQ(e->txtParty->text(), "O'Brien & Sons");
     EXPECT_EQ(gListRow, 0) << "Find leaves the remembered row";
     e->txtParty->setText("O'Brien's");
+    click(w->Command3);  // "&Add New" brings the open editor forward unchanged
+    EXPECT_EQ(Forms::existing<frmAddParty>(), e);
+    EXPECT_EQ(e->txtParty->text(), "O'Brien's");
+    EXPECT_EQ(e->lblRef->text(), QString::number(quote));
     click(e->Command2);
     flush();
     EXPECT_EQ(Payees::load(db(), 1, quote)->name, "O'Brien's");
