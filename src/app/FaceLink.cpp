@@ -30,5 +30,10 @@ void selectAccount(const QString& name)
         hooks().selectAccount(name);
 }
 bool inDesignMode() { return hooks().inDesignMode ? hooks().inDesignMode() : false; }
+void refreshPayees()
+{
+    if (hooks().refreshPayees)
+        hooks().refreshPayees();
+}
 
 }  // namespace FaceLink

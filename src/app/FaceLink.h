@@ -16,6 +16,7 @@ struct Hooks {
     std::function<void()> reloadAccount;        // lay the current account out again
     std::function<void(const QString&)> selectAccount;  // frmMain.bankname_Click for a name
     std::function<bool()> inDesignMode;         // the date placeholder is shown
+    std::function<void()> refreshPayees;        // frmMain.adcmb
 };
 
 void install(Hooks hooks);
@@ -27,5 +28,6 @@ void refreshAccountMenu();
 void reloadAccount();
 void selectAccount(const QString& name);
 bool inDesignMode();
+void refreshPayees();
 
 }  // namespace FaceLink

@@ -10,6 +10,7 @@
 #include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
 #include "masters/frmPChange.h"
+#include "masters/frmPartyLst.h"
 #include "masters/frmSettings.h"
 #include "masters/frmUser.h"
 #include "workspace/frmMain.h"
@@ -76,6 +77,10 @@ void registerAll()
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(chequeWindow()); });
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(chequeWindow()); });
     set(QStringLiteral("frmBackup"), [] { frmBackup::openModal(Forms::existing<frmMain>()); });
+    // The payee list is owned by the cheque window only when its menu opens it.
+    setWith(QStringLiteral("frmPartyLst"), [](const QVariant& owner) {
+        frmPartyLst::open(owner.toString() == QLatin1String("frmMain") ? Forms::existing<frmMain>() : nullptr);
+    });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     // Company and user windows: modeless, without owner; each checks who asks.

@@ -37,4 +37,12 @@ inline QLabel* label(QWidget* parent, const char* name, const QString& caption, 
     return make<QLabel>(parent, name, left, top, width, height, caption);
 }
 
+// A hidden label that holds a message or a format for the language file.
+inline QLabel* hiddenLabel(QWidget* parent, const char* name, const QString& text)
+{
+    QLabel* l = label(parent, name, text, 0, 0, 15, 15);
+    l->hide();
+    return l;
+}
+
 }  // namespace DialogTwips

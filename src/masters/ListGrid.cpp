@@ -69,4 +69,16 @@ QString cell(const QTableWidget* grid, int row, int column)
     return it ? it->text() : QString();
 }
 
+void setUp(QTableWidget* grid, const QString& format, const QList<int>& widths, int headerTwips)
+{
+    setColumns(grid, format, widths, headerTwips);
+    grid->setColumnHidden(0, true);  // the key column: one twip wide
+}
+
+int rowKey(const QTableWidget* grid, int row)
+{
+    const QTableWidgetItem* it = grid->item(row - 1, 0);
+    return it ? it->text().toInt() : 0;
+}
+
 }  // namespace ListGrid

@@ -1,8 +1,8 @@
 #pragma once
-// The grid of the master-data lists (accounts, companies): whole rows are
-// selected one at a time, nothing is edited in place, the empty area is
-// white, and the header captions come as a format string from a hidden
-// label. Rows count from 1 as the lists count them; 0 is the header.
+// The grid of the master-data lists (accounts, companies, payees): whole
+// rows are selected one at a time, nothing is edited in place, the empty
+// area is white, and the header captions come as a format string from a
+// hidden label. Rows count from 1 as the lists count them; 0 is the header.
 
 #include <QList>
 #include <QString>
@@ -30,5 +30,11 @@ int selectedRow(const QTableWidget* grid);
 void selectRow(QTableWidget* grid, int row);
 // The text of row (from 1) in column; "" when there is none.
 QString cell(const QTableWidget* grid, int row, int column);
+
+// setColumns with column 0, the key, hidden.
+void setUp(QTableWidget* grid, const QString& format, const QList<int>& widths, int headerTwips);
+
+// Column 0 of row (from 1) as a number; 0 when there is none.
+int rowKey(const QTableWidget* grid, int row);
 
 }  // namespace ListGrid

@@ -1,6 +1,5 @@
 #include "workspace/EntryRules.h"
 
-#include <QCollator>
 #include <algorithm>
 
 #include "data/Db.h"
@@ -45,47 +44,6 @@ Check check(const QDate& date, const QDate& today)
 }
 
 }  // namespace EntryDates
-
-namespace Payees {
-
-QStringList list(const QSqlDatabase& db, int compKey)
-{
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db,
-        QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND (compAutokey = ? OR compAutokey = 0)"),
-        {QStringLiteral("1"), compKey});
-    QStringList names;
-    for (int r = 0; r < rs.count(); ++r)
-        names << rs.at(r, 0).toString();
-    QCollator order;
-    order.setCaseSensitivity(Qt::CaseInsensitive);
-    std::stable_sort(names.begin(), names.end(),
-                     [&](const QString& a, const QString& b) { return order.compare(a, b) < 0; });
-    return names;
-}
-
-std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name)
-{
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db,
-        QStringLiteral("SELECT partyname FROM tblPartyName WHERE %1 AND (compAutokey = ? OR compAutokey = 0) LIMIT 1")
-            .arg(Db::ciEquals(QStringLiteral("partyname"))),
-        {name, compKey});
-    if (!rs.ok())
-        return std::nullopt;
-    return !rs.isEmpty();
-}
-
-bool add(const QSqlDatabase& db, int compKey, const QString& name, QString* error)
-{
-    return Db::insert(db, QStringLiteral("tblPartyName"),
-                      {{QStringLiteral("compAutokey"), compKey},
-                       {QStringLiteral("partyname"), name},
-                       {QStringLiteral("active"), QStringLiteral("1")}},
-                      error) >= 0;
-}
-
-}  // namespace Payees
 
 namespace RunningTotal {
 namespace {

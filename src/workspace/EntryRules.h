@@ -1,6 +1,6 @@
 #pragma once
 // The rules of cheque entry on the face: cheque numbers, date checks, the
-// payee list, the running total and the prepared cheque that Save stores.
+// running total and the prepared cheque that Save stores.
 // Every query is bound to the login's company (gCompKey) or to an account of
 // it.
 
@@ -43,22 +43,6 @@ Check check(const QDate& date, const QDate& today);
 inline QDate securityDate() { return QDate(2000, 1, 1); }
 
 }  // namespace EntryDates
-
-namespace Payees {
-
-// The active payees of the company and the shared ones (company 0), sorted
-// without regard to case.
-QStringList list(const QSqlDatabase& db, int compKey);
-
-// Whether a payee of that name (letter case ignored) exists for the company
-// or for all companies, active or not. Nothing when the question failed.
-std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name);
-
-// Stores an active payee of the company; false (with the reason) when the
-// database refused it.
-bool add(const QSqlDatabase& db, int compKey, const QString& name, QString* error = nullptr);
-
-}  // namespace Payees
 
 namespace RunningTotal {
 

@@ -78,7 +78,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
                        [this] { admenu(); },
                        [this] { chooseAccount(Label6->text()); },
                        [this](const QString& name) { chooseAccount(name); },
-                       [this] { return mDesign; }});
+                       [this] { return mDesign; },
+                       [this] { adcmb(); }});
 }
 
 frmMain::~frmMain()

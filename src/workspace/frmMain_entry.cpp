@@ -21,6 +21,7 @@
 #include "ui/modReg.h"
 #include "workspace/AmountFigures.h"
 #include "workspace/ChequeWords.h"
+#include "masters/Payees.h"
 #include "workspace/EntryRules.h"
 #include "app/Forms.h"
 #include "workspace/frmFoil.h"

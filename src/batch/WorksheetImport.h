@@ -1,0 +1,39 @@
+#pragma once
+// The two import buttons that the batch windows and the payee import share:
+// "Open" (Command8) chooses a workbook and lists its worksheets in Combo1;
+// the read button (Command7) reads the chosen worksheet's used range. Each
+// window hands over its controls, its file filter, its messages and whether
+// it remembers the workbook and sheet (Excel\name, Excel\sheet).
+
+#include <QString>
+#include <optional>
+
+#include "batch/Worksheet.h"
+
+class QComboBox;
+class QLineEdit;
+class QWidget;
+
+namespace WorksheetImport {
+
+struct Window {
+    QWidget* window = nullptr;
+    QLineEdit* Text1 = nullptr;   // the workbook's path
+    QComboBox* Combo1 = nullptr;  // its worksheets
+    QString filter;               // the file dialog's filter list
+    QString cancelMessage;        // shown when the dialog is cancelled
+    QString noSheetMessage;       // shown when no worksheet is chosen
+    bool remember = false;
+};
+
+// The file dialog ("Open XLS File", in the home folder); on a choice the path
+// goes into Text1 and the worksheets into Combo1. A workbook that cannot be
+// read shows its error and lists nothing.
+void listWorksheets(const Window& w);
+
+// The used range of the worksheet chosen in Combo1's list, or nothing: with
+// no worksheet chosen the window's message (focus to Combo1), with a failing
+// read its error.
+std::optional<Worksheet::Table> readWorksheet(const Window& w);
+
+}  // namespace WorksheetImport

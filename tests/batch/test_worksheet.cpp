@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "XlsxFixture.h"
+#include "batch/Worksheet.h"
+
+namespace {
+
+class WorksheetReader : public ::testing::Test {
+protected:
+    void TearDown() override { Worksheet::setLimits({}); }
+
+    QString file(const QString& name) const { return dir.filePath(name); }
+    QString writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile f(file(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    static QByteArray bytesOf(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        return f.readAll();
+    }
+    static QStringList column(const Worksheet::Table& t, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < t.rows; ++r)
+            out << Worksheet::cellText(t.at(r, c));
+        return out;
+    }
+    // The error a read gives, 0 when it read.
+    static int readError(const QString& path, const QString& sheet = QStringLiteral("Names"))
+    {
+        Worksheet::Error e;
+        return Worksheet::read(path, sheet, &e) ? 0 : e.number;
+    }
+
+    QTemporaryDir dir;
+};
+
+// Both kinds of workbook give the same names and texts.
+TEST_F(WorksheetReader, ReadsSheetsInOrderAndTheUsedRangeOfBothKinds)
+{
+    const QString xlsx = file("names.xlsx");
+    ASSERT_TRUE(XlsxFixture::writeNames(xlsx));
+    for (const QString& path : {xlsx, QStringLiteral(QUILLET_TEST_FILES "/names.xls")}) {
+        SCOPED_TRACE(path.toStdString());
+        Worksheet::Error e;
+        const auto names = Worksheet::sheetNames(path, &e);
+        ASSERT_TRUE(names.has_value()) << e.text().toStdString();
+        EXPECT_EQ(*names, (QStringList{"Names", "Other Sheet"}));
+        const auto t = Worksheet::read(path, "Names", &e);
+        ASSERT_TRUE(t.has_value()) << e.text().toStdString();
+        EXPECT_EQ(t->rows, 6);
+        EXPECT_EQ(t->columns, 2);
+        EXPECT_EQ(column(*t, 0),
+                  (QStringList{"Alpha Ltd", "", "1500", "05-03-2024", "O'Brien & Sons", "1234.5"}));
+        EXPECT_EQ(t->at(3, 0).toDate(), QDate(2024, 3, 5));
+        EXPECT_EQ(column(*t, 1), (QStringList{"later column", "only B", "", "", "", ""}));
+        const auto other = Worksheet::read(path, "Other Sheet", &e);
+        ASSERT_TRUE(other.has_value());
+        EXPECT_EQ(column(*other, 0), QStringList{"Elsewhere"});
+        EXPECT_FALSE(Worksheet::read(path, "names ", &e).has_value());
+        EXPECT_EQ(e.number, Worksheet::Error::NoSheet);
+        EXPECT_EQ(e.text(), "1006 - The workbook has no worksheet named \"names \".");
+    }
+}
+
+TEST_F(WorksheetReader, UsedRangeIsTheRectangleOfValues)
+{
+    const QString path = file("ranges.xlsx");
+    // Inline strings, as constant-memory writers store them (rows in order).
+    ASSERT_TRUE(XlsxFixture::write(path, {{"FromB2", {{1, 1, "first"}, {2, 1, false}, {3, 2, true}}},
+                                          {"Single", {{4, 3, "lonely"}}},
+                                          {"Empty", {}}},
+                                   true));
+    const auto b2 = Worksheet::read(path, "FromB2");
+    ASSERT_TRUE(b2.has_value());
+    EXPECT_EQ(b2->rows, 3);
+    EXPECT_EQ(b2->columns, 2);
+    EXPECT_EQ(column(*b2, 0), (QStringList{"first", "FALSE", ""}));
+    EXPECT_EQ(column(*b2, 1), (QStringList{"", "", "TRUE"}));
+    // One cell is a table of one cell; an empty sheet a table of no rows.
+    const auto single = Worksheet::read(path, "Single");
+    ASSERT_TRUE(single.has_value());
+    EXPECT_EQ(column(*single, 0), QStringList{"lonely"});
+    const auto empty = Worksheet::read(path, "Empty");
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_EQ(empty->rows, 0);
+}
+
+TEST_F(WorksheetReader, DatesAreToldByTheirNumberFormat)
+{
+    // A raw serial under a built-in date format, and the same number plain.
+    const QString path = file("dates.xlsx");
+    ASSERT_TRUE(XlsxFixture::write(path, {{"Dates", {{0, 0, 45356.0}}}}));
+    EXPECT_EQ(Worksheet::cellText(Worksheet::read(path, "Dates")->at(0, 0)), "45356");
+    const QString withFormat = file("builtin.xlsx");
+    ASSERT_TRUE(XlsxFixture::writeBuiltInDate(withFormat, QDate(2024, 3, 5)));
+    const auto t = Worksheet::read(withFormat, "Dates");
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->at(0, 0).toDate(), QDate(2024, 3, 5));
+    EXPECT_EQ(Worksheet::cellText(t->at(0, 0)), "05-03-2024");
+}
+
+TEST_F(WorksheetReader, CellTextsDoNotDependOnTheLocale)
+{
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {QVariant(), ""},
+        {0.0, "0"},
+        {0.1, "0.1"},
+        {-2.5, "-2.5"},
+        {1500000.0, "1500000"},
+        {123456789012.25, "123456789012.25"},
+        {1e15, "1e+15"},
+        {1e-7, "1e-07"},
+        {true, "TRUE"},
+        {QDate(2024, 12, 31), "31-12-2024"},
+        {QDateTime(QDate(2024, 1, 2), QTime(13, 5, 9)), "02-01-2024 13:05:09"},
+        {QTime(7, 30), "07:30:00"},
+        {QStringLiteral(" as typed "), " as typed "},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    for (const auto& c : cases)
+        EXPECT_EQ(Worksheet::cellText(c.value), QString::fromUtf8(c.text)) << c.text;
+    QLocale::setDefault(before);
+}
+
+TEST_F(WorksheetReader, BadFilesGiveAnErrorAndNothingElse)
+{
+    const QString good = file("good.xlsx");
+    ASSERT_TRUE(XlsxFixture::writeNames(good));
+    const QByteArray book = bytesOf(good);
+    const QByteArray xls = bytesOf(QUILLET_TEST_FILES "/names.xls");
+
+    // A zip that is no workbook, and one whose sheet part was altered after
+    // its checksum was taken.
+    QByteArray altered = book;
+    const int sheetAt = int(altered.indexOf("xl/worksheets/sheet1.xml"));
+    ASSERT_GT(sheetAt, 0);
+    altered[sheetAt + 60] = char(altered[sheetAt + 60] ^ 0x55);
+    QByteArray encrypted = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(504, '\0');
+    for (const char ch : QByteArrayLiteral("EncryptedPackage"))
+        encrypted.append(ch).append('\0');
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        int number;
+    } cases[] = {
+        {"text.xlsx", "Name\nAlpha Ltd\n", Worksheet::Error::NotWorkbook},
+        {"empty.xls", "", Worksheet::Error::NotWorkbook},
+        {"cut.xlsx", book.left(book.size() / 2), Worksheet::Error::Damaged},
+        {"cut-start.xlsx", book.left(30), Worksheet::Error::Damaged},
+        {"altered.xlsx", altered, Worksheet::Error::Damaged},
+        {"cut.xls", xls.left(xls.size() / 2), Worksheet::Error::Damaged},
+        {"locked.xlsx", encrypted, Worksheet::Error::Protected},
+    };
+    for (const auto& c : cases) {
+        const QString path = writeFile(c.name, c.bytes);
+        Worksheet::Error e;
+        const auto names = Worksheet::sheetNames(path, &e);
+        const bool listed = names.has_value();
+        // A damaged part may show only when the sheet is read.
+        const int readNumber = readError(path);
+        EXPECT_NE(readNumber, 0) << c.name;
+        EXPECT_EQ(listed ? readNumber : e.number, c.number) << c.name << " " << e.text().toStdString();
+    }
+    EXPECT_EQ(readError(file("missing.xlsx")), Worksheet::Error::CannotOpen);
+
+    // Beyond the limits: the file, an unpacked part, the used range.
+    for (const auto& limits : {Worksheet::Limits{1000, 128 << 20, 4'000'000},
+                               Worksheet::Limits{64 << 20, 500, 4'000'000},
+                               Worksheet::Limits{64 << 20, 128 << 20, 5}}) {
+        Worksheet::setLimits(limits);
+        EXPECT_EQ(readError(good), Worksheet::Error::TooLarge);
+    }
+    Worksheet::setLimits({});
+    EXPECT_EQ(readError(good), 0);
+}
+
+}  // namespace
