@@ -36,7 +36,7 @@ QString getAccBank(int key)
 
 namespace MainMod {
 
-int getLastCno(int key)
+int getLastCno(int key, QString* error)
 {
     const Db::Snapshot rs = Db::Snapshot::open(
         Db::main(),
@@ -45,7 +45,12 @@ int getLastCno(int key)
                        " WHERE c.AccAutokey = ? AND a.compAutokey = ? AND c.amtRec = 0"
                        " ORDER BY c.CAutokey DESC LIMIT 1"),
         {key, gCompKey});
-    if (!rs.ok() || rs.isEmpty() || rs.value(0).isNull())
+    if (!rs.ok()) {
+        if (error)
+            *error = rs.error();
+        return 0;
+    }
+    if (rs.isEmpty() || rs.value(0).isNull())
         return 0;
     return rs.value(0).toInt();
 }

@@ -24,7 +24,9 @@ namespace MainMod {
 // The cheque number of the account's newest issued cheque (largest key, not
 // largest number; received cheques are left out); 0 when there is none or
 // when that cheque has no number. The caller adds one.
-int getLastCno(int key);
+// 0 when the account has no issued cheque, and when the read fails: then
+// error (when given) holds the database's reason.
+int getLastCno(int key, QString* error = nullptr);
 
 // The divisor ("100" or "1000") of the named account's print settings; ""
 // when none.

@@ -12,7 +12,17 @@ namespace ChequeNumbers {
 
 QString format(qint64 number) { return Runtime::formatNumber(double(number), u"000000"); }
 
-qint64 next(int accKey) { return qint64(MainMod::getLastCno(accKey)) + 1; }
+qint64 next(int accKey, QString* error)
+{
+    QString why;
+    const qint64 last = MainMod::getLastCno(accKey, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return 0;
+    }
+    return last + 1;
+}
 
 QString afterChange(const QString& text, qint64 fallback)
 {

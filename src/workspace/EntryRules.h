@@ -17,8 +17,9 @@ namespace ChequeNumbers {
 QString format(qint64 number);
 
 // The account's next number: the number of its most recently entered issued
-// cheque plus one, 1 when it has none.
-qint64 next(int accKey);
+// cheque plus one, 1 when it has none; 0 when the register cannot be read
+// (error then holds the reason), so a failed read never offers number 1.
+qint64 next(int accKey, QString* error = nullptr);
 
 // What the number box holds after a change: the text itself when it is a
 // number, otherwise fallback written without leading zeros.

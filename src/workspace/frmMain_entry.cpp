@@ -406,7 +406,15 @@ void frmMain::GetNewNo()
 {
     if (gAddToReport)
         return;
-    GCno = ChequeNumbers::next(MBankauto);
+    QString error;
+    GCno = ChequeNumbers::next(MBankauto, &error);
+    if (!error.isEmpty()) {
+        // The box stays empty rather than offering a number that may be taken.
+        setChequeNo(QString());
+        MsgBox(QStringLiteral("The next cheque number could not be read.\n") + error, QMessageBox::Ok,
+               QMessageBox::Critical, QString(), this);
+        return;
+    }
     setChequeNo(ChequeNumbers::format(GCno));
 }
 

@@ -68,7 +68,9 @@ TEST_P(Lookups, AccountNameAndKeyStayInsideTheCompany)
 TEST_P(Lookups, LastChequeNumberIsTheNewestIssuedOne)
 {
     const int acc = addAccount(mine, "ACC-1");
-    EXPECT_EQ(MainMod::getLastCno(acc), 0);  // no cheque at all
+    QString why;
+    EXPECT_EQ(MainMod::getLastCno(acc, &why), 0);  // no cheque at all
+    EXPECT_TRUE(why.isEmpty());
     addCheque(acc, mine, 99, 0, 50);         // received only
     EXPECT_EQ(MainMod::getLastCno(acc), 0);
     addCheque(acc, mine, 45, 10, 0);
@@ -109,6 +111,10 @@ TEST_P(Lookups, ClosedConnectionGivesTheNotFoundAnswers)
     EXPECT_EQ(GVariables::getAccKey("ACC-2"), 0);
     EXPECT_EQ(GVariables::getAccBank(acc), "");
     EXPECT_EQ(MainMod::getLastCno(acc), 0);
+    // The failure is told apart from "no cheque", so no number 1 is offered.
+    QString why;
+    EXPECT_EQ(MainMod::getLastCno(acc, &why), 0);
+    EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(MainMod::getBankAcc("ACC-2"), "Not Found");
     EXPECT_TRUE(Module1::getChqImage(acc).isNull());
 }
