@@ -51,13 +51,7 @@ frmPartyLst::frmPartyLst(QWidget* parent) : QDialog(parent)
     Command6 = make<QPushButton>(Frame1, "Command6", 6720, 270, 1455, 315, QStringLiteral("Find"));
 
     FG = make<QTableWidget>(this, "FG", 120, 795, 8415, 4035);
-    FG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FG->setSelectionMode(QAbstractItemView::SingleSelection);
-    FG->verticalHeader()->hide();
-    QPalette grid = FG->palette();
-    grid.setColor(QPalette::Base, Qt::white);  // the grid's empty area
-    FG->setPalette(grid);
+    ListGrid::prepare(FG);
 
     Picture1 = make<QWidget>(this, "Picture1", 0, 5610 - 660, 8685, 660);
     Picture1->setAutoFillBackground(true);
