@@ -9,6 +9,7 @@
 #include "masters/frmAccList.h"
 #include "masters/frmDate.h"
 #include "masters/frmSettings.h"
+#include "register/frmRep.h"
 #include "workspace/frmMain.h"
 #include <QCursor>
 #include <QMenu>
@@ -63,6 +64,7 @@ void registerAll()
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(Forms::existing<frmMain>()); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
+    set(QStringLiteral("frmRep"), [] { frmRep::open(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = Forms::existing<frmMain>())
             f->newbank_Click();

@@ -106,11 +106,11 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->addParty, f->chpv, f->findV, f->upData, f->backup, f->CompDet, f->rpt, f->chgpass,
+    for (QAction* a : {f->addParty, f->chpv, f->findV, f->upData, f->backup, f->CompDet, f->chgpass,
                        f->addUser, f->cbatch, f->bprint, f->impExcel})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->abt, f->hideTool, f->max,
-                       f->min, f->ext})
+    for (QAction* a : {f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->rpt, f->abt, f->hideTool,
+                       f->max, f->min, f->ext})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Without the voucher window Ctrl+F asks nothing.
@@ -118,10 +118,10 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     EXPECT_TRUE(DialogSeam::taken().isEmpty());
 
     // A window that arrives is offered from the next popup on.
-    Openers::set("frmRep", [this] { opened.append(Opened{"frmRep", QVariant()}); });
+    Openers::set("frmPChange", [this] { opened.append(Opened{"frmPChange", QVariant()}); });
     bool enabledInside = false;
     EXPECT_TRUE(onPopup([&] { f->popupMenu(frmMain::MenuSource::CtrlM, QPoint(10, 10)); },
-                        [&](QMenu*) { enabledInside = f->rpt->isEnabled(); }));
+                        [&](QMenu*) { enabledInside = f->chgpass->isEnabled(); }));
     EXPECT_TRUE(enabledInside);
 }
 
