@@ -35,6 +35,9 @@ protected:
         clerk = addUser(QStringLiteral("Clerk"));
         const int other = Db::insert(db(), QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Other")}});
         addUser(QStringLiteral("Outsider"), other);
+        Db::insert(db(), QStringLiteral("tblPartyName"),
+                   {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("partyname"), QStringLiteral("Payee")},
+                    {QStringLiteral("active"), QStringLiteral("1")}});
         ab = addAccount(QStringLiteral("AB-1"), 1, QStringLiteral("1000"));
         zz = addAccount(QStringLiteral("ZZ-9"));
         c1 = addCheque({zz, QStringLiteral("ZZ-9"), QStringLiteral("Payee"), QDateTime(D, QTime(10, 0)), D, 10.0, 0.0, 1, 1,
@@ -170,6 +173,18 @@ TEST_P(RegisterWindow, PreparedTakesTheFacesAccountWhenItHasOne)
     EXPECT_EQ(keys(w), QList<int>{c1});
     // Nothing is marked for reprinting.
     EXPECT_EQ(w->model->data(w->model->index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+
+    // Every key in the party box refreshes, with the completed text.
+    w->PcmbParty->setFocus();
+    w->PcmbParty->lineEdit()->selectAll();
+    QTest::keyClick(w->PcmbParty, Qt::Key_Q);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keys(w).isEmpty());
+    w->PcmbParty->lineEdit()->selectAll();
+    QTest::keyClicks(w->PcmbParty, QStringLiteral("pa"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->PcmbParty->currentText(), "Payee");
+    EXPECT_EQ(keys(w), QList<int>{c1});
 }
 
 TEST_P(RegisterWindow, TwoPagesWithOneCaptionRefreshTheFirstView)
