@@ -66,8 +66,18 @@ qint32 dayOf(const QVariant& v)
     default: {
         // SQLite keeps ISO text: "yyyy-MM-dd" with an optional time after it.
         const QString s = v.toString();
+        auto number = [&](int at, int digits) {
+            int n = 0;
+            for (int i = at; i < at + digits; ++i) {
+                const char16_t c = s.at(i).unicode();
+                if (c < u'0' || c > u'9')
+                    return -1;
+                n = n * 10 + (c - u'0');
+            }
+            return n;
+        };
         if (s.size() >= 10 && s.at(4) == u'-' && s.at(7) == u'-')
-            d = QDate(s.left(4).toInt(), s.mid(5, 2).toInt(), s.mid(8, 2).toInt());
+            d = QDate(number(0, 4), number(5, 2), number(8, 2));
         break;
     }
     }
@@ -127,8 +137,8 @@ void RegisterGrid::clear()
     m_query = {};
     m_active = false;
     m_complete = false;
-    m_rows.clear();
-    m_rows.shrink_to_fit();
+    m_blocks.clear();
+    m_count = 0;
     m_strings.clear();
     m_stringIndex.clear();
     m_lastOrder = QVariant();
@@ -152,6 +162,13 @@ qint32 RegisterGrid::intern(const QVariant& v)
     return i;
 }
 
+void RegisterGrid::append(const Row& r)
+{
+    if ((size_t(m_count) >> kBlockBits) == m_blocks.size())
+        m_blocks.push_back(std::make_unique<Row[]>(size_t(1) << kBlockBits));
+    row(m_count++) = r;
+}
+
 const QString& RegisterGrid::str(qint32 i) const
 {
     static const QString none;
@@ -165,14 +182,19 @@ bool RegisterGrid::fetchPage(const QSqlDatabase& db, int limit, QString* error)
     QString sql = selectHead() + QStringLiteral(" WHERE ") + m_query.where;
     QVariantList params = m_query.params;
     const QString& col = m_query.orderColumn;
-    if (!m_rows.empty()) {
-        const qint32 lastKey = m_rows.back().key;
-        if (m_lastOrder.isNull()) {
+    if (count() > 0) {
+        const qint32 lastKey = row(count() - 1).key;
+        if (!m_lastOrder.isNull() && m_query.orderLowParam >= 0) {
+            params[m_query.orderLowParam] = m_lastOrder;
+            sql += QStringLiteral(" AND (%1 > ? OR c.CAutokey > ?)").arg(col);
+            params << m_lastOrder << lastKey;
+        } else if (m_lastOrder.isNull()) {
             sql += QStringLiteral(" AND ((%1 IS NULL AND c.CAutokey > ?) OR %1 IS NOT NULL)").arg(col);
             params << lastKey;
         } else {
-            sql += QStringLiteral(" AND (%1 > ? OR (%1 = ? AND c.CAutokey > ?))").arg(col);
-            params << m_lastOrder << m_lastOrder << lastKey;
+            // A row value: both engines seek the index to it.
+            sql += QStringLiteral(" AND (%1, c.CAutokey) > (?, ?)").arg(col);
+            params << m_lastOrder << lastKey;
         }
     }
     sql += QStringLiteral(" ORDER BY ") + col + (m_query.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
@@ -220,7 +242,7 @@ bool RegisterGrid::fetchPage(const QSqlDatabase& db, int limit, QString* error)
         m_sumIssued += r.amt;
         r.cum = cum;
         lastOrder = orderPos == Col::odate ? od : cd;
-        m_rows.push_back(r);
+        append(r);
         ++read;
     }
     if (read > 0)
@@ -304,7 +326,7 @@ QString RegisterGrid::text(int gridRow, int column) const
     switch (m.kind(gridRow)) {
     case RowMap::Cheque: {
         const int i = m.chequeIndex(gridRow);
-        return chequeText(m_rows[size_t(i)], i, column);
+        return chequeText(row(i), i, column);
     }
     case RowMap::BroughtForward:
         if (column == 9)
@@ -347,7 +369,7 @@ QColor RegisterGrid::background(int gridRow, int column) const
         return bandColour();
     case RowMap::Cheque:
         if (column == 1) {
-            const Mark k = m_rows[size_t(m.chequeIndex(gridRow))].mark;
+            const Mark k = row(m.chequeIndex(gridRow)).mark;
             if (k == Mark::White)
                 return QColor(Qt::white);
             if (k == Mark::Blue)
@@ -362,26 +384,26 @@ QColor RegisterGrid::background(int gridRow, int column) const
 Mark RegisterGrid::mark(int gridRow) const
 {
     const RowMap m = map();
-    return m.kind(gridRow) == RowMap::Cheque ? m_rows[size_t(m.chequeIndex(gridRow))].mark : Mark::None;
+    return m.kind(gridRow) == RowMap::Cheque ? row(m.chequeIndex(gridRow)).mark : Mark::None;
 }
 
 void RegisterGrid::setMark(int gridRow, Mark k)
 {
     const RowMap m = map();
     if (m.kind(gridRow) == RowMap::Cheque)
-        m_rows[size_t(m.chequeIndex(gridRow))].mark = k;
+        row(m.chequeIndex(gridRow)).mark = k;
 }
 
 void RegisterGrid::setAllMarks(Mark k)
 {
-    for (Row& r : m_rows)
-        r.mark = k;
+    for (int i = 0; i < m_count; ++i)
+        row(i).mark = k;
 }
 
 int RegisterGrid::key(int gridRow) const
 {
     const RowMap m = map();
-    return m.kind(gridRow) == RowMap::Cheque ? m_rows[size_t(m.chequeIndex(gridRow))].key : 0;
+    return m.kind(gridRow) == RowMap::Cheque ? row(m.chequeIndex(gridRow)).key : 0;
 }
 
 }  // namespace Register

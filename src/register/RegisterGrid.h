@@ -17,6 +17,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -64,7 +65,7 @@ public:
 
     bool active() const { return m_active; }
     bool complete() const { return m_complete; }
-    int count() const { return int(m_rows.size()); }
+    int count() const { return m_count; }
     RowMap map() const { return {count(), m_complete}; }
 
     // Reads the next page of at most limit rows; the list is complete when a
@@ -103,13 +104,23 @@ private:
     const QString& str(qint32 i) const;
     QString chequeText(const Row& r, int index, int column) const;
     Runtime::Currency bfBalance() const;
-    qint64 lastCum() const { return m_rows.empty() ? 0 : m_rows.back().cum; }
+    qint64 lastCum() const { return m_count ? row(m_count - 1).cum : 0; }
+    // Rows live in fixed blocks, so a growing list never copies the rows
+    // it has (and never holds two copies of them at once).
+    static constexpr int kBlockBits = 12;
+    Row& row(int i) { return m_blocks[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)]; }
+    const Row& row(int i) const
+    {
+        return m_blocks[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)];
+    }
+    void append(const Row& r);
 
     ListQuery m_query;
     bool m_active = false;
     bool m_complete = false;
     int m_decimals = 2;
-    std::vector<Row> m_rows;
+    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    int m_count = 0;
     QStringList m_strings;
     QHash<QString, qint32> m_stringIndex;
     QVariant m_lastOrder;  // the order value of the last row read

@@ -6,6 +6,10 @@
 
 namespace Register {
 
+namespace {
+constexpr int kLargestPage = 50000;
+}
+
 RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent) {}
 
 bool RegisterModel::refresh(const ListQuery& query, const QString& vchDec)
@@ -54,7 +58,7 @@ bool RegisterModel::fetchPage(int limit)
 bool RegisterModel::fetchAll()
 {
     while (m_grid.active() && !m_grid.complete())
-        if (!fetchPage(5000))
+        if (!fetchPage(kLargestPage))
             return false;
     if (m_grid.active() && !m_grid.broughtForwardLoaded())
         loadBroughtForward();
@@ -137,8 +141,10 @@ bool RegisterModel::canFetchMore(const QModelIndex& parent) const
 
 void RegisterModel::fetchMore(const QModelIndex& parent)
 {
+    // Pages grow with the list, so scrolling to the end of a long one takes
+    // few statements and few insertions into the view.
     if (canFetchMore(parent))
-        fetchPage(pageSize);
+        fetchPage(qBound(pageSize, m_grid.count(), kLargestPage));
 }
 
 }  // namespace Register

@@ -1,5 +1,6 @@
 #include "register/RegisterViews.h"
 
+#include <QHash>
 #include <limits>
 
 #include "data/Db.h"
@@ -16,6 +17,7 @@ const QDate kSecurityDay(2000, 1, 1);
 struct Where {
     QStringList parts;
     QVariantList params;
+    QHash<QString, int> lowParam;  // column -> its lower bound's parameter
     void add(const QString& cond, const QVariantList& values = {})
     {
         parts << cond;
@@ -24,6 +26,7 @@ struct Where {
     // [first, last], whatever time of day the column holds.
     void days(const QString& column, const QDate& first, const QDate& last)
     {
+        lowParam.insert(column, int(params.size()));
         add(QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {first, last.addDays(1)});
     }
     void text(const QString& column, const QString& value)
@@ -123,6 +126,7 @@ ListQuery build(View view, const Filters& f, int company, int bankKey)
     }
     q.where = list.sql();
     q.params = list.params;
+    q.orderLowParam = list.lowParam.value(q.orderColumn, -1);
     return q;
 }
 

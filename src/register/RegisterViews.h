@@ -44,6 +44,9 @@ struct ListQuery {
     QVariantList params;
     QString orderColumn;       // "c.odate" or "c.cdate"
     bool orderMayBeNull = false;  // nulls come first on both engines
+    // The parameter holding the order column's lower bound, -1 for none: a
+    // page raises it to the last row read, so the index seeks to the page.
+    int orderLowParam = -1;
     Statement broughtForward;     // empty when the view brings nothing forward
 };
 
