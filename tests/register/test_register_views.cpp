@@ -2,6 +2,7 @@
 
 #include "RegisterFixture.h"
 #include "data/Lookups.h"
+#include "data/MainMod.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterViews.h"
 
@@ -189,4 +190,25 @@ TEST(RegisterFind, NumberIsCheckedAndShownInSixDigits)
             EXPECT_EQ(n->number, c.number);
         }
     }
+}
+
+TEST_P(RegisterViews, IndexesForTheViewsAreMadeInExistingDatabasesToo)
+{
+    auto indexes = [] {
+        const bool pg = db().driverName() == QLatin1String("QPSQL");
+        const Db::Snapshot rs = Db::Snapshot::open(
+            db(), pg ? QStringLiteral("SELECT indexname FROM pg_indexes WHERE tablename = 'tblchequedet'")
+                     : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'tblChequeDet'"));
+        QStringList names;
+        for (int i = 0; i < rs.count(); ++i)
+            names << rs.at(i, 0).toString().toLower();
+        return names;
+    };
+    const QStringList wanted{"ix_chequedet_odate", "ix_chequedet_cdate", "ix_chequedet_cno"};
+    for (const QString& ix : wanted)
+        EXPECT_TRUE(indexes().contains(ix)) << ix.toStdString();
+    ASSERT_TRUE(Db::exec(db(), QStringLiteral("DROP INDEX ix_chequedet_odate")));
+    ASSERT_FALSE(indexes().contains(QStringLiteral("ix_chequedet_odate")));
+    ASSERT_TRUE(MainMod::connectDb(true));
+    EXPECT_TRUE(indexes().contains(QStringLiteral("ix_chequedet_odate")));
 }
