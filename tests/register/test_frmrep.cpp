@@ -270,3 +270,21 @@ TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
 }
 
 QUILLET_ENGINES(RegisterWindow);
+
+TEST(RegisterWindowActivation, ArabicGridReadsRightToLeftAndSelectionTakesTheBarsColour)
+{
+    TestSupport::TempHome home;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::SQLite));
+    gCompKey = 1;
+    gUserType = QStringLiteral("Admin");
+    const QString language = gLangName;
+    for (const char* lang : {"Arabic", "English"}) {
+        gLangName = QString::fromLatin1(lang);
+        frmRep w;
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        EXPECT_EQ(w.FG->layoutDirection(), gLangName == "Arabic" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(w.FG->palette().color(QPalette::HighlightedText), w.Picture1->palette().color(QPalette::Window));
+    }
+    gLangName = language;
+}

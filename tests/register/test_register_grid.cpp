@@ -1,4 +1,5 @@
 #include <QSignalSpy>
+#include <QTableView>
 
 #include "RegisterFixture.h"
 #include "register/RegisterGrid.h"
@@ -176,6 +177,20 @@ TEST_P(RegisterFill, AFailedStatementLeavesTheHeaderOnlyAndSaysWhy)
     EXPECT_EQ(m.gridRows(), 1);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(m.canFetchMore(QModelIndex()));
+
+    // A later page fails while a view scrolls: the header row only.
+    QTableView view;
+    view.setModel(&m);
+    m.pageSize = 1;
+    ASSERT_TRUE(m.refresh(interval(), QStringLiteral("100")));
+    ASSERT_TRUE(m.canFetchMore(QModelIndex()));
+    ASSERT_TRUE(Db::exec(db(), QStringLiteral("DROP TABLE tblChequeDet")));
+    view.scrollToBottom();
+    m.fetchMore(QModelIndex());
+    EXPECT_EQ(m.rowCount(), 0);
+    EXPECT_EQ(view.model()->rowCount(), 0);
+    EXPECT_FALSE(m.canFetchMore(QModelIndex()));
+    EXPECT_EQ(spy.count(), 3);
 }
 
 QUILLET_ENGINES(RegisterFill);
