@@ -27,7 +27,7 @@
 namespace Register {
 
 constexpr int kColumns = 13;
-// Widths in twips; column 6 and 12 are the window's (format string, resize).
+// Widths in twips; the window sets column 12's anew on every resize.
 extern const int kColumnTwips[kColumns];
 bool isHiddenColumn(int column);  // 0, 7, 9, 10: one twip wide
 

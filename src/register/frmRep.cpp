@@ -43,7 +43,6 @@ constexpr int kWidth = 12495;
 constexpr int kHeight = 7125;
 constexpr int kBarHeight = 615;
 constexpr int kButtonWidth = 1400;
-constexpr int kCno = 1000;  // column 6, the cheque number
 
 const QString kAll = QStringLiteral("All");
 
@@ -422,8 +421,7 @@ void frmRep::setfg()
 {
     model->setTitles(headerTitles(lbl1->text()));
     for (int c = 0; c < Register::kColumns; ++c) {
-        const int w = c == 6 ? kCno : Register::kColumnTwips[c];
-        FG->setColumnWidth(c, twipsToPixels(w));
+        FG->setColumnWidth(c, twipsToPixels(Register::kColumnTwips[c]));
         FG->setColumnHidden(c, Register::isHiddenColumn(c));
     }
 }
