@@ -13,6 +13,7 @@
 #include "masters/frmPartyLst.h"
 #include "masters/frmSettings.h"
 #include "masters/frmUser.h"
+#include "register/frmRep.h"
 #include "workspace/frmMain.h"
 #include <QCursor>
 #include <QMenu>
@@ -87,6 +88,7 @@ void registerAll()
     set(QStringLiteral("frmCompLst"), [] { frmCompLst::openWindow(); });
     set(QStringLiteral("frmUser"), [] { frmUser::openWindow(); });
     set(QStringLiteral("frmPChange"), [] { frmPChange::openWindow(); });
+    set(QStringLiteral("frmRep"), [] { frmRep::open(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

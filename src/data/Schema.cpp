@@ -309,7 +309,18 @@ bool ensureMain(QSqlDatabase db, QString* error)
             }
         }
     }
-    return tx.commit(error);
+    if (!tx.commit(error))
+        return false;
+    // The register's views select by company and a date, ordered by that date
+    // and the key, or by company and cheque number. Only speed depends on
+    // these, so a database where they cannot be made still opens.
+    for (const char* ix : {"ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)",
+                           "ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)",
+                           "ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"}) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QString::fromLatin1(ix));
+    }
+    return true;
 }
 
 bool ensureImages(QSqlDatabase db, QString* error)

@@ -106,10 +106,10 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->chpv, f->findV, f->upData, f->rpt, f->cbatch, f->bprint, f->impExcel})
+    for (QAction* a : {f->chpv, f->findV, f->upData, f->cbatch, f->bprint, f->impExcel})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->backup, f->abt,
-                       f->hideTool, f->max, f->min, f->ext, f->CompDet, f->chgpass, f->addUser})
+    for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->rpt, f->backup,
+                       f->abt, f->hideTool, f->max, f->min, f->ext, f->CompDet, f->chgpass, f->addUser})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Without the voucher window Ctrl+F asks nothing.
@@ -117,10 +117,10 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     EXPECT_TRUE(DialogSeam::taken().isEmpty());
 
     // A window that arrives is offered from the next popup on.
-    Openers::set("frmRep", [this] { opened.append(Opened{"frmRep", QVariant()}); });
+    Openers::set("frmPChange", [this] { opened.append(Opened{"frmPChange", QVariant()}); });
     bool enabledInside = false;
     EXPECT_TRUE(onPopup([&] { f->popupMenu(frmMain::MenuSource::CtrlM, QPoint(10, 10)); },
-                        [&](QMenu*) { enabledInside = f->rpt->isEnabled(); }));
+                        [&](QMenu*) { enabledInside = f->chgpass->isEnabled(); }));
     EXPECT_TRUE(enabledInside);
 }
 

@@ -1,0 +1,64 @@
+#pragma once
+// The register grid's model: the rows of RegisterGrid for a QTableView. The
+// view's row 0 is the grid's brought-forward row (the grid's row 0 is the
+// view's header). Rows come a page at a time as the view scrolls; the
+// brought-forward sums, and with them the balances and the totals, are read
+// on the next turn of the event loop, so the first rows show at once.
+// Whatever needs the whole list calls fetchAll() first.
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+#include "register/RegisterGrid.h"
+
+namespace Register {
+
+class RegisterModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RegisterModel(QObject* parent = nullptr);
+
+    // Runs a view: the first page at once, the brought-forward sums next.
+    // False (and failed()) when a statement fails: the grid then has its
+    // header row only.
+    bool refresh(const ListQuery& query, const QString& vchDec);
+    // The header row only.
+    void clearRows();
+    // Reads every remaining row and the sums; false (and failed()) on error.
+    bool fetchAll();
+
+    void setTitles(const QStringList& titles);
+    const RegisterGrid& grid() const { return m_grid; }
+    // The grid's Rows: header, brought forward, cheques, total, empty.
+    int gridRows() const { return m_grid.active() ? m_grid.map().rows() : 1; }
+    QString text(int gridRow, int column) const { return m_grid.text(gridRow, column); }
+
+    // Column 1's mark of every cheque row ("Deselect All" makes them white).
+    void setAllMarks(Mark mark);
+
+    int pageSize = 200;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+signals:
+    void failed(const QString& message);
+
+private:
+    bool fetchPage(int limit);
+    void loadBroughtForward();
+    void fail(const QString& message);
+    int modelRows() const { return gridRows() - 1; }  // without the header
+
+    RegisterGrid m_grid;
+    QStringList m_titles;
+    int m_generation = 0;  // the refresh a pending sum belongs to
+    int m_shown = 0;       // rows the views have been told of
+    bool m_broken = false; // a statement failed: nothing more to fetch
+};
+
+}  // namespace Register

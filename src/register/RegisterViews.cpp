@@ -1,0 +1,168 @@
+#include "register/RegisterViews.h"
+
+#include <QHash>
+#include <limits>
+
+#include "data/Db.h"
+#include "runtime/Numbers.h"
+
+namespace Register {
+
+namespace {
+
+// The undated security cheques carry this cheque date; the date views and
+// the brought-forward sums leave them out.
+const QDate kSecurityDay(2000, 1, 1);
+
+struct Where {
+    QStringList parts;
+    QVariantList params;
+    QHash<QString, int> lowParam;  // column -> its lower bound's parameter
+    void add(const QString& cond, const QVariantList& values = {})
+    {
+        parts << cond;
+        params << values;
+    }
+    // [first, last], whatever time of day the column holds.
+    void days(const QString& column, const QDate& first, const QDate& last)
+    {
+        lowParam.insert(column, int(params.size()));
+        add(QStringLiteral("%1 >= ? AND %1 < ?").arg(column), {first, last.addDays(1)});
+    }
+    void text(const QString& column, const QString& value)
+    {
+        if (!isAll(value))
+            add(Db::ciEquals(column), {value});
+    }
+    void notSecurity()
+    {
+        add(QStringLiteral("NOT (c.cdate >= ? AND c.cdate < ?)"), {kSecurityDay, kSecurityDay.addDays(1)});
+    }
+    void bankKey(const QString& bank, int key)
+    {
+        if (!isAll(bank))
+            add(QStringLiteral("c.AccAutokey = ?"), {key});
+    }
+    QString sql() const { return parts.join(QStringLiteral(" AND ")); }
+};
+
+Statement sums(const Where& w)
+{
+    return {QStringLiteral("SELECT SUM(c.amt), SUM(c.amtRec) FROM tblChequeDet c"
+                           " INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ") +
+                w.sql(),
+            w.params};
+}
+
+}  // namespace
+
+bool isAll(const QString& text) { return text == QLatin1String("All"); }
+
+QString selectHead()
+{
+    return QStringLiteral(
+        "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref,"
+        " c.amtRec, c.status FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
+}
+
+ListQuery build(View view, const Filters& f, int company, int bankKey)
+{
+    ListQuery q;
+    Where list;
+    Where bf;
+    switch (view) {
+    case View::DayWise:
+        list.days(QStringLiteral("c.cdate"), f.day, f.day);
+        list.text(QStringLiteral("c.bank"), f.bank);
+        list.text(QStringLiteral("c.party"), f.party);
+        list.add(QStringLiteral("c.compAutokey = ?"), {company});
+        q.orderColumn = QStringLiteral("c.cdate");
+        bf.add(QStringLiteral("c.cdate < ?"), {f.day});
+        bf.notSecurity();
+        bf.bankKey(f.bank, bankKey);
+        bf.text(QStringLiteral("c.party"), f.party);
+        bf.add(QStringLiteral("c.compAutokey = ?"), {company});
+        q.broughtForward = sums(bf);
+        break;
+    case View::Interval:
+        list.days(QStringLiteral("c.odate"), f.from, f.to);
+        list.text(QStringLiteral("c.bank"), f.bank);
+        list.text(QStringLiteral("c.party"), f.party);
+        list.add(QStringLiteral("c.compAutokey = ?"), {company});
+        list.text(QStringLiteral("c.status"), f.status);
+        list.text(QStringLiteral("l.username1"), f.user);
+        q.orderColumn = QStringLiteral("c.odate");
+        // The status and user filter the list, not the sums.
+        bf.add(QStringLiteral("c.odate < ?"), {f.from});
+        bf.bankKey(f.bank, bankKey);
+        bf.text(QStringLiteral("c.party"), f.party);
+        bf.notSecurity();
+        bf.add(QStringLiteral("c.compAutokey = ?"), {company});
+        q.broughtForward = sums(bf);
+        break;
+    case View::Prepared:
+        list.days(QStringLiteral("c.odate"), f.day, f.day);
+        list.bankKey(f.bank, bankKey);
+        list.text(QStringLiteral("c.party"), f.party);
+        list.add(QStringLiteral("c.compAutokey = ?"), {company});
+        list.text(QStringLiteral("c.status"), f.status);
+        q.orderColumn = QStringLiteral("c.cdate");
+        q.orderMayBeNull = true;
+        break;
+    case View::Find:
+        list.add(QStringLiteral("c.cno = ?"), {f.number});
+        list.add(QStringLiteral("c.compAutokey = ?"), {company});
+        q.orderColumn = QStringLiteral("c.cdate");
+        q.orderMayBeNull = true;
+        break;
+    case View::Security:
+        list.add(QStringLiteral("c.sec = ?"), {QStringLiteral("1")});
+        list.days(QStringLiteral("c.cdate"), f.from, f.to);
+        list.text(QStringLiteral("c.bank"), f.bank);
+        list.text(QStringLiteral("c.party"), f.party);
+        list.add(QStringLiteral("c.compAutokey = ?"), {company});
+        q.orderColumn = QStringLiteral("c.cdate");
+        break;
+    }
+    q.where = list.sql();
+    q.params = list.params;
+    q.orderLowParam = list.lowParam.value(q.orderColumn, -1);
+    return q;
+}
+
+Statement listStatement(const ListQuery& q)
+{
+    return {selectHead() + QStringLiteral(" WHERE ") + q.where + QStringLiteral(" ORDER BY ") + q.orderColumn +
+                (q.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
+                QStringLiteral(", c.CAutokey"),
+            q.params};
+}
+
+QString bankDivisor(const QSqlDatabase& db, const QString& bankText, int bankKey)
+{
+    const QString hundred = QStringLiteral("100");
+    if (isAll(bankText))
+        return hundred;
+    const QString ar = Db::scalar(db,
+                                  QStringLiteral("SELECT ar FROM tblBankSettings WHERE AccAutokey = ?"
+                                                 " ORDER BY BSAutokey LIMIT 1"),
+                                  {bankKey})
+                           .toString();
+    return ar.isEmpty() ? hundred : ar;
+}
+
+std::optional<FindNumber> findNumber(const QString& typed)
+{
+    const auto value = Runtime::toNumber(typed);
+    if (!value)
+        return std::nullopt;
+    FindNumber out;
+    out.boxText = Runtime::formatNumber(*value, u"000000");
+    const auto shown = Runtime::toNumber(out.boxText);
+    if (!shown || *shown < std::numeric_limits<qint32>::min() || *shown > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    out.number = int(Runtime::roundHalfEven(*shown));
+    return out;
+}
+
+}  // namespace Register

@@ -1,0 +1,290 @@
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "RegisterFixture.h"
+#include "app/FaceLink.h"
+#include "app/Openers.h"
+#include "register/RegisterModel.h"
+#include "register/frmRep.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+
+using Register::View;
+
+namespace {
+const QDate D(2026, 3, 10);
+int tw(int pixels) { return pixels * 15; }
+}  // namespace
+
+class RegisterWindow : public RegisterDb {
+protected:
+    void SetUp() override
+    {
+        RegisterDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        frmRep::today = [] { return D; };
+        clerk = addUser(QStringLiteral("Clerk"));
+        const int other = Db::insert(db(), QStringLiteral("tblCompMain"), {{QStringLiteral("displayname"), QStringLiteral("Other")}});
+        addUser(QStringLiteral("Outsider"), other);
+        Db::insert(db(), QStringLiteral("tblPartyName"),
+                   {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("partyname"), QStringLiteral("Payee")},
+                    {QStringLiteral("active"), QStringLiteral("1")}});
+        ab = addAccount(QStringLiteral("AB-1"), 1, QStringLiteral("1000"));
+        zz = addAccount(QStringLiteral("ZZ-9"));
+        c1 = addCheque({zz, QStringLiteral("ZZ-9"), QStringLiteral("Payee"), QDateTime(D, QTime(10, 0)), D, 10.0, 0.0, 1, 1,
+                        QStringLiteral("Prepared")});
+        c2 = addCheque({ab, QStringLiteral("AB-1"), QStringLiteral("Payee"), QDateTime(D.addDays(1), QTime(9, 0)),
+                        D.addDays(5), 20.5, 0.0, 12, clerk});
+        addCheque({zz, QStringLiteral("ZZ-9"), QStringLiteral("Payee"), QDateTime(D.addDays(-2), QTime(9, 0)), D, 5.0, 0.0, 3});
+        DialogSeam::clear();
+    }
+    void TearDown() override
+    {
+        FaceLink::uninstall();
+        frmRep::today = [] { return QDate::currentDate(); };
+        RegisterDb::TearDown();
+    }
+
+    static frmRep* openWindow()
+    {
+        frmRep::open();
+        frmRep* w = Forms::existing<frmRep>();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static QList<int> keys(frmRep* w)
+    {
+        QList<int> out;
+        const int rows = w->Rows();
+        for (int r = 2; r < rows - 2; ++r)
+            out << w->TextMatrix(r, 0).toInt();
+        return out;
+    }
+    static QStringList items(QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+    static void clickTab(frmRep* w, int index)
+    {
+        QTabBar* bar = w->FrameTab1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+        QCoreApplication::processEvents();
+    }
+
+    int clerk = 0, ab = 0, zz = 0, c1 = 0, c2 = 0;
+};
+
+TEST_P(RegisterWindow, OpensOnIntervalFromTodayForThirtyDaysAndOnlyOnce)
+{
+    Openers::registerAll();
+    ASSERT_TRUE(Openers::has(QStringLiteral("frmRep")));
+    ASSERT_TRUE(Openers::open(QStringLiteral("frmRep")));
+    frmRep* w = Forms::existing<frmRep>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), "PDC Details..");
+    Openers::open(QStringLiteral("frmRep"));
+    EXPECT_EQ(Forms::existing<frmRep>(), w);
+    EXPECT_EQ(w->FrameTab1->currentIndex(), 1);
+    EXPECT_EQ(w->shownView(), View::Interval);
+    EXPECT_EQ(w->dt1->date(), D);
+    EXPECT_EQ(w->dt2->date(), D.addDays(30));
+    EXPECT_EQ(w->DTS1->date(), QDate(2000, 1, 1));
+    EXPECT_EQ(keys(w), (QList<int>{c1, c2}));
+    EXPECT_EQ(w->TextMatrix(1, 8), "5.00");  // brought forward
+    EXPECT_EQ(w->TextMatrix(4, 3), "Total");
+    EXPECT_EQ(w->TextMatrix(4, 9), "-35.500");
+    EXPECT_EQ(w->model->headerData(3, Qt::Horizontal).toString(), "Pay Against");
+    for (int c : {0, 7, 9, 10})
+        EXPECT_TRUE(w->FG->isColumnHidden(c));
+}
+
+TEST_P(RegisterWindow, AdminChoosesTheUserOthersSeeTheirOwnCheques)
+{
+    frmRep* w = openWindow();
+    EXPECT_EQ(w->cmbUser->currentText(), "All");
+    EXPECT_TRUE(w->cmbUser->isEnabled());
+    EXPECT_EQ(items(w->cmbUser), (QStringList{"All", "Admin", "Clerk"}));  // this company's users only
+    w->cmbUser->setFocus();
+    w->cmbUser->lineEdit()->selectAll();
+    QTest::keyClicks(w->cmbUser, QStringLiteral("Clerk"));
+    EXPECT_EQ(keys(w), QList<int>{c2});
+    Forms::unload<frmRep>();
+
+    gUserType = QStringLiteral("User");
+    gUserName = QStringLiteral("Clerk");
+    w = openWindow();
+    EXPECT_EQ(w->cmbUser->currentText(), "Clerk");
+    EXPECT_FALSE(w->cmbUser->isEnabled());
+    EXPECT_EQ(keys(w), QList<int>{c2});
+    w->cmbUser->setEditText(QStringLiteral("All"));  // whatever the disabled box holds
+    QTest::mouseClick(w->cmd2, Qt::LeftButton);
+    EXPECT_EQ(keys(w), QList<int>{c2});
+}
+
+TEST_P(RegisterWindow, BankListsStartWhereTheirSortPutsThem)
+{
+    frmRep* w = openWindow();
+    EXPECT_EQ(items(w->Combo2), (QStringList{"AB-1", "All", "ZZ-9"}));
+    EXPECT_EQ(w->Combo2->currentText(), "AB-1");
+    EXPECT_EQ(w->Combo4->currentText(), "All");
+    EXPECT_EQ(items(w->pcmbBank), (QStringList{"AB-1", "ZZ-9"}));
+    EXPECT_EQ(w->pcmbBank->currentText(), "AB-1");
+    EXPECT_EQ(items(w->cmbSbank), QStringList{"All"});
+    // The load's last bank choice is "All".
+    EXPECT_EQ(gVchDec, "100");
+
+    // Choosing AB-1 on "Interval" writes every amount with three decimals.
+    w->Combo4->setFocus();
+    QTest::keyClick(w->Combo4, Qt::Key_Up);
+    EXPECT_EQ(w->Combo4->currentText(), "AB-1");
+    EXPECT_EQ(gVchDec, "1000");
+    EXPECT_EQ(keys(w), QList<int>{c2});
+    EXPECT_EQ(w->TextMatrix(2, 8), "20.500");
+}
+
+TEST_P(RegisterWindow, PreparedTakesTheFacesAccountWhenItHasOne)
+{
+    frmRep* w = openWindow();
+    clickTab(w, 2);
+    EXPECT_EQ(w->shownView(), View::Prepared);
+    EXPECT_EQ(w->pcmbBank->currentText(), "AB-1");
+    EXPECT_TRUE(keys(w).isEmpty());
+
+    FaceLink::Hooks hooks;
+    hooks.accountName = [] { return QStringLiteral("ZZ-9"); };
+    FaceLink::install(hooks);
+    clickTab(w, 0);
+    EXPECT_EQ(w->shownView(), View::DayWise);
+    clickTab(w, 2);
+    EXPECT_EQ(w->pcmbBank->currentText(), "ZZ-9");
+    EXPECT_EQ(keys(w), QList<int>{c1});
+    // Nothing is marked for reprinting.
+    EXPECT_EQ(w->model->data(w->model->index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::white));
+
+    // Every key in the party box refreshes, with the completed text.
+    w->PcmbParty->setFocus();
+    w->PcmbParty->lineEdit()->selectAll();
+    QTest::keyClick(w->PcmbParty, Qt::Key_Q);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keys(w).isEmpty());
+    w->PcmbParty->lineEdit()->selectAll();
+    QTest::keyClicks(w->PcmbParty, QStringLiteral("pa"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->PcmbParty->currentText(), "Payee");
+    EXPECT_EQ(keys(w), QList<int>{c1});
+}
+
+TEST_P(RegisterWindow, TwoPagesWithOneCaptionRefreshTheFirstView)
+{
+    frmRep* w = openWindow();
+    w->cap[2]->setText(w->cap[0]->text());
+    w->FrameTab1->setTabText(2, w->cap[0]->text());
+    clickTab(w, 3);
+    EXPECT_EQ(w->shownView(), View::Find);
+    clickTab(w, 2);
+    EXPECT_EQ(w->shownView(), View::DayWise);
+}
+
+TEST_P(RegisterWindow, FindShowsTheNumberInSixDigitsOrEmptiesBoxAndGrid)
+{
+    frmRep* w = openWindow();
+    clickTab(w, 3);
+    w->txtCno->setFocus();
+    QTest::keyClicks(w->txtCno, QStringLiteral("12"));
+    QTest::keyClick(w->txtCno, Qt::Key_Return);
+    EXPECT_EQ(w->txtCno->text(), "000012");
+    EXPECT_EQ(keys(w), QList<int>{c2});
+    w->txtCno->clear();
+    QTest::keyClicks(w->txtCno, QStringLiteral("1x"));
+    QTest::mouseClick(w->cmbFind, Qt::LeftButton);
+    EXPECT_EQ(w->txtCno->text(), "");
+    EXPECT_EQ(w->Rows(), 1);
+}
+
+TEST_P(RegisterWindow, AFailingRefreshSaysWhyAndLeavesTheHeaderOnly)
+{
+    frmRep* w = openWindow();
+    ASSERT_GT(w->Rows(), 1);
+    ASSERT_TRUE(Db::exec(db(), QStringLiteral("DROP TABLE tblChequeDet")));
+    QTest::mouseClick(w->cmd2, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(w->Rows(), 1);
+    EXPECT_EQ(w->model->rowCount(), 0);
+}
+
+TEST_P(RegisterWindow, LayoutAtTheDesignSize)
+{
+    frmRep* w = openWindow();
+    w->resize(12495 / 15, 7125 / 15);
+    QCoreApplication::processEvents();
+    const int W = tw(w->width()), H = tw(w->height());
+    ASSERT_EQ(W, 12495);
+    ASSERT_EQ(H, 7125);
+    auto px = [](int twips) { return qRound(twips / 15.0); };
+    EXPECT_EQ(w->FrameTab1->width(), px(W - 300));
+    EXPECT_EQ(w->FG->width(), px(W - 450));
+    EXPECT_EQ(w->FG->height(), px(H - 3500));
+    EXPECT_EQ(w->lblRef->y(), px(H - 1700));
+    EXPECT_EQ(w->Picture1->geometry(), QRect(0, px(H - 615), px(W), px(615)));
+    int left = W - 1400 - 250;
+    for (QPushButton* b : {w->Command4, w->Command3, w->Command5, w->Command8, w->Command9}) {
+        EXPECT_EQ(b->x(), px(left)) << b->objectName().toStdString();
+        EXPECT_TRUE(b->isVisible());
+        left -= 1400;
+    }
+    for (QPushButton* b : {w->Command12, w->Command2, w->Command1})
+        EXPECT_FALSE(b->isVisible());
+    EXPECT_GE(w->FG->columnWidth(12), px(1500));
+}
+
+TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
+{
+    frmRep* w = openWindow();
+    gReprint = true;
+    gReprintBank = QStringLiteral("ZZ-9");
+    w->FG->setColumnWidth(3, 200);
+    QTest::keyClick(w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmRep>());
+    const QString app = QStringLiteral("SaveFlexWidths"), section = QStringLiteral("frmRep");
+    EXPECT_EQ(modReg::getSetting(app, section, QStringLiteral("Col3")), "3000");
+    EXPECT_EQ(modReg::getSetting(app, section, QStringLiteral("Col8")), "1500");
+    EXPECT_EQ(modReg::getSetting(app, section, QStringLiteral("Col0")), "0");
+    EXPECT_FALSE(modReg::getSetting(app, section, QStringLiteral("Col12")).isEmpty());
+    EXPECT_EQ(modReg::getSetting(QStringLiteral("quillet"), QStringLiteral("tab"), QStringLiteral("no")), "0");
+    EXPECT_FALSE(gReprint);
+    EXPECT_TRUE(gReprintBank.isEmpty());
+}
+
+QUILLET_ENGINES(RegisterWindow);
+
+TEST(RegisterWindowActivation, ArabicGridReadsRightToLeftAndSelectionTakesTheBarsColour)
+{
+    TestSupport::TempHome home;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::SQLite));
+    gCompKey = 1;
+    gUserType = QStringLiteral("Admin");
+    const QString language = gLangName;
+    for (const char* lang : {"Arabic", "English"}) {
+        gLangName = QString::fromLatin1(lang);
+        frmRep w;
+        QEvent activate(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(&w, &activate);
+        EXPECT_EQ(w.FG->layoutDirection(), gLangName == "Arabic" ? Qt::RightToLeft : Qt::LeftToRight);
+        EXPECT_EQ(w.FG->palette().color(QPalette::HighlightedText), w.Picture1->palette().color(QPalette::Window));
+    }
+    gLangName = language;
+}
