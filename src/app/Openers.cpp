@@ -18,6 +18,7 @@
 #include "app/frmReg.h"
 #include "app/frmSQL.h"
 #include "upgrade/frmBackup.h"
+#include "upgrade/frmUpgrade.h"
 
 namespace Openers {
 namespace {
@@ -76,6 +77,8 @@ void registerAll()
     set(QStringLiteral("frmDate"), [] { frmDate::openModal(chequeWindow()); });
     set(QStringLiteral("frmAccList"), [] { frmAccList::openManager(chequeWindow()); });
     set(QStringLiteral("frmBackup"), [] { frmBackup::openModal(Forms::existing<frmMain>()); });
+    // Modeless, without owner; it checks who asks.
+    set(QStringLiteral("frmUpgrade"), [] { frmUpgrade::openWindow(); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     // Company and user windows: modeless, without owner; each checks who asks.
