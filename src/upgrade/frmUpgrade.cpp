@@ -137,8 +137,8 @@ void frmUpgrade::openWindow()
 void frmUpgrade::Form_Load()
 {
     prepareWindow(this);
-    setfg(FG);
-    setfg(FG1);
+    setfg();
+    setfg1();
     MainMod::connectDb();
     addBank1();
 }
@@ -197,7 +197,7 @@ void frmUpgrade::addBank1()
     cmbBank1->setCurrentIndex(-1);
 }
 
-void frmUpgrade::setfg(QTableWidget* g)
+void frmUpgrade::layOut(QTableWidget* g)
 {
     g->clear();
     g->setRowCount(0);
@@ -240,18 +240,25 @@ void frmUpgrade::con1()
     if (db && UpgradeCopy::oldBankNames(*db, &names, &why)) {
         m_cco = std::move(db);
         cmbBank->setEnabled(true);
-        cmbBank->clear();
-        cmbBank->addItems(names);
-        cmbBank->setCurrentIndex(-1);
+        addBank(names);
     } else {
         say(lblDbError1->text() + QLatin1Char('\n') + lblDbError2->text());
     }
     Command6->setEnabled(m_cco != nullptr);
 }
 
-void frmUpgrade::cmbBank_Click()
+void frmUpgrade::addBank(const QStringList& names)
 {
-    setfg(FG);
+    cmbBank->clear();
+    cmbBank->addItems(names);
+    cmbBank->setCurrentIndex(-1);
+}
+
+void frmUpgrade::cmbBank_Click() { addFG(); }
+
+void frmUpgrade::addFG()
+{
+    setfg();
     m_fg.clear();
     // A table that cannot be read leaves the title row.
     if (m_cco && !UpgradeCopy::oldCheques(*m_cco, cmbBank->currentText(), &m_fg))
@@ -262,7 +269,12 @@ void frmUpgrade::cmbBank_Click()
 void frmUpgrade::cmbBank1_Click()
 {
     bankAuto = cmbBank1->currentData().toInt();
-    setfg(FG1);
+    addFG1();
+}
+
+void frmUpgrade::addFG1()
+{
+    setfg1();
     QList<UpgradeCopy::GridLine> lines;
     if (bankAuto != 0 && UpgradeCopy::registerCheques(Db::main(), gCompKey, bankAuto, &lines))
         fill(FG1, lines);

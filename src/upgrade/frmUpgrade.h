@@ -91,8 +91,13 @@ protected:
 private:
     void Form_Load();
     void Form_Activate();
+    void addBank(const QStringList& names);
     void addBank1();
-    void setfg(QTableWidget* grid);
+    void addFG();
+    void addFG1();
+    void setfg() { layOut(FG); }
+    void setfg1() { layOut(FG1); }
+    void layOut(QTableWidget* grid);
     void fill(QTableWidget* grid, const QList<UpgradeCopy::GridLine>& lines);
     // Both lists chosen and the question answered Yes.
     bool confirmCopy();

@@ -177,6 +177,11 @@ TEST_P(UpgradeWindow, EmptyDetailsGivesAnEnabledEmptyList)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
     EXPECT_TRUE(w->cmbBank->isEnabled());
     EXPECT_EQ(w->cmbBank->count(), 0);
+    // Cancel in the file dialog keeps the path.
+    const QString path = w->txtPath->text();
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(w->txtPath->text(), path);
 }
 
 TEST_P(UpgradeWindow, GridsShowTheirChequesFormattedAndNumberedFromOne)
