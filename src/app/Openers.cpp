@@ -20,6 +20,7 @@
 #include "app/frmReg.h"
 #include "app/frmSQL.h"
 #include "upgrade/frmBackup.h"
+#include "upgrade/frmUpgrade.h"
 
 namespace Openers {
 namespace {
@@ -82,6 +83,8 @@ void registerAll()
     setWith(QStringLiteral("frmPartyLst"), [](const QVariant& owner) {
         frmPartyLst::open(owner.toString() == QLatin1String("frmMain") ? Forms::existing<frmMain>() : nullptr);
     });
+    // Modeless, without owner; it checks who asks.
+    set(QStringLiteral("frmUpgrade"), [] { frmUpgrade::openWindow(); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     // Company and user windows: modeless, without owner; each checks who asks.

@@ -1,0 +1,232 @@
+#include "upgrade/OldDatabase.h"
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QUuid>
+
+int OldDatabase::Table::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+bool looksLikeAccess(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(32);
+    return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
+}
+
+// Gives a stored value the type its column was declared with.
+QVariant typed(const QVariant& v, const QString& declared)
+{
+    if (v.isNull())
+        return QVariant();
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME"))) {
+        if (v.metaType().id() == QMetaType::QString) {
+            QDateTime d = QDateTime::fromString(v.toString(), Qt::ISODate);
+            if (!d.isValid())
+                d = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            return d.isValid() ? QVariant(d) : v;
+        }
+        return v;
+    }
+    bool ok = false;
+    if (t.contains(QLatin1String("INT"))) {
+        const qlonglong n = v.toLongLong(&ok);
+        return ok ? QVariant(n) : v;
+    }
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("FLOA")) ||
+        t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("CURR")) || t.contains(QLatin1String("MONEY"))) {
+        const double d = v.toDouble(&ok);
+        return ok ? QVariant(d) : v;
+    }
+    return v;
+}
+
+QString quoted(const QString& ident)
+{
+    QString q = ident;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+}  // namespace
+
+std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* error)
+{
+    if (path.trimmed().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no file chosen");
+        return nullptr;
+    }
+    const QString ext = QFileInfo(path).suffix().toLower();
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb") || looksLikeAccess(path))
+        return MdbOldDatabase::open(path, error);
+    return SqliteOldDatabase::open(path, error);
+}
+
+// ---- SQLite
+
+SqliteOldDatabase::~SqliteOldDatabase()
+{
+    if (!m_conn.isEmpty()) {
+        QSqlDatabase::database(m_conn, false).close();
+        QSqlDatabase::removeDatabase(m_conn);
+    }
+}
+
+std::unique_ptr<SqliteOldDatabase> SqliteOldDatabase::open(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<SqliteOldDatabase>();
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("%1: no such file").arg(path));
+    std::unique_ptr<SqliteOldDatabase> db(new SqliteOldDatabase);
+    db->m_conn = QStringLiteral("olddb-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    {
+        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_conn);
+        c.setDatabaseName(path);
+        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!c.open())
+            return fail(c.lastError().text());
+        QSqlQuery q(c);
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+            return fail(q.lastError().text());
+        while (q.next())
+            db->m_tables << q.value(0).toString();
+    }
+    return db;
+}
+
+QStringList SqliteOldDatabase::tableNames() const { return m_tables; }
+
+bool SqliteOldDatabase::read(const QString& table, Table* out, QString* error) const
+{
+    QString name;
+    for (const QString& t : m_tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0) {
+            name = t;
+            break;
+        }
+    if (name.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no table %1").arg(table);
+        return false;
+    }
+    QSqlDatabase c = QSqlDatabase::database(m_conn, false);
+    QSqlQuery info(c);
+    QStringList declared;
+    if (info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(quoted(name))))
+        while (info.next())
+            declared << info.value(2).toString();
+    QSqlQuery q(c);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1").arg(quoted(name)))) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    Table t;
+    t.name = name;
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i)
+        t.columns << rec.fieldName(i);
+    while (q.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << typed(q.value(i), declared.value(i));
+        t.rows << row;
+    }
+    if (q.lastError().isValid()) {
+        if (error)
+            *error = q.lastError().text();
+        return false;
+    }
+    *out = std::move(t);
+    return true;
+}
+
+// ---- Access
+
+MdbOldDatabase::Limits& MdbOldDatabase::limits()
+{
+    static Limits l;
+    return l;
+}
+
+MdbOldDatabase::~MdbOldDatabase() = default;
+
+std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QString* error)
+{
+    auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<MdbOldDatabase>();
+    };
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("%1: no such file").arg(path));
+    std::unique_ptr<MdbOldDatabase> db(new MdbOldDatabase);
+    db->m_dir = std::make_unique<QTemporaryDir>();
+    if (!db->m_dir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString copy = db->m_dir->filePath(QStringLiteral("tables.sqlite"));
+
+    const Limits lim = limits();
+    const QString program = lim.program.isEmpty()
+                                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillet-mdbread"))
+                                : lim.program;
+    QProcess child;
+    child.setProgram(program);
+    child.setArguments({path, copy});
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.setStandardOutputFile(QProcess::nullDevice());
+    const rlim_t bytes = rlim_t(lim.bytes);
+    child.setChildProcessModifier([bytes] {
+        struct rlimit r{bytes, bytes};
+        setrlimit(RLIMIT_AS, &r);
+    });
+    child.start();
+    if (!child.waitForStarted())
+        return fail(QStringLiteral("the reader could not start: %1").arg(child.errorString()));
+    if (!child.waitForFinished(lim.seconds * 1000)) {
+        child.kill();
+        child.waitForFinished();
+        return fail(QStringLiteral("reading the file took longer than %1 seconds").arg(lim.seconds));
+    }
+    if (child.exitStatus() != QProcess::NormalExit)
+        return fail(QStringLiteral("the reader stopped on the file"));
+    if (child.exitCode() != 0)
+        return fail(QStringLiteral("the file could not be read (%1)").arg(child.exitCode()));
+    db->m_tables = SqliteOldDatabase::open(copy, error);
+    if (!db->m_tables)
+        return nullptr;
+    return db;
+}
+
+QStringList MdbOldDatabase::tableNames() const { return m_tables->tableNames(); }
+
+bool MdbOldDatabase::read(const QString& table, Table* out, QString* error) const
+{
+    return m_tables->read(table, out, error);
+}

@@ -1,0 +1,371 @@
+#include "upgrade/UpgradeCopy.h"
+
+#include <cfloat>
+#include <cmath>
+#include <limits>
+
+#include "data/ColumnFit.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+
+namespace UpgradeCopy {
+
+namespace {
+
+const QString kDet = QStringLiteral("det");
+const QString kDetails = QStringLiteral("details");
+const QString kSettings = QStringLiteral("Settings");
+const QString kCompany = QStringLiteral("company");
+
+bool isText(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QString || id == QMetaType::QByteArray;
+}
+
+bool isDateValue(const QVariant& v)
+{
+    const int id = v.metaType().id();
+    return id == QMetaType::QDateTime || id == QMetaType::QDate;
+}
+
+std::optional<double> numberOf(const QVariant& v)
+{
+    if (v.isNull() || isDateValue(v))
+        return std::nullopt;
+    if (isText(v))
+        return Runtime::toNumber(v.toString());
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d))
+        return std::nullopt;
+    return d;
+}
+
+std::optional<QDateTime> dateTimeOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().isValid() ? std::optional<QDateTime>(v.toDateTime()) : std::nullopt;
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate().isValid() ? std::optional<QDateTime>(v.toDate().startOfDay()) : std::nullopt;
+    if (!isText(v))
+        return std::nullopt;
+    const QString s = v.toString().trimmed();
+    QDateTime d = QDateTime::fromString(s, Qt::ISODate);
+    if (d.isValid())
+        return d;
+    const QDate day = Runtime::toDate(s);
+    return day.isValid() ? std::optional<QDateTime>(day.startOfDay()) : std::nullopt;
+}
+
+QString textOf(const QVariant& v)
+{
+    if (v.metaType().id() == QMetaType::Double || v.metaType().id() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', 15);
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(Qt::ISODate);
+    return v.toString();
+}
+
+const Schema::Column& column(const QString& table, const QString& name)
+{
+    for (const auto& c : Schema::findTable(table)->columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return c;
+    Q_UNREACHABLE();
+}
+
+// Adds the value under its column when the column takes it.
+void put(Db::Row* row, const Schema::Column& c, const QVariant& v)
+{
+    if (auto value = toColumn(v, c))
+        row->append({c.name, *value});
+}
+
+GridLine gridLine(const QVariantList& row, int n, const int pos[8])
+{
+    // pos: key, party, odate, cdate, bank, cno, amt, ref
+    GridLine g;
+    g.row = row;
+    const QVariant key = row.value(pos[0]);
+    g.cells << (key.isNull() ? QString() : textOf(key)) << QString::number(n) << row.value(pos[1]).toString()
+            << dateCell(row.value(pos[2])) << dateCell(row.value(pos[3])) << row.value(pos[4]).toString()
+            << numberCell(row.value(pos[5])) << amountCell(row.value(pos[6])) << row.value(pos[7]).toString();
+    return g;
+}
+
+bool fail(QString* error, const QString& why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+}  // namespace
+
+std::optional<QVariant> toColumn(const QVariant& value, const Schema::Column& c)
+{
+    if (value.isNull())
+        return std::nullopt;
+    switch (c.type) {
+    case Schema::Type::Text:
+    case Schema::Type::LongText: {
+        const QString s = textOf(value);
+        if ((c.length > 0 && Schema::textLength(s) > c.length) || s.contains(QChar(0)))
+            return std::nullopt;
+        return QVariant(s);
+    }
+    case Schema::Type::Counter:
+    case Schema::Type::Int32:
+    case Schema::Type::Int16: {
+        const auto d = numberOf(value);
+        if (!d)
+            return std::nullopt;
+        const double r = Runtime::roundHalfAway(*d, 0);
+        const double lim = c.type == Schema::Type::Int16 ? 32767.0 : 2147483647.0;
+        if (r > lim || r < -lim - 1)
+            return std::nullopt;
+        return QVariant(int(r));
+    }
+    case Schema::Type::Double:
+    case Schema::Type::Number:
+    case Schema::Type::Single: {
+        const auto d = numberOf(value);
+        if (!d || (c.type == Schema::Type::Single && std::fabs(*d) > FLT_MAX))
+            return std::nullopt;
+        return QVariant(*d);
+    }
+    case Schema::Type::Date: {
+        const auto d = dateTimeOf(value);
+        return d ? std::optional<QVariant>(QVariant(d->date())) : std::nullopt;
+    }
+    case Schema::Type::DateTime: {
+        const auto d = dateTimeOf(value);
+        return d ? std::optional<QVariant>(QVariant(*d)) : std::nullopt;
+    }
+    case Schema::Type::Bytes:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+QString dateCell(const QVariant& v)
+{
+    const auto d = dateTimeOf(v);
+    if (!d)
+        return isDateValue(v) || v.isNull() ? QString() : v.toString();
+    QString s = Runtime::formatDate(d->date(), gDateFmt);
+    if (d->time() != QTime(0, 0))
+        s += d->time().toString(QStringLiteral(" HH:mm:ss"));
+    return s;
+}
+
+QString numberCell(const QVariant& v)
+{
+    const auto d = numberOf(v);
+    return d ? Runtime::formatNumber(*d, u"000000") : QString();
+}
+
+QString amountCell(const QVariant& v)
+{
+    const auto d = numberOf(v);
+    return d ? Runtime::formatNumber(*d, u"0.00") : QString();
+}
+
+bool oldCheques(const OldDatabase& db, const QString& name, QList<GridLine>* lines, QString* error)
+{
+    lines->clear();
+    OldDatabase::Table t;
+    if (!db.read(kDet, &t, error))
+        return false;
+    static const int pos[8] = {0, 1, 2, 3, 5, 8, 4, 6};
+    for (const QVariantList& r : t.rows)
+        if (r.value(5).toString().compare(name, Qt::CaseInsensitive) == 0)
+            lines->append(gridLine(r, int(lines->size()) + 1, pos));
+    return true;
+}
+
+bool registerCheques(const QSqlDatabase& db, int compKey, int accKey, QList<GridLine>* lines, QString* error)
+{
+    lines->clear();
+    const auto s = Db::Snapshot::open(
+        db, QStringLiteral("SELECT * FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"),
+        {compKey, accKey});
+    if (!s.ok())
+        return fail(error, s.error());
+    static const int pos[8] = {0, 3, 4, 5, 7, 10, 6, 8};
+    for (int r = 0; r < s.count(); ++r) {
+        QVariantList row;
+        for (int c = 0; c < s.columnCount(); ++c)
+            row << s.at(r, c);
+        lines->append(gridLine(row, r + 1, pos));
+    }
+    return true;
+}
+
+bool oldBankNames(const OldDatabase& db, QStringList* names, QString* error)
+{
+    names->clear();
+    OldDatabase::Table t;
+    if (!db.read(kDetails, &t, error))
+        return false;
+    const int col = t.columnIndex(QStringLiteral("name"));
+    if (col < 0)
+        return fail(error, QStringLiteral("the table details has no column name"));
+    for (const QVariantList& r : t.rows)
+        names->append(r.value(col).toString());
+    return true;
+}
+
+bool copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added, QString* error)
+{
+    const QString table = QStringLiteral("tblChequeDet");
+    auto col = [&](const char* name) -> const Schema::Column& { return column(table, QString::fromLatin1(name)); };
+    Db::Transaction tx(db);
+    int n = 0;
+    for (const GridLine& line : lines) {
+        const QVariantList& old = line.row;
+        Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
+        put(&row, col("party"), old.value(1));
+        put(&row, col("odate"), old.value(2));
+        put(&row, col("cdate"), old.value(3));
+        put(&row, col("amt"), old.value(4));
+        row.append({QStringLiteral("bank"), to.accName});
+        put(&row, col("ref"), old.value(6));
+        const QVariant cno = old.value(8);
+        if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
+            row.append({QStringLiteral("cno"), 0});
+        else
+            put(&row, col("cno"), cno);
+        row.append({QStringLiteral("userAutokey"), to.userKey});
+        row.append({QStringLiteral("amtRec"), 0.0});
+        if (Db::insert(db, table, row, error) < 0)
+            return false;
+        ++n;
+    }
+    if (!tx.commit(error))
+        return false;
+    if (added)
+        *added = n;
+    return true;
+}
+
+PayeeResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added, QString* error)
+{
+    OldDatabase::Table t;
+    if (!old.read(kCompany, &t, error))
+        return PayeeResult::NoTable;
+    const Schema::Column& nameCol = column(QStringLiteral("tblPartyName"), QStringLiteral("partyname"));
+    Db::Transaction tx(db);
+    int n = 0;
+    for (const QVariantList& r : t.rows) {
+        Db::Row row{{QStringLiteral("compAutokey"), compKey}};
+        put(&row, nameCol, r.value(0));
+        row.append({QStringLiteral("active"), QStringLiteral("1")});
+        if (Db::insert(db, QStringLiteral("tblPartyName"), row, error) < 0)
+            return PayeeResult::Failed;
+        ++n;
+    }
+    if (!tx.commit(error))
+        return PayeeResult::Failed;
+    if (added)
+        *added = n;
+    return PayeeResult::Copied;
+}
+
+QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int columnCount, int offset,
+                              const QString& bankName)
+{
+    // The older layouts: positions 1..full are read from a newer table,
+    // 1..shortLast from an older one, which gets fixed values after that.
+    const bool design = layout == Layout::Design;
+    const int threshold = design ? 40 : 12;
+    const int full = design ? 40 : 11;
+    const int shortLast = design ? 35 : 6;
+    const bool newer = columnCount >= threshold;
+    QMap<int, QVariant> out;
+    const int last = newer ? full : shortLast;
+    if (oldRow)
+        for (int k = 1; k <= last && k < oldRow->size() && k < columnCount; ++k)
+            out.insert(k + offset, oldRow->at(k));
+    if (!newer) {
+        const QVariantList fixed = design ? QVariantList{200, 200, 200, 200, bankName}
+                                          : QVariantList{QStringLiteral("None"), QStringLiteral("Left"),
+                                                         QStringLiteral("E"), QString(), QString()};
+        for (int i = 0; i < fixed.size(); ++i)
+            out.insert(shortLast + 1 + i + offset, fixed.at(i));
+    }
+    return out;
+}
+
+const QVariantList* findByName(const OldDatabase::Table& t, const QString& nameColumn, const QString& name)
+{
+    const int col = t.columnIndex(nameColumn);
+    if (col < 0)
+        return nullptr;
+    for (const QVariantList& r : t.rows)
+        if (r.value(col).toString().compare(name, Qt::CaseInsensitive) == 0)
+            return &r;
+    return nullptr;
+}
+
+namespace {
+
+// Writes the mapped positions of table into the account's row: an update
+// of the row with key when there is one, else a new row for the account.
+bool storeRow(const QSqlDatabase& db, const QString& table, const QVariant& key, int accKey,
+              const QMap<int, QVariant>& values, QString* error)
+{
+    const auto& cols = Schema::findTable(table)->columns;
+    Db::Row row;
+    if (key.isNull())
+        row.append({QStringLiteral("AccAutokey"), accKey});
+    for (auto it = values.begin(); it != values.end(); ++it)
+        if (it.key() >= 2 && it.key() < int(cols.size()))
+            put(&row, cols.at(it.key()), it.value());
+    if (!key.isNull())
+        return row.isEmpty() || Db::update(db, table, key, row, error);
+    return Db::insert(db, table, row, error) >= 0;
+}
+
+}  // namespace
+
+DesignResult copyDesign(const QSqlDatabase& db, const OldDatabase* old, const QString& oldName, int accKey,
+                        const QString& accName, QString* error)
+{
+    if (!old)
+        return DesignResult::NoOldDesign;
+    OldDatabase::Table details;
+    if (!old->read(kDetails, &details, error))
+        return DesignResult::NoOldDesign;
+    const QVariantList* design = findByName(details, QStringLiteral("name"), oldName);
+    if (!design)
+        return DesignResult::NoOldDesign;
+    OldDatabase::Table settings;
+    const QVariantList* setRow = nullptr;
+    if (old->read(kSettings, &settings))
+        setRow = findByName(settings, QStringLiteral("settings"), oldName);
+
+    const QMap<int, QVariant> designValues =
+        mapOldRow(Layout::Design, design, details.columnCount(), 1, accName);
+    const QMap<int, QVariant> settingValues =
+        mapOldRow(Layout::Settings, setRow, settings.columnCount(), 1);
+
+    const auto keyOf = [&](const QString& sql) {
+        return Db::scalar(db, sql, {accKey});
+    };
+    const QVariant designKey =
+        keyOf(QStringLiteral("SELECT bdautokey FROM tblBankDetails WHERE AccAutokey = ? ORDER BY bdautokey"));
+    const QVariant settingsKey =
+        keyOf(QStringLiteral("SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ? ORDER BY BSAutokey"));
+    Db::Transaction tx(db);
+    if (!storeRow(db, QStringLiteral("tblBankDetails"), designKey, accKey, designValues, error) ||
+        !storeRow(db, QStringLiteral("tblBankSettings"), settingsKey, accKey, settingValues, error) ||
+        !tx.commit(error))
+        return DesignResult::Failed;
+    return designKey.isNull() ? DesignResult::Added : DesignResult::Updated;
+}
+
+}  // namespace UpgradeCopy

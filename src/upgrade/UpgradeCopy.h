@@ -1,0 +1,94 @@
+#pragma once
+// What the upgrade takes over from an older database: its cheques into the
+// register, its payee names into the payee list, and a design with its print
+// settings into an account. Values are given their column's type here,
+// before anything is written (SQLite would store anything, PostgreSQL
+// refuses the whole row); a value its column cannot take stays unwritten.
+// Each copy is one transaction: a failure stores nothing.
+
+#include <QList>
+#include <QMap>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+#include "data/Schema.h"
+#include "upgrade/OldDatabase.h"
+
+namespace UpgradeCopy {
+
+// The value as column c holds it; nothing when the column cannot take it (a
+// null, a text that is no number or date, a number out of range, a text too
+// long). A fractional number for a whole-number column is rounded as the
+// grid shows it, a half away from zero.
+std::optional<QVariant> toColumn(const QVariant& value, const Schema::Column& c);
+
+// ---- The two grids
+
+// One line of a cheque grid: the nine cell texts (key, running number,
+// payee, entry date, cheque date, bank, cheque number, amount, reference) and
+// the row behind them.
+struct GridLine {
+    QStringList cells;
+    QVariantList row;
+};
+QString dateCell(const QVariant& v);    // the short date (and the time when there is one)
+QString numberCell(const QVariant& v);  // "000000"; "" when no number
+QString amountCell(const QVariant& v);  // "0.00"; "" when no number
+
+// The older cheques whose bank is name (letter case ignored, as the older
+// database compared). False when the table cannot be read.
+bool oldCheques(const OldDatabase& db, const QString& name, QList<GridLine>* lines, QString* error = nullptr);
+// The register's cheques of the company's account, in key order.
+bool registerCheques(const QSqlDatabase& db, int compKey, int accKey, QList<GridLine>* lines,
+                     QString* error = nullptr);
+
+// The design names of the older database, in the file's order.
+bool oldBankNames(const OldDatabase& db, QStringList* names, QString* error = nullptr);
+
+// ---- Copies
+
+struct Target {
+    int compKey = 0;
+    int accKey = 0;
+    QString accName;  // tblAccount.AccBank
+    int userKey = 0;
+};
+
+// Adds one register row per older cheque row (the rows behind the grid
+// lines). False with the reason when the database refused; nothing stored.
+bool copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added = nullptr,
+                 QString* error = nullptr);
+
+enum class PayeeResult { Copied, NoTable, Failed };
+// Adds every name of the older table "company" as an active payee of the company.
+PayeeResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added = nullptr,
+                       QString* error = nullptr);
+
+// An older design row laid onto a target row: older position k goes to
+// target position k + offset. The older table's column count decides the
+// layout: designs of fewer than 40 columns lack the logo places and the bank
+// name, which get 200 each and bankName; settings of fewer than 12 columns
+// lack the last five, which get "None", "Left", "E", "", "". A position the
+// older row lacks is left out. oldRow null: no older settings row (only the
+// fixed values, when the layout calls for them).
+enum class Layout { Design, Settings };
+QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int columnCount, int offset,
+                              const QString& bankName = QString());
+
+// The first row of the older table whose name column (details.name,
+// settings.settings) equals name without regard to case; null when none.
+const QVariantList* findByName(const OldDatabase::Table& t, const QString& nameColumn, const QString& name);
+
+enum class DesignResult {
+    Added,      // "Design Copied Successfully "
+    Updated,    // "Design Updated Successfully "
+    NoOldDesign,  // the older design row cannot be read: nothing written
+    Failed        // the database refused: nothing written, see error
+};
+DesignResult copyDesign(const QSqlDatabase& db, const OldDatabase* old, const QString& oldName, int accKey,
+                        const QString& accName, QString* error = nullptr);
+
+}  // namespace UpgradeCopy

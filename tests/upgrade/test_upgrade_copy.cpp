@@ -1,0 +1,241 @@
+// The upgrade's copies on both engines: designs over the older layouts,
+// cheques column by column, payees.
+
+#include <gtest/gtest.h>
+
+#include "UpgradeFixture.h"
+#include "upgrade/UpgradeCopy.h"
+
+using namespace UpgradeCopy;
+
+namespace {
+
+Db::Snapshot rowOf(const char* table, int accKey)
+{
+    return Db::Snapshot::open(Db::main(), QStringLiteral("SELECT * FROM %1 WHERE AccAutokey = ?").arg(table), {accKey});
+}
+
+std::unique_ptr<OldDatabase> openOld(const QString& path)
+{
+    QString why;
+    auto db = OldDatabase::open(path, &why);
+    EXPECT_TRUE(db) << why.toStdString();
+    return db;
+}
+
+}  // namespace
+
+class DesignCopy : public UpgradeFixture {};
+QUILLET_ENGINES(DesignCopy);
+
+TEST_P(DesignCopy, OlderLayoutsAddedAndOverwritten)
+{
+    struct Case {
+        int n;           // columns of details
+        int m;           // columns of Settings
+        bool settingsRow;  // Settings holds the design's row
+        bool overwrite;  // the account has a design already
+    };
+    const Case cases[] = {
+        {36, 7, true, false},  {36, 7, true, true},   {40, 12, true, false}, {40, 12, true, true},
+        {41, 12, true, false}, {41, 12, true, true},  {41, 12, false, false}, {41, 12, false, true},
+        {36, 7, false, true},  {44, 13, true, true},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "details " << c.n << ", Settings " << c.m << (c.settingsRow ? "" : " (no row)")
+                                        << (c.overwrite ? ", overwriting" : ", adding"));
+        const QString accName = QStringLiteral("ACC-%1").arg(++i);
+        const int acc = addAccount(accName, "1");
+        int designKey = 0, settingsKey = 0;
+        if (c.overwrite) {
+            designKey = Db::insert(Db::main(), "tblBankDetails",
+                                   {{"AccAutokey", acc}, {"chqWidth", 1}, {"lgl", 5}, {"bname", "Keep"}});
+            settingsKey = Db::insert(Db::main(), "tblBankSettings",
+                                     {{"AccAutokey", acc}, {"font", "Keep"}, {"logo", "Keep"}, {"symbol", "$"}});
+            ASSERT_GT(designKey, 0);
+            ASSERT_GT(settingsKey, 0);
+        }
+        QStringList sql = detailsTable(c.n, {"Other", "Old Bank", "Old Bank"});
+        sql << settingsTable(c.m, c.settingsRow ? QStringList{"old bank"} : QStringList{"Other"});
+        auto old = openOld(oldDb(sql, QStringLiteral("old%1.db").arg(i)));
+        ASSERT_TRUE(old);
+
+        QString why;
+        // The name as the list shows it, compared without regard to case.
+        const DesignResult r = copyDesign(Db::main(), old.get(), "OLD BANK", acc, accName, &why);
+        EXPECT_EQ(r, c.overwrite ? DesignResult::Updated : DesignResult::Added) << why.toStdString();
+
+        const auto d = rowOf("tblBankDetails", acc);
+        ASSERT_EQ(d.count(), 1);
+        EXPECT_DOUBLE_EQ(d.value("chqWidth").toDouble(), 1001);
+        EXPECT_EQ(d.value("picture").toString(), "Yes");
+        EXPECT_DOUBLE_EQ(d.value(34).toDouble(), 1033);  // cno
+        EXPECT_DOUBLE_EQ(d.value("apt").toDouble(), 1035);
+        EXPECT_DOUBLE_EQ(d.value("lgl").toDouble(), c.n < 40 ? 200 : 1036);
+        EXPECT_DOUBLE_EQ(d.value("lgh").toDouble(), c.n < 40 ? 200 : 1039);
+        const QString bname = c.n < 40 ? accName : c.n == 40 ? (c.overwrite ? "Keep" : "") : "Old Name";
+        EXPECT_EQ(d.value("bname").toString(), bname);
+
+        const auto s = rowOf("tblBankSettings", acc);
+        ASSERT_EQ(s.count(), 1);
+        if (c.settingsRow) {
+            EXPECT_EQ(s.value("font").toString(), "s1");
+            EXPECT_EQ(s.value("decname").toString(), "s6");
+        } else {
+            EXPECT_EQ(s.value("font").toString(), c.overwrite ? "Keep" : "");
+        }
+        if (c.m < 12) {
+            const QStringList fixed{"None", "Left", "E", "", ""};
+            for (int k = 0; k < 5; ++k)
+                EXPECT_EQ(s.value(8 + k).toString(), fixed[k]) << "settings position " << 8 + k;
+        } else if (c.settingsRow) {
+            for (int k = 8; k <= 12; ++k)
+                EXPECT_EQ(s.value(k).toString(), QStringLiteral("s%1").arg(k - 1));
+        } else {
+            EXPECT_EQ(s.value("logo").toString(), c.overwrite ? "Keep" : "");
+        }
+        if (c.overwrite) {
+            EXPECT_EQ(d.value(0).toInt(), designKey);
+            EXPECT_EQ(s.value(0).toInt(), settingsKey);
+            EXPECT_EQ(s.value("symbol").toString(), "$");
+        } else {
+            EXPECT_EQ(s.value("symbol").toString(), "");
+        }
+        EXPECT_EQ(d.value("AccAutokey").toInt(), acc);
+        EXPECT_EQ(s.value("AccAutokey").toInt(), acc);
+    }
+}
+
+TEST_P(DesignCopy, MissingOlderRowWritesNothing)
+{
+    auto old = openOld(oldDb(detailsTable(41, {"Bank's Design"}) + settingsTable(12, {"Bank's Design"})));
+    ASSERT_TRUE(old);
+    EXPECT_EQ(copyDesign(Db::main(), old.get(), "Nobody", acc1, "SBI-100"), DesignResult::NoOldDesign);
+    EXPECT_EQ(copyDesign(Db::main(), nullptr, "Bank's Design", acc1, "SBI-100"), DesignResult::NoOldDesign);
+    EXPECT_EQ(rowOf("tblBankDetails", acc1).count(), 0);
+    EXPECT_EQ(rowOf("tblBankSettings", acc1).count(), 0);
+    // A name holding a quote is found.
+    EXPECT_EQ(copyDesign(Db::main(), old.get(), "Bank's Design", acc1, "SBI-100"), DesignResult::Added);
+}
+
+TEST(DesignMapping, TemplateOffsetShiftsEveryPosition)
+{
+    const QVariantList row{"n", 1, 2, 3};
+    const auto m = mapOldRow(Layout::Design, &row, 36, 2, "T");
+    EXPECT_EQ(m.value(3), 1);
+    EXPECT_EQ(m.value(5), 3);
+    EXPECT_EQ(m.value(38), 200);
+    EXPECT_EQ(m.value(42), "T");
+    EXPECT_FALSE(m.contains(43));
+}
+
+class ChequeCopy : public UpgradeFixture {};
+QUILLET_ENGINES(ChequeCopy);
+
+TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
+{
+    auto old = openOld(oldDb(detTable({
+        "1, 'O''Brien', '1899-12-25T10:30:00', '2024-02-29T00:00:00', 1500.125, 'Old Bank', 'rent', 'x', 123, 'e'",
+        "2, 'No Number', '2024-01-01T00:00:00', '2024-01-02T00:00:00', NULL, 'old bank', NULL, NULL, NULL, NULL",
+        "3, 'Bad Values', 'not a date', '2024-01-02T00:00:00', 'abc', 'OLD BANK', 'r', NULL, '000045', NULL",
+        "4, 'Elsewhere', '2024-01-01T00:00:00', '2024-01-01T00:00:00', 1, 'Another', NULL, NULL, 9, NULL",
+    })));
+    ASSERT_TRUE(old);
+    QList<GridLine> lines;
+    ASSERT_TRUE(oldCheques(*old, "Old Bank", &lines));
+    ASSERT_EQ(lines.size(), 3);
+    gDateFmt = "dd-MM-yyyy";
+    EXPECT_EQ(lines[0].cells, QStringList({"1", "1", "O'Brien", "25-12-1899 10:30:00", "29-02-2024", "Old Bank",
+                                           "000123", "1500.13", "rent"}));
+    EXPECT_EQ(lines[1].cells.mid(6, 2), QStringList({"", ""}));
+    EXPECT_EQ(lines[2].cells.mid(1, 1), QStringList({"3"}));
+
+    const Target to{1, acc1, "SBI-100", 7};
+    int added = 0;
+    QString why;
+    ASSERT_TRUE(copyCheques(Db::main(), lines, to, &added, &why)) << why.toStdString();
+    EXPECT_EQ(added, 3);
+    const auto s = Db::Snapshot::open(Db::main(), "SELECT * FROM tblChequeDet ORDER BY CAutokey");
+    ASSERT_EQ(s.count(), 3);
+    EXPECT_EQ(s.at(0, "party").toString(), "O'Brien");
+    EXPECT_EQ(s.at(0, "odate").toDateTime(), QDateTime(QDate(1899, 12, 25), QTime(10, 30)));
+    EXPECT_EQ(s.at(0, "cdate").toDate(), QDate(2024, 2, 29));
+    EXPECT_DOUBLE_EQ(s.at(0, "amt").toDouble(), 1500.125);
+    EXPECT_EQ(s.at(0, "bank").toString(), "SBI-100");
+    EXPECT_EQ(s.at(0, "ref").toString(), "rent");
+    EXPECT_EQ(s.at(0, "cno").toInt(), 123);
+    EXPECT_EQ(s.at(0, "AccAutokey").toInt(), acc1);
+    EXPECT_EQ(s.at(0, "compAutokey").toInt(), 1);
+    EXPECT_EQ(s.at(0, "userAutokey").toInt(), 7);
+    EXPECT_EQ(s.at(0, "amtRec").toDouble(), 0.0);
+    for (const char* unset : {"spare", "status", "sec", "towords"})
+        EXPECT_TRUE(s.at(0, unset).isNull()) << unset;
+    // An empty number is 0, an empty amount stays unwritten.
+    EXPECT_EQ(s.at(1, "cno").toInt(), 0);
+    EXPECT_FALSE(s.at(1, "cno").isNull());
+    EXPECT_TRUE(s.at(1, "amt").isNull());
+    EXPECT_TRUE(s.at(1, "ref").isNull());
+    // Values their columns cannot take stay unwritten; the row is stored.
+    EXPECT_TRUE(s.at(2, "odate").isNull());
+    EXPECT_TRUE(s.at(2, "amt").isNull());
+    EXPECT_EQ(s.at(2, "cno").toInt(), 45);
+
+    // A second copy adds them again.
+    ASSERT_TRUE(copyCheques(Db::main(), lines, to));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 6);
+}
+
+TEST_P(ChequeCopy, RegisterGridListsTheAccountsChequesReceivedToo)
+{
+    for (auto [amt, rec] : {std::pair{1500.0, 0.0}, std::pair{0.0, 250.0}})
+        ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                             {{"AccAutokey", acc2}, {"compAutokey", 1}, {"party", "P"}, {"amt", amt}, {"amtRec", rec},
+                              {"cno", 123}, {"cdate", QDate(2024, 5, 6)}, {"bank", "HDFC-200"}}),
+                  0);
+    QList<GridLine> lines;
+    ASSERT_TRUE(registerCheques(Db::main(), 1, acc2, &lines));
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].cells.mid(1), QStringList({"1", "P", "", "06-05-2024", "HDFC-200", "000123", "1500.00", ""}));
+    EXPECT_EQ(lines[1].cells[7], "0.00");
+    ASSERT_TRUE(registerCheques(Db::main(), 1, acc1, &lines));
+    EXPECT_TRUE(lines.isEmpty());
+}
+
+TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
+{
+    auto old = openOld(oldDb({"CREATE TABLE company (partyname TEXT, other TEXT)",
+                              "INSERT INTO company VALUES ('Ann''s Shop', 'x')", "INSERT INTO company VALUES ('Bob', NULL)"}));
+    ASSERT_TRUE(old);
+    int added = 0;
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3, &added), PayeeResult::Copied);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3), PayeeResult::Copied);
+    const auto s = Db::Snapshot::open(Db::main(),
+                                      "SELECT partyname, active FROM tblPartyName WHERE compAutokey = 3 ORDER BY partyAutokey");
+    ASSERT_EQ(s.count(), 4);
+    EXPECT_EQ(s.at(0, 0).toString(), "Ann's Shop");
+    EXPECT_EQ(s.at(3, 0).toString(), "Bob");
+    EXPECT_EQ(s.at(0, 1).toString(), "1");
+
+    auto noCompany = openOld(oldDb({"CREATE TABLE det (x TEXT)"}, "nocompany.db"));
+    ASSERT_TRUE(noCompany);
+    EXPECT_EQ(copyPayees(Db::main(), *noCompany, 3), PayeeResult::NoTable);
+}
+
+TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "the refusing trigger is written for SQLite";
+    ASSERT_TRUE(Db::exec(Db::main(), "CREATE TRIGGER refuse BEFORE INSERT ON tblChequeDet WHEN NEW.party = 'Bad' "
+                                     "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    auto old = openOld(oldDb(detTable({"1, 'Good', NULL, NULL, 1, 'B', NULL, NULL, 1, NULL",
+                                       "2, 'Bad', NULL, NULL, 2, 'B', NULL, NULL, 2, NULL"})));
+    ASSERT_TRUE(old);
+    QList<GridLine> lines;
+    ASSERT_TRUE(oldCheques(*old, "B", &lines));
+    QString why;
+    EXPECT_FALSE(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why));
+    EXPECT_TRUE(why.contains("refused")) << why.toStdString();
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 0);
+}

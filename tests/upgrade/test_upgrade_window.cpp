@@ -1,0 +1,301 @@
+// The upgrade window driven as a user drives it: the file chosen and
+// connected, the lists chosen in their drop-downs, the copies answered
+// through the dialog seam, and what lands in the database.
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "UpgradeFixture.h"
+#include "app/Forms.h"
+#include "app/Openers.h"
+#include "ui/Dialogs.h"
+#include "upgrade/frmUpgrade.h"
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+const QString kDbError = QStringLiteral("Database Error \nPlease check the database path");
+const QString kSelect = QStringLiteral("Please select valid bank");
+const QString kAsk = QStringLiteral("Do you want to copy ");
+const QString kNoDesign = QStringLiteral("Cannot Copy the design \r\nThe selected Bank Design not Exist.");
+
+class UpgradeWindow : public UpgradeFixture {
+protected:
+    void SetUp() override
+    {
+        UpgradeFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gLangs = {{"English", "English_lng.ini"}};
+        gLangIndex = 0;
+        gDateFmt = "dd-MM-yyyy";
+        Openers::registerAll();
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Openers::clear();
+        gUserType.clear();
+        UpgradeFixture::TearDown();
+    }
+
+    frmUpgrade* open()
+    {
+        EXPECT_TRUE(Openers::open("frmUpgrade"));
+        return Forms::existing<frmUpgrade>();
+    }
+
+    // The older database most tests use: two designs, their cheques, payees.
+    QString standardOld()
+    {
+        QStringList sql = detTable({
+            "1, 'O''Brien', '2024-01-05T00:00:00', '2024-01-06T00:00:00', 1500.125, 'Old Bank', 'rent', NULL, 123, NULL",
+            "2, 'Second', '2024-02-05T00:00:00', '2024-02-06T00:00:00', NULL, 'OLD BANK', NULL, NULL, NULL, NULL",
+            "3, 'Other', '2024-02-05T00:00:00', '2024-02-06T00:00:00', 5, 'Other Bank', NULL, NULL, 7, NULL",
+        });
+        sql << detailsTable(41, {"Old Bank", "Other Bank"}) << settingsTable(12, {"Old Bank"})
+            << "CREATE TABLE company (partyname TEXT)" << "INSERT INTO company VALUES ('Ann''s Shop')"
+            << "INSERT INTO company VALUES ('Bob')";
+        return oldDb(sql, "standard.db");
+    }
+
+    static void connectTo(frmUpgrade* w, const QString& path)
+    {
+        DialogSeam::queueText(path);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    }
+
+    // Picks the entry from the combo's open list, as a click does.
+    static void choose(QComboBox* c, const QString& text)
+    {
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->showPopup();
+        QAbstractItemView* v = c->view();
+        QTest::qWait(QApplication::doubleClickInterval() + 50);  // the list ignores a click right after opening
+        const QRect r = v->visualRect(v->model()->index(i, 0));
+        QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, r.center());
+        ASSERT_EQ(c->currentText(), text);
+    }
+
+    static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        DialogSeam::clear();
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    static QStringList row(const QTableWidget* g, int r)
+    {
+        QStringList cells;
+        for (int c = 0; c < g->columnCount(); ++c)
+            cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        return cells;
+    }
+    static int count(const char* table)
+    {
+        return Db::scalar(Db::main(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+};
+QUILLET_ENGINES(UpgradeWindow);
+
+}  // namespace
+
+TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
+{
+    QTemporaryDir bad;
+    const QString notDb = bad.filePath("text.mdb");
+    const QString cut = bad.filePath("cut.mdb");
+    {
+        QFile f(notDb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a database");
+        QFile src(OldDbFixture::sampleFile("nwind.mdb")), g(cut);
+        ASSERT_TRUE(src.open(QIODevice::ReadOnly) && g.open(QIODevice::WriteOnly));
+        g.write(src.read(5000));
+    }
+    const QString crash = OldDbFixture::script(bad, "crash.sh", "kill -SEGV $$");
+    const QString slow = OldDbFixture::script(bad, "slow.sh", "exec sleep 30");
+    struct Case {
+        const char* what;
+        QString file;
+        QString reader;  // another child program, "" for the real one
+    };
+    const Case cases[] = {
+        {"older-format sample without details", OldDbFixture::sampleFile("nwind.mdb"), ""},
+        {"not a database", notDb, ""},
+        {"truncated", cut, ""},
+        {"missing file", bad.filePath("gone.mdb"), ""},
+        {"reader crashes", OldDbFixture::sampleFile("nwind.mdb"), crash},
+        {"reader past its time", OldDbFixture::sampleFile("nwind.mdb"), slow},
+    };
+    const QString good = standardOld();
+    frmUpgrade* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(w->cmbBank->isEnabled());
+    EXPECT_FALSE(w->Command6->isEnabled());
+    // No file chosen yet.
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError});
+
+    choose(w->cmbBank1, "SBI-100");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DialogSeam::clear();
+        connectTo(w, good);
+        ASSERT_TRUE(DialogSeam::messages().isEmpty());
+        EXPECT_TRUE(w->Command6->isEnabled());
+        choose(w->cmbBank, "Old Bank");
+
+        OldDbFixture::ReaderSwap reader(c.reader, 1);
+        connectTo(w, c.file);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError});
+        EXPECT_EQ(w->cmbBank->count(), 2);
+        EXPECT_EQ(w->cmbBank->currentText(), "Old Bank");
+        EXPECT_FALSE(w->Command6->isEnabled());
+        EXPECT_FALSE(w->cco());
+
+        press(w->Command5);
+        EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, kNoDesign}));
+        EXPECT_EQ(count("tblBankDetails"), 0);
+    }
+}
+
+TEST_P(UpgradeWindow, EmptyDetailsGivesAnEnabledEmptyList)
+{
+    frmUpgrade* w = open();
+    DialogSeam::clear();
+    connectTo(w, oldDb({"CREATE TABLE details (name TEXT, c1 REAL)"}));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_TRUE(w->cmbBank->isEnabled());
+    EXPECT_EQ(w->cmbBank->count(), 0);
+    // Cancel in the file dialog keeps the path.
+    const QString path = w->txtPath->text();
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(w->txtPath->text(), path);
+}
+
+TEST_P(UpgradeWindow, GridsShowTheirChequesFormattedAndNumberedFromOne)
+{
+    ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                         {{"AccAutokey", acc2}, {"compAutokey", 1}, {"party", "Received"}, {"amt", 0.0},
+                          {"amtRec", 900.0}, {"cno", 5}, {"bank", "HDFC-200"}}),
+              0);
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    EXPECT_EQ(w->FG->rowCount(), 0);
+    EXPECT_EQ(w->FG->horizontalHeaderItem(6)->text(), "Cheque#");
+    for (int again = 0; again < 2; ++again) {
+        choose(w->cmbBank, "Old Bank");
+        ASSERT_EQ(w->FG->rowCount(), 2);
+        EXPECT_EQ(row(w->FG, 0).mid(1), QStringList({"1", "O'Brien", "05-01-2024", "06-01-2024", "Old Bank", "000123",
+                                                     "1500.13", "rent"}));
+        // The bank in other letter case is listed; its empty values stay empty.
+        EXPECT_EQ(row(w->FG, 1).mid(1), QStringList({"2", "Second", "05-02-2024", "06-02-2024", "OLD BANK", "", "", ""}));
+    }
+    // Both accounts are listed, the inactive one too; a received cheque shows 0.00.
+    EXPECT_EQ(w->cmbBank1->count(), 2);
+    choose(w->cmbBank1, "HDFC-200");
+    EXPECT_EQ(w->bankAuto, acc2);
+    ASSERT_EQ(w->FG1->rowCount(), 1);
+    EXPECT_EQ(row(w->FG1, 0).mid(1, 7),
+              QStringList({"1", "Received", "", "", "HDFC-200", "000005", "0.00"}));
+    choose(w->cmbBank1, "SBI-100");
+    EXPECT_EQ(w->FG1->rowCount(), 0);
+}
+
+TEST_P(UpgradeWindow, CopiesNeedBothListsAndAYes)
+{
+    const int settingsBefore = count("tblBankSettings");  // the template row
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kSelect});
+    choose(w->cmbBank, "Old Bank");
+    for (QPushButton* b : {w->Command4, w->Command5}) {
+        press(b);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kSelect});
+    }
+    choose(w->cmbBank1, "SBI-100");
+    for (QPushButton* b : {w->Command4, w->Command5, w->Command6}) {
+        press(b, QMessageBox::No);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    }
+    EXPECT_EQ(count("tblChequeDet") + count("tblBankDetails") + count("tblBankSettings") + count("tblPartyName"),
+              settingsBefore);
+}
+
+TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
+{
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    const auto s = Db::Snapshot::open(Db::main(), "SELECT * FROM tblChequeDet ORDER BY CAutokey");
+    ASSERT_EQ(s.count(), 2);
+    EXPECT_DOUBLE_EQ(s.at(0, "amt").toDouble(), 1500.125);  // the stored amount, not the shown one
+    EXPECT_EQ(s.at(0, "cdate").toDate(), QDate(2024, 1, 6));
+    EXPECT_EQ(s.at(0, "bank").toString(), "SBI-100");
+    EXPECT_EQ(s.at(0, "AccAutokey").toInt(), acc1);
+    EXPECT_EQ(s.at(1, "cno").toInt(), 0);
+    EXPECT_TRUE(s.at(1, "amt").isNull());
+    EXPECT_EQ(w->FG1->rowCount(), 0);  // until the account is chosen again
+    press(w->Command4);
+    EXPECT_EQ(count("tblChequeDet"), 4);
+    choose(w->cmbBank1, "SBI-100");
+    EXPECT_EQ(w->FG1->rowCount(), 4);
+
+    press(w->Command5);
+    EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, "Design Copied Successfully "}));
+    press(w->Command5);
+    EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, "Design Updated Successfully "}));
+    EXPECT_EQ(count("tblBankDetails"), 1);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT bname FROM tblBankDetails").toString(), "Old Name");
+
+    press(w->Command6);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    const auto p = Db::Snapshot::open(Db::main(), "SELECT compAutokey, partyname, active FROM tblPartyName ORDER BY partyAutokey");
+    ASSERT_EQ(p.count(), 2);
+    EXPECT_EQ(p.at(0, 0).toInt(), 1);
+    EXPECT_EQ(p.at(0, 1).toString(), "Ann's Shop");
+    EXPECT_EQ(p.at(1, 2).toString(), "1");
+
+    connectTo(w, oldDb(detailsTable(36, {"X"}), "nocompany.db"));
+    press(w->Command6);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_TRUE(DialogSeam::messages()[1].contains("company"));
+    EXPECT_EQ(count("tblPartyName"), 2);
+}
+
+TEST_P(UpgradeWindow, AUserNeitherOpensTheWindowNorCopies)
+{
+    gUserType = "User";
+    DialogSeam::clear();
+    EXPECT_TRUE(Openers::open("frmUpgrade"));
+    EXPECT_FALSE(Forms::existing<frmUpgrade>());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Access denied  "});
+
+    gUserType = "Admin";
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+    gUserType = "User";  // the login changed while the window stayed open
+    for (QPushButton* b : {w->Command4, w->Command5, w->Command6}) {
+        press(b);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{"Access denied  "});
+    }
+    EXPECT_EQ(count("tblChequeDet") + count("tblBankDetails") + count("tblPartyName"), 0);
+}
