@@ -65,7 +65,7 @@ void frmAmount::openFor(frmBPrint* batch, int r)
     frmAmount* e = Forms::get<frmAmount>();
     e->m_batch = batch;
     e->setParent(batch, e->windowFlags());
-    e->setWindowModality(Qt::WindowModal);
+    e->setWindowModality(Qt::ApplicationModal);
     const Batch::Row row = batch->model->row(r);
     e->cmbComp->setEditText(row.value(Batch::Payee));
     const QDate d = Runtime::toDate(row.value(Batch::ChequeDate));
