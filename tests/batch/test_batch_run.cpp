@@ -261,6 +261,33 @@ TEST_P(BatchRun, ATickWhileAStepShowsADialogStartsNothing)
     modReg::saveSetting("quillet", "sec", "ask", "0");
 }
 
+TEST_P(BatchRun, ACheckPrintedButNotRecordedStopsTheRunAndLeavesTheList)
+{
+    // The register refuses cheque 51 only.
+    const QSqlDatabase db = Db::main();
+    if (GetParam() == TestSupport::Engine::SQLite) {
+        ASSERT_TRUE(Db::exec(db, "CREATE TRIGGER refuse51 BEFORE INSERT ON tblChequeDet WHEN NEW.cno = 51"
+                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        ASSERT_TRUE(Db::exec(db, "CREATE FUNCTION refuse51() RETURNS trigger AS 'BEGIN IF NEW.cno = 51 THEN"
+                                 " RAISE EXCEPTION ''refused''; END IF; RETURN NEW; END' LANGUAGE plpgsql"));
+        ASSERT_TRUE(Db::exec(db, "CREATE TRIGGER refuse51 BEFORE INSERT ON tblChequeDet"
+                                 " FOR EACH ROW EXECUTE FUNCTION refuse51()"));
+    }
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(jobs().size(), 2);  // printed, not recorded
+    ASSERT_FALSE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(DialogSeam::messages().last(), w.lblNotRecorded->text().arg("000051").arg(2));
+    EXPECT_EQ(cheques().size(), 1);
+    EXPECT_EQ(column(w, Batch::Cno), QStringList{"000052"});  // cheque 51 is not printed again
+}
+
 QUILLET_ENGINES(BatchRun);
 
 }  // namespace
