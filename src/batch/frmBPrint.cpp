@@ -158,6 +158,9 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     FG->setSelectionBehavior(QAbstractItemView::SelectRows);
     FG->setSelectionMode(QAbstractItemView::SingleSelection);
     FG->verticalHeader()->hide();
+    QPalette white = FG->palette();
+    white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
+    FG->setPalette(white);
     FG->installEventFilter(this);
     place(FG, 90, 2460, 11295, 5295);
 

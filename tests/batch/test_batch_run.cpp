@@ -79,6 +79,15 @@ TEST_P(BatchRun, ThreeRowsReachTheFaceInOrderAndTheFourthTickEndsTheRun)
     EXPECT_TRUE(w.txtRef->text().isEmpty());
     EXPECT_EQ(jobs().size(), 3);
     EXPECT_TRUE(gBatchPrint);  // batch mode lasts while the window is open
+
+    // A print started at the face meanwhile still waits for Enter.
+    DialogSeam::clear();
+    face->Combo1->setEditText("DELTA");
+    face->Text1->setText("5");
+    face->Command2->click();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(Forms::existing<frmPrevew>() && Forms::existing<frmPrevew>()->isVisible());
+    EXPECT_EQ(jobs().size(), 3);
 }
 
 TEST_P(BatchRun, EveryPageCarriesTheFiguresAndWordsOfItsRowsAmount)
