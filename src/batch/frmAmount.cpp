@@ -80,7 +80,8 @@ void frmAmount::openFor(frmBPrint* batch, int r)
 void frmAmount::addcomp()
 {
     const Db::Snapshot rs = Db::Snapshot::open(
-        Db::main(), QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND compAutokey = ?"),
+        Db::main(), QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND compAutokey = ?"
+                                   " ORDER BY partyAutokey"),
         {gCompKey});
     for (int r = 0; r < rs.count(); ++r)
         cmbComp->addItem(rs.at(r, 0).toString());

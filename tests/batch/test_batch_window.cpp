@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <tuple>
 
 #include "BatchFixture.h"
 #include "app/Openers.h"
@@ -155,6 +156,12 @@ TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOn
 TEST_P(BatchWindow, TheRowEditorWritesFourColumnsOfTheRow)
 {
     gDecimals = "1000";
+    // The editor offers the company's active payees only.
+    for (const auto& [comp, name, active] : {std::tuple{1, "P1", "1"}, {0, "SHARED", "1"}, {1, "OFF", "0"},
+                                              {2, "OTHER", "1"}, {1, "P2", "1"}})
+        ASSERT_GT(Db::insert(Db::main(), "tblPartyName",
+                             {{"compAutokey", comp}, {"partyname", name}, {"active", active}}),
+                  0);
     frmBPrint& w = batch();
     generate(w, "100", "2");
     const Batch::Row before = w.model->row(2);
@@ -165,6 +172,10 @@ TEST_P(BatchWindow, TheRowEditorWritesFourColumnsOfTheRow)
     EXPECT_TRUE(e->isVisible());
     EXPECT_TRUE(e->isModal() || e->windowModality() != Qt::NonModal);
     EXPECT_EQ(e->cmbComp->currentText(), "ACME");
+    QStringList offered;
+    for (int i = 0; i < e->cmbComp->count(); ++i)
+        offered << e->cmbComp->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"P1", "P2"}));
     EXPECT_EQ(e->txtAmt->text(), "50.000");
     EXPECT_EQ(e->txtCno->text(), "000051");
     EXPECT_EQ(e->dt->date(), QDate(2024, 10, 31));
