@@ -6,6 +6,7 @@
 
 #include "app/Forms.h"
 #include "app/frmMdi.h"
+#include "batch/frmBPrint.h"
 #include "masters/frmAccList.h"
 #include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
@@ -92,6 +93,9 @@ void registerAll()
     set(QStringLiteral("frmUser"), [] { frmUser::openWindow(); });
     set(QStringLiteral("frmPChange"), [] { frmPChange::openWindow(); });
     set(QStringLiteral("frmRep"), [] { frmRep::open(); });
+    // The batch window: owned by the cheque window when it hands "frmMain",
+    // else by the icon bar.
+    setWith(QStringLiteral("frmBPrint"), [](const QVariant& owner) { frmBPrint::openWindow(owner.toString()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

@@ -435,6 +435,7 @@ public:
         QString amount;               // Text1, as text; the Words action formats it
         QString reference;            // Text3
         std::optional<QString> cno;   // txtCno, when the driver has a number
+        bool needsWords = false;      // print only when "&Words" wrote the amount's words
     };
 
     // The face as the print engine takes it: every field with its place,

@@ -118,5 +118,7 @@ bool frmMain::printDriven(const DrivenCheque& cheque)
     if (cheque.cno)
         setChequeNo(*cheque.cno);
     Command1_Click();
+    if (cheque.needsWords && gWords.isEmpty())
+        return false;
     return Command2_Click(PrintHandoff::Origin::Driver);
 }

@@ -1,0 +1,232 @@
+#include "batch/BatchRules.h"
+
+#include <limits>
+
+#include "data/Lookups.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+
+namespace Batch {
+
+namespace {
+
+const QString kDateFmt = QStringLiteral("dd-MM-yyyy");
+
+QString dateText(const QDate& d) { return Runtime::formatDate(d, kDateFmt); }
+
+// A number of the box as a whole 16-bit number, a half to the even neighbour.
+std::optional<int> whole16(const QString& text)
+{
+    const auto n = Runtime::toNumber(text);
+    if (!n)
+        return std::nullopt;
+    const qint64 r = Runtime::roundHalfEven(*n);
+    if (r < std::numeric_limits<qint16>::min() || r > std::numeric_limits<qint16>::max())
+        return std::nullopt;
+    return int(r);
+}
+
+qint64 pow10(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// a / n in units of 10^-decimals, both currency numbers, a half away from
+// zero, as the amount pattern rounds; exact for every total.
+std::optional<Runtime::Currency> share(Runtime::Currency total, Runtime::Currency by, int decimals)
+{
+    if (by.raw() == 0)
+        return std::nullopt;
+    __int128 num = __int128(total.raw()) * pow10(decimals);
+    __int128 den = by.raw();
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const bool negative = num < 0;
+    if (negative)
+        num = -num;
+    __int128 q = num / den;
+    if ((num % den) * 2 >= den)
+        ++q;
+    if (negative)
+        q = -q;
+    const __int128 raw = q * pow10(4 - decimals);
+    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
+        return std::nullopt;
+    return Runtime::Currency::fromRaw(qint64(raw));
+}
+
+}  // namespace
+
+Row emptyRow() { return Row(ColumnCount, QString()); }
+
+int decimals(const QString& divisor) { return Runtime::amountDecimals(divisor); }
+
+QString amountText(Runtime::Currency value, int decimals) { return Runtime::plainAmount(value, decimals); }
+
+std::optional<int> count(const QString& text) { return whole16(text); }
+
+int interval(const QString& text) { return whole16(text).value_or(1); }
+
+CountRule countLeft(const QString& text)
+{
+    const auto n = count(text);
+    if (!n)
+        return {QStringLiteral("1"), std::nullopt};
+    CountRule rule{text, std::nullopt};
+    switch (*n) {
+    case 2: rule.interval = 6; break;
+    case 3: rule.interval = 4; break;
+    case 4: rule.interval = 3; break;
+    case 6: rule.interval = 2; break;
+    case 12: rule.interval = 1; break;
+    default: break;
+    }
+    return rule;
+}
+
+std::optional<Preset> preset(const QString& mode)
+{
+    if (mode == QLatin1String("Monthly"))
+        return Preset{12, 1};
+    if (mode == QLatin1String("Quarterly"))
+        return Preset{4, 3};
+    if (mode == QLatin1String("Half Yearly"))
+        return Preset{2, 6};
+    return std::nullopt;
+}
+
+QString totalLeft(const QString& text, int decimals)
+{
+    const auto v = Runtime::Currency::fromText(text);
+    return v ? amountText(*v, decimals) : QStringLiteral("0.00");
+}
+
+QString intervalChanged(const QString& text)
+{
+    return Runtime::isNumber(text) ? text : QStringLiteral("1");
+}
+
+QString startChanged(const QString& text, const QString& firstFree)
+{
+    return Runtime::isNumber(text) ? text : firstFree;
+}
+
+QString chequeNo(qint64 number) { return Runtime::formatNumber(double(number), u"000000"); }
+
+QString firstFree(const QString& accountName)
+{
+    const int key = accountName.isEmpty() ? 0 : GVariables::getAccKey(accountName);
+    return chequeNo(qint64(MainMod::getLastCno(key)) + 1);
+}
+
+QDate chequeDate(const QDate& first, int months, int row)
+{
+    return first.addMonths((row - 1) * months);
+}
+
+Rows generate(const Generate& g)
+{
+    Rows rows;
+    const auto c = count(g.count);
+    const int n = c.value_or(1);
+    if (n <= 0)
+        return rows;
+    const auto countValue = Runtime::Currency::fromText(g.count).value_or(Runtime::Currency::fromRaw(n * 10000LL));
+    const Runtime::Currency total = Runtime::Currency::fromText(g.total).value_or(Runtime::Currency());
+    const auto each = share(total, countValue, g.decimals);
+    const qint64 start = qint64(Runtime::roundHalfAway(Runtime::toNumber(g.start).value_or(0)));
+    const int months = interval(g.interval);
+    for (int i = 1; i <= n; ++i) {
+        Row r = emptyRow();
+        r[Serial] = QString::number(i);
+        r[Entered] = dateText(g.today);
+        r[Payee] = g.payee;
+        r[Bank] = g.bank;
+        r[Cno] = chequeNo(start + i - 1);
+        r[Ref] = g.reference;
+        if (each)
+            r[Amount] = amountText(*each, g.decimals);
+        r[ChequeDate] = dateText(chequeDate(g.firstDate, months, i));
+        rows << r;
+    }
+    return rows;
+}
+
+bool checkValid(const Rows& rows)
+{
+    for (const Row& r : rows)
+        if (!Runtime::isNumber(r.value(Amount)) || !Runtime::isDate(r.value(ChequeDate)))
+            return false;
+    return true;
+}
+
+int firstNotPositive(const Rows& rows)
+{
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto v = Runtime::Currency::fromText(rows[i].value(Amount));
+        if (!v || v->raw() <= 0)
+            return i + 1;
+    }
+    return 0;
+}
+
+void editRow(Row& row, const QString& payee, const QString& amount, const QDate& date, const QString& cno,
+             int decimals)
+{
+    row[Payee] = payee;
+    const auto v = Runtime::Currency::fromText(amount);
+    row[Amount] = v ? amountText(*v, decimals) : QStringLiteral("0.00");
+    row[ChequeDate] = dateText(date);
+    row[Cno] = cno;
+}
+
+QString cnoLeft(const QString& text)
+{
+    const auto n = Runtime::toNumber(text);
+    return n ? Runtime::formatNumber(*n, u"000000") : QStringLiteral("000000");
+}
+
+void renumber(Rows& rows, const QString& start)
+{
+    const qint64 s = qint64(Runtime::roundHalfAway(Runtime::toNumber(start).value_or(0)));
+    for (int i = 0; i < rows.size(); ++i) {
+        rows[i][Serial] = QString::number(i + 1);
+        rows[i][Cno] = chequeNo(s + i + 1);
+    }
+}
+
+Rows paste(const QString& text, const QDate& today, const QString& bank, int decimals)
+{
+    Rows rows;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeLast();  // the text after the last line end
+    for (QString line : std::as_const(lines)) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList f = line.split(QLatin1Char('\t'));
+        Row r = emptyRow();
+        r[Serial] = QString::number(rows.size() + 1);
+        r[Entered] = dateText(today);
+        r[Bank] = bank;
+        r[Payee] = f.value(0);
+        if (f.size() > 1) {
+            const QDate d = Runtime::toDate(f[1]);
+            r[ChequeDate] = dateText(d.isValid() ? d : today);
+        }
+        r[Cno] = f.value(2);
+        r[Ref] = f.value(3);
+        if (f.size() > 4) {
+            const auto v = Runtime::Currency::fromText(f[4]);
+            r[Amount] = v ? amountText(*v, decimals) : f[4];
+        }
+        rows << r;
+    }
+    return rows;
+}
+
+}  // namespace Batch

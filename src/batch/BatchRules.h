@@ -1,0 +1,116 @@
+#pragma once
+// The batch window's rules, apart from any widget: the nine-column rows, how
+// "Generate" makes them, the input boxes' rules, the row editor, deleting
+// with renumbering, the paste, and the checks before a run prints.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "runtime/Currency.h"
+
+namespace Batch {
+
+// Columns of a batch row; every cell is text.
+enum Col { Serial = 0, Entered, Payee, ChequeDate, Bank, Cno, Ref, Amount, Spare, ColumnCount };
+
+using Row = QStringList;  // always ColumnCount cells
+using Rows = QList<Row>;
+
+Row emptyRow();
+
+// Decimals of the amounts: 3 when the account's divisor is "1000", else 2.
+int decimals(const QString& divisor);
+// A number written with that many decimals ("0.00"/"0.000").
+QString amountText(Runtime::Currency value, int decimals);
+
+// --- input boxes ---
+// The count as a whole number, a half to the even neighbour; nothing when
+// the text is not a number or the count lies outside the 16-bit range.
+std::optional<int> count(const QString& text);
+// The interval as a whole number (a half to the even neighbour); 1 when it
+// is not a number or lies outside the 16-bit range.
+int interval(const QString& text);
+
+// Leaving the count box: its new text, and the interval a count of 2, 3, 4,
+// 6 or 12 sets (6, 4, 3, 2, 1) so the cheques span twelve months.
+struct CountRule {
+    QString countText;
+    std::optional<int> interval;
+};
+CountRule countLeft(const QString& text);
+
+// A period preset: the count and interval it sets; nothing for "Custom" and
+// any other text.
+struct Preset {
+    int count;
+    int interval;
+};
+std::optional<Preset> preset(const QString& mode);
+
+// Leaving the total box: a number in the amount format, else "0.00".
+QString totalLeft(const QString& text, int decimals);
+// The interval box after a change: "1" for a text that is not a number.
+QString intervalChanged(const QString& text);
+// The starting-number box after a change: the text when it is a number, else
+// the first free number.
+QString startChanged(const QString& text, const QString& firstFree);
+
+// Cheque numbers: six digits with leading zeros, more when needed.
+QString chequeNo(qint64 number);
+// The first free number of the named account (the face's): its newest
+// issued cheque's number plus one; "000001" when there is no account.
+QString firstFree(const QString& accountName);
+
+// --- generation ---
+struct Generate {
+    QString payee;
+    QString total;      // the total box
+    QString count;      // the count box
+    QString start;      // the starting-number box
+    QString reference;
+    QString bank;       // the face's account name
+    QDate firstDate;
+    QString interval;   // months between two cheques
+    QDate today;
+    int decimals = 2;
+};
+// The instalment rows: each carries the total divided by the count, rounded
+// to the amount format; a count of 0 or less gives none; a count that is not
+// whole gives its rounded number of rows of the total divided by it. Each
+// date is counted from the first (a shorter month takes its last day).
+Rows generate(const Generate& g);
+// Row j's cheque date: first plus (j - 1) x months.
+QDate chequeDate(const QDate& first, int months, int row);
+
+// Every row's amount reads as a number and its cheque date as a date.
+bool checkValid(const Rows& rows);
+
+// The first row (from 1) whose amount is 0 or less: such a cheque would
+// print without figures; 0 when none.
+int firstNotPositive(const Rows& rows);
+
+// --- editing ---
+// The row editor's "&Enter": payee, amount in the account's decimals ("0.00"
+// when not a number), cheque date, cheque number as typed.
+void editRow(Row& row, const QString& payee, const QString& amount, const QDate& date, const QString& cno,
+             int decimals);
+// The editor's number box on leaving: six digits, "000000" when not a number.
+QString cnoLeft(const QString& text);
+// Serials 1.. and cheque numbers start + 1.. for every row.
+void renumber(Rows& rows, const QString& start);
+// Rows from clipboard text: one a line (CR LF or LF), fields split at TAB;
+// the text after the last line end is not read.
+Rows paste(const QString& text, const QDate& today, const QString& bank, int decimals);
+
+// --- the run ---
+// Where a run stands: the next row to print (from 1), and whether its timer
+// is on.
+struct Run {
+    bool running = false;
+    int next = 1;
+};
+
+}  // namespace Batch

@@ -1,0 +1,592 @@
+#include "batch/frmBPrint.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedValueRollback>
+#include <QScreen>
+#include <QTableView>
+#include <QTimer>
+
+#include "app/FaceLink.h"
+#include "app/FormEvents.h"
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "app/frmMdi.h"
+#include "batch/frmAmount.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "masters/WindowKit.h"
+#include "print/frmPrevew.h"
+#include "runtime/Dates.h"
+#include "ui/Autocomplete.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+#include "workspace/frmMain.h"
+
+using WindowKit::place;
+using WindowKit::px;
+
+namespace {
+
+const QString kQuestion = QStringLiteral("Do you want to Print these cheques");
+
+QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top, int width)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    place(l, left, top, width, 255);
+    return l;
+}
+
+QLineEdit* textBox(QWidget* parent, const QString& name, const QString& text, Qt::Alignment align, int left,
+                   int top, int width)
+{
+    auto* t = new QLineEdit(text, parent);
+    t->setObjectName(name);
+    t->setAlignment(align);
+    place(t, left, top, width, 315);
+    return t;
+}
+
+QString lastPayee()
+{
+    return modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Last"), QStringLiteral("Payee"),
+                              QString());
+}
+
+}  // namespace
+
+frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmBPrint"));
+    setWindowTitle(QStringLiteral("Batch Printing"));
+    setWindowFlags(WindowSetup::fixedDialogFlags());
+    setFixedSize(px(11475), px(8580));
+    setFont(WindowKit::tahoma(8.25));
+
+    Label4[0] = caption(this, QStringLiteral("Label4(0)"), QStringLiteral("Select"), 120, 180, 1000);
+    OptCompany = new QRadioButton(QStringLiteral("Company"), this);
+    OptCompany->setObjectName(QStringLiteral("OptCompany"));
+    place(OptCompany, 1320, 150, 1300, 300);
+    optBatch = new QRadioButton(QStringLiteral("Batch"), this);
+    optBatch->setObjectName(QStringLiteral("optBatch"));
+    place(optBatch, 2700, 150, 1000, 300);
+    optBatch->hide();
+    Label4[1] = caption(this, QStringLiteral("Label4(1)"), QStringLiteral("Period"), 5160, 180, 900);
+    cmbMode = new QComboBox(this);
+    cmbMode->setObjectName(QStringLiteral("cmbMode"));
+    cmbMode->setEditable(true);
+    cmbMode->addItems({QStringLiteral("Custom"), QStringLiteral("Monthly"), QStringLiteral("Quarterly"),
+                       QStringLiteral("Half Yearly")});
+    cmbMode->setCurrentIndex(0);
+    place(cmbMode, 6120, 150, 2000, 315);
+
+    Label1[0] = caption(this, QStringLiteral("Label1(0)"), QStringLiteral("Select  Name"), 120, 630, 1150);
+    cmbBatch = new QComboBox(this);
+    cmbBatch->setObjectName(QStringLiteral("cmbBatch"));
+    cmbBatch->setEditable(true);
+    place(cmbBatch, 1320, 600, 3700, 315);
+    Autocomplete::attach(cmbBatch);
+    Label1[1] = caption(this, QStringLiteral("Label1(1)"), QStringLiteral("Amount"), 5160, 630, 900);
+    txtAmt = textBox(this, QStringLiteral("txtAmt"), QStringLiteral("0.00"), Qt::AlignRight, 6120, 600, 2000);
+
+    Label5 = caption(this, QStringLiteral("Label5"), QStringLiteral("No. of Chqs"), 120, 1080, 1150);
+    txtNo = textBox(this, QStringLiteral("txtNo"), QString(), Qt::AlignCenter, 1320, 1050, 900);
+    Label1[2] = caption(this, QStringLiteral("Label1(2)"), QStringLiteral("Date"), 2400, 1080, 600);
+    dt = new QDateEdit(this);
+    dt->setObjectName(QStringLiteral("dt"));
+    place(dt, 3060, 1050, 1960, 315);
+
+    Frame1 = new QGroupBox(QStringLiteral("Period"), this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    place(Frame1, 5160, 960, 2960, 900);
+    Option2 = new QRadioButton(QStringLiteral("Month"), Frame1);
+    Option2->setObjectName(QStringLiteral("Option2"));
+    place(Option2, 120, 270, 1000, 255);
+    Option2->setChecked(true);
+    Option1 = new QRadioButton(QStringLiteral("Days"), Frame1);
+    Option1->setObjectName(QStringLiteral("Option1"));
+    place(Option1, 120, 570, 1000, 255);
+    Option1->hide();
+    Label1[5] = caption(Frame1, QStringLiteral("Label1(5)"), QStringLiteral("Interval"), 1200, 300, 800);
+    txtInt = textBox(Frame1, QStringLiteral("txtInt"), QStringLiteral("3"), Qt::AlignRight, 2040, 270, 780);
+
+    Label1[3] = caption(this, QStringLiteral("Label1(3)"), QStringLiteral("Ref"), 120, 1530, 1150);
+    txtRef = textBox(this, QStringLiteral("txtRef"), QString(), Qt::AlignLeft, 1320, 1500, 3700);
+    Label1[4] = caption(this, QStringLiteral("Label1(4)"), QStringLiteral("Starting CNo."), 120, 1980, 1150);
+    txtCno = textBox(this, QStringLiteral("txtCno"), QString(), Qt::AlignRight, 1320, 1950, 1500);
+    Check1 = new QCheckBox(QStringLiteral("Add to Report"), this);
+    Check1->setObjectName(QStringLiteral("Check1"));
+    Check1->setChecked(true);
+    place(Check1, 3060, 1980, 1960, 255);
+
+    Command3 = WindowKit::button(this, QStringLiteral("Command3"), QStringLiteral("Generate"), 9480, 150, 1800, 420);
+    Command2 = WindowKit::button(this, QStringLiteral("Command2"), QStringLiteral("Clear Data"), 9480, 690, 1800, 420);
+    Command1 = WindowKit::button(this, QStringLiteral("Command1"), QStringLiteral("Start Print"), 9480, 1230, 1800, 420);
+    Command6 = WindowKit::button(this, QStringLiteral("Command6"), QStringLiteral("Just Add To PDC"), 9480, 1770, 1800, 420);
+    Command10 = WindowKit::button(this, QStringLiteral("Command10"), QStringLiteral("Add to Received"), 8300, 1770, 1100, 420);
+    Command4 = WindowKit::button(this, QStringLiteral("Command4"), QString(), 8300, 150, 300, 300);
+    Frame2 = new QGroupBox(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    place(Frame2, 5160, 1900, 3000, 500);
+    Text2 = new QPlainTextEdit(this);
+    Text2->setObjectName(QStringLiteral("Text2"));
+    place(Text2, 8300, 600, 300, 300);
+    for (QWidget* w : std::initializer_list<QWidget*>{Command6, Command10, Command4, Frame2, Text2})
+        w->hide();
+
+    model = new BatchModel(this);
+    FG = new QTableView(this);
+    FG->setObjectName(QStringLiteral("FG"));
+    FG->setModel(model);
+    FG->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FG->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FG->setSelectionMode(QAbstractItemView::SingleSelection);
+    FG->verticalHeader()->hide();
+    QPalette white = FG->palette();
+    white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
+    FG->setPalette(white);
+    FG->installEventFilter(this);
+    place(FG, 90, 2460, 11295, 5295);
+
+    Picture1 = WindowKit::bottomBar(this, 11475, 660, 8580);
+    Command9 = WindowKit::button(Picture1, QStringLiteral("Command9"), QString(), 120, 150, 1800, 375);
+    Command5 = WindowKit::button(Picture1, QStringLiteral("Command5"), QStringLiteral("&Close"), 9480, 150, 1800, 375);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(4000);
+
+    const QStringList messages{
+        QStringLiteral("Every amount must be a number and every cheque date a date. Correct the rows and try again."),
+        QStringLiteral("There are no cheques to print. Generate or paste them first."),
+        QStringLiteral("The amount is 0.00."),
+        QString(),
+        QStringLiteral("Do you want to add these cheques to the register without printing them?"),
+        QStringLiteral("The cheques have been added to the register."),
+        QStringLiteral("Please choose a worksheet first."),
+        QStringLiteral("Do you want to renumber the cheques?")};
+    for (int n = 0; n < int(lbl.size()); ++n)
+        lbl[n] = WindowKit::hiddenLabel(this, QStringLiteral("lbl(%1)").arg(n), messages.at(n));
+    lbl8 = WindowKit::hiddenLabel(
+        this, QStringLiteral("lbl8"),
+        QStringLiteral("S N|Entered Date|Pay Against|Cheque Date|Bank Name|Cheque#|Ref|Amount|"));
+    lblRunning = WindowKit::hiddenLabel(this, QStringLiteral("lblRunning"),
+                                        QStringLiteral("The cheques are being printed. Wait until the run has ended."));
+    lblNotPositive = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblNotPositive"),
+        QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row."));
+    lblNoAccount = WindowKit::hiddenLabel(this, QStringLiteral("lblNoAccount"),
+                                          QStringLiteral("Select the bank account on the cheque window first."));
+    lblStopped = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblStopped"),
+        QStringLiteral("Cheque %1 (row %2) was not printed. The printing has stopped: the cheques printed so far "
+                       "have left the list, the others are still in it."));
+    lblNotRecorded = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblNotRecorded"),
+        QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. The printing has stopped: the "
+                       "cheques printed so far have left the list, the others are still in it."));
+
+    connect(Command1, &QPushButton::clicked, this, &frmBPrint::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmBPrint::Command2_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmBPrint::Command3_Click);
+    connect(Command4, &QPushButton::clicked, this, [this] { WindowKit::unloadSelf(this); });
+    connect(Command5, &QPushButton::clicked, this, &frmBPrint::Command5_Click);
+    connect(Command9, &QPushButton::clicked, this, &frmBPrint::Command9_Click);
+    connect(Check1, &QCheckBox::clicked, this, &frmBPrint::Check1_Click);
+    connect(Timer1, &QTimer::timeout, this, &frmBPrint::Timer1_Timer);
+    connect(cmbMode, &QComboBox::activated, this, &frmBPrint::cmbMode_Click);
+    connect(cmbMode, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        if (Batch::preset(text))
+            cmbMode_Click();
+    });
+    connect(txtInt, &QLineEdit::textChanged, this, &frmBPrint::txtInt_Change);
+    connect(txtCno, &QLineEdit::textChanged, this, &frmBPrint::txtCno_Change);
+    connect(FG, &QTableView::doubleClicked, this, &frmBPrint::FG_DblClick);
+    connect(OptCompany, &QRadioButton::clicked, this, &frmBPrint::addcomp);
+    for (QWidget* w : std::initializer_list<QWidget*>{txtNo, txtAmt, cmbBatch})
+        w->installEventFilter(this);
+
+    if (QScreen* s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+    FormEvents::onActivate(this, [this] { Form_Activate(); });
+    Form_Load();
+}
+
+frmBPrint::~frmBPrint()
+{
+    gBatchPrint = false;
+    gAddToReport = false;
+}
+
+void frmBPrint::openWindow(const QString& owner)
+{
+    QWidget* parent = nullptr;
+    if (owner == QLatin1String("frmMain"))
+        parent = Forms::existing<frmMain>();
+    else
+        parent = Forms::existing<frmMdi>();
+    frmBPrint* w = Forms::get<frmBPrint>();
+    if (w->parentWidget() != parent)
+        w->setParent(parent, w->windowFlags());
+    WindowKit::bringForward(w);
+}
+
+void frmBPrint::Form_Load()
+{
+    prepareWindow(this);
+    Command3->setText(QStringLiteral("Generate"));
+    MainMod::connectDb();
+    txtNo->setText(QStringLiteral("4"));
+    dt->setDisplayFormat(gDateFmt);
+    dt->setDate(today());
+    setfg();
+    GetNewNos();
+    OptCompany->setChecked(true);
+}
+
+void frmBPrint::Form_Activate()
+{
+    txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
+    addcomp();
+}
+
+void frmBPrint::addcomp()
+{
+    cmbBatch->clear();
+    if (const frmMain* face = Forms::existing<frmMain>())
+        for (int i = 0; i < face->Combo1->count(); ++i)
+            cmbBatch->addItem(face->Combo1->itemText(i));
+    txtNo->show();
+    Label5->show();
+    cmbBatch->setEditText(lastPayee());
+}
+
+int frmBPrint::decimals() const { return Batch::decimals(gDecimals); }
+
+void frmBPrint::setfg()
+{
+    model->setRows({});
+    model->setTitles(lbl8->text());
+    FG->horizontalHeader()->setFixedHeight(px(380));
+    static const int widths[Batch::ColumnCount] = {500, 1200, 2500, 1200, 2800, 1000, 800, 1000, 2000};
+    for (int c = 0; c < Batch::ColumnCount; ++c)
+        FG->setColumnWidth(c, px(widths[c]));
+}
+
+void frmBPrint::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
+
+bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
+
+int frmBPrint::selectedRow() const
+{
+    const QModelIndex i = FG->currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void frmBPrint::selectRow(int r)
+{
+    if (r >= 1 && r <= model->rowCount())
+        FG->setCurrentIndex(model->index(r - 1, 0));
+}
+
+// --- generation and the boxes ---
+
+void frmBPrint::Command3_Click()
+{
+    if (txtAmt->text() == QLatin1String("0.00"))
+        MsgBox(lbl[2]->text());
+    gAddToReport = Check1->isChecked();
+    setfg();
+    Batch::Generate g;
+    g.payee = cmbBatch->currentText();
+    g.total = txtAmt->text();
+    g.count = txtNo->text();
+    g.start = txtCno->text();
+    g.reference = txtRef->text();
+    g.bank = FaceLink::accountName();
+    g.firstDate = dt->date();
+    g.interval = txtInt->text();
+    g.today = today();
+    g.decimals = decimals();
+    model->setRows(Batch::generate(g));
+}
+
+void frmBPrint::Command2_Click()
+{
+    setfg();
+    txtAmt->setText(QStringLiteral("0.00"));
+    txtRef->clear();
+    GetNewNos();
+}
+
+void frmBPrint::cmbMode_Click()
+{
+    const auto p = Batch::preset(cmbMode->currentText());
+    if (!p)
+        return;
+    txtNo->setText(QString::number(p->count));
+    Option2->setChecked(true);
+    txtInt->setText(QString::number(p->interval));
+}
+
+void frmBPrint::txtNo_LostFocus()
+{
+    const Batch::CountRule rule = Batch::countLeft(txtNo->text());
+    if (rule.countText != txtNo->text())
+        txtNo->setText(rule.countText);
+    if (rule.interval)
+        txtInt->setText(QString::number(*rule.interval));
+}
+
+void frmBPrint::txtAmt_GotFocus() { txtAmt->setSelection(0, int(txtAmt->text().size())); }
+
+void frmBPrint::txtAmt_LostFocus() { txtAmt->setText(Batch::totalLeft(txtAmt->text(), decimals())); }
+
+void frmBPrint::txtInt_Change()
+{
+    const QString kept = Batch::intervalChanged(txtInt->text());
+    if (kept != txtInt->text())
+        txtInt->setText(kept);
+}
+
+void frmBPrint::txtCno_Change()
+{
+    const QString text = txtCno->text();
+    // The first free number is looked up only when the text needs it.
+    if (Batch::startChanged(text, QString()) != text)
+        txtCno->setText(Batch::firstFree(FaceLink::accountName()));
+}
+
+void frmBPrint::cmbBatch_LostFocus()
+{
+    modReg::saveSetting(QStringLiteral("Quillet"), QStringLiteral("Last"), QStringLiteral("Payee"),
+                        cmbBatch->currentText());
+}
+
+bool frmBPrint::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::FocusOut) {
+        if (watched == txtNo)
+            txtNo_LostFocus();
+        else if (watched == txtAmt)
+            txtAmt_LostFocus();
+        else if (watched == cmbBatch)
+            cmbBatch_LostFocus();
+    } else if (e->type() == QEvent::FocusIn && watched == txtAmt) {
+        // After the focus has settled, or the click that gave it would undo it.
+        QTimer::singleShot(0, this, [this] {
+            if (txtAmt->hasFocus())
+                txtAmt_GotFocus();
+        });
+    } else if (e->type() == QEvent::KeyPress && watched == FG) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+            FG_DblClick();
+            return true;
+        }
+        if (k->key() == Qt::Key_Delete) {
+            FG_Delete();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+// --- editing ---
+
+void frmBPrint::FG_DblClick()
+{
+    const int r = selectedRow();
+    if (r == 0)
+        return;
+    frmAmount::openFor(this, r);
+}
+
+void frmBPrint::FG_Delete()
+{
+    const int r = selectedRow();
+    // The grid keeps its last data row; the question comes all the same.
+    if (r >= 1 && model->rowCount() > 1)
+        model->removeRowAt(r);
+    if (MsgBox(lbl[7]->text(), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes)
+        getSerial();
+}
+
+void frmBPrint::getSerial()
+{
+    Batch::Rows rows = model->rows();
+    Batch::renumber(rows, txtCno->text());
+    model->setRows(std::move(rows));
+}
+
+void frmBPrint::Command9_Click()
+{
+    setfg();
+    Text2->setPlainText(QGuiApplication::clipboard()->text());
+    model->setRows(Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals()));
+}
+
+// --- the run ---
+
+void frmBPrint::Check1_Click() { gAddToReport = Check1->isChecked(); }
+
+bool frmBPrint::refusedForRun()
+{
+    if (FaceLink::inDesignMode()) {
+        if (frmMain* face = Forms::existing<frmMain>())
+            face->refusedInDesign();
+        return true;
+    }
+    if (FaceLink::accountName().isEmpty() || !Forms::existing<frmMain>()) {
+        MsgBox(lblNoAccount->text());
+        return true;
+    }
+    return false;
+}
+
+void frmBPrint::Command1_Click()
+{
+    if (m_running) {
+        MsgBox(lblRunning->text());
+        return;
+    }
+    if (!checkValid()) {
+        MsgBox(lbl[0]->text());
+        return;
+    }
+    if (model->rowCount() == 0) {
+        MsgBox(lbl[1]->text());
+        return;
+    }
+    if (const int bad = Batch::firstNotPositive(model->rows())) {
+        MsgBox(lblNotPositive->text().arg(bad).arg(model->row(bad).value(Batch::Amount)));
+        return;
+    }
+    if (refusedForRun())
+        return;
+    if (MsgBox(kQuestion, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    gBatchPrint = true;
+    gAddToReport = Check1->isChecked();
+    // A security cheque prints without its date: no batch cheque is one.
+    if (frmMain* face = Forms::existing<frmMain>())
+        face->chSec->setChecked(false);
+    cntr = 1;
+    m_running = true;
+    Timer1->start();
+}
+
+void frmBPrint::Timer1_Timer()
+{
+    // A message inside a step runs its own event loop: its ticks start nothing.
+    if (m_stepping || !m_running)
+        return;
+    Timer1->stop();
+    QPointer<frmBPrint> self(this);
+    QScopedValueRollback<bool> stepping(m_stepping, true);
+    if (cntr > model->rowCount()) {
+        m_running = false;
+        Forms::unload<frmPrevew>();
+        Command2_Click();
+        return;
+    }
+    const int r = cntr;
+    const Batch::Row row = model->row(r);
+    const Outcome outcome = printRow(r);
+    if (!self)
+        return;
+    switch (outcome) {
+    case Outcome::Printed:
+        ++cntr;
+        if (m_running)
+            Timer1->start();
+        return;
+    case Outcome::NotPrinted:
+        stopRun(r - 1, lblStopped->text().arg(row.value(Batch::Cno)).arg(r));
+        return;
+    case Outcome::NotRecorded:
+        stopRun(r, lblNotRecorded->text().arg(row.value(Batch::Cno)).arg(r));
+        return;
+    }
+}
+
+frmBPrint::Outcome frmBPrint::printRow(int r)
+{
+    const Batch::Row row = model->row(r);
+    if (!Batch::checkValid({row})) {
+        MsgBox(lbl[0]->text());
+        return Outcome::NotPrinted;
+    }
+    if (Batch::firstNotPositive({row})) {
+        MsgBox(lblNotPositive->text().arg(r).arg(row.value(Batch::Amount)));
+        return Outcome::NotPrinted;
+    }
+    if (refusedForRun())
+        return Outcome::NotPrinted;
+    frmMain* face = Forms::existing<frmMain>();
+    const bool record = gAddToReport;
+    const int account = FaceLink::accountKey();
+    const QVariant before = record ? Db::scalar(Db::main(), QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet"))
+                                   : QVariant();
+    frmMain::DrivenCheque cheque{row.value(Batch::Payee), Runtime::toDate(row.value(Batch::ChequeDate)),
+                                 row.value(Batch::Amount), row.value(Batch::Ref), row.value(Batch::Cno)};
+    cheque.needsWords = true;
+    if (!face->printDriven(cheque))
+        return Outcome::NotPrinted;
+    if (!record)
+        return Outcome::Printed;
+    const QVariant added = Db::scalar(
+        Db::main(),
+        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey > ? AND AccAutokey = ? AND status = ?"),
+        {before.isNull() ? QVariant(0) : before, account, QStringLiteral("Printed")}, 0);
+    return added.toInt() > 0 ? Outcome::Printed : Outcome::NotRecorded;
+}
+
+void frmBPrint::stopRun(int printedRows, const QString& message)
+{
+    Timer1->stop();
+    m_running = false;
+    model->removeFirst(printedRows);
+    cntr = 1;
+    MsgBox(message, QMessageBox::Ok, QMessageBox::Warning);
+}
+
+void frmBPrint::Command5_Click()
+{
+    gAddToReport = false;
+    WindowKit::unloadSelf(this);
+}
+
+void frmBPrint::keyPressEvent(QKeyEvent* e)
+{
+    if (WindowKit::isCancelKey(e)) {
+        Command5_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void frmBPrint::closeEvent(QCloseEvent* e)
+{
+    Timer1->stop();
+    m_running = false;
+    gBatchPrint = false;
+    gAddToReport = false;
+    QDialog::closeEvent(e);
+}

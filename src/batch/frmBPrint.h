@@ -1,0 +1,126 @@
+#pragma once
+// "Batch Printing": instalment cheques for one payee, generated from a
+// total, a count and an interval, edited, deleted or pasted row by row, and
+// printed one every four seconds through the cheque window's own Words and
+// Print actions (frmMain::printDriven), each recorded when "Add to Report"
+// is ticked. The rules live in Batch (BatchRules.h).
+
+#include <QDialog>
+#include <QDate>
+#include <array>
+#include <functional>
+
+#include "batch/BatchModel.h"
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+class QTimer;
+
+class frmBPrint : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmBPrint(QWidget* parent = nullptr);
+    ~frmBPrint() override;
+
+    // Shows the one window modeless, owned by the named window ("frmMain":
+    // the cheque window; anything else: the icon bar), brought forward.
+    static void openWindow(const QString& owner);
+
+    QRadioButton* OptCompany;
+    QRadioButton* optBatch;   // hidden
+    QComboBox* cmbMode;
+    QComboBox* cmbBatch;
+    QLineEdit* txtAmt;
+    QLineEdit* txtNo;
+    QDateEdit* dt;
+    QGroupBox* Frame1;
+    QRadioButton* Option2;    // "Month"
+    QRadioButton* Option1;    // "Days", hidden
+    QLineEdit* txtInt;
+    QLineEdit* txtRef;
+    QLineEdit* txtCno;
+    QCheckBox* Check1;        // "Add to Report"
+    QPushButton* Command3;    // "Generate"
+    QPushButton* Command2;    // "Clear Data"
+    QPushButton* Command1;    // "Start Print"
+    QPushButton* Command6;    // hidden
+    QPushButton* Command10;   // hidden
+    QPushButton* Command4;    // hidden: closes the window
+    QGroupBox* Frame2;        // hidden import frame
+    QPlainTextEdit* Text2;    // hidden: the clipboard's text
+    QTableView* FG;
+    BatchModel* model;
+    QWidget* Picture1;
+    QPushButton* Command9;    // paste
+    QPushButton* Command5;    // "&Close"
+    QTimer* Timer1;           // the run: one cheque a tick
+    QLabel* Label5;
+    std::array<QLabel*, 2> Label4{};
+    std::array<QLabel*, 6> Label1{};
+    std::array<QLabel*, 8> lbl{};  // messages
+    QLabel* lbl8;                  // the grid's titles
+    // Messages of the run's checks (language file).
+    QLabel* lblRunning;
+    QLabel* lblNotPositive;  // %1 row, %2 amount
+    QLabel* lblNoAccount;
+    QLabel* lblStopped;      // %1 cheque number, %2 row
+    QLabel* lblNotRecorded;  // %1 cheque number, %2 row
+
+    int cntr = 1;             // the row the next tick prints
+    // Today for the entered dates and the paste; tests pin it.
+    std::function<QDate()> today = [] { return QDate::currentDate(); };
+    bool running() const { return m_running; }
+    // The row selected, counted from 1; 0 when none.
+    int selectedRow() const;
+    void selectRow(int r);
+
+    void setfg();
+    void GetNewNos();
+    void addcomp();
+    bool checkValid() const;
+    void getSerial();
+
+public slots:
+    void Form_Load();
+    void Form_Activate();
+    void Command1_Click();   // Start Print
+    void Command2_Click();   // Clear Data
+    void Command3_Click();   // Generate
+    void Command5_Click();   // Close
+    void Command9_Click();   // paste
+    void Check1_Click();
+    void Timer1_Timer();
+    void cmbMode_Click();
+    void txtNo_LostFocus();
+    void txtAmt_GotFocus();
+    void txtAmt_LostFocus();
+    void txtInt_Change();
+    void txtCno_Change();
+    void cmbBatch_LostFocus();
+    void FG_DblClick();
+    void FG_Delete();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    enum class Outcome { Printed, NotPrinted, NotRecorded };
+    Outcome printRow(int r);
+    // A run stops after a row that failed: the printed rows leave the grid.
+    void stopRun(int printedRows, const QString& message);
+    bool refusedForRun();
+    int decimals() const;
+    bool m_running = false;
+    bool m_stepping = false;
+};

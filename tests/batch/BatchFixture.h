@@ -1,0 +1,76 @@
+#pragma once
+// The batch window over a real cheque face with one account, "today" pinned,
+// cheques printed into a PDF printer in a temporary folder.
+
+#include "../workspace/PrintedFace.h"
+#include "batch/frmBPrint.h"
+
+namespace BatchFixture {
+
+class BatchTest : public EntryFixture::PrintedFace {
+protected:
+    void SetUp() override
+    {
+        PrintedFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gDecimals = "100";
+        acc = account("HSB-001");
+        open();
+        Forms::registry().insert("frmMain", QPointer<QWidget>(face.get()));
+        ASSERT_EQ(face->Label6->text(), "HSB-001");
+    }
+    void TearDown() override
+    {
+        Forms::unload<frmBPrint>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Forms::registry().remove("frmMain");
+        gDecimals = "100";
+        PrintedFace::TearDown();
+    }
+
+    // The batch window, shown and active, owned by the face.
+    frmBPrint& batch()
+    {
+        frmBPrint::openWindow("frmMain");
+        frmBPrint* w = Forms::existing<frmBPrint>();
+        EXPECT_TRUE(w);
+        w->today = [] { return EntryFixture::kToday; };
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QCoreApplication::processEvents();
+        DialogSeam::clear();
+        return *w;
+    }
+    // Rows generated for payee over count cheques of total, from first.
+    void generate(frmBPrint& w, const QString& total, const QString& count, const QDate& first = QDate(2024, 8, 31),
+                  const QString& start = "000050")
+    {
+        w.cmbBatch->setEditText("ACME");
+        w.txtAmt->setText(total);
+        w.txtNo->setText(count);
+        w.txtInt->setText("2");
+        w.txtCno->setText(start);
+        w.dt->setDate(first);
+        w.Command3_Click();
+    }
+    // Start Print answered Yes.
+    void start(frmBPrint& w)
+    {
+        DialogSeam::queueButton(QMessageBox::Yes);
+        w.Command1_Click();
+        ASSERT_TRUE(w.running());
+        DialogSeam::clear();
+    }
+    QStringList column(const frmBPrint& w, int c) const
+    {
+        QStringList out;
+        for (const Batch::Row& r : w.model->rows())
+            out << r.value(c);
+        return out;
+    }
+
+    int acc = 0;
+};
+
+}  // namespace BatchFixture

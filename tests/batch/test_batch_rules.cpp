@@ -1,0 +1,208 @@
+// The batch rules on their own: generation and its instalment arithmetic,
+// the input boxes, validity, editing, renumbering and the paste.
+
+#include <gtest/gtest.h>
+
+#include "../workspace/EntryFixture.h"
+#include "batch/BatchRules.h"
+
+using namespace Batch;
+
+namespace {
+
+const QDate kToday(2024, 3, 1);
+
+Generate sample(const QString& total, const QString& count, int decimals = 2)
+{
+    Generate g;
+    g.payee = "ACME";
+    g.total = total;
+    g.count = count;
+    g.start = "000050";
+    g.reference = "R1";
+    g.bank = "HSB-001";
+    g.firstDate = QDate(2024, 8, 31);
+    g.interval = "2";
+    g.today = kToday;
+    g.decimals = decimals;
+    return g;
+}
+
+QStringList column(const Rows& rows, int c)
+{
+    QStringList out;
+    for (const Row& r : rows)
+        out << r.value(c);
+    return out;
+}
+
+TEST(BatchGenerate, EveryRowCarriesTheSameRoundedShareInTheAccountsDecimals)
+{
+    EXPECT_EQ(column(generate(sample("1000", "3")), Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(column(generate(sample("1000", "3", 3)), Amount), QStringList(3, "333.333"));
+    EXPECT_EQ(column(generate(sample("0.05", "2", 2)), Amount), QStringList(2, "0.03"));  // half away from zero
+    EXPECT_EQ(column(generate(sample("1000", "2.5")), Amount), QStringList(2, "400.00"));
+}
+
+TEST(BatchGenerate, DatesCountFromTheFirstAndAShorterMonthTakesItsLastDay)
+{
+    const Rows rows = generate(sample("1000", "6"));
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_EQ(column(rows, Amount), QStringList(6, "166.67"));
+    EXPECT_EQ(column(rows, ChequeDate), (QStringList{"31-08-2024", "31-10-2024", "31-12-2024", "28-02-2025",
+                                                     "30-04-2025", "30-06-2025"}));
+    EXPECT_EQ(column(rows, Serial), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(column(rows, Cno), (QStringList{"000050", "000051", "000052", "000053", "000054", "000055"}));
+    EXPECT_EQ(column(rows, Entered), QStringList(6, "01-03-2024"));
+    EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "ACME", "31-08-2024", "HSB-001", "000050", "R1", "166.67", ""}));
+
+    Generate monthly = sample("40", "4");
+    monthly.firstDate = QDate(2000, 1, 31);
+    monthly.interval = "1";
+    EXPECT_EQ(column(generate(monthly), ChequeDate),
+              (QStringList{"31-01-2000", "29-02-2000", "31-03-2000", "30-04-2000"}));
+}
+
+TEST(BatchGenerate, CountsRoundHalfToEvenAndNoneBelowOne)
+{
+    const struct {
+        const char* count;
+        int rows;
+    } cases[] = {{"2.5", 2}, {"3.5", 4}, {"0", 0}, {"-3", 0}, {"40000", 1}, {"x", 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(generate(sample("100", c.count)).size(), c.rows) << c.count;
+}
+
+TEST(BatchGenerate, NumbersPastSixDigitsKeepEveryDigit)
+{
+    Generate g = sample("30", "3");
+    g.start = "999999";
+    EXPECT_EQ(column(generate(g), Cno), (QStringList{"999999", "1000000", "1000001"}));
+}
+
+TEST(BatchBoxes, CountIntervalTotalAndStartRules)
+{
+    const struct {
+        const char* count;
+        const char* text;
+        int interval;  // 0: left as it was
+    } counts[] = {{"2", "2", 6}, {"3", "3", 4}, {"4", "4", 3}, {"6", "6", 2}, {"12", "12", 1},
+                  {"5", "5", 0}, {"x", "1", 0}, {"70000", "1", 0}, {"", "1", 0}};
+    for (const auto& c : counts) {
+        const CountRule rule = countLeft(c.count);
+        EXPECT_EQ(rule.countText, c.text) << c.count;
+        EXPECT_EQ(rule.interval.value_or(0), c.interval) << c.count;
+    }
+    EXPECT_EQ(intervalChanged(""), "1");
+    EXPECT_EQ(intervalChanged("a"), "1");
+    EXPECT_EQ(intervalChanged("2"), "2");
+    EXPECT_EQ(interval("2.5"), 2);
+    EXPECT_EQ(interval("3.5"), 4);
+    EXPECT_EQ(interval("99999"), 1);
+    EXPECT_EQ(totalLeft("1,234.5", 2), "1234.50");
+    EXPECT_EQ(totalLeft("12.3456", 3), "12.346");
+    EXPECT_EQ(totalLeft("abc", 3), "0.00");
+    EXPECT_EQ(startChanged("12a", "000007"), "000007");
+    EXPECT_EQ(startChanged("12", "000007"), "12");
+}
+
+TEST(BatchBoxes, Presets)
+{
+    EXPECT_EQ(preset("Monthly")->count, 12);
+    EXPECT_EQ(preset("Monthly")->interval, 1);
+    EXPECT_EQ(preset("Quarterly")->count, 4);
+    EXPECT_EQ(preset("Quarterly")->interval, 3);
+    EXPECT_EQ(preset("Half Yearly")->count, 2);
+    EXPECT_EQ(preset("Half Yearly")->interval, 6);
+    EXPECT_FALSE(preset("Custom"));
+    EXPECT_FALSE(preset("monthly"));
+}
+
+TEST(BatchValid, AmountsMustBeNumbersAndChequeDatesDates)
+{
+    const Row good{"1", "01-03-2024", "A", "31-08-2024", "B", "000001", "", "10.00", ""};
+    Row badAmount = good, badDate = good, emptyDate = good;
+    badAmount[Amount] = "abc";
+    badDate[ChequeDate] = "abc";
+    emptyDate[ChequeDate] = "";
+    const struct {
+        Rows rows;
+        bool valid;
+    } cases[] = {{{}, true}, {{good, good}, true}, {{good, badAmount}, false}, {{good, badDate}, false},
+                 {{emptyDate}, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(checkValid(c.rows), c.valid) << c.rows.size();
+
+    Row zero = good, negative = good;
+    zero[Amount] = "0.00";
+    negative[Amount] = "-5";
+    EXPECT_EQ(firstNotPositive({good, zero}), 2);
+    EXPECT_EQ(firstNotPositive({negative}), 1);
+    EXPECT_EQ(firstNotPositive({good, good}), 0);
+}
+
+TEST(BatchEdit, TheEditorWritesFourColumnsInTheAccountsFormat)
+{
+    const Row before{"1", "01-03-2024", "A", "31-08-2024", "B", "000001", "R", "10.00", "S"};
+    Row row = before;
+    editRow(row, "NEW", "12.3456", QDate(2025, 1, 2), "000123", 3);
+    EXPECT_EQ(row, (Row{"1", "01-03-2024", "NEW", "02-01-2025", "B", "000123", "R", "12.346", "S"}));
+    editRow(row, "", "12.3456", QDate(2025, 1, 2), "000123", 2);
+    EXPECT_EQ(row[Amount], "12.35");
+    EXPECT_EQ(row[Payee], "");
+    editRow(row, "X", "abc", QDate(2025, 1, 2), "7", 3);
+    EXPECT_EQ(row[Amount], "0.00");
+    EXPECT_EQ(cnoLeft("123"), "000123");
+    EXPECT_EQ(cnoLeft("12a"), "000000");
+}
+
+TEST(BatchEdit, RenumberingStartsOneAboveTheStartingNumber)
+{
+    Rows rows{emptyRow(), emptyRow()};
+    rows[0][Serial] = "1";
+    rows[1][Serial] = "3";
+    renumber(rows, "000050");
+    EXPECT_EQ(column(rows, Serial), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(rows, Cno), (QStringList{"000051", "000052"}));
+}
+
+TEST(BatchPaste, LinesOfTabbedFieldsWithEitherLineEnd)
+{
+    for (const QString eol : {"\r\n", "\n"}) {
+        const QString text = "B\tnext week\t7\tX\t12.5" + eol + "C" + eol + eol + "E\t25-01-2025\t\t\tabc" + eol +
+                             "D\t01-02-2025";
+        const Rows rows = paste(text, kToday, "HSB-001", 2);
+        ASSERT_EQ(rows.size(), 4);
+        EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "B", "01-03-2024", "HSB-001", "7", "X", "12.50", ""}));
+        EXPECT_EQ(rows[1], (Row{"2", "01-03-2024", "C", "", "HSB-001", "", "", "", ""}));
+        EXPECT_EQ(rows[2], (Row{"3", "01-03-2024", "", "", "HSB-001", "", "", "", ""}));
+        EXPECT_EQ(rows[3], (Row{"4", "01-03-2024", "E", "25-01-2025", "HSB-001", "", "", "abc", ""}));
+    }
+    EXPECT_EQ(paste("A\t\t1\tR\t1.5\r\n", kToday, "", 3)[0][Amount], "1.500");
+    EXPECT_EQ(paste("A\t\t1\tR\t1.2345\r\n", kToday, "", 3)[0][Amount], "1.235");
+    EXPECT_EQ(paste("A\t\t1\tR\t1.2345\r\n", kToday, "", 3)[0][ChequeDate], "01-03-2024");
+    EXPECT_TRUE(paste("", kToday, "", 2).isEmpty());
+    EXPECT_TRUE(paste("only one line", kToday, "", 2).isEmpty());
+}
+
+// The first free number reads the register of the face's account.
+class BatchNumbers : public EntryFixture::EntryFace {};
+
+TEST_P(BatchNumbers, TheFirstFreeNumberFollowsTheNewestIssuedChequeByKey)
+{
+    EXPECT_EQ(firstFree(""), "000001");
+    EXPECT_EQ(firstFree("NONE-1"), "000001");
+    const int acc = account("HSB-001");
+    EXPECT_EQ(firstFree("HSB-001"), "000001");
+    addCheque(acc, 40, 10);
+    addCheque(acc, 12, 10);            // newest by key, not the largest number
+    addCheque(acc, 90, 0, 5);          // a received cheque does not count
+    EXPECT_EQ(firstFree("HSB-001"), "000013");
+    EXPECT_EQ(firstFree("hsb-001"), "000013");
+    addCheque(acc, 999999, 10);
+    EXPECT_EQ(firstFree("HSB-001"), "1000000");
+}
+
+QUILLET_ENGINES(BatchNumbers);
+
+}  // namespace

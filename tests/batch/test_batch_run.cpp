@@ -1,0 +1,302 @@
+// The print run: one row a tick through the cheque face, recorded when
+// "Add to Report" is ticked, and stopped (never repeated) when a cheque
+// cannot be printed or recorded.
+
+#include <gtest/gtest.h>
+
+#include <QTimer>
+
+#include "../print/PdfWords.h"
+#include "BatchFixture.h"
+#include "app/Openers.h"
+
+using namespace BatchFixture;
+using EntryFixture::ChequeRow;
+
+namespace {
+
+class BatchRun : public BatchTest {};
+
+// Every text of the page, in one line.
+QString pageText(const QString& file) { return PdfWords::firstPage(file).texts().join(' '); }
+
+TEST_P(BatchRun, ThreeRowsReachTheFaceInOrderAndTheFourthTickEndsTheRun)
+{
+    frmBPrint& w = batch();
+    w.txtRef->setText("REF9");
+    generate(w, "1000", "3");
+    ASSERT_EQ(w.model->rowCount(), 3);
+    // Row 2 dated 02-11-2024 would read as 11 February month first.
+    Batch::Row second = w.model->row(2);
+    second[Batch::ChequeDate] = "02-11-2024";
+    w.model->setRow(2, second);
+
+    QStringList filled;
+    const auto note = [&filled](const char* name) {
+        return [&filled, name] {
+            if (filled.isEmpty() || filled.last() != name)
+                filled << name;
+        };
+    };
+    QObject::connect(face->Combo1, &QComboBox::editTextChanged, face.get(), note("payee"));
+    QObject::connect(face->dt, &QDateEdit::dateChanged, face.get(), note("date"));
+    QObject::connect(face->Text1, &QLineEdit::textChanged, face.get(), note("amount"));
+    QObject::connect(face->Text3, &QPlainTextEdit::textChanged, face.get(), note("ref"));
+    QObject::connect(face->txtCno, &QLineEdit::textChanged, face.get(), note("cno"));
+
+    start(w);
+    EXPECT_EQ(w.Timer1->interval(), 4000);
+    EXPECT_TRUE(w.Timer1->isActive());
+    for (int tick = 1; tick <= 3; ++tick) {
+        filled.clear();
+        w.Timer1_Timer();
+        EXPECT_EQ(filled.mid(0, 5), (QStringList{"payee", "date", "amount", "ref", "cno"})) << tick;
+        EXPECT_TRUE(w.Timer1->isActive());
+        EXPECT_EQ(jobs().size(), tick);
+    }
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('\n').toStdString();
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].cdate, "2024-11-02");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rows[i].status, "Printed");
+        EXPECT_EQ(rows[i].cno, 50 + i);
+        EXPECT_EQ(rows[i].party, "ACME");
+        EXPECT_EQ(rows[i].ref, "REF9");
+        EXPECT_DOUBLE_EQ(rows[i].amt, 333.33);
+        EXPECT_EQ(rows[i].accKey, acc);
+    }
+    EXPECT_EQ(rows[0].cdate, "2024-08-31");
+    EXPECT_EQ(rows[2].cdate, "2024-12-31");
+
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_EQ(w.model->rowCount(), 0);
+    EXPECT_EQ(w.txtCno->text(), "000053");
+    EXPECT_EQ(w.txtAmt->text(), "0.00");
+    EXPECT_TRUE(w.txtRef->text().isEmpty());
+    EXPECT_EQ(jobs().size(), 3);
+    EXPECT_TRUE(gBatchPrint);  // batch mode lasts while the window is open
+
+    // A print started at the face meanwhile still waits for Enter.
+    DialogSeam::clear();
+    face->Combo1->setEditText("DELTA");
+    face->Text1->setText("5");
+    face->Command2->click();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(Forms::existing<frmPrevew>() && Forms::existing<frmPrevew>()->isVisible());
+    EXPECT_EQ(jobs().size(), 3);
+}
+
+TEST_P(BatchRun, EveryPageCarriesTheFiguresAndWordsOfItsRowsAmount)
+{
+    frmBPrint& w = batch();
+    w.model->setRows(Batch::paste("A\t31-08-2024\t1\t\t100\nB\t30-09-2024\t2\t\t250\nC\t31-10-2024\t3\t\t1000\n",
+                                  EntryFixture::kToday, "HSB-001", 2));
+    face->chSec->setChecked(true);  // a security cheque would lose its date
+    start(w);
+    EXPECT_FALSE(face->chSec->isChecked());
+    for (int tick = 0; tick < 4; ++tick)
+        w.Timer1_Timer();
+    const QStringList files = jobs();
+    ASSERT_EQ(files.size(), 3);
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3);
+    const struct {
+        const char* figures;
+        const char* words;
+    } expected[] = {{"100.00", "Hundred"}, {"250.00", "Fifty"}, {"1,000.00", "Thousand"}};
+    for (int i = 0; i < 3; ++i) {
+        const QString text = pageText(files[i]);
+        EXPECT_TRUE(text.contains(expected[i].figures)) << text.toStdString();
+        EXPECT_TRUE(rows[i].towords.contains(expected[i].words)) << rows[i].towords.toStdString();
+        for (const QString& word : rows[i].towords.split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(text.contains(word)) << i << word.toStdString() << " in " << text.toStdString();
+        EXPECT_EQ(rows[i].sec, "0");
+        EXPECT_NE(rows[i].cdate, "2000-01-01");
+    }
+}
+
+TEST_P(BatchRun, WithoutAddToReportNothingIsRecordedAndTheFaceTakesTheAccountsNumber)
+{
+    addCheque(acc, 70, 10);
+    frmBPrint& w = batch();
+    generate(w, "100", "2");
+    QTest::mouseClick(w.Check1, Qt::LeftButton);
+    ASSERT_FALSE(w.Check1->isChecked());
+    EXPECT_FALSE(gAddToReport);
+    start(w);
+    QStringList numbers;
+    w.Timer1_Timer();
+    numbers << face->txtCno->text();
+    EXPECT_EQ(jobs().size(), 1);
+    EXPECT_EQ(cheques().size(), 1);  // the one added above
+    EXPECT_EQ(numbers, QStringList{"000071"});
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_EQ(jobs().size(), 2);
+    EXPECT_EQ(cheques().size(), 1);
+}
+
+TEST_P(BatchRun, StartPrintRefusesBadBatchesAndStartsNothingOnNoOrDuringARun)
+{
+    frmBPrint& w = batch();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[1]->text()});
+    EXPECT_FALSE(w.running());
+
+    generate(w, "100", "2");
+    Batch::Row bad = w.model->row(2);
+    bad[Batch::Amount] = "abc";
+    w.model->setRow(2, bad);
+    DialogSeam::clear();
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[0]->text()});
+    EXPECT_FALSE(w.running());
+
+    generate(w, "100", "2");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to Print these cheques"});
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(gBatchPrint);
+
+    start(w);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    w.Command1_Click();  // only says so: the run goes on at row 2
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblRunning->text()});
+    EXPECT_EQ(w.cntr, 2);
+    w.Timer1_Timer();
+    EXPECT_EQ(jobs().size(), 2);
+    EXPECT_EQ(cheques().size(), 2);
+
+    w.Command5_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(gBatchPrint);
+    EXPECT_FALSE(gAddToReport);
+    EXPECT_FALSE(Forms::existing<frmBPrint>());
+}
+
+TEST_P(BatchRun, AZeroAmountNoAccountOrDesignModePrintsNothing)
+{
+    frmBPrint& w = batch();
+    generate(w, "100", "2");
+    Batch::Row zero = w.model->row(2);
+    zero[Batch::Amount] = "0.00";
+    w.model->setRow(2, zero);
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblNotPositive->text().arg(2).arg("0.00")});
+    EXPECT_FALSE(w.running());
+
+    generate(w, "100", "2");
+    Openers::set("frmAccList.pick", [this] { gPickedAcc = QString::number(acc); });
+    face->newbank_Click();  // design mode
+    DialogSeam::clear();
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The Form is in Design Mode.Cannot Continue"});
+    EXPECT_FALSE(w.running());
+    face->newbank_Click();  // leaves it, storing the design
+    Openers::clear();
+
+    face->Label6->clear();
+    DialogSeam::clear();
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblNoAccount->text()});
+    EXPECT_FALSE(w.running());
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_TRUE(cheques().isEmpty());
+}
+
+TEST_P(BatchRun, APrinterFailingOnRowTwoStopsTheRunAndKeepsTheRowsNotPrinted)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    usePrinter(QDir(out.path()).filePath("missing/folder/cheque.pdf"));
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_FALSE(w.running());
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_EQ(shown.size(), 2);  // the print path's reason, then the stop
+    EXPECT_EQ(shown[1], w.lblStopped->text().arg("000051").arg(2));
+    EXPECT_EQ(cheques().size(), 1);
+    EXPECT_EQ(cheques()[0].cno, 50);
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052"}));
+
+    // Once the printer is back, a new Start Print goes on from there.
+    usePrinter(printerPath());
+    start(w);
+    for (int tick = 0; tick < 3; ++tick)
+        w.Timer1_Timer();
+    EXPECT_FALSE(w.running());
+    QList<int> numbers;
+    for (const ChequeRow& r : cheques())
+        numbers << r.cno;
+    EXPECT_EQ(numbers, (QList<int>{50, 51, 52}));
+    EXPECT_EQ(jobs().size(), 3);
+}
+
+TEST_P(BatchRun, ATickWhileAStepShowsADialogStartsNothing)
+{
+    frmBPrint& w = batch();
+    generate(w, "200", "2");
+    start(w);
+    modReg::saveSetting("quillet", "sec", "ask", "1");
+    PrintEngine::setCurrentPrinter(printerPath());  // what the dialog offers
+    int inside = 0;
+    bool timerOn = true;
+    PrintEngine::setPrinterDialog([&](QPrinter&) {
+        ++inside;
+        timerOn = w.Timer1->isActive();
+        w.Timer1_Timer();  // a tick arriving while the dialog runs
+        return true;
+    });
+    w.Timer1_Timer();
+    EXPECT_EQ(inside, 1) << DialogSeam::messages().join("\n").toStdString();
+    EXPECT_FALSE(timerOn);
+    EXPECT_EQ(jobs().size(), 1) << DialogSeam::messages().join("\n").toStdString();
+    EXPECT_EQ(cheques().size(), 1);
+    EXPECT_EQ(w.cntr, 2);
+    EXPECT_TRUE(w.Timer1->isActive());
+    PrintEngine::setPrinterDialog({});
+    modReg::saveSetting("quillet", "sec", "ask", "0");
+}
+
+TEST_P(BatchRun, ACheckPrintedButNotRecordedStopsTheRunAndLeavesTheList)
+{
+    // The register refuses cheque 51 only.
+    const QSqlDatabase db = Db::main();
+    if (GetParam() == TestSupport::Engine::SQLite) {
+        ASSERT_TRUE(Db::exec(db, "CREATE TRIGGER refuse51 BEFORE INSERT ON tblChequeDet WHEN NEW.cno = 51"
+                                 " BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    } else {
+        ASSERT_TRUE(Db::exec(db, "CREATE FUNCTION refuse51() RETURNS trigger AS 'BEGIN IF NEW.cno = 51 THEN"
+                                 " RAISE EXCEPTION ''refused''; END IF; RETURN NEW; END' LANGUAGE plpgsql"));
+        ASSERT_TRUE(Db::exec(db, "CREATE TRIGGER refuse51 BEFORE INSERT ON tblChequeDet"
+                                 " FOR EACH ROW EXECUTE FUNCTION refuse51()"));
+    }
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.running());
+    EXPECT_FALSE(w.Timer1->isActive());
+    EXPECT_EQ(jobs().size(), 2);  // printed, not recorded
+    ASSERT_FALSE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(DialogSeam::messages().last(), w.lblNotRecorded->text().arg("000051").arg(2));
+    EXPECT_EQ(cheques().size(), 1);
+    EXPECT_EQ(column(w, Batch::Cno), QStringList{"000052"});  // cheque 51 is not printed again
+}
+
+QUILLET_ENGINES(BatchRun);
+
+}  // namespace

@@ -1,0 +1,273 @@
+// The batch window driven as a user does: its openers, the boxes' rules,
+// Generate, the payee kept across activations, the row editor, Delete with
+// renumbering and the paste.
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableView>
+#include <tuple>
+
+#include "BatchFixture.h"
+#include "app/Openers.h"
+#include "batch/frmAmount.h"
+
+using namespace BatchFixture;
+
+namespace {
+
+class BatchWindow : public BatchTest {
+protected:
+    void TearDown() override
+    {
+        Forms::unload<frmAmount>();
+        Openers::clear();
+        BatchTest::TearDown();
+    }
+    // Types text into a box that has the focus, then leaves it.
+    static void typeAndLeave(QWidget* box, const QString& text, QWidget* next)
+    {
+        box->setFocus(Qt::OtherFocusReason);
+        if (auto* e = qobject_cast<QLineEdit*>(box))
+            e->selectAll();
+        QTest::keyClicks(box, text);
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    // The editor is not the active window offscreen: its box is told it lost the focus.
+    static void leave(QWidget* box)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+    static void clickRow(frmBPrint& w, int r)
+    {
+        const QRect cell = w.FG->visualRect(w.model->index(r - 1, 2));
+        QTest::mouseClick(w.FG->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+TEST_P(BatchWindow, TheMenuItemsAndTheIconOpenTheOneWindow)
+{
+    Openers::registerAll();
+    face->refreshMenuItems();
+    EXPECT_TRUE(face->bprint->isEnabled());
+    EXPECT_TRUE(face->impExcel->isEnabled());
+    face->impExcel_Click();
+    frmBPrint* w = Forms::existing<frmBPrint>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), face.get());
+    EXPECT_EQ(w->windowTitle(), "Batch Printing");
+    EXPECT_FALSE(w->Frame2->isVisible());
+    EXPECT_FALSE(w->optBatch->isVisible());
+    face->bprint_Click();
+    EXPECT_EQ(Forms::existing<frmBPrint>(), w);
+    EXPECT_NE(w->parentWidget(), face.get());  // the icon bar's
+    EXPECT_EQ(w->model->headerData(7, Qt::Horizontal).toString(), "Amount");
+    EXPECT_EQ(w->Command3->text(), "Generate");
+    EXPECT_EQ(w->txtNo->text(), "4");
+    EXPECT_EQ(w->txtInt->text(), "3");
+    EXPECT_EQ(w->txtCno->text(), "000001");
+    EXPECT_EQ(w->dt->date(), QDate::currentDate());
+}
+
+TEST_P(BatchWindow, TheBoxesKeepTheirRules)
+{
+    frmBPrint& w = batch();
+    const struct {
+        const char* count;
+        const char* shown;
+        const char* interval;
+    } cases[] = {{"2", "2", "6"}, {"3", "3", "4"}, {"4", "4", "3"}, {"6", "6", "2"},
+                 {"12", "12", "1"}, {"5", "5", "1"}, {"x", "1", "1"}};
+    for (const auto& c : cases) {
+        typeAndLeave(w.txtNo, c.count, w.txtRef);
+        EXPECT_EQ(w.txtNo->text(), c.shown) << c.count;
+        EXPECT_EQ(w.txtInt->text(), c.interval) << c.count;
+    }
+
+    w.txtInt->setFocus();
+    w.txtInt->selectAll();
+    QTest::keyClick(w.txtInt, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtInt->text(), "1");
+
+    w.txtCno->setText("000050");
+    w.txtCno->setFocus();
+    w.txtCno->end(false);
+    QTest::keyClicks(w.txtCno, "a");
+    EXPECT_EQ(w.txtCno->text(), "000001");
+
+    typeAndLeave(w.txtAmt, "1234.5", w.txtRef);
+    EXPECT_EQ(w.txtAmt->text(), "1234.50");
+    typeAndLeave(w.txtAmt, "abc", w.txtRef);
+    EXPECT_EQ(w.txtAmt->text(), "0.00");
+
+    w.cmbMode->setCurrentIndex(w.cmbMode->findText("Quarterly"));
+    emit w.cmbMode->activated(w.cmbMode->currentIndex());
+    EXPECT_EQ(w.txtNo->text(), "4");
+    EXPECT_EQ(w.txtInt->text(), "3");
+    EXPECT_TRUE(w.Option2->isChecked());
+    w.cmbMode->setCurrentIndex(w.cmbMode->findText("Custom"));
+    emit w.cmbMode->activated(w.cmbMode->currentIndex());
+    EXPECT_EQ(w.txtNo->text(), "4");
+    w.cmbMode->setEditText("Half Yearly");  // typed
+    EXPECT_EQ(w.txtNo->text(), "2");
+    EXPECT_EQ(w.txtInt->text(), "6");
+}
+
+TEST_P(BatchWindow, GenerateWarnsOfAZeroTotalAndGoesOn)
+{
+    frmBPrint& w = batch();
+    generate(w, "0.00", "3");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[2]->text()});
+    EXPECT_EQ(column(w, Batch::Amount), QStringList(3, "0.00"));
+    EXPECT_EQ(column(w, Batch::Bank), QStringList(3, "HSB-001"));
+
+    gDecimals = "1000";
+    generate(w, "1000", "3");
+    EXPECT_EQ(column(w, Batch::Amount), QStringList(3, "333.333"));
+}
+
+TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOnlyTheTotal)
+{
+    frmBPrint& w = batch();
+    w.cmbBatch->setFocus();
+    QTest::keyClicks(w.cmbBatch, "NEW PAYEE");
+    w.txtRef->setFocus();
+    EXPECT_EQ(modReg::getSetting("Quillet", "Last", "Payee", ""), "NEW PAYEE");
+    generate(w, "100", "2");
+    w.txtAmt->setText("55.00");
+    w.cmbBatch->setEditText("OTHER");
+
+    face->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(face.get()));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.cmbBatch->currentText(), "NEW PAYEE");
+    EXPECT_EQ(w.txtAmt->text(), "0.00");
+    EXPECT_EQ(w.model->rowCount(), 2);
+}
+
+TEST_P(BatchWindow, TheRowEditorWritesFourColumnsOfTheRow)
+{
+    gDecimals = "1000";
+    // The editor offers the company's active payees only.
+    for (const auto& [comp, name, active] : {std::tuple{1, "P1", "1"}, {0, "SHARED", "1"}, {1, "OFF", "0"},
+                                              {2, "OTHER", "1"}, {1, "P2", "1"}})
+        ASSERT_GT(Db::insert(Db::main(), "tblPartyName",
+                             {{"compAutokey", comp}, {"partyname", name}, {"active", active}}),
+                  0);
+    frmBPrint& w = batch();
+    generate(w, "100", "2");
+    const Batch::Row before = w.model->row(2);
+    clickRow(w, 2);
+    QTest::mouseDClick(w.FG->viewport(), Qt::LeftButton, {}, w.FG->visualRect(w.model->index(1, 2)).center());
+    frmAmount* e = Forms::existing<frmAmount>();
+    ASSERT_TRUE(e);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_TRUE(e->isModal() || e->windowModality() != Qt::NonModal);
+    EXPECT_EQ(e->cmbComp->currentText(), "ACME");
+    QStringList offered;
+    for (int i = 0; i < e->cmbComp->count(); ++i)
+        offered << e->cmbComp->itemText(i);
+    EXPECT_EQ(offered, (QStringList{"P1", "P2"}));
+    EXPECT_EQ(e->txtAmt->text(), "50.000");
+    EXPECT_EQ(e->txtCno->text(), "000051");
+    EXPECT_EQ(e->dt->date(), QDate(2024, 10, 31));
+
+    e->cmbComp->setEditText("ZED");
+    e->txtCno->selectAll();
+    QTest::keyClicks(e->txtCno, "123");
+    leave(e->txtCno);
+    EXPECT_EQ(e->txtCno->text(), "000123");
+    e->dt->setDate(QDate(2025, 1, 2));
+    e->txtAmt->selectAll();
+    QTest::keyClicks(e->txtAmt, "12.3456");
+    QTest::keyClick(e->txtAmt, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmAmount>());
+    Batch::Row after = before;
+    after[Batch::Payee] = "ZED";
+    after[Batch::Amount] = "12.346";
+    after[Batch::ChequeDate] = "02-01-2025";
+    after[Batch::Cno] = "000123";
+    EXPECT_EQ(w.model->row(2), after);
+    EXPECT_EQ(w.model->row(1)[Batch::Payee], "ACME");
+
+    // Enter on the grid opens it too; "abc" and "12a" give zeros.
+    clickRow(w, 1);
+    QTest::keyClick(w.FG, Qt::Key_Return);
+    e = Forms::existing<frmAmount>();
+    ASSERT_TRUE(e);
+    e->txtCno->setFocus();
+    e->txtCno->selectAll();
+    QTest::keyClicks(e->txtCno, "12a");
+    leave(e->txtCno);
+    e->txtAmt->selectAll();
+    QTest::keyClicks(e->txtAmt, "abc");
+    QTest::mouseClick(e->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(w.model->row(1)[Batch::Amount], "0.00");
+    EXPECT_EQ(w.model->row(1)[Batch::Cno], "000000");
+
+    // Nothing opens without a row: the grid emptied, Enter on it.
+    w.setfg();
+    QTest::keyClick(w.FG, Qt::Key_Return);
+    EXPECT_FALSE(Forms::existing<frmAmount>());
+}
+
+TEST_P(BatchWindow, DeleteAsksAndRenumbersOnlyOnYes)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    clickRow(w, 2);
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::keyClick(w.FG, Qt::Key_Delete);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[7]->text()});
+    EXPECT_EQ(column(w, Batch::Serial), (QStringList{"1", "3"}));
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000050", "000052"}));
+
+    generate(w, "300", "3");
+    clickRow(w, 3);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(w.FG, Qt::Key_Delete);
+    EXPECT_EQ(column(w, Batch::Serial), (QStringList{"1", "2"}));
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052"}));
+
+    generate(w, "300", "1");
+    clickRow(w, 1);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::keyClick(w.FG, Qt::Key_Delete);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[7]->text()});
+    EXPECT_EQ(w.model->rowCount(), 1);
+}
+
+TEST_P(BatchWindow, ThePasteReplacesTheRowsWithTheClipboards)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    QGuiApplication::clipboard()->setText("B\tnext week\t7\tX\t12.5\r\nC\r\nD\t01-02-2025");
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    ASSERT_EQ(w.model->rowCount(), 2);
+    EXPECT_EQ(w.model->row(1), (Batch::Row{"1", "01-03-2024", "B", "01-03-2024", "HSB-001", "7", "X", "12.50", ""}));
+    EXPECT_EQ(w.model->row(2), (Batch::Row{"2", "01-03-2024", "C", "", "HSB-001", "", "", "", ""}));
+
+    QGuiApplication::clipboard()->setText("B\tnext week\t7\tX\t12.5\nC\nD\t01-02-2025");
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    EXPECT_EQ(w.model->rowCount(), 2);
+
+    QGuiApplication::clipboard()->clear();
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    EXPECT_EQ(w.model->rowCount(), 0);
+    EXPECT_EQ(w.FG->horizontalHeader()->count(), 9);
+}
+
+QUILLET_ENGINES(BatchWindow);
+
+}  // namespace
