@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QSet>
+#include <QStringEncoder>
 #include <QTemporaryFile>
 #include <QUrl>
 #include <array>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include "register/XlsxLib.h"
-#include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
 #include "vouchers/VoucherText.h"
@@ -36,7 +36,6 @@ enum OwnError {
 };
 
 constexpr int kMaxColumns = 255;
-const QString kDatePattern = QStringLiteral("dd-MM-yyyy");
 
 QString& documentsFolder()
 {
@@ -70,16 +69,28 @@ void writerFailure(long number, const QString& description)
            QMessageBox::Ok, QMessageBox::Critical);
 }
 
-// Only a text in the grid's own date pattern that names a real day is a
-// date; "3/4" or "May 2025" stay as typed.
-std::optional<QDate> gridDate(const QString& text)
+// Only a text in the grid's own date pattern "dd-MM-yyyy" that names a real
+// day is a date; "3/4" or "May 2025" stay as typed.
+std::optional<QDate> gridDate(QStringView t)
 {
-    if (text.size() != kDatePattern.size())
+    if (t.size() != 10 || t[2] != u'-' || t[5] != u'-')
         return std::nullopt;
-    const QDate d = Runtime::parseDate(text, kDatePattern);
-    if (!d.isValid() || Runtime::formatDate(d, kDatePattern) != text)
-        return std::nullopt;
-    return d;
+    int v[8];
+    const int at[8] = {0, 1, 3, 4, 6, 7, 8, 9};
+    for (int i = 0; i < 8; ++i) {
+        const char16_t ch = t[at[i]].unicode();
+        if (ch < u'0' || ch > u'9')
+            return std::nullopt;
+        v[i] = ch - u'0';
+    }
+    const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// Equal texts, sharing their data or not.
+bool same(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
 }
 
 // libxlsxwriter takes 0xRRGGBB and reads 0 as "no colour".
@@ -99,7 +110,11 @@ struct FormatKey {
     bool bold = false;
     bool date = false;
     bool vcenter = false;
-    bool operator==(const FormatKey&) const = default;
+    bool operator==(const FormatKey& o) const
+    {
+        return fill == o.fill && font == o.font && size == o.size && bold == o.bold && date == o.date
+            && vcenter == o.vcenter && same(name, o.name);
+    }
 };
 
 size_t qHash(const FormatKey& k, size_t seed = 0)
@@ -207,7 +222,7 @@ private:
 
     Face& faceOf(const CellFont& f)
     {
-        if (m_last && m_lastFont.name == f.name && m_lastFont.size == f.size && m_lastFont.bold == f.bold)
+        if (m_last && same(m_lastFont.name, f.name) && m_lastFont.size == f.size && m_lastFont.bold == f.bold)
             return *m_last;
         const QString key = f.name + QChar(0x1F) + QString::number(f.size) + (f.bold ? QLatin1String("b") : QLatin1String(""));
         auto& face = m_faces[key];
@@ -227,6 +242,24 @@ private:
     std::unordered_map<QString, std::unique_ptr<Face>> m_faces;
     Face* m_last = nullptr;
     CellFont m_lastFont;
+};
+
+// A text as UTF-8 with its end, in one buffer kept from cell to cell.
+class Utf8 {
+public:
+    const char* of(const QString& text)
+    {
+        m_buffer.resize(text.size() * 3 + 1);
+        char* end = m_encoder.appendToBuffer(m_buffer.data(), text);
+        *end = 0;
+        return m_buffer.constData();
+    }
+
+private:
+    // Stateless: half a surrogate pair at the end of one text must not carry
+    // over into the next.
+    QStringEncoder m_encoder {QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
+    QByteArray m_buffer;
 };
 
 // A merged area in sheet places (from 0).
@@ -375,6 +408,7 @@ bool Sheet2Excel(lxw_workbook* wb, const Grid& g, const QString& sheetName, bool
     std::unique_ptr<Fitter> fitter = autofit ? std::make_unique<Fitter>(shownCols) : nullptr;
     std::vector<std::pair<FormatKey, lxw_format*>> lastFormat(size_t(shownCols), {FormatKey(), nullptr});
 
+    Utf8 utf8;
     auto fail = [&](lxw_error e) {
         writerFailure(e, XlsxLib::errorText(*x, e));
         return false;
@@ -398,7 +432,9 @@ bool Sheet2Excel(lxw_workbook* wb, const Grid& g, const QString& sheetName, bool
             const QString text = g.textMatrix(r, c);
             // Numbers stay text, as the grid shows them; so does every text
             // that is not a date in the grid's pattern.
-            const std::optional<QDate> date = isNumber(text) ? std::nullopt : gridDate(text);
+            std::optional<QDate> date = gridDate(text);
+            if (date && isNumber(text))
+                date.reset();
             const quint64 at = place(sr, sc);
             lxw_format* format = date ? formats.get(plainDate) : nullptr;
             CellFont font;
@@ -431,7 +467,7 @@ bool Sheet2Excel(lxw_workbook* wb, const Grid& g, const QString& sheetName, bool
                 lxw_datetime dt {date->year(), date->month(), date->day(), 0, 0, 0};
                 e = x->worksheet_write_datetime(ws, lxw_row_t(sr), lxw_col_t(sc), &dt, format);
             } else {
-                e = x->worksheet_write_string(ws, lxw_row_t(sr), lxw_col_t(sc), text.toUtf8().constData(), format);
+                e = x->worksheet_write_string(ws, lxw_row_t(sr), lxw_col_t(sc), utf8.of(text), format);
             }
             if (e)
                 return fail(e);
