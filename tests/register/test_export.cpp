@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #include "FakeGrid.h"
@@ -11,6 +13,7 @@
 #include "XlsxProbe.h"
 #include "batch/Worksheet.h"
 #include "data/Globals.h"
+#include "register/ViewGrid.h"
 #include "register/eXportGrid.h"
 #include "ui/Dialogs.h"
 
@@ -325,6 +328,46 @@ TEST_F(GridExport, NothingVisibleGivesTheWriterMessageAndAnEmptySheet)
                            "in procedure Sheet2Excel of Form modFlexExcel"});
     EXPECT_EQ(b.sheets, QStringList {"Cheque List"});
     EXPECT_TRUE(b.cells.isEmpty());
+}
+
+TEST_F(GridExport, ATableViewExportsThroughItsModel)
+{
+    QStandardItemModel model(2, 4);
+    model.setHorizontalHeaderLabels({"Key", "Party", "Date", "Amount"});
+    const QStringList row {"17", "Ahmed", "15-01-2025", "1500.00"};
+    for (int c = 0; c < 4; ++c) {
+        model.setItem(0, c, new QStandardItem(row[c]));
+        model.setItem(1, c, new QStandardItem(QString()));
+    }
+    model.item(0, 1)->setBackground(QColor(0xFF, 0xE0, 0xC0));
+    model.item(0, 1)->setForeground(QColor(0, 0, 0xFF));
+    QFont bold(QStringLiteral("Arial"));
+    bold.setPointSizeF(10);
+    bold.setBold(true);
+    model.item(0, 3)->setFont(bold);
+    QTableView view;
+    view.setModel(&model);
+    view.setColumnHidden(0, true);
+    QPalette pal = view.palette();
+    pal.setColor(QPalette::Button, QColor(0xD4, 0xD0, 0xC8));
+    view.setPalette(pal);
+
+    eXportGrid::ViewGrid grid(view);
+    XlsxProbe::Book b = exported(grid);
+    EXPECT_EQ(b.text(0, 0), "Party");
+    EXPECT_EQ(b.style(0, 0).fill, "FFD4D0C8");
+    EXPECT_EQ(b.text(1, 0), "Ahmed");
+    EXPECT_EQ(b.style(1, 0).fill, "FFFFE0C0");
+    EXPECT_EQ(b.style(1, 0).fontColour, "FF0000FF");
+    EXPECT_EQ(b.date(1, 1), QDate(2025, 1, 15));
+    EXPECT_TRUE(b.style(1, 2).bold);
+    EXPECT_EQ(b.style(1, 2).fontSize, 10);
+
+    // Widths the model keeps in twips: a 1-twip column is exported.
+    grid.setColWidths([](int c) { return c == 0 ? 1 : 1200; });
+    b = exported(grid);
+    EXPECT_EQ(b.text(0, 0), "Key");
+    EXPECT_EQ(b.text(1, 0), "17");
 }
 
 // The workbook reader (QuaZip) and the export (libxlsxwriter) share this
