@@ -8,6 +8,7 @@
 #include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
+#include <QRegularExpression>
 #include <QSet>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -85,6 +86,16 @@ std::optional<QDate> gridDate(QStringView t)
     }
     const QDate d(v[4] * 1000 + v[5] * 100 + v[6] * 10 + v[7], v[2] * 10 + v[3], v[0] * 10 + v[1]);
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// A spreadsheet reads "_xHHHH_" in a text as the character HHHH (the form
+// control characters are written in); one typed as such keeps its "_".
+QString literal(const QString& text)
+{
+    if (!text.contains(u"_x"))
+        return text;
+    static const QRegularExpression escape(QStringLiteral("_(?=x[0-9A-Fa-f]{4}_)"));
+    return QString(text).replace(escape, QStringLiteral("_x005F_"));
 }
 
 // Equal texts, sharing their data or not.
@@ -467,7 +478,7 @@ bool Sheet2Excel(lxw_workbook* wb, const Grid& g, const QString& sheetName, bool
                 lxw_datetime dt {date->year(), date->month(), date->day(), 0, 0, 0};
                 e = x->worksheet_write_datetime(ws, lxw_row_t(sr), lxw_col_t(sc), &dt, format);
             } else {
-                e = x->worksheet_write_string(ws, lxw_row_t(sr), lxw_col_t(sc), utf8.of(text), format);
+                e = x->worksheet_write_string(ws, lxw_row_t(sr), lxw_col_t(sc), utf8.of(literal(text)), format);
             }
             if (e)
                 return fail(e);

@@ -35,7 +35,7 @@ FakeGrid registerGrid()
     g.setRow(1, {"", "", "", "Brought Forward", "", "", "", "0.00", "100.00", "-100.000", "", "", ""});
     g.setRow(2, {"17", "1", "15-01-2025", "=SUM(A1:A2)", "15-01-2025", "HSBC-001", "000123", "0.00", "1500.00",
                  "-1,600.000", "3/4", "Admin", "Printed"});
-    g.setRow(3, {"18", "2", "16-01-2025", "May 2025", "31-02-2025", "HSBC-001", "000124", "250.00", "0.00",
+    g.setRow(3, {"18", "2", "16-01-2025", "May 2025 _x0041_", "31-02-2025", "HSBC-001", "000124", "250.00", "0.00",
                  "-1,350.000", "", "Admin", "Received"});
     g.setRow(4, {"", "", "", "Total", "", "", "", "250.00", "1600.00", "-1,350.000", "", "", ""});
     g.paintRow(1, kOrange);
@@ -109,7 +109,7 @@ TEST_F(GridExport, RegisterGridBecomesChequeListWithValuesAndFormats)
     EXPECT_EQ(b.text(0, 12), "Status");
     // Numbers stay text as shown; only real days in the grid's pattern are dates.
     for (auto [r, c, text] : {std::tuple {2, 6, "000123"}, {2, 8, "1500.00"}, {2, 7, "0.00"}, {2, 3, "=SUM(A1:A2)"},
-                              {3, 3, "May 2025"}, {3, 4, "31-02-2025"}, {1, 3, "Brought Forward"}}) {
+                              {3, 3, "May 2025 _x005F_x0041_"} /* stored form of a typed "_x0041_" */, {3, 4, "31-02-2025"}, {1, 3, "Brought Forward"}}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(b.isText(r, c));
         EXPECT_EQ(b.text(r, c), text);
