@@ -43,7 +43,7 @@ void ViewGrid::setColWidths(std::function<int(int)> twips)
 
 int ViewGrid::rows() const
 {
-    return (m_view.model() ? m_view.model()->rowCount() : 0) + fixedRows();
+    return (m_view.model() ? m_view.model()->rowCount() : 0) + (m_header ? 1 : 0);
 }
 
 int ViewGrid::cols() const
@@ -53,7 +53,7 @@ int ViewGrid::cols() const
 
 int ViewGrid::fixedRows() const
 {
-    return m_header ? 1 : 0;
+    return (m_header ? 1 : 0) + m_fixedModelRows;
 }
 
 int ViewGrid::colWidth(int col) const
@@ -65,9 +65,9 @@ int ViewGrid::colWidth(int col) const
 
 int ViewGrid::rowHeight(int row) const
 {
-    if (row < fixedRows())
+    if (m_header && row == 0)
         return int(Twips::fromPixels(m_view.horizontalHeader()->height()));
-    row -= fixedRows();
+    row -= m_header ? 1 : 0;
     return m_view.isRowHidden(row) ? 0 : int(Twips::fromPixels(m_view.rowHeight(row)));
 }
 
@@ -76,9 +76,9 @@ QVariant ViewGrid::data(int row, int col, int role) const
     const QAbstractItemModel* m = m_view.model();
     if (!m)
         return {};
-    if (row < fixedRows())
+    if (m_header && row == 0)
         return m->headerData(col, Qt::Horizontal, role);
-    return m->data(m->index(row - fixedRows(), col), role);
+    return m->data(m->index(row - (m_header ? 1 : 0), col), role);
 }
 
 QString ViewGrid::textMatrix(int row, int col) const
@@ -116,7 +116,7 @@ CellFont ViewGrid::cellFont(int row, int col) const
     const QVariant f = data(row, col, Qt::FontRole);
     if (f.canConvert<QFont>())
         return cellFontOf(f.value<QFont>());
-    return cellFontOf(row < fixedRows() ? m_view.horizontalHeader()->font() : m_view.font());
+    return cellFontOf(m_header && row == 0 ? m_view.horizontalHeader()->font() : m_view.font());
 }
 
 QPalette ViewGrid::palette() const

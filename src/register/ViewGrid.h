@@ -1,6 +1,6 @@
 #pragma once
 // A table view read as an export grid: its horizontal header, when shown, is
-// the fixed row 0 and the model's rows follow; there is no fixed column.
+// the fixed row 0 and the model's rows follow; by default no column is fixed.
 // Texts, colours and fonts come from the model's display, background,
 // foreground and font roles; a column or row hidden in the view (or 0
 // pixels) is hidden. A model that keeps widths of its own in twips (columns
@@ -19,11 +19,15 @@ public:
     explicit ViewGrid(const QTableView& view);
     // Column widths in twips by model column, in place of the view's.
     void setColWidths(std::function<int(int col)> twips);
+    // The first columns, and the first model rows (a header the model holds
+    // itself), that count as fixed.
+    void setFixedCols(int cols) { m_fixedCols = cols; }
+    void setFixedModelRows(int rows) { m_fixedModelRows = rows; }
 
     int rows() const override;
     int cols() const override;
     int fixedRows() const override;
-    int fixedCols() const override { return 0; }
+    int fixedCols() const override { return m_fixedCols; }
     int colWidth(int col) const override;
     int rowHeight(int row) const override;
     QString textMatrix(int row, int col) const override;
@@ -41,6 +45,8 @@ private:
     QVariant data(int row, int col, int role) const;
     const QTableView& m_view;
     bool m_header;
+    int m_fixedCols = 0;
+    int m_fixedModelRows = 0;
     std::function<int(int)> m_widths;
 };
 

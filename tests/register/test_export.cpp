@@ -368,6 +368,12 @@ TEST_F(GridExport, ATableViewExportsThroughItsModel)
     b = exported(grid);
     EXPECT_EQ(b.text(0, 0), "Key");
     EXPECT_EQ(b.text(1, 0), "17");
+    EXPECT_EQ(b.style(1, 0).fill, "");
+    // The register's column 0 is fixed.
+    grid.setFixedCols(1);
+    b = exported(grid);
+    EXPECT_EQ(b.style(1, 0).fill, "FFD4D0C8");
+    EXPECT_EQ(b.style(1, 1).fill, "FFFFE0C0");
 }
 
 // The workbook reader (QuaZip) and the export (libxlsxwriter) share this
