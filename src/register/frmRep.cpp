@@ -24,6 +24,8 @@
 #include "masters/Payees.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
+#include "register/ViewGrid.h"
+#include "register/eXportGrid.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -292,6 +294,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(PcmbParty, &QComboBox::activated, this, &frmRep::cmd11_Click);
     connect(cmd11, &QPushButton::clicked, this, &frmRep::cmd11_Click);
     connect(Command13, &QPushButton::clicked, this, &frmRep::Command13_Click);
+    connect(Command9, &QPushButton::clicked, this, &frmRep::Command9_Click);
     connect(cmbFind, &QPushButton::clicked, this, &frmRep::cmbFind_Click);
     connect(txtCno, &QLineEdit::returnPressed, this, &frmRep::cmbFind_Click);
     for (QComboBox* c : {cmbSbank, cmbSComp}) {
@@ -511,6 +514,23 @@ void frmRep::Command7_Click()
 }
 
 void frmRep::Command13_Click() { model->setAllMarks(Register::Mark::White); }
+
+void frmRep::Command9_Click()
+{
+    // The whole list as it stands, not only the rows scrolled to so far; a
+    // failed read has already been reported and leaves nothing to export.
+    if (!model->fetchAll())
+        return;
+    eXportGrid::ViewGrid grid(*FG);
+    grid.setFixedCols(1);
+    // The twip-wide columns are hidden on screen but belong to the export.
+    grid.setColWidths([this](int c) {
+        if (FG->isColumnHidden(c) && c < Register::kColumns)
+            return Register::kColumnTwips[c];
+        return FG->columnWidth(c) * 15;
+    });
+    eXportGrid::exportGrid(grid, QStringLiteral("Cheque List"), true, true);
+}
 
 void frmRep::Combo2_Click()
 {

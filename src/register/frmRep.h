@@ -107,6 +107,7 @@ public slots:
     void cmbFind_Click();
     void Command7_Click();
     void Command13_Click();
+    void Command9_Click();
     void Combo2_Click();
     void Combo4_Click();
 

@@ -7,12 +7,15 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "XlsxProbe.h"
 #include "app/FaceLink.h"
 #include "app/Openers.h"
 #include "register/RegisterModel.h"
+#include "register/eXportGrid.h"
 #include "register/frmRep.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -267,6 +270,43 @@ TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
     EXPECT_EQ(modReg::getSetting(QStringLiteral("quillet"), QStringLiteral("tab"), QStringLiteral("no")), "0");
     EXPECT_FALSE(gReprint);
     EXPECT_TRUE(gReprintBank.isEmpty());
+}
+
+TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
+{
+    gUserType = QStringLiteral("User");
+    QTemporaryDir docs;
+    QStringList opened;
+    eXportGrid::setDocumentsFolder(docs.path());
+    eXportGrid::setOpener([&](const QString& path) {
+        opened << path;
+        return true;
+    });
+    frmRep* w = openWindow();
+    w->model->pageSize = 1;  // only part of the list fetched when the button is pressed
+    w->cmd2_Click();
+    QTest::mouseClick(w->Command9, Qt::LeftButton);
+    eXportGrid::setDocumentsFolder(QString());
+    eXportGrid::setOpener(nullptr);
+
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(opened.first().endsWith(QStringLiteral("Cheque List.xlsx")));
+    const auto book = XlsxProbe::read(opened.first());
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->sheets, QStringList{QStringLiteral("Cheque List")});
+    const int rows = w->Rows();
+    ASSERT_GT(rows, 4);
+    // Header, brought forward, every cheque and "Total", each cell as the grid shows it,
+    // the hidden key column included.
+    for (int r = 0; r < rows - 1; ++r)
+        for (int c = 0; c < Register::kColumns; ++c) {
+            const auto day = book->date(r, c);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+            const QString shown =
+                r == 0 ? w->model->headerData(c, Qt::Horizontal).toString() : w->TextMatrix(r, c);
+            EXPECT_EQ(got, shown) << r << "," << c;
+        }
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
 QUILLET_ENGINES(RegisterWindow);

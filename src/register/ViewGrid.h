@@ -1,0 +1,53 @@
+#pragma once
+// A table view read as an export grid: its horizontal header, when shown, is
+// the fixed row 0 and the model's rows follow; by default no column is fixed.
+// Texts, colours and fonts come from the model's display, background,
+// foreground and font roles; a column or row hidden in the view (or 0
+// pixels) is hidden. A model that keeps widths of its own in twips (columns
+// a twip wide, hidden on screen but exported) hands them in.
+
+#include <functional>
+
+#include "register/eXportGrid.h"
+
+class QTableView;
+
+namespace eXportGrid {
+
+class ViewGrid : public Grid {
+public:
+    explicit ViewGrid(const QTableView& view);
+    // Column widths in twips by model column, in place of the view's.
+    void setColWidths(std::function<int(int col)> twips);
+    // The first columns, and the first model rows (a header the model holds
+    // itself), that count as fixed.
+    void setFixedCols(int cols) { m_fixedCols = cols; }
+    void setFixedModelRows(int rows) { m_fixedModelRows = rows; }
+
+    int rows() const override;
+    int cols() const override;
+    int fixedRows() const override;
+    int fixedCols() const override { return m_fixedCols; }
+    int colWidth(int col) const override;
+    int rowHeight(int row) const override;
+    QString textMatrix(int row, int col) const override;
+    quint32 backColor() const override;
+    quint32 backColorFixed() const override;
+    quint32 foreColorFixed() const override;
+    quint32 cellBackColor(int row, int col) const override;
+    quint32 cellForeColor(int row, int col) const override;
+    CellFont cellFont(int row, int col) const override;
+    bool mergeRow(int) const override { return false; }
+    bool mergeCol(int) const override { return false; }
+    QPalette palette() const override;
+
+private:
+    QVariant data(int row, int col, int role) const;
+    const QTableView& m_view;
+    bool m_header;
+    int m_fixedCols = 0;
+    int m_fixedModelRows = 0;
+    std::function<int(int)> m_widths;
+};
+
+}  // namespace eXportGrid
