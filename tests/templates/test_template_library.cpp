@@ -203,3 +203,40 @@ TEST_P(Library, ANewTemplatesSettingsRowTakesTheKeyItsDesignRowWasGiven)
     EXPECT_EQ(rows("SELECT PDAutokey FROM tblPBankSettings WHERE PDAutokey = ?", {key}).count(), 1);
     EXPECT_EQ(rows("SELECT COUNT(*) FROM tblPBankSettings WHERE PDAutokey = ?", {three}).value(0).toInt(), 0);
 }
+
+namespace {
+// Makes the engine refuse every new row of the table.
+void refuseInserts(const QString& table)
+{
+    if (Db::main().driverName() == "QSQLITE") {
+        ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 "
+                                                        "BEGIN SELECT RAISE(ABORT, 'refused here'); END")
+                                             .arg(table)));
+        return;
+    }
+    ASSERT_TRUE(Db::exec(Db::main(), "CREATE OR REPLACE FUNCTION refuse() RETURNS trigger AS $$ BEGIN "
+                                     "RAISE EXCEPTION 'refused here'; END $$ LANGUAGE plpgsql"));
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("CREATE TRIGGER refuse_%1 BEFORE INSERT ON %1 "
+                                                    "FOR EACH ROW EXECUTE FUNCTION refuse()")
+                                         .arg(table)));
+}
+}  // namespace
+
+TEST_P(Library, ARefusedSettingsRowLeavesNoDesignBehind)
+{
+    const int s = addSeries("S");
+    const int t = addTemplate(s, "ABC BANK", 1);
+    refuseInserts("tblBankSettings");
+    QString why;
+    EXPECT_EQ(copyToAccount(Db::main(), t, acc1, &why), CopyResult::Failed);
+    EXPECT_TRUE(why.contains("refused here")) << why.toStdString();
+    EXPECT_EQ(design(acc1).count(), 0);
+
+    const auto old = OldDatabase::open(oldDb(detailsTable(41, {"Old Bank"}) + settingsTable(12, {"Old Bank"})));
+    ASSERT_TRUE(old);
+    refuseInserts("tblPBankSettings");
+    why.clear();
+    EXPECT_EQ(saveFromOld(Db::main(), old.get(), "Old Bank", "S", "NEW", &why), SaveResult::Failed);
+    EXPECT_TRUE(why.contains("refused here")) << why.toStdString();
+    EXPECT_EQ(templ("NEW").count(), 0);
+}

@@ -209,7 +209,7 @@ TEST_P(TemplateWindows, PictureComesFromTheDataFolderAndNothingElseShows)
     const QString dir = data.path() + "/";
     gDbDir = dir;
     const int s = addSeries("S");
-    for (const char* name : {"ABC BANK", "NO PICTURE", "../SECRET", "TEXT"})
+    for (const char* name : {"ABC BANK", "NO PICTURE", "../SECRET", "TEXT", "BIG"})
         addTemplate(s, name, 1);
     writePicture(dir, "ABC BANK");
     writePicture(dir + "data/Files/", "SECRET");  // data/Files/data/Files/ChequeImage/SECRET.jpg
@@ -218,6 +218,12 @@ TEST_P(TemplateWindows, PictureComesFromTheDataFolderAndNothingElseShows)
         QFile f(dir + "data/Files/ChequeImage/TEXT.jpg");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a picture");
+        // A picture followed by more than the size limit (sparse).
+        QFile big(dir + "data/Files/ChequeImage/BIG.jpg");
+        QFile small(dir + "data/Files/ChequeImage/ABC BANK.jpg");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && small.open(QIODevice::ReadOnly));
+        big.write(small.readAll());
+        ASSERT_TRUE(big.resize(65 * 1024 * 1024));
     }
     frmPSeries* w = picker();
     ASSERT_TRUE(w);
@@ -225,7 +231,7 @@ TEST_P(TemplateWindows, PictureComesFromTheDataFolderAndNothingElseShows)
     const auto shows = [w] { return !w->imgChk->pixmap().isNull(); };
     pick(w->cmbChk, "ABC BANK");
     EXPECT_TRUE(shows());
-    for (const char* name : {"NO PICTURE", "../SECRET", "TEXT"}) {
+    for (const char* name : {"NO PICTURE", "../SECRET", "TEXT", "BIG"}) {
         pick(w->cmbChk, "ABC BANK");
         ASSERT_TRUE(shows());
         pick(w->cmbChk, name);
