@@ -68,7 +68,7 @@ QVariant firstKey(const QSqlDatabase& db, const QString& sql, const QVariantList
 
 bool seriesNames(const QSqlDatabase& db, QStringList* names, QString* error)
 {
-    return column0(db, QStringLiteral("SELECT series FROM tblPrinter"), {}, names, error);
+    return column0(db, QStringLiteral("SELECT series FROM tblPrinter ORDER BY PSAuotkey"), {}, names, error);
 }
 
 QString seriesDescription(const QSqlDatabase& db, const QString& series)
