@@ -22,6 +22,8 @@
 #include "app/frmSQL.h"
 #include "upgrade/frmBackup.h"
 #include "upgrade/frmUpgrade.h"
+#include "templates/frmAutoFormat.h"
+#include "templates/frmPSeries.h"
 
 namespace Openers {
 namespace {
@@ -86,6 +88,10 @@ void registerAll()
     });
     // Modeless, without owner; it checks who asks.
     set(QStringLiteral("frmUpgrade"), [] { frmUpgrade::openWindow(); });
+    // The template picker: modeless, without owner. The library's upkeep
+    // behind the upgrade window's hot spot asks for its access code first.
+    set(QStringLiteral("frmPSeries"), [] { frmPSeries::openWindow(); });
+    set(QStringLiteral("frmAutoFormat"), [] { frmAutoFormat::enter(); });
     // The picker leaves the chosen account's key in gPickedAcc.
     set(QStringLiteral("frmAccList.pick"), [] { frmAccList::openPicker(Forms::existing<frmMain>()); });
     // Company and user windows: modeless, without owner; each checks who asks.

@@ -75,4 +75,10 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler);
 // The login mode of the server connection (Queue\Sql\aut).
 QString authMode();
 
+// Copies source (a local path or a file:// address) to target through a
+// file written beside it and renamed over it: a failed copy leaves no
+// partial file and an earlier target as it was. The program opens no
+// network connection, so any other address answers false at once.
+bool downloadFile(const QString& source, const QString& target);
+
 }  // namespace MainMod

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeDatabase>
 #include <QLabel>
 #include <QQueue>
@@ -174,12 +175,14 @@ QString folder(const QString& caption, const QString& dir, QWidget* parent)
 }
 }  // namespace FileDialog
 
-QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* ok,
-                 QWidget* parent)
+namespace {
+
+QString inputBox(const QString& kind, QLineEdit::EchoMode echo, const QString& prompt, const QString& title,
+                 const QString& defaultText, bool* ok, QWidget* parent)
 {
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
-        seam().shown.append({QStringLiteral("input"), prompt, t});
+        seam().shown.append({kind, prompt, t});
         QString out = defaultText;
         bool confirmed = true;
         if (!seam().answers.isEmpty())
@@ -196,11 +199,25 @@ QString InputBox(const QString& prompt, const QString& title, const QString& def
     for (QLabel* l : box.findChildren<QLabel*>())
         l->setTextFormat(Qt::PlainText);
     box.setLabelText(prompt);
+    box.setTextEchoMode(echo);
     box.setTextValue(defaultText);
     const bool accepted = box.exec() == QDialog::Accepted;
     if (ok)
         *ok = accepted;
     return accepted ? box.textValue() : QString();
+}
+
+}  // namespace
+
+QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* ok,
+                 QWidget* parent)
+{
+    return inputBox(QStringLiteral("input"), QLineEdit::Normal, prompt, title, defaultText, ok, parent);
+}
+
+QString PasswordBox(const QString& prompt, const QString& title, bool* ok, QWidget* parent)
+{
+    return inputBox(QStringLiteral("password"), QLineEdit::Password, prompt, title, QString(), ok, parent);
 }
 
 namespace DialogSeam {

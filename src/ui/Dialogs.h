@@ -45,11 +45,16 @@ QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString(), bool* ok = nullptr,
                  QWidget* parent = nullptr);
 
+// An input box that masks what is typed (an access code); the seam shows
+// it as "password".
+QString PasswordBox(const QString& prompt, const QString& title = QString(), bool* ok = nullptr,
+                    QWidget* parent = nullptr);
+
 QString appTitle();
 
 namespace DialogSeam {
 struct Shown {
-    QString kind;   // "msg", "open", "save", "folder", "input"
+    QString kind;   // "msg", "open", "save", "folder", "input", "password"
     QString text;   // message or prompt or caption
     QString title;
     QString dir;    // file dialogs: where the dialog would open (startPath)

@@ -110,6 +110,8 @@ const Default kDefaults[] = {
     {"quillet", "sec", "ask", "0"},
     // The value of the password a new company's first user starts with.
     {"quillet", "security", "firstpassword", ""},
+    // The code that opens the template library's upkeep.
+    {"quillet", "security", "templatecode", "gorvenik"},
     {"queue", "sql", "aut", "SQL Authentication"},
     {"*", "sec", "arab", "0"},
     {"*", "sec", "arab1", "0"},

@@ -113,6 +113,8 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     lblNoCompany = hidden("lblNoCompany",
                           QStringLiteral("The older database has no table company: there are no payee names to copy."));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was copied; the database refused it: %1"));
+    lblFirstSelect = hidden("lblFirstSelect", QStringLiteral("First select the database "));
+    lblPassword = hidden("lblPassword", QStringLiteral("Enter the Password "));
 
     connect(Command1, &QPushButton::clicked, this, &frmUpgrade::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmUpgrade::Command2_Click);

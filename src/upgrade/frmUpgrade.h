@@ -58,6 +58,9 @@ public:
     QLabel* lblDenied;
     QLabel* lblNoCompany;
     QLabel* lblFailed;  // %1: the database's reason
+    // The hot spot's messages.
+    QLabel* lblFirstSelect;
+    QLabel* lblPassword;
 
     // The connection to the older database: null until a Connect succeeds,
     // and again after one fails.
