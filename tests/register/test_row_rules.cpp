@@ -125,16 +125,6 @@ protected:
         e.status = "Issued";
         return e;
     }
-    static QVariant cell(int key, const QString& column)
-    {
-        return Db::scalar(db(), QString("SELECT %1 FROM tblChequeDet WHERE CAutokey = ?").arg(column), {key});
-    }
-    static QString day(int key, const QString& column)
-    {
-        return Db::scalar(db(), QString("SELECT %1 FROM tblChequeDet WHERE CAutokey = ?").arg(Db::dateText(db(), column)),
-                          {key})
-            .toString();
-    }
     int acc = 0, other = 0, foreign = 0;
     const Writer admin{1, 1, true};
     const Writer clerk{1, 2, false};
