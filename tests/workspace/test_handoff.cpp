@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
-#include "EntryFixture.h"
+#include "PdfPrintFixture.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "print/ChequePrinter.h"
@@ -25,44 +25,8 @@ const QString kReady = "Put the cheque leaf in the printer, then press Enter in 
 const QString kNoAccount = "Please select a Bank Account";
 const QString kNoPayee = "Please enter the Payee Name";
 
-class HandoffTest : public EntryFace {
+class HandoffTest : public PdfPrintFace {
 protected:
-    void SetUp() override
-    {
-        EntryFace::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        resetSwitches();
-        gPrintCount = 1;
-        PrintEngine::setCurrentPrinter(QString());
-        PrintEngine::setPrinterDialog({});
-        usePrinter(printerPath());
-        modReg::saveSetting("Quillet", "Settings", "Orintation", "Portrait");
-    }
-    void TearDown() override
-    {
-        Forms::unload<frmPrevew>();
-        Forms::unload<frmPrev>();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        resetSwitches();
-        Openers::clear();
-        EntryFace::TearDown();
-    }
-    static void resetSwitches()
-    {
-        gBatchPrint = gAddToReport = gReprint = gPVPrint = gSecCheque = false;
-        gReprintBank.clear();
-    }
-    static void usePrinter(const QString& name) { modReg::saveSetting("Quillet", "Settings", "Printer", name); }
-    QString printerPath() const { return QDir(out.path()).filePath("cheque.pdf"); }
-    QStringList jobs() const
-    {
-        QStringList files;
-        for (int n = 1; QFile::exists(QDir(out.path()).filePath(QString("cheque-%1.pdf").arg(n))); ++n)
-            files << QDir(out.path()).filePath(QString("cheque-%1.pdf").arg(n));
-        return files;
-    }
-
     // Payee and amount typed, then "&Words".
     // A new payee is not kept in the payee list.
     void fill(const QString& payee, const QString& amount)
@@ -94,18 +58,7 @@ protected:
         const frmPrevew* p = Forms::existing<frmPrevew>();
         return p && p->isVisible();
     }
-
-    QTemporaryDir out;
 };
-
-// The word of the page that holds text; nullptr when none.
-const PdfWords::Word* wordWith(const PdfWords::Page& page, const QString& text)
-{
-    for (const PdfWords::Word& w : page.words)
-        if (w.text.contains(text))
-            return &w;
-    return nullptr;
-}
 
 TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
 {
