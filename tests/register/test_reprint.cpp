@@ -211,6 +211,30 @@ TEST_P(RegisterReprint, PrintChequeHandsTheIssuedDialogsChequeToTheFace)
     EXPECT_FALSE(Forms::existing<frmPrevew>());
 }
 
+TEST_P(RegisterReprint, AFailedStatusUpdateIsShownAndTheRunGoesOn)
+{
+    const QSqlDatabase db = Db::main();
+    const QString key = QString::number(r1);
+    const bool sqlite = db.driverName() == "QSQLITE";
+    const QStringList ddl =
+        sqlite ? QStringList{"CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN OLD.CAutokey = " + key +
+                             " BEGIN SELECT RAISE(ABORT, 'status refused'); END"}
+               : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF OLD.CAutokey = " + key +
+                                 " THEN RAISE EXCEPTION 'status refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                             "CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet FOR EACH ROW EXECUTE FUNCTION refuse()"};
+    for (const QString& sql : ddl)
+        ASSERT_TRUE(Db::exec(db, sql));
+    click(2);
+    click(3);
+    runToTheEnd();
+    EXPECT_EQ(jobs().size(), 2);
+    const QStringList messages = DialogSeam::messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const QString& m) { return m.contains("status refused"); }),
+              1);
+    EXPECT_EQ(status(r1), "Prepared");
+    EXPECT_EQ(status(r2), "Printed");
+}
+
 QUILLET_ENGINES(RegisterReprint);
 
 }  // namespace
