@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "data/Db.h"
+#include "register/RowRules.h"
 
 namespace Register {
 
@@ -98,6 +99,27 @@ void RegisterModel::setAllMarks(Mark mark)
     if (!fetchAll())
         return;
     m_grid.setAllMarks(mark);
+    if (m_shown > 0)
+        emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});
+}
+
+void RegisterModel::setMark(int gridRow, Mark mark)
+{
+    m_grid.setMark(gridRow, mark);
+    if (gridRow >= 1 && gridRow <= m_shown) {
+        const QModelIndex i = index(gridRow - 1, 1);
+        emit dataChanged(i, i, {Qt::BackgroundRole});
+    }
+}
+
+void RegisterModel::markIssued()
+{
+    if (!fetchAll())
+        return;
+    const RowMap map = m_grid.map();
+    for (int r = 2; r < map.rows(); ++r)
+        if (map.kind(r) == RowMap::Cheque && isIssuedText(m_grid.text(r, 7)))
+            m_grid.setMark(r, Mark::Blue);
     if (m_shown > 0)
         emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});
 }

@@ -35,6 +35,9 @@ public:
 
     // Column 1's mark of every cheque row ("Deselect All" makes them white).
     void setAllMarks(Mark mark);
+    // One cheque row's mark; "Select All" marks every issued cheque row.
+    void setMark(int gridRow, Mark mark);
+    void markIssued();
 
     int pageSize = 200;
 

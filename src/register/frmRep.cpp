@@ -22,10 +22,12 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "masters/Payees.h"
+#include "register/RegisterCombo.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/ViewGrid.h"
 #include "register/eXportGrid.h"
+#include "register/RowRules.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -34,6 +36,7 @@
 #include "workspace/ShellRules.h"
 #include "workspace/frmMain.h"
 
+using Register::addSorted;
 using Register::Filters;
 using Register::View;
 using WindowSetup::addControl;
@@ -57,16 +60,6 @@ QFont tahoma(double points, bool bold = false)
     f.setPointSizeF(points);
     f.setBold(bold);
     return f;
-}
-
-// Sorted lists keep their entries in alphabetical order without regard to
-// case, "All" among them.
-void addSorted(QComboBox* box, const QString& text)
-{
-    int at = 0;
-    while (at < box->count() && QString::compare(box->itemText(at), text, Qt::CaseInsensitive) <= 0)
-        ++at;
-    box->insertItem(at, text);
 }
 
 // Shows text in the box: its entry when it has one spelled exactly so.
@@ -245,8 +238,13 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
         pb.setColor(QPalette::Button, QColor(0x85, 0xCD, 0x8E));
         b->setPalette(pb);
     }
-    for (QPushButton* b : {Command12, Command2, Command1})
+    // "Dep./Rec Chq" is shown: without it no received cheque can be keyed in.
+    for (QPushButton* b : {Command12, Command2})
         b->hide();
+    Command8->setToolTip(QStringLiteral("Edit Details"));
+    Command5->setToolTip(QStringLiteral("Enter Witten Cheques "));
+    Command3->setToolTip(QStringLiteral("Delete Cheques"));
+    Command4->setToolTip(QStringLiteral("Close This"));
     Command6 = addControl<QPushButton>(this, QStringLiteral("Command6"), 0, 0, 15, 195);
     Command6->setAutoDefault(false);
 
@@ -267,6 +265,10 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     Timer2 = new QTimer(this);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setInterval(1000);
+    m_run = new Register::ReprintRun(Timer2, this);
+    m_run->rows = [this] { return Rows(); };
+    m_run->visit = [this](int row) { reprintRow(row); };
+    m_run->finished = [this] { reprintEnded(); };
 
     for (QComboBox* c : {Combo1, Combo2, Combo3, Combo4, pcmbBank, PcmbParty})
         Autocomplete::attach(c);
@@ -304,6 +306,16 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(DTS1, &QDateEdit::dateChanged, this, &frmRep::Command7_Click);
     connect(DTS2, &QDateEdit::dateChanged, this, &frmRep::Command7_Click);
     connect(Command7, &QPushButton::clicked, this, &frmRep::Command7_Click);
+    connect(FG, &QTableView::clicked, this, &frmRep::FG_Click);
+    connect(FG, &QTableView::doubleClicked, this, &frmRep::FG_DblClick);
+    connect(Command11, &QPushButton::clicked, this, &frmRep::Command11_Click);
+    connect(Command10, &QPushButton::clicked, this, &frmRep::Command10_Click);
+    connect(Command8, &QPushButton::clicked, this, &frmRep::Command8_Click);
+    connect(Command3, &QPushButton::clicked, this, &frmRep::Command3_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmRep::Command5_Click);
+    connect(Command1, &QPushButton::clicked, this, &frmRep::Command1_Click);
+    connect(cmd6, &QPushButton::clicked, this, &frmRep::cmd6_Click);
+    connect(Cmd7, &QPushButton::clicked, this, &frmRep::Cmd7_Click);
     connect(Command4, &QPushButton::clicked, this, &QWidget::close);
     connect(Command6, &QPushButton::clicked, this, &QWidget::close);
 
@@ -631,6 +643,7 @@ void frmRep::Form_Unload()
     saveWidths::saveColWidths(FG, QStringLiteral("frmRep"));
     modReg::saveSetting(QStringLiteral("quillet"), QStringLiteral("tab"), QStringLiteral("no"),
                         QString::number(keyboardPosition(this, FrameTab1)));
+    m_run->stop();
     gReprint = false;
     gReprintBank.clear();
 }

@@ -22,6 +22,7 @@ class QTimer;
 
 namespace Register {
 class RegisterModel;
+class ReprintRun;
 }
 
 class frmRep : public QWidget {
@@ -96,6 +97,7 @@ public:
     QString TextMatrix(int row, int column) const;
     // The view the grid shows now.
     Register::View shownView() const { return m_view; }
+    Register::ReprintRun* reprintRun() const { return m_run; }
 
 public slots:
     void Form_Load();
@@ -110,6 +112,18 @@ public slots:
     void Command9_Click();
     void Combo2_Click();
     void Combo4_Click();
+    // Row actions: marks, the reprint run, the dialogs, delete.
+    void FG_Click();
+    void FG_DblClick();
+    void Command11_Click();
+    void Command10_Click();
+    void Timer2_Timer();
+    void Command8_Click();
+    void Command3_Click();
+    void Command5_Click();
+    void Command1_Click();
+    void cmd6_Click();
+    void Cmd7_Click();
 
 protected:
     bool event(QEvent* e) override;
@@ -127,7 +141,14 @@ private:
     void setfg();
     void bankLookup(const QComboBox* box);
     void refreshView(Register::View view, const Register::Filters& f);
+    // The selected grid row (the view's row + 1); 0 when none.
+    int rowSel() const;
+    // The view of the tab shown, found by its caption.
+    void refreshCurrent();
+    void reprintRow(int gridRow);
+    void reprintEnded();
 
+    Register::ReprintRun* m_run = nullptr;
     bool m_loading = true;
     Register::View m_view = Register::View::Interval;
 };

@@ -2,16 +2,16 @@
 // The batch window over a real cheque face with one account, "today" pinned,
 // cheques printed into a PDF printer in a temporary folder.
 
-#include "../workspace/PrintedFace.h"
+#include "../workspace/PdfPrintFixture.h"
 #include "batch/frmBPrint.h"
 
 namespace BatchFixture {
 
-class BatchTest : public EntryFixture::PrintedFace {
+class BatchTest : public EntryFixture::PdfPrintFace {
 protected:
     void SetUp() override
     {
-        PrintedFace::SetUp();
+        PdfPrintFace::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         gDecimals = "100";
@@ -26,7 +26,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Forms::registry().remove("frmMain");
         gDecimals = "100";
-        PrintedFace::TearDown();
+        PdfPrintFace::TearDown();
     }
 
     // The batch window, shown and active, owned by the face.

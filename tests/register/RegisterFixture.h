@@ -37,6 +37,13 @@ protected:
 
     static QSqlDatabase db() { return Db::main(); }
 
+    // One column of a register row; a date column as "yyyy-MM-dd".
+    static QVariant cell(int key, const QString& column)
+    {
+        return Db::scalar(db(), QString("SELECT %1 FROM tblChequeDet WHERE CAutokey = ?").arg(column), {key});
+    }
+    static QString day(int key, const QString& column) { return cell(key, Db::dateText(db(), column)).toString(); }
+
     static int addUser(const QString& name, int comp = 1, const QString& type = QStringLiteral("User"))
     {
         return Db::insert(db(), QStringLiteral("tblLogin"),

@@ -248,8 +248,11 @@ TEST_P(RegisterWindow, LayoutAtTheDesignSize)
         EXPECT_TRUE(b->isVisible());
         left -= 1400;
     }
-    for (QPushButton* b : {w->Command12, w->Command2, w->Command1})
+    for (QPushButton* b : {w->Command12, w->Command2})
         EXPECT_FALSE(b->isVisible());
+    // "Dep./Rec Chq" shows at its laid-out place, left of the two hidden ones.
+    EXPECT_TRUE(w->Command1->isVisible());
+    EXPECT_EQ(w->Command1->x(), px(left - 2 * 1400));
     EXPECT_GE(w->FG->columnWidth(12), px(1500));
 }
 

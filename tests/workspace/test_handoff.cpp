@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
-#include "PrintedFace.h"
+#include "PdfPrintFixture.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "print/ChequePrinter.h"
@@ -25,14 +25,8 @@ const QString kReady = "Put the cheque leaf in the printer, then press Enter in 
 const QString kNoAccount = "Please select a Bank Account";
 const QString kNoPayee = "Please enter the Payee Name";
 
-class HandoffTest : public PrintedFace {
+class HandoffTest : public PdfPrintFace {
 protected:
-    void TearDown() override
-    {
-        Openers::clear();
-        PrintedFace::TearDown();
-    }
-
     // Payee and amount typed, then "&Words".
     // A new payee is not kept in the payee list.
     void fill(const QString& payee, const QString& amount)
@@ -64,17 +58,7 @@ protected:
         const frmPrevew* p = Forms::existing<frmPrevew>();
         return p && p->isVisible();
     }
-
 };
-
-// The word of the page that holds text; nullptr when none.
-const PdfWords::Word* wordWith(const PdfWords::Page& page, const QString& text)
-{
-    for (const PdfWords::Word& w : page.words)
-        if (w.text.contains(text))
-            return &w;
-    return nullptr;
-}
 
 TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
 {

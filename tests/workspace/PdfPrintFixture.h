@@ -1,21 +1,23 @@
 #pragma once
-// The cheque face with its account, printing into a PDF printer in a
-// temporary folder, the print switches off at both ends: for the tests of the
-// Print action and of the windows that print through the face.
+// The cheque face printing into numbered PDF files of a temporary folder,
+// the hand-off switches cleared before and after, for the tests of the Print
+// action and of the windows that drive it.
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
+#include "../print/PdfWords.h"
 #include "EntryFixture.h"
 #include "app/Forms.h"
+#include "app/Openers.h"
 #include "print/ChequePrinter.h"
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 
 namespace EntryFixture {
 
-class PrintedFace : public EntryFace {
+class PdfPrintFace : public EntryFace {
 protected:
     void SetUp() override
     {
@@ -35,6 +37,7 @@ protected:
         Forms::unload<frmPrev>();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         resetSwitches();
+        Openers::clear();
         EntryFace::TearDown();
     }
     static void resetSwitches()
@@ -44,7 +47,7 @@ protected:
     }
     static void usePrinter(const QString& name) { modReg::saveSetting("Quillet", "Settings", "Printer", name); }
     QString printerPath() const { return QDir(out.path()).filePath("cheque.pdf"); }
-    // The PDF files printed so far, in the order printed.
+    // The files printed so far, in order.
     QStringList jobs() const
     {
         QStringList files;
@@ -55,5 +58,14 @@ protected:
 
     QTemporaryDir out;
 };
+
+// The word of the page that holds text; nullptr when none.
+inline const PdfWords::Word* wordWith(const PdfWords::Page& page, const QString& text)
+{
+    for (const PdfWords::Word& w : page.words)
+        if (w.text.contains(text))
+            return &w;
+    return nullptr;
+}
 
 }  // namespace EntryFixture

@@ -1,0 +1,329 @@
+#include "register/ChequeDialog.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QAbstractItemView>
+#include <QPushButton>
+#include <QScreen>
+
+#include "app/FormEvents.h"
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Login.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
+#include "masters/DialogTwips.h"
+#include "masters/WindowKit.h"
+#include "print/frmPrevew.h"
+#include "register/RegisterCombo.h"
+#include "register/RowRules.h"
+#include "register/frmRep.h"
+#include "runtime/Numbers.h"
+#include "ui/Autocomplete.h"
+#include "ui/Dialogs.h"
+#include "workspace/frmMain.h"
+
+using DialogTwips::make;
+using WindowKit::tahoma;
+
+namespace {
+
+constexpr int kLabelLeft = 240;
+constexpr int kFieldLeft = 2040;
+constexpr int kBarHeight = 660;
+
+const QString kAll = QStringLiteral("All");
+
+}  // namespace
+
+ChequeDialog::ChequeDialog(const QString& name, const QString& caption, int widthTwips, int heightTwips,
+                           const QStringList& statuses, QWidget* parent)
+    : QDialog(parent)
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+    setWindowFlags(WindowSetup::fixedDialogFlags());
+    setFixedSize(DialogTwips::size(widthTwips, heightTwips));
+    const int fieldWidth = widthTwips - kFieldLeft - 240;
+
+    fieldLabel("lblBank", QStringLiteral("Bank Name"), 240);
+    Combo2 = make<QComboBox>(this, "Combo2", kFieldLeft, 210, fieldWidth, 315);
+    Combo2->setFont(tahoma(8.25));
+    fieldLabel("lblDate", QStringLiteral("Cheque Date"), 660);
+    dts = make<QDateEdit>(this, "dts", kFieldLeft, 630, 1800, 315);
+    dts->setCalendarPopup(true);
+    dts->setDisplayFormat(QStringLiteral("dd-MM-yyyy"));
+    fieldLabel("lblParty", QStringLiteral("Pay Against"), 1080);
+    Combo1 = make<QComboBox>(this, "Combo1", kFieldLeft, 1050, fieldWidth, 315);
+    for (QComboBox* c : {Combo1, Combo2}) {
+        c->setEditable(true);
+        c->setInsertPolicy(QComboBox::NoInsert);
+        Autocomplete::attach(c);
+        c->installEventFilter(this);
+    }
+    fieldLabel("lblCno", QStringLiteral("Cheque Number"), 1500);
+    TxtCno = make<QLineEdit>(this, "TxtCno", kFieldLeft, 1470, 1800, 315);
+    fieldLabel("lblRef", QStringLiteral("Ref."), 1920);
+    txtRef = make<QPlainTextEdit>(this, "txtRef", kFieldLeft, 1890, fieldWidth, 600);
+    txtRef->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtRef->setTabChangesFocus(true);
+    fieldLabel("lblAmount", QStringLiteral("Amout"), 2640);
+    Text1 = make<QLineEdit>(this, "Text1", kFieldLeft, 2610, 1800, 315);
+    Text1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Text1->setFont(tahoma(8.25, true));
+    fieldLabel("lblStatus", QStringLiteral("Status"), 3060);
+    cmbStatus = make<QComboBox>(this, "cmbStatus", kFieldLeft, 3030, 1800, 315);
+    cmbStatus->addItems(statuses);
+    for (QWidget* w : std::initializer_list<QWidget*>{TxtCno, Text1, cmbStatus})
+        w->installEventFilter(this);
+
+    Label3 = make<QLabel>(this, "Label3", kLabelLeft, heightTwips - kBarHeight - 360, fieldWidth, 255);
+    Label3->setFont(tahoma(8.25, true));
+    QPalette grey = Label3->palette();
+    grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
+    Label3->setPalette(grey);
+    Label4 = DialogTwips::hiddenLabel(this, "Label4", QString());
+
+    Picture1 = make<QWidget>(this, "Picture1", 0, heightTwips - kBarHeight, widthTwips, kBarHeight);
+    Picture1->setAutoFillBackground(true);
+    QPalette bar = Picture1->palette();
+    bar.setColor(QPalette::Window, QColor(0xE0, 0xE0, 0xE0));
+    Picture1->setPalette(bar);
+    const int right = widthTwips - 240;
+    Command2 = make<QPushButton>(Picture1, "Command2", right - 1455, 150, 1455, 375, QStringLiteral("Close"));
+    Command1 = make<QPushButton>(Picture1, "Command1", right - 2 * 1455 - 60, 150, 1455, 375, QStringLiteral("&Save"));
+    Command4 = make<QPushButton>(Picture1, "Command4", right - 3 * 1455 - 120, 150, 1455, 375,
+                                 QStringLiteral("Print Cheque"));
+    for (QPushButton* b : {Command1, Command2, Command4}) {
+        b->setAutoDefault(false);
+        b->setFont(tahoma(6.75, true));
+    }
+
+    connect(Command1, &QPushButton::clicked, this, &ChequeDialog::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &ChequeDialog::Command2_Click);
+    connect(Command4, &QPushButton::clicked, this, &ChequeDialog::Command4_Click);
+    FormEvents::onActivate(this, [this] { Form_Activate(); });
+
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - rect().center());
+    MainMod::connectDb();
+    adcmb();
+    dts->setDate(frmRep::today());
+}
+
+QLabel* ChequeDialog::fieldLabel(const char* name, const QString& caption, int top)
+{
+    return DialogTwips::label(this, name, caption, kLabelLeft, top, kFieldLeft - kLabelLeft - 120, 255);
+}
+
+bool ChequeDialog::editing() const { return !Label4->text().isEmpty(); }
+
+int ChequeDialog::editedKey() const { return Label4->text().toInt(); }
+
+void ChequeDialog::adcmb()
+{
+    // The register's filters without "All", wherever "All" sorts.
+    const frmRep* rep = Forms::existing<frmRep>();
+    if (!rep)
+        return;
+    for (auto [from, to] : {std::pair{rep->Combo1, Combo1}, std::pair{rep->Combo2, Combo2}})
+        for (int i = 0; i < from->count(); ++i)
+            if (from->itemText(i) != kAll)
+                Register::addSorted(to, from->itemText(i));
+    Combo1->setEditText(QString());
+    Combo2->setEditText(QString());
+}
+
+void ChequeDialog::Form_Activate()
+{
+    prepareWindow(this);
+    if (editing())
+        getData();
+}
+
+void ChequeDialog::getData()
+{
+    QString error;
+    const auto row = Register::loadCheque(Db::main(), gCompKey, editedKey(), &error);
+    if (!error.isEmpty())
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+    if (row)
+        loadRow(*row);
+}
+
+void ChequeDialog::showStatus(const QString& status)
+{
+    const int i = cmbStatus->findText(status, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    cmbStatus->setCurrentIndex(i >= 0 ? i : 0);
+}
+
+void ChequeDialog::clr()
+{
+    TxtCno->setText(QStringLiteral("0"));
+    Text1->clear();
+}
+
+void ChequeDialog::openNew(bool modal)
+{
+    if (editing() && isVisible()) {
+        WindowKit::bringForward(this);
+        return;
+    }
+    Label4->clear();
+    if (isVisible() && modal && windowModality() != Qt::ApplicationModal)
+        hide();
+    if (parentWidget())
+        setParent(nullptr, windowFlags());
+    if (!isVisible())
+        setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+    WindowKit::bringForward(this);
+}
+
+void ChequeDialog::openEdit(QWidget* owner, int key)
+{
+    if (parentWidget() != owner || windowModality() != Qt::NonModal) {
+        hide();
+        setParent(owner, windowFlags());
+        setWindowModality(Qt::NonModal);
+    }
+    Label4->setText(QString::number(key));
+    getData();
+    WindowKit::bringForward(this);
+}
+
+Register::Writer ChequeDialog::writer() const { return {gCompKey, gUserKey, Login::isAdmin(gUserType)}; }
+
+std::optional<Register::ChequeEntry> ChequeDialog::entry(int decimals)
+{
+    const auto amount = Register::storedAmount(Text1->text(), decimals);
+    const auto cno = Register::chequeNumberValue(TxtCno->text());
+    if (Combo2->currentText().isEmpty() || !amount || !cno) {
+        MsgBox(QStringLiteral("Enter valid Details") + QString(31, QLatin1Char(' ')), QMessageBox::Ok,
+               QMessageBox::NoIcon, QString(), this);
+        return std::nullopt;
+    }
+    Register::ChequeEntry e;
+    e.bank = Combo2->currentText();
+    e.accKey = GVariables::getAccKey(e.bank);
+    e.party = Combo1->currentText();
+    e.cdate = dts->date();
+    e.amount = *amount;
+    e.ref = txtRef->toPlainText();
+    e.cno = *cno;
+    e.status = cmbStatus->currentText();
+    return e;
+}
+
+bool ChequeDialog::written(Register::WriteResult r, const QString& error)
+{
+    switch (r) {
+    case Register::WriteResult::Written:
+        return true;
+    case Register::WriteResult::Refused:
+        MsgBox(QStringLiteral("Access Denied") + QString(27, QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::NoIcon,
+               QString(), this);
+        return false;
+    case Register::WriteResult::NotFound:
+    case Register::WriteResult::Failed:
+        // The row may have been deleted meanwhile: say so, keep what was typed.
+        MsgBox(error.isEmpty() ? QStringLiteral("The cheque is no longer in the register.") : error, QMessageBox::Ok,
+               QMessageBox::Critical, QString(), this);
+        return false;
+    }
+    return false;
+}
+
+void ChequeDialog::added(int key, const QString& error)
+{
+    if (key < 0) {
+        written(Register::WriteResult::Failed, error);
+        return;
+    }
+    Label3->setText(Register::lastAddedText(Text1->text()));
+    clr();
+}
+
+bool ChequeDialog::noStatus(const QString& message)
+{
+    if (!cmbStatus->currentText().isEmpty())
+        return false;
+    MsgBox(message, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    return true;
+}
+
+void ChequeDialog::Command1_Click() { save(); }
+
+void ChequeDialog::Command2_Click() { WindowKit::unloadSelf(this); }
+
+void ChequeDialog::Command4_Click()
+{
+    const QString bank = Combo2->currentText();
+    const QString payee = Combo1->currentText();
+    const QString ref = txtRef->toPlainText();
+    if (bank.isEmpty() && payee.isEmpty() && ref.isEmpty())
+        return;
+    frmMain* face = Forms::existing<frmMain>();
+    if (!face || face->refusedInDesign())
+        return;
+    gReprint = true;
+    if (const int key = GVariables::getAccKey(bank))
+        face->loadAccount(key);
+    gReprintBank = bank;
+    const frmMain::DrivenCheque cheque{payee, dts->date(), Text1->text(), ref, TxtCno->text()};
+    WindowKit::unloadSelf(this);
+    face->printDriven(cheque);
+    gReprint = false;
+    gReprintBank.clear();
+    Forms::unload<frmPrevew>();
+}
+
+void ChequeDialog::txtCno_LostFocus() { TxtCno->setText(Register::chequeNumberText(TxtCno->text())); }
+
+void ChequeDialog::Combo2_LostFocus()
+{
+    const QString bank = Combo2->currentText();
+    if (bank.isEmpty() || GVariables::getAccKey(bank) != 0)
+        return;
+    MsgBox(unknownBankMessage(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    Combo2->setFocus(Qt::OtherFocusReason);
+}
+
+void ChequeDialog::keyPressEvent(QKeyEvent* e)
+{
+    if (WindowKit::isCancelKey(e)) {
+        Command2_Click();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+bool ChequeDialog::eventFilter(QObject* watched, QEvent* e)
+{
+    // Leaving a box means going to another control of the dialog: a popup
+    // or another window (a message box among them) taking the focus is not.
+    const auto leaves = [e] {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+        return r != Qt::PopupFocusReason && r != Qt::ActiveWindowFocusReason;
+    };
+    if (e->type() == QEvent::FocusOut && leaves()) {
+        if (watched == TxtCno)
+            txtCno_LostFocus();
+        else if (watched == Text1)
+            Text1_LostFocus();
+        else if (watched == Combo2 && !Combo2->view()->isVisible())
+            Combo2_LostFocus();
+    } else if (e->type() == QEvent::KeyPress && watched == cmbStatus) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Command1_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}

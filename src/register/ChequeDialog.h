@@ -1,0 +1,86 @@
+#pragma once
+// What the issued-cheque dialog (frmAdj) and the received-cheque dialog
+// (frmRecieve) share: the fields, the lists copied from the register's
+// filters, the number and bank boxes, loading the row named by Label4 at
+// every activation, "Close", and "Print Cheque", which hands the dialog's
+// cheque to the cheque face in reprint mode.
+
+#include <QDialog>
+#include <QStringList>
+
+#include "register/ChequeRecords.h"
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+class ChequeDialog : public QDialog {
+    Q_OBJECT
+public:
+    QComboBox* Combo2;        // bank
+    QDateEdit* dts;           // cheque date
+    QComboBox* Combo1;        // payee / party
+    QLineEdit* TxtCno;        // cheque number
+    QPlainTextEdit* txtRef;   // reference
+    QLineEdit* Text1;         // amount
+    QComboBox* cmbStatus;
+    QLabel* Label3;           // "Last Added : "
+    QLabel* Label4;           // hidden: key of the row being edited, "" for a new cheque
+    QWidget* Picture1;        // the button bar
+    QPushButton* Command4;    // "Print Cheque"
+    QPushButton* Command1;    // "&Save"
+    QPushButton* Command2;    // "Close", also Esc
+
+    bool editing() const;
+    int editedKey() const;
+
+    // Loads the row Label4 names into the fields (nothing when it is gone).
+    void getData();
+    // Cheque number "0", amount empty: ready for the next cheque.
+    void clr();
+
+public slots:
+    void Command1_Click();
+    void Command2_Click();
+    void Command4_Click();
+    void txtCno_LostFocus();
+    void Combo2_LostFocus();
+    virtual void Text1_LostFocus() = 0;
+
+protected:
+    ChequeDialog(const QString& name, const QString& caption, int widthTwips, int heightTwips,
+                 const QStringList& statuses, QWidget* parent);
+
+    // The dialog's part of the layout and its rules.
+    virtual void loadRow(const Register::StoredCheque& row) = 0;
+    virtual void save() = 0;
+    virtual QString unknownBankMessage() const = 0;
+
+    // A field row: its label in the left column, the field in the right.
+    QLabel* fieldLabel(const char* name, const QString& caption, int top);
+    // The fields as an entry; nothing after "Enter valid Details".
+    std::optional<Register::ChequeEntry> entry(int decimals);
+    Register::Writer writer() const;
+    // Selects the stored status, or the empty entry when the list has none such.
+    void showStatus(const QString& status);
+    // Opens the dialog: modal without owner for a new cheque, or modeless
+    // owned by owner for the row key.
+    void openNew(bool modal);
+    void openEdit(QWidget* owner, int key);
+    // Reports a write that did not happen; true when it was written.
+    bool written(Register::WriteResult r, const QString& error);
+    // After an add (key, or -1 with error): "Last Added" and ready for the next cheque.
+    void added(int key, const QString& error);
+    // True, after message, when no status is picked.
+    bool noStatus(const QString& message);
+
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void Form_Activate();
+    void adcmb();
+};

@@ -1,0 +1,76 @@
+#pragma once
+// The register rows the row actions and the two cheque dialogs read and
+// write. Every read, rewrite and delete is limited to the login's company:
+// a key of another company's row is treated as no row at all. Rewrites are
+// for "Admin" only, checked here as well as in the windows.
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <optional>
+
+namespace Register {
+
+// Who writes: the login's company and user, and whether the login is "Admin".
+struct Writer {
+    int company = 0;
+    int user = 0;
+    bool admin = false;
+};
+
+// What a dialog stores of a cheque.
+struct ChequeEntry {
+    int accKey = 0;  // the account named in the bank box (0 when none)
+    QString bank;
+    QString party;
+    QDate cdate;
+    double amount = 0;
+    QString ref;
+    int cno = 0;
+    QString status;
+    bool security = false;  // issued cheques only
+};
+
+// A stored row as the dialogs load it.
+struct StoredCheque {
+    int key = 0;
+    int accKey = 0;
+    QString party, bank, ref, status, sec;
+    QDate cdate;
+    std::optional<int> cno;
+    std::optional<double> amt, amtRec;
+};
+
+enum class WriteResult { Written, NotFound, Refused, Failed };
+
+// The row with that key, when it is the company's; nothing when there is
+// none (error empty) or the read failed (error set).
+std::optional<StoredCheque> loadCheque(const QSqlDatabase& db, int company, int key, QString* error = nullptr);
+
+// The account key of the company's first issued cheque of that account and
+// number; nothing when none (error empty) or when the read failed.
+std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accKey, int cno,
+                                   QString* error = nullptr);
+
+// A new issued cheque entered today; its key, or -1 with the reason.
+int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
+              QString* error = nullptr);
+// Rewrites an issued cheque; entry date, user, company and received amount stay.
+WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
+                         QString* error = nullptr);
+
+// A new received cheque entered today: issued amount 0, the amount received
+// with two decimals.
+int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
+                QString* error = nullptr);
+// Rewrites a received cheque; its entry date becomes today, user and company stay.
+WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
+                           const QDate& today, QString* error = nullptr);
+
+// Deletes the company's row ("Admin" only); its vouchers stay.
+WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QString* error = nullptr);
+
+// Sets a reprinted row's status to "Printed".
+WriteResult setPrinted(const QSqlDatabase& db, int company, int key, QString* error = nullptr);
+
+}  // namespace Register

@@ -1,0 +1,126 @@
+#include "register/frmAdj.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+#include "app/Forms.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "masters/DialogTwips.h"
+#include "register/RegisterViews.h"
+#include "register/RowRules.h"
+#include "register/frmRep.h"
+#include "runtime/Numbers.h"
+#include "ui/Dialogs.h"
+
+namespace {
+constexpr int kWidth = 6315;
+constexpr int kHeight = 5010;
+}  // namespace
+
+frmAdj::frmAdj(QWidget* parent)
+    : ChequeDialog(QStringLiteral("frmAdj"), QStringLiteral("Cheque Issued"), kWidth, kHeight,
+                   {QString(), QStringLiteral("Printed"), QStringLiteral("Cancelled"), QStringLiteral("Issued"),
+                    QStringLiteral("Cleared"), QStringLiteral("Prepared")},
+                   parent)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    chkSec = DialogTwips::make<QCheckBox>(this, "chkSec", 240, 3480, 2100, 255, QStringLiteral("Security Cheque"));
+    chkSec->setLayoutDirection(Qt::RightToLeft);  // the text on the left
+    lbl1 = DialogTwips::hiddenLabel(this, "lbl1", QStringLiteral("Enter a valid bank name"));
+    lbl2 = DialogTwips::hiddenLabel(this, "lbl2", QStringLiteral("Please select a Status"));
+    lbl3 = DialogTwips::hiddenLabel(
+        this, "lbl3", QStringLiteral("This cheque number is already entered for this bank. Add it again?"));
+    connect(Combo2, &QComboBox::activated, this, &frmAdj::Combo2_Click);
+    connect(chkSec, &QCheckBox::toggled, this, &frmAdj::chkSec_Click);
+    setTabOrder(cmbStatus, chkSec);
+}
+
+void frmAdj::openNew(const QDate& day)
+{
+    frmAdj* f = Forms::get<frmAdj>();
+    if (!(f->editing() && f->isVisible()))
+        f->dts->setDate(day);
+    f->ChequeDialog::openNew(true);
+}
+
+void frmAdj::openEdit(QWidget* owner, int key) { Forms::get<frmAdj>()->ChequeDialog::openEdit(owner, key); }
+
+QString frmAdj::unknownBankMessage() const { return lbl1->text(); }
+
+void frmAdj::Combo2_Click()
+{
+    const QString bank = Combo2->currentText();
+    gVchDec = bank.isEmpty() ? QStringLiteral("100")
+                             : Register::bankDivisor(Db::main(), bank, GVariables::getAccKey(bank));
+}
+
+void frmAdj::chkSec_Click()
+{
+    if (chkSec->isChecked())
+        dts->setDate(QDate(2000, 1, 1));
+}
+
+void frmAdj::Text1_LostFocus()
+{
+    Text1->setText(Register::issuedAmountText(Text1->text(), Runtime::amountDecimals(gVchDec)));
+}
+
+void frmAdj::loadRow(const Register::StoredCheque& row)
+{
+    Combo2->setEditText(GVariables::getAccBank(row.accKey));
+    Combo2_Click();
+    if (row.cdate.isValid())
+        dts->setDate(row.cdate);
+    Combo1->setEditText(row.party);
+    if (row.cno)
+        TxtCno->setText(Runtime::formatNumber(double(*row.cno), u"000000"));
+    if (row.amt)
+        Text1->setText(Runtime::plainAmount(*row.amt, Runtime::amountDecimals(gVchDec)));
+    txtRef->setPlainText(row.ref);
+    showStatus(row.status);
+    chkSec->setChecked(Runtime::toNumber(row.sec).value_or(0) == 1);
+    chkSec_Click();
+}
+
+void frmAdj::save()
+{
+    if (noStatus(lbl2->text()))
+        return;
+    auto e = entry(Runtime::amountDecimals(gVchDec));
+    if (!e)
+        return;
+    e->security = chkSec->isChecked();
+    QString error;
+    if (editing()) {
+        if (written(Register::updateIssued(Db::main(), writer(), editedKey(), *e, &error), error))
+            Command2_Click();
+        return;
+    }
+    // Without a number there is nothing to compare.
+    if (e->cno != 0) {
+        const auto dup = Register::duplicateIssued(Db::main(), gCompKey, e->accKey, e->cno, &error);
+        if (!error.isEmpty()) {
+            written(Register::WriteResult::Failed, error);
+            return;
+        }
+        if (dup) {
+            if (MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) !=
+                QMessageBox::Yes)
+                return;
+            e->accKey = *dup;
+            if (Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error) < 0)
+                written(Register::WriteResult::Failed, error);
+            return;
+        }
+    }
+    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error);
+    added(key, error);
+}

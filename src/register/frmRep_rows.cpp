@@ -1,0 +1,165 @@
+// The register's row actions: marking rows and reprinting the marked ones
+// through the cheque face, the cheque dialogs, and deleting a row.
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+
+#include "app/Forms.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Login.h"
+#include "data/Lookups.h"
+#include "print/frmPrevew.h"
+#include "register/ChequeRecords.h"
+#include "register/RegisterModel.h"
+#include "register/RowRules.h"
+#include "register/frmAdj.h"
+#include "register/frmRecieve.h"
+#include "register/frmRep.h"
+#include "runtime/Numbers.h"
+#include "ui/Dialogs.h"
+#include "ui/modPrint.h"
+#include "workspace/frmMain.h"
+
+namespace {
+
+QString padded(const char* text, int blanks) { return QString::fromLatin1(text) + QString(blanks, QLatin1Char(' ')); }
+
+}  // namespace
+
+int frmRep::rowSel() const
+{
+    const QModelIndex i = FG->currentIndex();
+    return i.isValid() ? i.row() + 1 : 0;
+}
+
+void frmRep::FG_Click()
+{
+    const int row = rowSel();
+    if (row < 2)
+        return;
+    lblRef->setText(Register::infoText(TextMatrix(row, 10), TextMatrix(row, 11)));
+    FG->setCurrentIndex(model->index(row - 1, 1));
+    if (!Register::markable(model->grid().map().kind(row), TextMatrix(row, 7)))
+        return;
+    model->setMark(row, Register::clickedMark(model->grid().mark(row)));
+}
+
+void frmRep::FG_DblClick()
+{
+    if (rowSel() > 1)
+        Command8_Click();
+}
+
+void frmRep::Command11_Click() { model->markIssued(); }
+
+void frmRep::Command10_Click()
+{
+    // A restart would print the cheques already handed over a second time.
+    if (m_run->running())
+        return;
+    if (MsgBox(QStringLiteral("Do you want to print the selected "), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+        return;
+    m_run->start();
+}
+
+void frmRep::Timer2_Timer() { m_run->tick(); }
+
+void frmRep::reprintRow(int row)
+{
+    if (model->grid().mark(row) != Register::Mark::Blue)
+        return;
+    frmMain* face = Forms::existing<frmMain>();
+    if (!face || face->refusedInDesign())
+        return;
+    gReprint = true;
+    const QString bank = TextMatrix(row, 5);
+    if (const int key = GVariables::getAccKey(bank))
+        face->loadAccount(key);
+    gReprintBank = bank;
+    const QString amount = TextMatrix(row, 8);
+    const auto value = Runtime::toNumber(amount);
+    const frmMain::DrivenCheque cheque{TextMatrix(row, 3),
+                                       QDate::fromString(TextMatrix(row, 4), QStringLiteral("dd-MM-yyyy")),
+                                       value && *value != 0 ? amount : QString(), TextMatrix(row, 10), std::nullopt};
+    const int key = TextMatrix(row, 0).toInt();
+    // Only a cheque the face printed counts as printed.
+    if (!face->printDriven(cheque))
+        return;
+    QString error;
+    if (Register::setPrinted(Db::main(), gCompKey, key, &error) == Register::WriteResult::Failed)
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+}
+
+void frmRep::reprintEnded()
+{
+    cmd11_Click();
+    Forms::unload<frmPrevew>();
+    gReprint = false;
+    gReprintBank.clear();
+}
+
+void frmRep::Command8_Click()
+{
+    if (!Login::isAdmin(gUserType)) {
+        MsgBox(padded("Access Denied", 27), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const int row = rowSel();
+    const QString key = TextMatrix(row, 0);
+    if (row < 2 || key.isEmpty())
+        return;
+    if (Runtime::toNumber(TextMatrix(row, 7)).value_or(0) != 0)
+        frmRecieve::openEdit(this, key.toInt());
+    else
+        frmAdj::openEdit(this, key.toInt());
+}
+
+void frmRep::Command3_Click()
+{
+    if (!Login::isAdmin(gUserType)) {
+        MsgBox(padded("Access denied", 25), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    const int row = rowSel();
+    const QString key = row >= 2 ? TextMatrix(row, 0) : QString();
+    if (!key.isEmpty()) {
+        QString error;
+        const auto stored = Register::loadCheque(Db::main(), gCompKey, key.toInt(), &error);
+        if (!error.isEmpty()) {
+            MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        } else if (stored && MsgBox(lblMsg->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
+                                    QString(), this) == QMessageBox::Yes) {
+            const Register::Writer w{gCompKey, gUserKey, true};
+            if (Register::deleteCheque(Db::main(), w, key.toInt(), &error) == Register::WriteResult::Failed)
+                MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        }
+    }
+    refreshCurrent();
+}
+
+void frmRep::refreshCurrent()
+{
+    const QString caption = FrameTab1->tabText(FrameTab1->currentIndex());
+    if (caption == cap[0]->text())
+        cmd1_Click();
+    else if (caption == cap[1]->text())
+        cmd2_Click();
+    else if (caption == cap[2]->text())
+        cmd11_Click();
+    else if (caption == cap[3]->text())
+        cmbFind_Click();
+    else
+        Command7_Click();
+}
+
+void frmRep::Command5_Click() { frmAdj::openNew(dt->date()); }
+
+void frmRep::Command1_Click() { frmRecieve::openNew(); }
+
+void frmRep::cmd6_Click() { modPrint::printGrid(FG, 2, 40, 1000, 200, 0); }
+
+void frmRep::Cmd7_Click() { cmd6_Click(); }

@@ -1,0 +1,240 @@
+// Reprinting from the register through the real cheque face: marked rows
+// handed over one a tick and printed to PDF in reprint mode, and the issued
+// dialog's "Print Cheque".
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "../workspace/PdfPrintFixture.h"
+#include "app/Forms.h"
+#include "app/Openers.h"
+#include "print/ChequePrinter.h"
+#include "print/PrintForm.h"
+#include "print/frmPrev.h"
+#include "print/frmPrevew.h"
+#include "register/RegisterModel.h"
+#include "register/RowRules.h"
+#include "register/frmAdj.h"
+#include "register/frmRep.h"
+
+using namespace EntryFixture;
+using Register::Mark;
+
+namespace {
+
+const QString kDesign = "The Form is in Design Mode.Cannot Continue";
+
+class RegisterReprint : public PdfPrintFace {
+protected:
+    void SetUp() override
+    {
+        PdfPrintFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gUserType = gUserName = "Admin";
+        modReg::saveSetting("Quillet", "Settings", "Ref", "1");  // the reference is printed
+        frmRep::today = [] { return kToday; };
+        account("AAA-001");
+        hsb = account("HSB-001");
+        r1 = row("HSB-001", "ALPHA", QDate(2024, 4, 2), 125, "R1");
+        r2 = row("HSB-001", "BETA", QDate(2024, 4, 3), 0, "R2");
+        r3 = row("GONE-1", "GAMMA", QDate(2024, 4, 4), 5, "R3");  // an account renamed since
+        r4 = row("HSB-001", "DELTA", QDate(2024, 4, 5), 9, "R4");
+        open();
+        Forms::registry().insert("frmMain", QPointer<QWidget>(face.get()));
+        frmRep::open();
+        w = Forms::existing<frmRep>();
+        QCoreApplication::processEvents();
+        w->FrameTab1->setCurrentIndex(2);
+        w->pcmbBank->setEditText("HSB-001");
+        w->cmd11->click();
+        DialogSeam::clear();
+    }
+    void TearDown() override
+    {
+        Forms::registry().remove("frmMain");
+        Forms::unload<frmAdj>();
+        Forms::unload<frmRep>();
+        frmRep::today = [] { return QDate::currentDate(); };
+        PdfPrintFace::TearDown();
+    }
+    int row(const QString& bank, const QString& party, const QDate& cdate, double amt, const QString& ref)
+    {
+        return Db::insert(Db::main(), "tblChequeDet",
+                          {{"AccAutokey", hsb}, {"compAutokey", 1}, {"party", party}, {"odate", kToday},
+                           {"cdate", cdate}, {"amt", amt}, {"bank", bank}, {"ref", ref}, {"cno", 0},
+                           {"userAutokey", 1}, {"amtRec", 0.0}, {"status", "Prepared"}, {"sec", "0"}});
+    }
+    static QString status(int key)
+    {
+        return Db::scalar(Db::main(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {key}).toString();
+    }
+    void click(int gridRow)
+    {
+        const QPoint at = w->FG->visualRect(w->model->index(gridRow - 1, 3)).center();
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, w->FG->viewport()->mapTo(w, at));
+    }
+    // "Print Selected" answered Yes, then every tick until the run ends.
+    void runToTheEnd()
+    {
+        DialogSeam::queueButton(QMessageBox::Yes);
+        w->Command10->click();
+        ASSERT_TRUE(w->reprintRun()->running());
+        for (int i = 0; i < 100 && w->reprintRun()->running(); ++i)
+            w->Timer2_Timer();
+        ASSERT_FALSE(w->reprintRun()->running());
+    }
+
+    frmRep* w = nullptr;
+    int hsb = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
+};
+
+TEST_P(RegisterReprint, MarkedRowsArePrintedOneATickAndOnlyPrintedOnesBecomePrinted)
+{
+    ASSERT_EQ(w->TextMatrix(2, 0).toInt(), r1);
+    ASSERT_NE(face->Label6->text(), "HSB-001");
+    for (int r : {2, 3, 4})
+        click(r);
+    ASSERT_EQ(w->model->grid().mark(5), Mark::White);
+    runToTheEnd();
+
+    const QStringList files = jobs();
+    ASSERT_EQ(files.size(), 2);
+    const PdfWords::Page first = PdfWords::firstPage(files[0]);
+    const PdfWords::Page second = PdfWords::firstPage(files[1]);
+    EXPECT_TRUE(first.find("ALPHA")) << first.texts().join(' ').toStdString();
+    EXPECT_TRUE(wordWith(first, "125.00"));
+    EXPECT_TRUE(first.find("R1"));
+    EXPECT_TRUE(wordWith(first, PrintEngine::chequeDateText(QDate(2024, 4, 2)).section(' ', 0, 0)));
+    EXPECT_TRUE(second.find("BETA"));
+    EXPECT_FALSE(wordWith(second, "0.00")) << second.texts().join(' ').toStdString();  // no amount
+    EXPECT_EQ(face->Label6->text(), "HSB-001");  // the account loaded by the row's name
+
+    EXPECT_EQ(status(r1), "Printed");
+    EXPECT_EQ(status(r2), "Printed");
+    EXPECT_EQ(status(r3), "Prepared");  // the face could not show its account
+    EXPECT_EQ(status(r4), "Prepared");  // not marked
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
+    EXPECT_EQ(DialogSeam::messages().count("Please select a Bank Account"), 1);
+
+    // The end: "Prepared" afresh, without marks, the preview closed, the switches cleared.
+    EXPECT_EQ(w->shownView(), Register::View::Prepared);
+    EXPECT_EQ(w->Rows(), 6);
+    EXPECT_EQ(w->TextMatrix(2, 0).toInt(), r3);
+    EXPECT_EQ(w->model->grid().mark(2), Mark::White);
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_FALSE(gReprint);
+    EXPECT_TRUE(gReprintBank.isEmpty());
+    EXPECT_FALSE(w->Timer2->isActive());
+}
+
+TEST_P(RegisterReprint, DesignModeRefusesEachMarkedRow)
+{
+    const int acc = hsb;
+    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+    face->newbank_Click();
+    click(2);
+    click(3);
+    DialogSeam::clear();
+    runToTheEnd();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", kDesign, kDesign}));
+    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_EQ(status(r1), "Prepared");
+    EXPECT_EQ(status(r2), "Prepared");
+}
+
+TEST_P(RegisterReprint, NoToTheQuestionAndPrintSelectedDuringARunChangeNothing)
+{
+    click(2);
+    DialogSeam::queueButton(QMessageBox::No);
+    w->Command10->click();
+    EXPECT_FALSE(w->reprintRun()->running());
+    EXPECT_FALSE(w->Timer2->isActive());
+
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    w->Timer2_Timer();  // row 1: brought forward
+    w->Timer2_Timer();  // row 2: printed
+    ASSERT_EQ(jobs().size(), 1);
+    DialogSeam::clear();
+    w->Command10->click();
+    EXPECT_TRUE(DialogSeam::taken().isEmpty());  // not even the question
+    EXPECT_EQ(w->reprintRun()->row(), 3);
+    for (int i = 0; i < 10 && w->reprintRun()->running(); ++i)
+        w->Timer2_Timer();
+    EXPECT_EQ(jobs().size(), 1);  // row 2 only once
+}
+
+TEST_P(RegisterReprint, PrintChequeHandsTheIssuedDialogsChequeToTheFace)
+{
+    w->Command5->click();
+    frmAdj* d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    d->Command4->click();  // bank, payee and reference empty
+    EXPECT_EQ(Forms::existing<frmAdj>(), d);
+    EXPECT_TRUE(DialogSeam::taken().isEmpty());
+
+    d->txtRef->setPlainText("R9");  // one of the three is enough
+    const int acc = hsb;
+    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+    face->newbank_Click();
+    DialogSeam::clear();
+    d->Command4->click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDesign});
+    EXPECT_EQ(Forms::existing<frmAdj>(), d);
+    face->newbank_Click();  // leaves design mode, saving the design
+    DialogSeam::clear();
+
+    d->Combo2->setEditText("HSB-001");
+    d->Combo1->setEditText("OMEGA");
+    d->Text1->setText("77");
+    d->TxtCno->setText("000123");
+    d->dts->setDate(QDate(2024, 6, 7));
+    d->Command4->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmAdj>());
+    ASSERT_EQ(jobs().size(), 1) << DialogSeam::messages().join('|').toStdString();
+    const PdfWords::Page page = PdfWords::firstPage(jobs().first());
+    EXPECT_TRUE(page.find("OMEGA"));
+    EXPECT_TRUE(page.find("R9"));
+    EXPECT_TRUE(wordWith(page, "77.00"));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
+    EXPECT_FALSE(gReprint);
+    EXPECT_TRUE(gReprintBank.isEmpty());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+}
+
+TEST_P(RegisterReprint, AFailedStatusUpdateIsShownAndTheRunGoesOn)
+{
+    const QSqlDatabase db = Db::main();
+    const QString key = QString::number(r1);
+    const bool sqlite = db.driverName() == "QSQLITE";
+    const QStringList ddl =
+        sqlite ? QStringList{"CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet WHEN OLD.CAutokey = " + key +
+                             " BEGIN SELECT RAISE(ABORT, 'status refused'); END"}
+               : QStringList{"CREATE FUNCTION refuse() RETURNS trigger AS $$ BEGIN IF OLD.CAutokey = " + key +
+                                 " THEN RAISE EXCEPTION 'status refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql",
+                             "CREATE TRIGGER refuse BEFORE UPDATE ON tblChequeDet FOR EACH ROW EXECUTE FUNCTION refuse()"};
+    for (const QString& sql : ddl)
+        ASSERT_TRUE(Db::exec(db, sql));
+    click(2);
+    click(3);
+    runToTheEnd();
+    EXPECT_EQ(jobs().size(), 2);
+    const QStringList messages = DialogSeam::messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const QString& m) { return m.contains("status refused"); }),
+              1);
+    EXPECT_EQ(status(r1), "Prepared");
+    EXPECT_EQ(status(r2), "Printed");
+}
+
+QUILLET_ENGINES(RegisterReprint);
+
+}  // namespace

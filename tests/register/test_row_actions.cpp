@@ -1,0 +1,532 @@
+// The register's row actions on the real window: marks, rights, "Edit" and
+// "&Delete", and the two cheque dialogs keyed in and saved.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTest>
+
+#include "RegisterFixture.h"
+#include "register/RegisterModel.h"
+#include "register/frmAdj.h"
+#include "register/frmRecieve.h"
+#include "register/frmRep.h"
+#include "ui/Dialogs.h"
+
+using Register::Mark;
+
+namespace {
+
+const QDate D(2026, 3, 10);
+const QString kDenied = "Access Denied" + QString(27, ' ');
+const QString kDeleteDenied = "Access denied" + QString(25, ' ');
+const QString kInvalid = "Enter valid Details" + QString(31, ' ');
+
+class RowActions : public RegisterDb {
+protected:
+    void SetUp() override
+    {
+        RegisterDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        frmRep::today = [] { return D; };
+        ab = addAccount("AB-1", 1, "100");
+        addAccount("AAA-2");  // sorts before "All"
+        const QDateTime entered(D, QTime(9, 0));
+        issued = addCheque({ab, "AB-1", "Payee", entered, D, 10.0, 0.0, 1, 1, "Prepared", "0", 1, "R-1"});
+        received = addCheque({ab, "AB-1", "Giver", entered, D, 0.0, 7.0, 2, 1, "Prepared"});
+        issued2 = addCheque({ab, "AB-1", "Payee", entered, D.addDays(1), 20.5, 0.0, 3, 1, "Prepared"});
+        DialogSeam::clear();
+    }
+    void TearDown() override
+    {
+        frmRep::today = [] { return QDate::currentDate(); };
+        RegisterDb::TearDown();
+    }
+
+    frmRep* openWindow()
+    {
+        frmRep::open();
+        frmRep* w = Forms::existing<frmRep>();
+        QCoreApplication::processEvents();
+        return w;
+    }
+    static void showPrepared(frmRep* w)
+    {
+        w->FrameTab1->setCurrentIndex(2);
+        w->pcmbBank->setEditText("AB-1");
+        QTest::mouseClick(w->cmd11, Qt::LeftButton);
+    }
+    static QPoint cellPos(frmRep* w, int gridRow, int column = 3)
+    {
+        return w->FG->visualRect(w->model->index(gridRow - 1, column)).center();
+    }
+    // Through the window, as Qt routes the user's presses.
+    static QPoint windowPos(frmRep* w, int gridRow)
+    {
+        return w->FG->viewport()->mapTo(w, cellPos(w, gridRow));
+    }
+    static void click(frmRep* w, int gridRow)
+    {
+        QTest::mouseClick(w->windowHandle(), Qt::LeftButton, {}, windowPos(w, gridRow));
+    }
+    static void doubleClick(frmRep* w, int gridRow)
+    {
+        QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, windowPos(w, gridRow));
+        QCoreApplication::processEvents();
+    }
+    // A dialog takes key focus once it is the active window.
+    static void activate(QWidget* d)
+    {
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    }
+    static Mark mark(frmRep* w, int gridRow) { return w->model->grid().mark(gridRow); }
+    static int count() { return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); }
+    static void typeInto(QWidget* box, const QString& text)
+    {
+        box->setFocus(Qt::OtherFocusReason);
+        QTest::keyClicks(box, text);
+    }
+    // Leaves a box the way the user does: Tab to the next control.
+    static void leave(QWidget* box) { QTest::keyClick(box, Qt::Key_Tab); }
+    static void type(QLineEdit* box, const QString& text)
+    {
+        box->setFocus(Qt::OtherFocusReason);
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, text);
+        leave(box);
+    }
+    static void fill(ChequeDialog* d, const QString& bank, const QString& payee, const QString& cno,
+                     const QString& amount, const QString& status)
+    {
+        d->Combo2->setEditText(bank);
+        d->Combo1->setEditText(payee);
+        type(d->TxtCno, cno);
+        type(d->Text1, amount);
+        d->cmbStatus->setCurrentIndex(d->cmbStatus->findText(status));
+    }
+    static QStringList items(QComboBox* c)
+    {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    }
+
+    int ab = 0, issued = 0, received = 0, issued2 = 0;
+};
+
+TEST_P(RowActions, ClicksMarkIssuedRowsAndShowTheReferenceAndUser)
+{
+    frmRep* w = openWindow();  // "Interval": never painted
+    ASSERT_EQ(w->TextMatrix(2, 0).toInt(), issued);
+    const int rows = w->Rows();
+    click(w, 2);
+    EXPECT_EQ(w->lblRef->text(), "Ref: R-1\r\nUser : Admin");
+    EXPECT_EQ(mark(w, 2), Mark::White);
+    click(w, 2);
+    EXPECT_EQ(mark(w, 2), Mark::Blue);
+    EXPECT_EQ(w->model->data(w->model->index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::blue));
+    click(w, 2);
+    EXPECT_EQ(mark(w, 2), Mark::White);
+
+    click(w, 3);  // received
+    EXPECT_EQ(mark(w, 3), Mark::None);
+    EXPECT_EQ(w->lblRef->text(), "Ref: \r\nUser : Admin");
+    w->lblRef->setText("kept");
+    click(w, 1);  // brought forward
+    EXPECT_EQ(w->lblRef->text(), "kept");
+    click(w, rows - 2);  // "Total"
+    EXPECT_EQ(w->lblRef->text(), "Ref: \r\nUser : ");
+    EXPECT_EQ(w->model->grid().background(rows - 2, 1), Register::bandColour());
+}
+
+TEST_P(RowActions, PreparedStartsWhiteSelectAllMarksIssuedRowsAndARefreshClearsThem)
+{
+    frmRep* w = openWindow();
+    gVchDec = "1000";
+    showPrepared(w);
+    ASSERT_EQ(w->TextMatrix(3, 7), "7.000");
+    ASSERT_EQ(w->TextMatrix(2, 7), "0.000");
+    click(w, 2);
+    EXPECT_EQ(mark(w, 2), Mark::Blue);  // painted white by the refresh
+    click(w, 2);
+    EXPECT_EQ(mark(w, 2), Mark::White);
+
+    QTest::mouseClick(w->Command11, Qt::LeftButton);
+    EXPECT_EQ(mark(w, 2), Mark::Blue);
+    EXPECT_EQ(mark(w, 3), Mark::White);
+    EXPECT_EQ(mark(w, 4), Mark::Blue);
+    QTest::mouseClick(w->Command13, Qt::LeftButton);
+    EXPECT_EQ(mark(w, 2), Mark::White);
+    QTest::mouseClick(w->Command11, Qt::LeftButton);
+    QTest::mouseClick(w->cmd11, Qt::LeftButton);
+    for (int r = 2; r <= 4; ++r)
+        EXPECT_EQ(mark(w, r), Mark::White);
+}
+
+TEST_P(RowActions, RightsOfAUserAgainstAnAdmin)
+{
+    gUserType = "User";
+    frmRep* w = openWindow();
+    w->FG->setCurrentIndex(w->model->index(1, 3));
+    for (QPushButton* b : {w->Command8, w->Command3}) {
+        DialogSeam::clear();
+        QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{b == w->Command8 ? kDenied : kDeleteDenied});
+    }
+    DialogSeam::clear();
+    doubleClick(w, 2);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDenied});
+    EXPECT_FALSE(Forms::existing<frmAdj>());
+    EXPECT_EQ(count(), 3);
+    gUserType = "admin";  // other letter case: no administrator
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDenied});
+
+    // Anyone keys in cheques.
+    gUserType = "User";
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    frmAdj* adj = Forms::existing<frmAdj>();
+    ASSERT_TRUE(adj && adj->isVisible());
+    EXPECT_TRUE(adj->Label4->text().isEmpty());
+    EXPECT_EQ(adj->windowModality(), Qt::ApplicationModal);
+    EXPECT_FALSE(adj->parentWidget());
+    EXPECT_EQ(adj->dts->date(), w->dt->date());
+    adj->Command2_Click();
+    ASSERT_TRUE(w->Command1->isVisible());
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    frmRecieve* rec = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(rec && rec->isVisible());
+    EXPECT_EQ(rec->windowModality(), Qt::NonModal);
+    EXPECT_TRUE(rec->Label4->text().isEmpty());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_P(RowActions, EditOpensTheRowsDialogByItsReceivedAmount)
+{
+    frmRep* w = openWindow();
+    doubleClick(w, 2);
+    frmAdj* adj = Forms::existing<frmAdj>();
+    ASSERT_TRUE(adj && adj->isVisible());
+    EXPECT_EQ(adj->Label4->text(), QString::number(issued));
+    EXPECT_EQ(adj->parentWidget(), w);
+    EXPECT_EQ(adj->windowModality(), Qt::NonModal);
+    EXPECT_EQ(adj->Combo1->currentText(), "Payee");
+    EXPECT_EQ(adj->Text1->text(), "10.00");
+    EXPECT_EQ(mark(w, 2), Mark::White);  // the double-click's first press is one click
+    click(w, 2);
+    EXPECT_EQ(mark(w, 2), Mark::Blue);  // and the next click counts again
+
+    // "Cheque Entry" meanwhile brings the open row forward unchanged.
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_EQ(adj->Label4->text(), QString::number(issued));
+    EXPECT_EQ(adj->windowModality(), Qt::NonModal);
+
+    w->FG->setCurrentIndex(w->model->index(2, 3));  // the received row
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    frmRecieve* rec = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(rec && rec->isVisible());
+    EXPECT_EQ(rec->Label4->text(), QString::number(received));
+    EXPECT_EQ(rec->parentWidget(), w);
+    EXPECT_EQ(rec->Text1->text(), "7.00");
+    EXPECT_EQ(rec->Combo1->currentText(), "Giver");
+
+    // The header, brought-forward and "Total" rows open nothing.
+    Forms::unloadAll();
+    w = openWindow();
+    for (int row : {1, w->Rows() - 2}) {
+        w->FG->setCurrentIndex(w->model->index(row - 1, 3));
+        QTest::mouseClick(w->Command8, Qt::LeftButton);
+    }
+    EXPECT_FALSE(Forms::existing<frmAdj>());
+    EXPECT_FALSE(Forms::existing<frmRecieve>());
+}
+
+TEST_P(RowActions, DeleteAsksAndRefreshesTheCurrentTabEitherWay)
+{
+    frmRep* w = openWindow();
+    showPrepared(w);
+    const int rows = w->Rows();
+    const int late = addCheque({ab, "AB-1", "Late", QDateTime(D, QTime(11, 0)), D, 1.0, 0.0, 4, 1, "Prepared"});
+    w->FG->setCurrentIndex(w->model->index(1, 3));
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w->lblMsg->text()});
+    EXPECT_EQ(w->shownView(), Register::View::Prepared);
+    EXPECT_EQ(w->Rows(), rows + 1);  // refreshed: the late row shows
+    EXPECT_EQ(count(), 4);
+
+    w->FG->setCurrentIndex(w->model->index(1, 3));
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    EXPECT_TRUE(cell(issued, "CAutokey").isNull());
+    EXPECT_EQ(w->Rows(), rows);
+    EXPECT_NE(w->TextMatrix(2, 0).toInt(), issued);
+
+    // A row gone meanwhile: no question, a refresh.
+    w->FG->setCurrentIndex(w->model->index(1, 3));
+    const int gone = w->TextMatrix(2, 0).toInt();
+    Db::exec(db(), "DELETE FROM tblChequeDet WHERE CAutokey = ?", {gone});
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(w->Rows(), rows - 1);
+    (void)late;
+}
+
+TEST_P(RowActions, BothDialogsListTheRegistersEntriesWithoutAll)
+{
+    frmRep* w = openWindow();
+    ASSERT_EQ(items(w->Combo2).first(), "AAA-2");  // "All" does not sort first
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    for (ChequeDialog* d : std::initializer_list<ChequeDialog*>{Forms::existing<frmAdj>(), Forms::existing<frmRecieve>()}) {
+        ASSERT_TRUE(d);
+        EXPECT_EQ(items(d->Combo2), (QStringList{"AAA-2", "AB-1"}));
+        EXPECT_EQ(items(d->Combo1), QStringList{});  // no payees listed on the register
+    }
+}
+
+TEST_P(RowActions, IssuedBoxesAndSaveMessages)
+{
+    openWindow()->Command5->click();
+    frmAdj* d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    activate(d);
+    type(d->TxtCno, "12");
+    EXPECT_EQ(d->TxtCno->text(), "000012");
+    type(d->TxtCno, "abc");
+    EXPECT_EQ(d->TxtCno->text(), "0");
+    gVchDec = "100";
+    type(d->Text1, "1234.5");
+    EXPECT_EQ(d->Text1->text(), "1234.50");
+    gVchDec = "1000";
+    type(d->Text1, "1234.5");
+    EXPECT_EQ(d->Text1->text(), "1234.500");
+    type(d->Text1, "12x");
+    EXPECT_EQ(d->Text1->text(), "12x");
+    d->chkSec->setChecked(true);
+    EXPECT_EQ(d->dts->date(), QDate(2000, 1, 1));
+    d->chkSec->setChecked(false);
+    EXPECT_EQ(d->dts->date(), QDate(2000, 1, 1));
+
+    DialogSeam::clear();
+    d->Command1_Click();  // no status
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Issued"));
+    d->Command1_Click();  // no bank
+    d->Combo2->setEditText("AB-1");
+    d->Command1_Click();  // "12x"
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{d->lbl2->text(), kInvalid, kInvalid}));
+    EXPECT_EQ(count(), 3);
+
+    // A bank of no account is refused when the box is left.
+    DialogSeam::clear();
+    d->Combo2->setEditText("NOPE-1");
+    d->Combo2->setFocus();
+    leave(d->Combo2);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{d->lbl1->text()});
+    EXPECT_EQ(QApplication::focusWidget(), d->Combo2);
+}
+
+TEST_P(RowActions, IssuedAddDuplicateAndEdit)
+{
+    frmRep* w = openWindow();
+    w->dt->setDate(D.addDays(-3));
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    frmAdj* d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    activate(d);
+    gVchDec = "1000";
+    fill(d, "AB-1", "Someone", "77", "1234.5", "Issued");
+    d->txtRef->setPlainText("memo");
+    DialogSeam::clear();
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    ASSERT_EQ(count(), 4);
+    const int key = Db::scalar(db(), "SELECT MAX(CAutokey) FROM tblChequeDet").toInt();
+    EXPECT_EQ(day(key, "odate"), D.toString("yyyy-MM-dd"));
+    EXPECT_EQ(day(key, "cdate"), D.addDays(-3).toString("yyyy-MM-dd"));
+    EXPECT_EQ(cell(key, "AccAutokey").toInt(), ab);
+    EXPECT_EQ(cell(key, "cno").toInt(), 77);
+    EXPECT_DOUBLE_EQ(cell(key, "amt").toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 0);
+    EXPECT_EQ(cell(key, "sec").toString(), "0");
+    EXPECT_EQ(cell(key, "ref").toString(), "memo");
+    EXPECT_EQ(cell(key, "status").toString(), "Issued");
+    EXPECT_EQ(d->Label3->text(), "Last Added : 1234.50");
+    EXPECT_EQ(d->TxtCno->text(), "0");
+    EXPECT_TRUE(d->Text1->text().isEmpty());
+    EXPECT_EQ(d->Combo2->currentText(), "AB-1");  // kept for the next cheque
+
+    // The same number again: No stores nothing, Yes a row with that number.
+    type(d->TxtCno, "77");
+    type(d->Text1, "5");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{d->lbl3->text()});
+    EXPECT_EQ(count(), 4);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    d->Command1_Click();
+    ASSERT_EQ(count(), 5);
+    EXPECT_EQ(Db::scalar(db(), "SELECT cno FROM tblChequeDet ORDER BY CAutokey DESC LIMIT 1").toInt(), 77);
+    EXPECT_EQ(d->TxtCno->text(), "000077");  // the dialog keeps its contents
+    // No number: no question.
+    type(d->TxtCno, "");
+    DialogSeam::clear();
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{});
+    EXPECT_EQ(count(), 6);
+    d->Command2_Click();
+
+    // An edit keeps entry date, user, company and received amount.
+    const int old = Db::insert(db(), "tblChequeDet",
+                               {{"CAutokey", 40000}, {"AccAutokey", ab}, {"compAutokey", 1}, {"party", "P"},
+                                {"odate", QDateTime(D.addDays(-9), QTime(8, 0))}, {"cdate", D}, {"amt", 3.0},
+                                {"bank", "AB-1"}, {"cno", 5}, {"userAutokey", 7}, {"amtRec", 0.0},
+                                {"status", "Stopped"}, {"sec", "0"}});
+    ASSERT_EQ(old, 40000);
+    frmAdj::openEdit(w, old);
+    d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->cmbStatus->currentText(), "");  // a status the list does not hold
+    DialogSeam::clear();
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{d->lbl2->text()});
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Cleared"));
+    d->Combo1->setEditText("Changed");
+    d->Command1_Click();
+    EXPECT_FALSE(Forms::existing<frmAdj>());
+    EXPECT_EQ(cell(old, "party").toString(), "Changed");
+    EXPECT_EQ(cell(old, "status").toString(), "Cleared");
+    EXPECT_EQ(day(old, "odate"), D.addDays(-9).toString("yyyy-MM-dd"));
+    EXPECT_EQ(cell(old, "userAutokey").toInt(), 7);
+    EXPECT_EQ(cell(old, "compAutokey").toInt(), 1);
+}
+
+TEST_P(RowActions, AFailedRewriteSaysWhyAndKeepsTheDialog)
+{
+    frmRep* w = openWindow();
+    frmAdj::openEdit(w, issued);
+    frmAdj* d = Forms::existing<frmAdj>();
+    Db::exec(db(), "DELETE FROM tblChequeDet WHERE CAutokey = ?", {issued});
+    d->Combo1->setEditText("Typed");
+    DialogSeam::clear();
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Forms::existing<frmAdj>(), d);
+    EXPECT_EQ(d->Combo1->currentText(), "Typed");
+    EXPECT_EQ(count(), 2);
+
+    // A login that is no longer "Admin" cannot rewrite.
+    frmRecieve::openEdit(w, received);
+    frmRecieve* r = Forms::existing<frmRecieve>();
+    r->cmbStatus->setCurrentIndex(r->cmbStatus->findText("Received"));
+    gUserType = "User";
+    DialogSeam::clear();
+    r->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDenied});
+    EXPECT_EQ(day(received, "odate"), D.toString("yyyy-MM-dd"));
+}
+
+TEST_P(RowActions, ReceivedEntryAndBoxes)
+{
+    frmRep* w = openWindow();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    frmRecieve* d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    activate(d);
+    EXPECT_EQ(d->windowTitle(), "Cheque Receive ");
+    EXPECT_FALSE(d->Command4->isVisible());
+    EXPECT_EQ(d->dts->date(), D);
+
+    type(d->Text1, "abc");
+    EXPECT_EQ(d->Text1->text(), "abc");
+    DialogSeam::clear();
+    type(d->Text1, "0");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Cannot be Zero value"});
+    EXPECT_EQ(d->Text1->text(), "1.00");
+    type(d->Text1, "7");
+    EXPECT_EQ(d->Text1->text(), "07.00");
+    type(d->TxtCno, "42");
+    EXPECT_EQ(d->TxtCno->text(), "000042");
+    DialogSeam::clear();
+    d->Combo2->setEditText("NOPE-1");
+    d->Combo2->setFocus();
+    leave(d->Combo2);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Enter a valid bank name"});
+
+    DialogSeam::clear();
+    d->Combo2->setEditText("AB-1");
+    d->Command1_Click();
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Deposited"));
+    type(d->Text1, "x");
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{" Cannot save Please select a Status", kInvalid}));
+
+    fill(d, "AB-1", "Giver", "42", "1500.456", "Deposited");
+    d->dts->setDate(D.addDays(-4));
+    d->txtRef->setPlainText("slip");
+    gUserKey = 5;
+    for (int i = 0; i < 2; ++i) {
+        type(d->TxtCno, "42");
+        type(d->Text1, "1500.456");
+        d->Command1_Click();
+    }
+    ASSERT_EQ(count(), 5);  // one number twice: two rows
+    const int key = Db::scalar(db(), "SELECT MAX(CAutokey) FROM tblChequeDet").toInt();
+    EXPECT_DOUBLE_EQ(cell(key, "amt").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 1500.46);
+    EXPECT_EQ(day(key, "odate"), D.toString("yyyy-MM-dd"));
+    EXPECT_EQ(day(key, "cdate"), D.addDays(-4).toString("yyyy-MM-dd"));
+    EXPECT_EQ(cell(key, "userAutokey").toInt(), 5);
+    EXPECT_EQ(cell(key, "cno").toInt(), 42);
+    EXPECT_EQ(cell(key, "ref").toString(), "slip");
+    EXPECT_EQ(d->Label3->text(), "Last Added : 1500.46");
+    EXPECT_EQ(d->TxtCno->text(), "0");
+    EXPECT_TRUE(d->Text1->text().isEmpty());
+    EXPECT_EQ(d->Combo2->currentText(), "AB-1");
+    EXPECT_EQ(d->Combo1->currentText(), "Giver");
+    EXPECT_EQ(d->dts->date(), D.addDays(-4));
+    EXPECT_EQ(d->txtRef->toPlainText(), "slip");
+    EXPECT_EQ(d->cmbStatus->currentText(), "Deposited");
+}
+
+TEST_P(RowActions, ReceivedEditMovesTheEntryDateAndEmptiesAStatusOutsideItsList)
+{
+    frmRep* w = openWindow();
+    Db::update(db(), "tblChequeDet", received, {{"status", "Issued"}, {"userAutokey", 9},
+                                                {"odate", QDateTime(D.addDays(-1), QTime(8, 0))}});
+    frmRecieve::openEdit(w, received);
+    frmRecieve* d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Combo2->currentText(), "AB-1");
+    EXPECT_EQ(d->TxtCno->text(), "000002");
+    EXPECT_EQ(d->cmbStatus->currentText(), "");
+    DialogSeam::clear();
+    d->Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{" Cannot save Please select a Status"});
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Cleared"));
+    d->Command1_Click();
+    EXPECT_FALSE(Forms::existing<frmRecieve>());
+    EXPECT_EQ(day(received, "odate"), D.toString("yyyy-MM-dd"));
+    EXPECT_EQ(cell(received, "userAutokey").toInt(), 9);
+    EXPECT_EQ(cell(received, "compAutokey").toInt(), 1);
+    EXPECT_EQ(cell(received, "status").toString(), "Cleared");
+}
+
+QUILLET_ENGINES(RowActions);
+
+}  // namespace

@@ -1,0 +1,229 @@
+// The row actions' rules without a window: marks, the dialogs' boxes, the
+// reprint run's stepping, and the register rows the dialogs write (both
+// engines).
+
+#include <QTimer>
+
+#include "RegisterFixture.h"
+#include "register/ChequeRecords.h"
+#include "register/RowRules.h"
+
+using namespace Register;
+
+TEST(RowRules, OnlyIssuedChequeRowsTakeAMarkAndAClickFlipsIt)
+{
+    EXPECT_TRUE(markable(RowMap::Cheque, "0.00"));
+    EXPECT_TRUE(markable(RowMap::Cheque, "0.000"));
+    for (const QString received : {"0", "", "5.00", "0.0", " 0.00"})
+        EXPECT_FALSE(markable(RowMap::Cheque, received)) << received.toStdString();
+    for (auto kind : {RowMap::Header, RowMap::BroughtForward, RowMap::Total, RowMap::Empty, RowMap::Outside})
+        EXPECT_FALSE(markable(kind, "0.00"));
+    EXPECT_EQ(clickedMark(Mark::None), Mark::White);  // never painted: white first
+    EXPECT_EQ(clickedMark(Mark::White), Mark::Blue);
+    EXPECT_EQ(clickedMark(Mark::Blue), Mark::White);
+    EXPECT_EQ(infoText("R-1", "ADMIN"), "Ref: R-1\r\nUser : ADMIN");
+}
+
+TEST(RowRules, NumberAndAmountBoxes)
+{
+    struct Case {
+        const char* typed;
+        const char* number;
+    };
+    for (const Case& c : {Case{"12", "000012"}, Case{"1234567", "1234567"}, Case{"abc", "0"}, Case{"", "0"}})
+        EXPECT_EQ(chequeNumberText(c.typed), c.number) << c.typed;
+    EXPECT_EQ(chequeNumberValue(""), 0);
+    EXPECT_EQ(chequeNumberValue("000042"), 42);
+    EXPECT_FALSE(chequeNumberValue("99999999999"));
+    EXPECT_FALSE(chequeNumberValue("abc"));
+
+    EXPECT_EQ(issuedAmountText("1234.5", 2), "1234.50");
+    EXPECT_EQ(issuedAmountText("1234.5", 3), "1234.500");
+    EXPECT_EQ(issuedAmountText("12x", 2), "12x");  // kept as typed, for Save to refuse
+
+    EXPECT_EQ(receivedAmountText("7").text, "07.00");
+    EXPECT_EQ(receivedAmountText("1234.5").text, "1234.50");
+    EXPECT_EQ(receivedAmountText("-3").text, "-03.00");
+    EXPECT_EQ(receivedAmountText("abc").text, "abc");
+    EXPECT_FALSE(receivedAmountText("abc").zero);
+    const ReceivedAmount zero = receivedAmountText("0.001");
+    EXPECT_TRUE(zero.zero);
+    EXPECT_EQ(zero.text, "1.00");
+
+    EXPECT_EQ(storedAmount("1234.5678", 3), 1234.568);
+    EXPECT_EQ(storedAmount("1234.5678", 2), 1234.57);
+    EXPECT_FALSE(storedAmount("x", 2));
+    EXPECT_EQ(lastAddedText("1234.500"), "Last Added : 1234.50");
+}
+
+TEST(ReprintRunSteps, VisitsEveryRowOncePerTickWithTheTimerStoppedMeanwhile)
+{
+    QTimer timer;
+    timer.setInterval(1000);
+    ReprintRun run(&timer);
+    int rows = 4;
+    QList<int> visited;
+    QList<bool> timerDuringVisit;
+    int ends = 0;
+    run.rows = [&] { return rows; };
+    run.visit = [&](int r) {
+        visited << r;
+        timerDuringVisit << timer.isActive();
+    };
+    run.finished = [&] { ++ends; };
+
+    run.tick();  // idle: nothing
+    EXPECT_TRUE(visited.isEmpty());
+    ASSERT_TRUE(run.start());
+    EXPECT_TRUE(timer.isActive());
+    run.tick();
+    EXPECT_TRUE(timer.isActive());
+    EXPECT_FALSE(run.start());  // a second start changes nothing
+    EXPECT_EQ(run.row(), 2);
+    for (int i = 0; i < 3; ++i)
+        run.tick();
+    EXPECT_EQ(visited, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(timerDuringVisit, (QList<bool>{false, false, false}));
+    EXPECT_EQ(ends, 1);
+    EXPECT_FALSE(run.running());
+    EXPECT_FALSE(timer.isActive());
+    run.tick();
+    EXPECT_EQ(ends, 1);
+
+    // A grid refilled shorter during the run ends it at the next tick.
+    visited.clear();
+    ASSERT_TRUE(run.start());
+    run.tick();
+    rows = 1;
+    run.tick();
+    EXPECT_EQ(visited, QList<int>{1});
+    EXPECT_EQ(ends, 2);
+}
+
+class ChequeRecordsTest : public RegisterDb {
+protected:
+    void SetUp() override
+    {
+        RegisterDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        acc = addAccount("AB-1");
+        other = Db::insert(db(), "tblCompMain", {{"displayname", "Other"}});
+        foreign = addCheque({acc, "AB-1", "P", QDateTime(QDate(2026, 1, 2), QTime()), QDate(2026, 1, 3), 5.0, 0.0, 9,
+                             1, "Printed", "0", other});
+    }
+    static ChequeEntry entry()
+    {
+        ChequeEntry e;
+        e.accKey = 1;
+        e.bank = "AB-1";
+        e.party = "Payee";
+        e.cdate = QDate(2026, 4, 5);
+        e.amount = 1234.5;
+        e.ref = "R";
+        e.cno = 12;
+        e.status = "Issued";
+        return e;
+    }
+    int acc = 0, other = 0, foreign = 0;
+    const Writer admin{1, 1, true};
+    const Writer clerk{1, 2, false};
+    const QDate today{2026, 5, 6};
+};
+
+TEST_P(ChequeRecordsTest, IssuedAddAndUpdateKeepWhatTheyMust)
+{
+    ChequeEntry e = entry();
+    e.accKey = acc;
+    e.security = true;
+    const int key = addIssued(db(), clerk, e, today);
+    ASSERT_GT(key, 0);
+    EXPECT_EQ(day(key, "odate"), "2026-05-06");
+    EXPECT_EQ(day(key, "cdate"), "2026-04-05");
+    EXPECT_DOUBLE_EQ(cell(key, "amt").toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 0);
+    EXPECT_EQ(cell(key, "userAutokey").toInt(), 2);
+    EXPECT_EQ(cell(key, "sec").toString(), "1");
+    EXPECT_EQ(cell(key, "cno").toInt(), 12);
+    EXPECT_EQ(duplicateIssued(db(), 1, acc, 12), acc);
+    EXPECT_FALSE(duplicateIssued(db(), 1, acc, 13));
+    EXPECT_FALSE(duplicateIssued(db(), 1, acc, 9));  // the other company's number
+
+    Db::exec(db(), "UPDATE tblChequeDet SET amtRec = 3 WHERE CAutokey = ?", {key});
+    e.party = "Changed";
+    e.security = false;
+    EXPECT_EQ(updateIssued(db(), clerk, key, e), WriteResult::Refused);
+    EXPECT_EQ(updateIssued(db(), admin, key, e), WriteResult::Written);
+    EXPECT_EQ(cell(key, "party").toString(), "Changed");
+    EXPECT_EQ(cell(key, "sec").toString(), "0");
+    EXPECT_EQ(day(key, "odate"), "2026-05-06");
+    EXPECT_EQ(cell(key, "userAutokey").toInt(), 2);
+    EXPECT_EQ(cell(key, "compAutokey").toInt(), 1);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 3);
+
+    // Another company's row is no row at all.
+    EXPECT_EQ(updateIssued(db(), admin, foreign, e), WriteResult::NotFound);
+    EXPECT_EQ(cell(foreign, "party").toString(), "P");
+    EXPECT_FALSE(loadCheque(db(), 1, foreign));
+    EXPECT_EQ(deleteCheque(db(), admin, foreign), WriteResult::NotFound);
+    EXPECT_EQ(setPrinted(db(), 1, foreign), WriteResult::NotFound);
+    EXPECT_EQ(cell(foreign, "CAutokey").toInt(), foreign);
+}
+
+TEST_P(ChequeRecordsTest, ReceivedAddAndUpdateMoveTheEntryDate)
+{
+    ChequeEntry e = entry();
+    e.accKey = acc;
+    e.cno = 0;
+    e.amount = 1500;
+    const int key = addReceived(db(), clerk, e, today);
+    ASSERT_GT(key, 0);
+    EXPECT_DOUBLE_EQ(cell(key, "amt").toDouble(), 0);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 1500);
+    EXPECT_TRUE(cell(key, "sec").isNull());
+    EXPECT_EQ(addReceived(db(), clerk, e, today) > key, true);  // no duplicate test
+
+    EXPECT_EQ(updateReceived(db(), admin, key, e, today.addDays(1)), WriteResult::Written);
+    EXPECT_EQ(day(key, "odate"), "2026-05-07");
+    EXPECT_EQ(cell(key, "userAutokey").toInt(), 2);
+    const auto stored = loadCheque(db(), 1, key);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->bank, "AB-1");
+    EXPECT_EQ(stored->cdate, QDate(2026, 4, 5));
+    EXPECT_EQ(stored->cno, 0);
+    EXPECT_EQ(stored->amtRec, 1500);
+}
+
+TEST_P(ChequeRecordsTest, DeleteAndPrintedStatusWorkOnTheCompanysRowsOnly)
+{
+    const int key = addCheque({acc, "AB-1", "P", QDateTime(today, QTime()), today, 5.0, 0.0, 1, 1, "Prepared"});
+    EXPECT_EQ(setPrinted(db(), 1, key), WriteResult::Written);
+    EXPECT_EQ(cell(key, "status").toString(), "Printed");
+    EXPECT_EQ(deleteCheque(db(), clerk, key), WriteResult::Refused);
+    EXPECT_EQ(deleteCheque(db(), admin, key), WriteResult::Written);
+    EXPECT_TRUE(cell(key, "CAutokey").isNull());
+    EXPECT_EQ(deleteCheque(db(), admin, key), WriteResult::NotFound);
+    EXPECT_EQ(setPrinted(db(), 1, key), WriteResult::NotFound);
+}
+
+TEST_P(ChequeRecordsTest, AKeyAbove32767IsReadAndWritten)
+{
+    const int key = Db::insert(db(), "tblChequeDet",
+                               {{"CAutokey", 40000}, {"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"},
+                                {"amt", 1.0}, {"amtRec", 0.0}, {"status", "Prepared"}});
+    ASSERT_EQ(key, 40000);
+    ASSERT_TRUE(loadCheque(db(), 1, 40000));
+    EXPECT_EQ(setPrinted(db(), 1, 40000), WriteResult::Written);
+    EXPECT_EQ(cell(40000, "status").toString(), "Printed");
+}
+
+TEST_P(ChequeRecordsTest, TooLongATextIsRefusedWithItsReason)
+{
+    ChequeEntry e = entry();
+    e.party = QString(300, 'x');
+    QString error;
+    EXPECT_EQ(addIssued(db(), admin, e, today, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+QUILLET_ENGINES(ChequeRecordsTest);
