@@ -84,8 +84,8 @@ TEST_F(WorksheetReader, UsedRangeIsTheRectangleOfValues)
     ASSERT_TRUE(b2.has_value());
     EXPECT_EQ(b2->rows, 3);
     EXPECT_EQ(b2->columns, 2);
-    EXPECT_EQ(column(*b2, 0), (QStringList{"first", "FALSE", ""}));
-    EXPECT_EQ(column(*b2, 1), (QStringList{"", "", "TRUE"}));
+    EXPECT_EQ(column(*b2, 0), (QStringList{"first", "False", ""}));
+    EXPECT_EQ(column(*b2, 1), (QStringList{"", "", "True"}));
     // One cell is a table of one cell; an empty sheet a table of no rows.
     const auto single = Worksheet::read(path, "Single");
     ASSERT_TRUE(single.has_value());
@@ -123,7 +123,7 @@ TEST_F(WorksheetReader, CellTextsDoNotDependOnTheLocale)
         {123456789012.25, "123456789012.25"},
         {1e15, "1e+15"},
         {1e-7, "1e-07"},
-        {true, "TRUE"},
+        {true, "True"},
         {QDate(2024, 12, 31), "31-12-2024"},
         {QDateTime(QDate(2024, 1, 2), QTime(13, 5, 9)), "02-01-2024 13:05:09"},
         {QTime(7, 30), "07:30:00"},
