@@ -198,6 +198,59 @@ QString resolve(const QString& base, const QString& target)
     return parts.join(QLatin1Char('/'));
 }
 
+// A zip entry as a device for QXmlStreamReader: it ends in a read error as
+// soon as more than the limit has come out, so a part that unpacks without
+// end costs time up to the limit and no memory.
+class PartDevice : public QIODevice {
+public:
+    PartDevice(QuaZipFile* file, qint64 limit) : m_file(file), m_limit(limit) {}
+    bool isSequential() const override { return true; }
+    bool overLimit = false;
+    bool failed = false;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        const qint64 n = m_file->read(data, max);
+        if (n < 0) {
+            failed = true;
+            return -1;
+        }
+        m_total += n;
+        if (m_total > m_limit) {
+            overLimit = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QuaZipFile* m_file;
+    qint64 m_limit;
+    qint64 m_total = 0;
+};
+
+// No part of a workbook needs a document type declaration, and one may
+// declare entities that expand beyond any limit: a part holding one is
+// refused.
+bool isDoctype(const QXmlStreamReader& xml) { return xml.tokenType() == QXmlStreamReader::DTD; }
+
+bool hasDoctype(const QByteArray& data)
+{
+    QXmlStreamReader xml(data);
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (isDoctype(xml))
+            return true;
+        if (xml.tokenType() == QXmlStreamReader::StartElement)
+            return false;
+    }
+    return false;
+}
+
+const QString kDoctype = QStringLiteral("a document type declaration");
+
 struct Rel {
     QString target;  // part name
     QString type;    // the type's last segment ("worksheet", "sharedStrings" ...)
@@ -277,10 +330,13 @@ public:
             return std::nullopt;
         if (!m_stylesPart.isEmpty() && !styles(error))
             return std::nullopt;
-        const auto data = part(target, error);
-        if (!data)
+        std::optional<Table> table;
+        if (!streamPart(target, error, false, [&](QXmlStreamReader& xml, Error* e) {
+                table = cells(xml, e);
+                return table.has_value();
+            }))
             return std::nullopt;
-        return cells(*data, error);
+        return table;
     }
 
 private:
@@ -314,7 +370,62 @@ private:
         file.close();
         if (file.getZipError() != UNZ_OK)  // a wrong checksum: the part was cut or altered
             return failWith<QByteArray>(error, Error::Damaged, name);
+        if (hasDoctype(data))
+            return failWith<QByteArray>(error, Error::Damaged, kDoctype);
         return data;
+    }
+
+    // Streams a part through parse(xml), which returns false with the error
+    // set; the large parts (the sheet, the shared strings) are never held
+    // whole. A missing optional part parses nothing.
+    template <class Parse>
+    bool streamPart(const QString& name, Error* error, bool optional, Parse parse)
+    {
+        if (!m_zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+            if (optional)
+                return true;
+            failWith<bool>(error, Error::Damaged, QStringLiteral("no part %1").arg(name));
+            return false;
+        }
+        QuaZipFileInfo64 info;
+        if (m_zip.getCurrentFileInfo(&info) && (info.flags & 1)) {
+            failWith<bool>(error, Error::Protected);
+            return false;
+        }
+        QuaZipFile file(&m_zip);
+        if (!file.open(QIODevice::ReadOnly)) {
+            failWith<bool>(error, Error::Damaged, name);
+            return false;
+        }
+        PartDevice device(&file, current().partBytes);
+        device.open(QIODevice::ReadOnly);
+        QXmlStreamReader xml(&device);
+        Error parseError;
+        bool ok = parse(xml, &parseError);
+        if (ok) {  // what follows the document still counts towards the checksum
+            char buf[4096];
+            while (device.read(buf, sizeof buf) > 0) {
+            }
+        }
+        if (device.overLimit) {
+            failWith<bool>(error, Error::TooLarge);
+            return false;
+        }
+        if (device.failed) {
+            failWith<bool>(error, Error::Damaged, name);
+            return false;
+        }
+        if (!ok) {
+            if (error)
+                *error = parseError;
+            return false;
+        }
+        file.close();
+        if (file.getZipError() != UNZ_OK) {
+            failWith<bool>(error, Error::Damaged, name);
+            return false;
+        }
+        return true;
     }
 
     std::optional<QHash<QString, Rel>> rels(const QString& name, Error* error, bool optional)
@@ -352,38 +463,44 @@ private:
 
     bool sharedStrings(Error* error)
     {
-        const auto data = part(m_sharedPart, error, true);
-        if (!data)
-            return false;
         m_shared.clear();
-        QXmlStreamReader xml(*data);
-        QString text;
-        int depthInPhonetic = 0;
-        while (!xml.atEnd()) {
-            switch (xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (xml.name() == u"si")
-                    text.clear();
-                else if (xml.name() == u"rPh")
-                    ++depthInPhonetic;  // reading aids, not part of the text
-                else if (xml.name() == u"t" && depthInPhonetic == 0)
-                    text += xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                break;
-            case QXmlStreamReader::EndElement:
-                if (xml.name() == u"si")
-                    m_shared << text;
-                else if (xml.name() == u"rPh")
-                    --depthInPhonetic;
-                break;
-            default:
-                break;
+        return streamPart(m_sharedPart, error, true, [this](QXmlStreamReader& xml, Error* e) {
+            QString text;
+            int depthInPhonetic = 0;
+            while (!xml.atEnd()) {
+                switch (xml.readNext()) {
+                case QXmlStreamReader::DTD:
+                    failWith<bool>(e, Error::Damaged, kDoctype);
+                    return false;
+                case QXmlStreamReader::StartElement:
+                    if (xml.name() == u"si")
+                        text.clear();
+                    else if (xml.name() == u"rPh")
+                        ++depthInPhonetic;  // reading aids, not part of the text
+                    else if (xml.name() == u"t" && depthInPhonetic == 0)
+                        text += xml.readElementText(QXmlStreamReader::IncludeChildElements);  // runs join
+                    break;
+                case QXmlStreamReader::EndElement:
+                    if (xml.name() == u"si") {
+                        m_shared << text;
+                        if (m_shared.size() > current().cells) {
+                            failWith<bool>(e, Error::TooLarge);
+                            return false;
+                        }
+                    } else if (xml.name() == u"rPh") {
+                        --depthInPhonetic;
+                    }
+                    break;
+                default:
+                    break;
+                }
             }
-        }
-        if (xml.hasError()) {
-            failWith<bool>(error, Error::Damaged, xml.errorString());
-            return false;
-        }
-        return true;
+            if (xml.hasError()) {
+                failWith<bool>(e, Error::Damaged, xml.errorString());
+                return false;
+            }
+            return true;
+        });
     }
 
     bool styles(Error* error)
@@ -419,13 +536,15 @@ private:
         return true;
     }
 
-    std::optional<Table> cells(const QByteArray& data, Error* error)
+    std::optional<Table> cells(QXmlStreamReader& xml, Error* error)
     {
         QList<Cell> out;
-        QXmlStreamReader xml(data);
         int row = -1, col = -1;
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
+            const auto token = xml.readNext();
+            if (token == QXmlStreamReader::DTD)
+                return failWith<Table>(error, Error::Damaged, kDoctype);
+            if (token != QXmlStreamReader::StartElement)
                 continue;
             const auto a = xml.attributes();
             if (xml.name() == u"row") {
@@ -717,7 +836,7 @@ QString cellText(const QVariant& value)
     case QMetaType::UnknownType:
         return QString();
     case QMetaType::Bool:
-        return value.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double: {
         const double d = value.toDouble();
         const double a = std::fabs(d);

@@ -23,6 +23,8 @@ struct Error {
         TooLarge = 1004,     // beyond the limits below
         Damaged = 1005,      // a workbook whose parts cannot be read
         NoSheet = 1006,      // no worksheet of the asked name
+        FewColumns = 1007,   // a sheet narrower than a batch row (BatchImport)
+        EmptySheet = 1008,   // a sheet without a value (BatchImport)
     };
     int number = 0;
     QString description;
@@ -43,7 +45,7 @@ struct Table {
 // are read at most to their limit, whatever their headers claim.
 struct Limits {
     qint64 fileBytes = 64LL << 20;
-    qint64 partBytes = 128LL << 20;  // one unpacked part of an ".xlsx"
+    qint64 partBytes = 256LL << 20;  // one unpacked part of an ".xlsx" (streamed)
     qint64 cells = 4'000'000;        // of the used range
 };
 void setLimits(const Limits& limits);  // tests lower them
@@ -59,7 +61,7 @@ std::optional<Table> read(const QString& path, const QString& sheet, Error* erro
 // A value as text, the same on every machine: an empty cell "", a number in
 // its shortest form with "." (exponent only below 1e-5 or from 1e15), a date
 // as gDateFmt, a time as "HH:mm:ss" (after the date when both), truth values
-// "TRUE" and "FALSE".
+// "True" and "False".
 QString cellText(const QVariant& value);
 
 }  // namespace Worksheet

@@ -12,9 +12,12 @@ namespace {
 const QString kApp = QStringLiteral("Quillet");
 const QString kSection = QStringLiteral("Excel");
 
-void report(const Worksheet::Error& e, QWidget* window)
+const QString kName = QStringLiteral("name");
+const QString kSheet = QStringLiteral("sheet");
+
+void report(const Worksheet::Error& e, const QString& path, QWidget* window)
 {
-    MsgBox(e.text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), window);
+    MsgBox(path + QStringLiteral("\n\n") + e.text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), window);
 }
 }  // namespace
 
@@ -26,37 +29,45 @@ void listWorksheets(const Window& w)
         return;
     }
     const QString path = chosen.trimmed();
-    w.Text1->setText(path);
-    w.Combo1->clear();
     Worksheet::Error error;
     const auto names = Worksheet::sheetNames(path, &error);
     if (!names) {
-        report(error, w.window);
+        report(error, path, w.window);
         return;
     }
+    w.Text1->setText(path);
+    w.Combo1->clear();
     if (w.remember)
-        modReg::saveSetting(kApp, kSection, QStringLiteral("name"), path);
+        modReg::writeReg(kApp, kSection, kName, path);
     w.Combo1->addItems(*names);
     w.Combo1->setCurrentIndex(-1);
 }
 
 std::optional<Worksheet::Table> readWorksheet(const Window& w)
 {
-    if (w.Combo1->currentIndex() < 0) {
+    const bool chosen = w.sheetByText ? !w.Combo1->currentText().isEmpty() : w.Combo1->currentIndex() >= 0;
+    if (!chosen) {
         MsgBox(w.noSheetMessage, QMessageBox::Ok, QMessageBox::Critical, QString(), w.window);
         w.Combo1->setFocus(Qt::OtherFocusReason);
         return std::nullopt;
     }
-    const QString sheet = w.Combo1->itemText(w.Combo1->currentIndex());
+    const QString sheet = w.sheetByText ? w.Combo1->currentText() : w.Combo1->itemText(w.Combo1->currentIndex());
+    const QString path = w.Text1->text();
     Worksheet::Error error;
-    auto table = Worksheet::read(w.Text1->text(), sheet, &error);
+    auto table = Worksheet::read(path, sheet, &error);
     if (!table) {
-        report(error, w.window);
+        report(error, path, w.window);
         return std::nullopt;
     }
     if (w.remember)
-        modReg::saveSetting(kApp, kSection, QStringLiteral("sheet"), sheet);
+        modReg::writeReg(kApp, kSection, kSheet, sheet);
     return table;
+}
+
+void restore(const Window& w)
+{
+    w.Text1->setText(modReg::readReg(kApp, kSection, kName, w.Text1->text()));
+    w.Combo1->setEditText(modReg::readReg(kApp, kSection, kSheet, w.Combo1->currentText()));
 }
 
 }  // namespace WorksheetImport

@@ -24,16 +24,24 @@ struct Window {
     QString cancelMessage;        // shown when the dialog is cancelled
     QString noSheetMessage;       // shown when no worksheet is chosen
     bool remember = false;
+    // The batch window's Combo1 is editable: the sheet read is its text (a
+    // name restored or typed), not the entry chosen in its list.
+    bool sheetByText = false;
 };
 
 // The file dialog ("Open XLS File", in the home folder); on a choice the path
 // goes into Text1 and the worksheets into Combo1. A workbook that cannot be
-// read shows its error and lists nothing.
+// read shows its error (naming the file) and leaves Text1 and Combo1 as
+// they were.
 void listWorksheets(const Window& w);
 
 // The used range of the worksheet chosen in Combo1's list, or nothing: with
 // no worksheet chosen the window's message (focus to Combo1), with a failing
 // read its error.
 std::optional<Worksheet::Table> readWorksheet(const Window& w);
+
+// Puts the remembered workbook and sheet into Text1 and Combo1's text; each
+// keeps its current text when nothing is remembered.
+void restore(const Window& w);
 
 }  // namespace WorksheetImport

@@ -26,6 +26,8 @@
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
 #include "app/frmMdi.h"
+#include "batch/BatchImport.h"
+#include "batch/WorksheetImport.h"
 #include "batch/frmAmount.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -143,7 +145,15 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     Command4 = WindowKit::button(this, QStringLiteral("Command4"), QString(), 8300, 150, 300, 300);
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    place(Frame2, 5160, 1900, 3000, 500);
+    place(Frame2, 5160, 1890, 6135, 540);
+    Label1_6 = caption(Frame2, QStringLiteral("Label1(6)"), QStringLiteral("Excel File"), 60, 165, 700);
+    Text1 = textBox(Frame2, QStringLiteral("Text1"), QString(), Qt::AlignLeft, 780, 135, 2400);
+    Text1->setReadOnly(true);
+    Label2 = caption(Frame2, QStringLiteral("Label2"), QStringLiteral("Worksheet"), 3260, 165, 800);
+    Combo1 = new QComboBox(Frame2);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setEditable(true);
+    place(Combo1, 4080, 135, 1980, 315);
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     place(Text2, 8300, 600, 300, 300);
@@ -167,6 +177,15 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     Picture1 = WindowKit::bottomBar(this, 11475, 660, 8580);
     Command9 = WindowKit::button(Picture1, QStringLiteral("Command9"), QString(), 120, 150, 1800, 375);
     Command5 = WindowKit::button(Picture1, QStringLiteral("Command5"), QStringLiteral("&Close"), 9480, 150, 1800, 375);
+    Command8 = WindowKit::button(Picture1, QStringLiteral("Command8"), QStringLiteral("Open"), 2040, 150, 1200, 375);
+    Command7 = WindowKit::button(Picture1, QStringLiteral("Command7"), QStringLiteral("Import Data"), 3360, 150, 1500, 375);
+    Label1_7 = new QLabel(QStringLiteral("Columns in order: party name, cheque date, bank name, cheque number, ref, amount"),
+                          Picture1);
+    Label1_7->setObjectName(QStringLiteral("Label1(7)"));
+    Label1_7->setWordWrap(true);
+    Label1_7->setStyleSheet(QStringLiteral("color: red"));
+    place(Label1_7, 4980, 60, 4380, 540);
+    showImport(false);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -208,6 +227,8 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     connect(Command4, &QPushButton::clicked, this, [this] { WindowKit::unloadSelf(this); });
     connect(Command5, &QPushButton::clicked, this, &frmBPrint::Command5_Click);
     connect(Command9, &QPushButton::clicked, this, &frmBPrint::Command9_Click);
+    connect(Command8, &QPushButton::clicked, this, &frmBPrint::Command8_Click);
+    connect(Command7, &QPushButton::clicked, this, &frmBPrint::Command7_Click);
     connect(Check1, &QCheckBox::clicked, this, &frmBPrint::Check1_Click);
     connect(Timer1, &QTimer::timeout, this, &frmBPrint::Timer1_Timer);
     connect(cmbMode, &QComboBox::activated, this, &frmBPrint::cmbMode_Click);
@@ -244,6 +265,7 @@ void frmBPrint::openWindow(const QString& owner)
     frmBPrint* w = Forms::get<frmBPrint>();
     if (w->parentWidget() != parent)
         w->setParent(parent, w->windowFlags());
+    w->showImport(owner == QLatin1String("frmMain"));
     WindowKit::bringForward(w);
 }
 
@@ -258,6 +280,7 @@ void frmBPrint::Form_Load()
     setfg();
     GetNewNos();
     OptCompany->setChecked(true);
+    WorksheetImport::restore(importControls());
 }
 
 void frmBPrint::Form_Activate()
@@ -440,6 +463,43 @@ void frmBPrint::Command9_Click()
     setfg();
     Text2->setPlainText(QGuiApplication::clipboard()->text());
     model->setRows(Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals()));
+}
+
+// --- the import from a worksheet ---
+
+WorksheetImport::Window frmBPrint::importControls()
+{
+    return {this,
+            Text1,
+            Combo1,
+            QStringLiteral("Text Files (*.xls);;Excel 2007 (*.xlsx)"),
+            QStringLiteral("Cancelled"),
+            lbl[6]->text(),
+            true,
+            true};
+}
+
+void frmBPrint::showImport(bool on)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Command8, Command7, Label1_7})
+        w->setVisible(on);
+}
+
+void frmBPrint::Command8_Click() { WorksheetImport::listWorksheets(importControls()); }
+
+void frmBPrint::Command7_Click()
+{
+    const auto table = WorksheetImport::readWorksheet(importControls());
+    if (!table)
+        return;
+    BatchImport::Result result = BatchImport::forBatchGrid(*table, today(), FaceLink::accountName(), decimals());
+    // An empty sheet leaves the grid as it was.
+    if (!result.rows.isEmpty()) {
+        setfg();
+        model->setRows(std::move(result.rows));
+    }
+    if (!result.message.isEmpty())
+        MsgBox(result.message, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 }
 
 // --- the run ---

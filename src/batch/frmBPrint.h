@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "batch/BatchModel.h"
+#include "batch/WorksheetImport.h"
 
 class QCheckBox;
 class QComboBox;
@@ -75,6 +76,17 @@ public:
     QLabel* lblStopped;      // %1 cheque number, %2 row
     QLabel* lblNotRecorded;  // %1 cheque number, %2 row
 
+    // The import from a worksheet: Frame2 and the two buttons, shown only
+    // when the cheque window's "Import From Excel" opens the window.
+    QLineEdit* Text1;         // the workbook's path, locked
+    QComboBox* Combo1;        // its worksheets; editable
+    QLabel* Label1_6;         // "Label1(6)": "Excel File"
+    QLabel* Label2;           // "Worksheet"
+    QLabel* Label1_7;         // "Label1(7)": the columns the sheet must hold
+    QPushButton* Command8;    // "Open"
+    QPushButton* Command7;    // "Import Data"
+    void showImport(bool on);
+
     int cntr = 1;             // the row the next tick prints
     // Today for the entered dates and the paste; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
@@ -97,6 +109,8 @@ public slots:
     void Command3_Click();   // Generate
     void Command5_Click();   // Close
     void Command9_Click();   // paste
+    void Command8_Click();   // Open
+    void Command7_Click();   // Import Data
     void Check1_Click();
     void Timer1_Timer();
     void cmbMode_Click();
@@ -121,6 +135,7 @@ private:
     void stopRun(int printedRows, const QString& message);
     bool refusedForRun();
     int decimals() const;
+    WorksheetImport::Window importControls();
     bool m_running = false;
     bool m_stepping = false;
 };

@@ -61,7 +61,7 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 {
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
-        seam().shown.append({QStringLiteral("msg"), text, t});
+        seam().shown.append({QStringLiteral("msg"), text, t, QString(), icon});
         if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
             return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
         return defaultButton(buttons);

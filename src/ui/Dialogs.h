@@ -58,6 +58,7 @@ struct Shown {
     QString text;   // message or prompt or caption
     QString title;
     QString dir;    // file dialogs: where the dialog would open (startPath)
+    QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes
 };
 // While on, no dialog is shown: the queued answers are taken in order. With
 // none queued, a message box answers its first default (Ok, Yes, or the first

@@ -62,11 +62,17 @@ TEST_P(BatchWindow, TheMenuItemsAndTheIconOpenTheOneWindow)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->parentWidget(), face.get());
     EXPECT_EQ(w->windowTitle(), "Batch Printing");
-    EXPECT_FALSE(w->Frame2->isVisible());
+    // "Import From Excel" shows the import frame and its two buttons.
+    EXPECT_TRUE(w->Frame2->isVisible());
+    EXPECT_TRUE(w->Command8->isVisible());
+    EXPECT_TRUE(w->Command7->isVisible());
     EXPECT_FALSE(w->optBatch->isVisible());
     face->bprint_Click();
     EXPECT_EQ(Forms::existing<frmBPrint>(), w);
     EXPECT_NE(w->parentWidget(), face.get());  // the icon bar's
+    EXPECT_FALSE(w->Frame2->isVisible());
+    EXPECT_FALSE(w->Command8->isVisible());
+    EXPECT_FALSE(w->Command7->isVisible());
     EXPECT_EQ(w->model->headerData(7, Qt::Horizontal).toString(), "Amount");
     EXPECT_EQ(w->Command3->text(), "Generate");
     EXPECT_EQ(w->txtNo->text(), "4");

@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "HandBook.h"
 #include "XlsxFixture.h"
 #include "batch/Worksheet.h"
 
@@ -84,8 +86,8 @@ TEST_F(WorksheetReader, UsedRangeIsTheRectangleOfValues)
     ASSERT_TRUE(b2.has_value());
     EXPECT_EQ(b2->rows, 3);
     EXPECT_EQ(b2->columns, 2);
-    EXPECT_EQ(column(*b2, 0), (QStringList{"first", "FALSE", ""}));
-    EXPECT_EQ(column(*b2, 1), (QStringList{"", "", "TRUE"}));
+    EXPECT_EQ(column(*b2, 0), (QStringList{"first", "False", ""}));
+    EXPECT_EQ(column(*b2, 1), (QStringList{"", "", "True"}));
     // One cell is a table of one cell; an empty sheet a table of no rows.
     const auto single = Worksheet::read(path, "Single");
     ASSERT_TRUE(single.has_value());
@@ -123,7 +125,7 @@ TEST_F(WorksheetReader, CellTextsDoNotDependOnTheLocale)
         {123456789012.25, "123456789012.25"},
         {1e15, "1e+15"},
         {1e-7, "1e-07"},
-        {true, "TRUE"},
+        {true, "True"},
         {QDate(2024, 12, 31), "31-12-2024"},
         {QDateTime(QDate(2024, 1, 2), QTime(13, 5, 9)), "02-01-2024 13:05:09"},
         {QTime(7, 30), "07:30:00"},
@@ -187,6 +189,73 @@ TEST_F(WorksheetReader, BadFilesGiveAnErrorAndNothingElse)
     }
     Worksheet::setLimits({});
     EXPECT_EQ(readError(good), 0);
+}
+
+// Every kind of value as a workbook holds it, under both date systems: the
+// same dates come out of serials 1462 days apart.
+TEST_F(WorksheetReader, ValuesOfEveryKindInBothDateSystems)
+{
+    const QByteArray shared = "<si><r><rPr><b/></rPr><t xml:space=\"preserve\">Alpha </t></r><r><t>Ltd</t></r>"
+                              "<rPh><t>reading aid</t></rPh></si>";
+    for (const bool date1904 : {false, true}) {
+        SCOPED_TRACE(date1904);
+        const QByteArray serial = QByteArray::number(date1904 ? 45356 - 1462 : 45356);
+        const QByteArray row = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c>"
+                               "<c r=\"B1\" s=\"1\"><v>" + serial + "</v></c>"
+                               "<c r=\"C1\" s=\"2\"><v>" + serial + ".5</v></c>"
+                               "<c r=\"D1\" t=\"inlineStr\"><is><r><t>In</t></r><r><t>line</t></r></is></c>"
+                               "<c r=\"E1\"><f>1000+500</f><v>1500</v></c>"
+                               "<c r=\"F1\" t=\"str\"><f>\"te\"&amp;\"xt\"</f><v>text</v></c>"
+                               "<c r=\"G1\" t=\"b\"><v>1</v></c>"
+                               "<c r=\"H1\" t=\"e\"><f>1/0</f><v>#DIV/0!</v></c>"
+                               "<c r=\"I1\" s=\"3\"><v>" + serial + "</v></c></row>";
+        const QString path = file(date1904 ? "1904.xlsx" : "1900.xlsx");
+        ASSERT_TRUE(HandBook::writeZip(path, HandBook::book(row, date1904, shared)));
+        Worksheet::Error e;
+        const auto t = Worksheet::read(path, "Sheet1", &e);
+        ASSERT_TRUE(t.has_value()) << e.text().toStdString();
+        QStringList texts;
+        for (int c = 0; c < t->columns; ++c)
+            texts << Worksheet::cellText(t->at(0, c));
+        EXPECT_EQ(texts, (QStringList{"Alpha Ltd", "05-03-2024", "05-03-2024 12:00:00", "Inline", "1500", "text",
+                                      "True", "#DIV/0!", QString::fromLatin1(serial)}));
+    }
+}
+
+// Refused before they cost memory: document type declarations in any part
+// (entities could expand without end), and a small file whose sheet unpacks
+// beyond the limit. A workbook named ".xls" is still read by its content.
+TEST_F(WorksheetReader, RefusesDeclarationsAndPartsThatUnpackBeyondTheLimit)
+{
+    const QByteArray cell = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>x</t></is></c></row>";
+    const QByteArray laughs = "<!DOCTYPE worksheet [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;\">]>";
+    HandBook::Parts inSheet = HandBook::book(cell, false, {}, laughs);
+    HandBook::Parts inShared = HandBook::book(cell, false, "<si><t>y</t></si>");
+    inShared.last().second.replace("<sst>", "<!DOCTYPE sst><sst>");
+    HandBook::Parts inWorkbook = HandBook::book(cell);
+    inWorkbook[1].second.replace("<workbook ", "<!DOCTYPE workbook SYSTEM \"file:///etc/passwd\"><workbook ");
+    for (const auto& [name, parts] : {std::pair{"sheet.xlsx", inSheet}, std::pair{"shared.xlsx", inShared},
+                                      std::pair{"workbook.xlsx", inWorkbook}}) {
+        const QString path = file(name);
+        ASSERT_TRUE(HandBook::writeZip(path, parts));
+        Worksheet::Error e;
+        EXPECT_FALSE(Worksheet::read(path, "Sheet1", &e).has_value()) << name;
+        EXPECT_EQ(e.number, Worksheet::Error::Damaged) << name;
+        EXPECT_TRUE(e.description.contains("document type declaration")) << e.text().toStdString();
+    }
+
+    const QString bomb = file("bomb.xlsx");
+    ASSERT_TRUE(HandBook::writeZip(bomb, HandBook::book(cell + QByteArray(8 << 20, ' ') + cell)));
+    EXPECT_LT(QFileInfo(bomb).size(), 64 << 10);
+    Worksheet::setLimits({64 << 20, 2 << 20, 4'000'000});
+    EXPECT_TRUE(Worksheet::sheetNames(bomb).has_value());  // the sheet is not unpacked to list it
+    EXPECT_EQ(readError(bomb, "Sheet1"), Worksheet::Error::TooLarge);
+    Worksheet::setLimits({});
+    EXPECT_EQ(readError(bomb, "Sheet1"), 0);
+
+    const QString named = file("really-xlsx.xls");
+    ASSERT_TRUE(XlsxFixture::writeNames(named));
+    EXPECT_EQ(readError(named), 0);
 }
 
 }  // namespace

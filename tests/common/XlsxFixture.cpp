@@ -43,6 +43,18 @@ bool write(const QString& path, const QList<Sheet>& sheets, bool inlineStrings)
                 o.insert("t", "d");
                 o.insert("v", c.value.toDate().toString(Qt::ISODate));
                 break;
+            case QMetaType::QVariantMap: {  // a formula and its cached value
+                const QVariantMap m = c.value.toMap();
+                const QVariant cached = m.value("v");
+                o.insert("t", cached.typeId() == QMetaType::QString ? "fs" : "f");
+                o.insert("f", m.value("f").toString());
+                o.insert("v", QJsonValue::fromVariant(cached));
+                break;
+            }
+            case QMetaType::QStringList:
+                o.insert("t", "r");
+                o.insert("v", QJsonArray::fromStringList(c.value.toStringList()));
+                break;
             default:
                 o.insert("t", "s");
                 o.insert("v", c.value.toString());

@@ -8,13 +8,18 @@
 
 namespace XlsxFixture {
 
-// A value at a place (from 0): text, a double, a bool, or a QDate (written
-// as a date serial under a day-month-year format).
+// A value at a place (from 0): text, a double, a bool, a QDate (written
+// as a date serial under a day-month-year format), a QStringList (rich text
+// runs), or a formula: formula("=A1*2", cached number or text).
 struct Cell {
     int row;
     int col;
     QVariant value;
 };
+inline QVariant formula(const QString& f, const QVariant& cached)
+{
+    return QVariantMap{{QStringLiteral("f"), f}, {QStringLiteral("v"), cached}};
+}
 struct Sheet {
     QString name;
     QList<Cell> cells;

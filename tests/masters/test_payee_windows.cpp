@@ -308,18 +308,20 @@ TEST_P(PayeeImport, ReadsTheFirstColumnOfEitherKindOfWorkbook)
     choose(w, QStringLiteral(QUILLET_TEST_FILES "/../batch/names.xls"), 0);
     EXPECT_EQ(entries(w), names + names);
 
-    // A text file named ".xlsx": a message, nothing listed, nothing added.
+    // A text file named ".xlsx": a message naming it; the workbook and
+    // sheets listed before stay, nothing is added.
     const QString text = dir.filePath("plain.xlsx");
     QFile f(text);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("Alpha Ltd\nBeta\n");
     f.close();
+    const QString before = w->Text1->text();
     DialogSeam::clear();
     DialogSeam::queueText(text);
     click(w->Command8);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"1002 - The file is not an Excel workbook."});
-    EXPECT_EQ(w->Combo1->count(), 0);
-    click(w->Command7);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{text + "\n\n1002 - The file is not an Excel workbook."});
+    EXPECT_EQ(w->Combo1->count(), 2);
+    EXPECT_EQ(w->Text1->text(), before);
     EXPECT_EQ(entries(w).size(), 12);
 }
 
