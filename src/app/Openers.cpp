@@ -19,6 +19,7 @@
 #include "app/frmReg.h"
 #include "app/frmSQL.h"
 #include "upgrade/frmBackup.h"
+#include "vouchers/VoucherWindows.h"
 
 namespace Openers {
 namespace {
@@ -87,6 +88,9 @@ void registerAll()
     set(QStringLiteral("frmCompLst"), [] { frmCompLst::openWindow(); });
     set(QStringLiteral("frmUser"), [] { frmUser::openWindow(); });
     set(QStringLiteral("frmPChange"), [] { frmPChange::openWindow(); });
+    // The voucher windows take the register cheque's key.
+    setWith(QStringLiteral("frmPV"), [](const QVariant& key) { frmPV::openFor(key.toInt()); });
+    setWith(QStringLiteral("frmRV"), [](const QVariant& key) { frmRV::openFor(key.toInt()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();
