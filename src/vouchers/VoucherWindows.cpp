@@ -1,6 +1,5 @@
 #include "vouchers/VoucherWindows.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -471,14 +470,11 @@ T* VoucherWindow::openWindow(int chequeKey)
         MsgBox(text, QMessageBox::Ok, QMessageBox::Warning);
         return nullptr;
     }
-    QWidget* owner = QApplication::activeWindow();
     T* w = Forms::existing<T>();
     if (w)
         w->clearVoucher();  // nothing of the previous voucher passes on
     else
         w = Forms::get<T>();
-    if (owner && owner != w && w->parentWidget() != owner)
-        w->setParent(owner, w->windowFlags());
     w->lblRef->setText(QString::number(chequeKey));
     w->getSub();
     w->checkPV();
