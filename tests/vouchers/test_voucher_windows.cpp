@@ -264,3 +264,21 @@ TEST_P(VoucherWindows, WidthsSurviveClosingAndCopyFlexCopiesTheGrid)
 }
 
 QUILLET_ENGINES(VoucherWindows);
+
+TEST(BillGridText, PadCellCutsOrPadsWithATab)
+{
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("abcdef"), QStringLiteral("L"), 4), "abcd");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("abcd"), QStringLiteral("R"), 4), "abcd");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("ab"), QStringLiteral("L"), 4), "ab\t");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("ab"), QStringLiteral("R"), 4), "\tab");
+}
+
+TEST_P(VoucherWindows, TheHiddenTextButtonWritesTheGridIntoTheDescription)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 1));
+    EXPECT_TRUE(w->Command8->isHidden());
+    EXPECT_TRUE(w->Command9->isHidden());
+    w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("B1")));
+    w->Command8_Click();
+    EXPECT_EQ(w->txtDesc->toPlainText(), QStringLiteral("SN\tBill No\tDate\tDescription\t\n\tB1\t\t\t\n"));
+}
