@@ -24,6 +24,7 @@
 #include "upgrade/frmUpgrade.h"
 #include "templates/frmAutoFormat.h"
 #include "templates/frmPSeries.h"
+#include "vouchers/VoucherWindows.h"
 
 namespace Openers {
 namespace {
@@ -102,6 +103,9 @@ void registerAll()
     // The batch window: owned by the cheque window when it hands "frmMain",
     // else by the icon bar.
     setWith(QStringLiteral("frmBPrint"), [](const QVariant& owner) { frmBPrint::openWindow(owner.toString()); });
+    // The voucher windows take the register cheque's key.
+    setWith(QStringLiteral("frmPV"), [](const QVariant& key) { frmPV::openFor(key.toInt()); });
+    setWith(QStringLiteral("frmRV"), [](const QVariant& key) { frmRV::openFor(key.toInt()); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

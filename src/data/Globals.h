@@ -65,6 +65,8 @@ inline QString gWords;
 inline int gCopyNo = 0;
 inline bool gPVPrint = false;
 inline QString gVchDec = QStringLiteral("100");
+// The pattern of a voucher's bill total: "0.000" on a three-decimal account.
+inline QString gAmtFormat = QStringLiteral("0.00");
 // 2: the landscape renderers draw the print form's fields (the only mode built).
 inline int gRenderMode = 2;
 

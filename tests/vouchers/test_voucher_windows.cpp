@@ -1,0 +1,284 @@
+// The payment and receipt voucher windows, driven with keys and mouse: the
+// bill-line grid's editor and total, opening, saving, deleting and the logo.
+
+#include "VoucherWindowFixture.h"
+
+TEST_P(VoucherWindows, EditsCommitThroughTheRulesWhenAnotherCellIsClicked)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 100));
+    ASSERT_TRUE(w);
+    w->grid->addRow();
+    select(w, 1, 2);
+    type(w, "not a date");
+    EXPECT_TRUE(w->Text1->isVisible());
+    clickCell(w, 1, 4);
+    EXPECT_EQ(cell(w, 1, 2), today());
+    EXPECT_FALSE(w->Text1->isVisible());
+    type(w, "abc");
+    clickCell(w, 2, 4);
+    EXPECT_EQ(cell(w, 1, 4), "0.00");
+    type(w, "12.5");
+    clickCell(w, 1, 1);
+    EXPECT_EQ(cell(w, 2, 4), "12.5");
+    EXPECT_EQ(w->lblTotal->text(), "12.50");
+    // Down commits as typed: the word stays and counts nothing.
+    select(w, 1, 4);
+    type(w, "xyz");
+    QTest::keyClick(w->Text1, Qt::Key_Down);
+    EXPECT_EQ(cell(w, 1, 4), "xyz");
+    EXPECT_EQ(w->FG->currentRow(), 1);
+    w->grid->getTot();
+    EXPECT_EQ(w->lblTotal->text(), "12.50");
+    // Down on the last line and Up on the first leave the row.
+    type(w, "q");
+    QTest::keyClick(w->Text1, Qt::Key_Down);
+    EXPECT_EQ(w->FG->currentRow(), 1);
+    EXPECT_EQ(w->FG->rowCount(), 2);
+}
+
+TEST_P(VoucherWindows, EscapeKeepsTheTextAndTheEditorStartsFromTheKeyOrTheCell)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 100));
+    ASSERT_TRUE(w);
+    w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("B7")));
+    select(w, 1, 1);
+    type(w, "Z");
+    EXPECT_EQ(w->Text1->toPlainText(), "Z");
+    QTest::keyClicks(w->Text1, "Q");
+    QTest::keyClick(w->Text1, Qt::Key_Escape);
+    EXPECT_FALSE(w->Text1->isVisible());
+    EXPECT_EQ(cell(w, 1, 1), "B7");
+    EXPECT_TRUE(w->FG->hasFocus());
+    const QRect r = w->FG->visualRect(w->FG->model()->index(0, 1));
+    QTest::mouseDClick(w->FG->viewport(), Qt::LeftButton, {}, r.center());
+    EXPECT_TRUE(w->Text1->isVisible());
+    EXPECT_EQ(w->Text1->toPlainText(), "B7");
+    EXPECT_EQ(w->Text1->textCursor().position(), 2);
+    // The serial column is never the current cell.
+    QTest::keyClick(w->Text1, Qt::Key_Escape);
+    clickCell(w, 1, 0);
+    EXPECT_EQ(w->FG->currentColumn(), 1);
+}
+
+TEST_P(VoucherWindows, RemRowKeepsTheLastLineAndTheReceiptTotalsOnACellMove)
+{
+    frmRV* w = open<frmRV>(addCheque(1, two, 0, 10));
+    ASSERT_TRUE(w);
+    select(w, 1, 1);
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    EXPECT_EQ(w->FG->rowCount(), 1);
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    w->FG->setItem(0, 4, new QTableWidgetItem(QStringLiteral("10")));
+    w->FG->setItem(1, 4, new QTableWidgetItem(QStringLiteral("abc")));
+    select(w, 2, 1);
+    EXPECT_EQ(w->Label3->text(), "10.00");
+    select(w, 3, 1);
+    QTest::mouseClick(w->Command7, Qt::LeftButton);
+    EXPECT_EQ(w->FG->rowCount(), 2);
+    // Enter does not start a second line in the receipt's editor.
+    select(w, 1, 3);
+    type(w, "ab");
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    EXPECT_EQ(w->Text1->toPlainText(), "ab");
+}
+
+TEST_P(VoucherWindows, AStoredVoucherLoadsNumberedLinesAndAThreeDecimalTotal)
+{
+    const int c = addCheque(1, three, 1234.5);
+    VoucherRecords::Voucher v;
+    v.number = QStringLiteral("12");
+    v.amount = QStringLiteral("1234.5");
+    v.voucherDate = QDate(2024, 3, 20);
+    v.chequeDate = QDate(2024, 3, 15);
+    ASSERT_EQ(VoucherRecords::save(Db::main(), Kind::Payment, 1, c, v,
+                                   {{"B1", "", "", "1000"}, {"B2", "", "", "234.5"}, {"B3", "", "", ""}}, "1000")
+                  .result,
+              VoucherRecords::Result::Saved);
+    frmPV* w = open<frmPV>(c);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtNo->text(), "00012");
+    EXPECT_EQ(w->txtAmount->text(), "1,234.500");
+    EXPECT_EQ(w->dt->date(), QDate(2024, 3, 20));
+    EXPECT_EQ(w->lblDate->text(), "15-03-2024");
+    EXPECT_TRUE(w->Command5->isEnabled());
+    EXPECT_EQ(w->lblNew->text(), QString::number(c));
+    EXPECT_EQ(w->FG->rowCount(), 3);
+    EXPECT_EQ((QStringList{cell(w, 1, 0), cell(w, 2, 0), cell(w, 3, 0)}), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(cell(w, 2, 4), "234.500");
+    EXPECT_EQ(w->lblTotal->text(), "1,234.500");
+    EXPECT_EQ(gAmtFormat, "0.000");
+}
+
+TEST_P(VoucherWindows, ANewVoucherIsFilledFromTheChequeAndASecondChequeStartsClear)
+{
+    const int first = addCheque(1, two, 1234.5);
+    frmPV* w = open<frmPV>(first);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Payment Voucher");
+    EXPECT_EQ(w->txtNo->text(), "00001");
+    EXPECT_EQ(w->txtAmount->text(), "1,234.500");
+    EXPECT_EQ(w->lblCno->text(), "000123");
+    EXPECT_EQ(w->lblDate->text(), "15-03-2024");
+    EXPECT_EQ(w->lblBank->text(), "HSBC");
+    EXPECT_EQ(w->txtPay->text(), "ALPHA");
+    EXPECT_EQ(w->txtBeing->text(), "RENT");
+    EXPECT_EQ(w->dt->date(), QDate::currentDate());
+    EXPECT_FALSE(w->Command5->isEnabled());
+    EXPECT_EQ(w->lblTotal->text(), "0.00");
+    EXPECT_EQ(w->FG->horizontalHeaderItem(4)->text(), "Amount");
+
+    w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("OLD")));
+    w->CheckCash->setChecked(true);
+    w->txtDesc->setPlainText(QStringLiteral("old"));
+    EXPECT_EQ(open<frmPV>(addCheque(1, two, 5, 0, QStringLiteral("BETA"))), w);
+    EXPECT_EQ(cell(w, 1, 1), "");
+    EXPECT_FALSE(w->CheckCash->isChecked());
+    EXPECT_TRUE(w->txtDesc->toPlainText().isEmpty());
+    EXPECT_EQ(w->txtPay->text(), "BETA");
+
+    frmRV* r = open<frmRV>(addCheque(1, two, 0, 1234.5));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->windowTitle(), "Receipt Voucher");
+    EXPECT_EQ(r->txtAmount->text(), "1234.50");
+    EXPECT_TRUE(r->Command5->isEnabled());
+    EXPECT_FALSE(r->txtAmount->isReadOnly());
+    // Another company's cheque opens nothing.
+    Forms::unload<frmRV>();
+    DialogSeam::clear();
+    EXPECT_FALSE(open<frmRV>(addCheque(2, two, 0, 9)));
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+}
+
+TEST_P(VoucherWindows, SaveStoresPrintsAndClosesAndARefusalKeepsTheWindowAsTyped)
+{
+    const int c = addCheque(1, two, 300);
+    frmPV* w = open<frmPV>(c);
+    ASSERT_TRUE(w);
+    select(w, 1, 1);
+    type(w, "B1");
+    select(w, 1, 4);
+    type(w, "300");
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Forms::existing<frmPV>());
+    const auto stored = VoucherRecords::find(Db::main(), Kind::Payment, 1, c);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->amount, "300.00");
+    EXPECT_EQ(VoucherRecords::lines(Db::main(), Kind::Payment, 1, c, "100"),
+              (QList<Line>{{"B1", "", "", "300.00"}}));
+    frmRP* page = Forms::existing<frmRP>();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->item(QStringLiteral("lblVno"))->text(), "Voucher No. 00001");
+
+    // Another cheque's voucher may not take the same number.
+    frmPV* second = open<frmPV>(addCheque(1, two, 10));
+    second->txtNo->setText(QStringLiteral("1"));
+    DialogSeam::clear();
+    EXPECT_FALSE(second->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().value(0).contains("already used"));
+    EXPECT_EQ(second->txtNo->text(), "1");
+    EXPECT_TRUE(Forms::existing<frmPV>());
+
+    // A receipt amount that is no number is named and nothing is stored.
+    frmRV* r = open<frmRV>(addCheque(1, two, 0, 10));
+    r->txtAmount->setText(QStringLiteral("ten"));
+    DialogSeam::clear();
+    EXPECT_FALSE(r->cmd_Click());
+    EXPECT_TRUE(DialogSeam::messages().value(0).contains("\"ten\""));
+    EXPECT_EQ(count("SELECT count(*) FROM tblRV"), 0);
+}
+
+TEST_P(VoucherWindows, DeleteAsksRemovesTheRowAndKeepsTheWindowWithoutAStoredVoucher)
+{
+    const int c = addCheque(1, two, 100);
+    ASSERT_EQ(VoucherRecords::save(Db::main(), Kind::Payment, 1, c, {QStringLiteral("5"), {}, {}, {}, "100"},
+                                   {{"B1", "", "", "1"}}, "100")
+                  .result,
+              VoucherRecords::Result::Saved);
+    frmPV* w = open<frmPV>(c);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    EXPECT_TRUE(VoucherRecords::find(Db::main(), Kind::Payment, 1, c));
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Delete the Voucher ", "Do you want to Delete the Voucher "}));
+    EXPECT_FALSE(Forms::existing<frmPV>());
+    EXPECT_FALSE(VoucherRecords::find(Db::main(), Kind::Payment, 1, c));
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {c}), 1);
+
+    frmRV* r = open<frmRV>(addCheque(1, two, 0, 5));
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(r->Command5, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(Forms::existing<frmRV>());
+}
+
+TEST_P(VoucherWindows, TheLogoIsPerCompanyAndDeleteClearsItByKind)
+{
+    modReg::saveSetting(QStringLiteral("Quillet"), QStringLiteral("2"), QStringLiteral("Logo"), QStringLiteral("/x.jpg"));
+    frmPV* w = open<frmPV>(addCheque(1, two, 1));
+    DialogSeam::queueText(QStringLiteral("/pics/logo.jpg"));
+    QTest::mouseClick(w->Command4, Qt::LeftButton);
+    EXPECT_EQ(w->txtPath->text(), "/pics/logo.jpg");
+    EXPECT_EQ(logo(1), "/pics/logo.jpg");
+    frmRV* r = open<frmRV>(addCheque(1, two, 0, 1));
+    r->Form_Activate();
+    EXPECT_EQ(r->txtPath->text(), "/pics/logo.jpg");
+    r->txtPath->setFocus();
+    QTest::keyClick(r->txtPath, Qt::Key_Delete);
+    EXPECT_EQ(r->txtPath->text(), "");
+    EXPECT_EQ(logo(1), "");
+    w->txtPath->setFocus();
+    QTest::keyClick(w->txtPath, Qt::Key_Delete);
+    EXPECT_EQ(w->txtPath->text(), "None");
+    EXPECT_EQ(logo(1), "None");
+    EXPECT_EQ(logo(2), "/x.jpg");
+}
+
+TEST_P(VoucherWindows, WidthsSurviveClosingAndCopyFlexCopiesTheGrid)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 1));
+    EXPECT_EQ(w->FG->columnWidth(3), 253);  // 3800 twips
+    w->FG->setColumnWidth(3, 300);
+    w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("B1")));
+    w->FG->setItem(0, 4, new QTableWidgetItem(QStringLiteral("5")));
+    VoucherFill f;
+    w->grid->copyFlex(f);
+    frmRP* page = frmRP::openFilled(f);
+    ASSERT_EQ(page->FG->rowCount(), w->FG->rowCount());
+    ASSERT_EQ(page->FG->columnCount(), w->FG->columnCount());
+    for (int c = 0; c < w->FG->columnCount(); ++c) {
+        EXPECT_EQ(page->FG->columnWidth(c), w->FG->columnWidth(c)) << c;
+        EXPECT_EQ(page->FG->horizontalHeaderItem(c)->text(), w->FG->horizontalHeaderItem(c)->text());
+        EXPECT_EQ(page->FG->item(0, c)->text(), cell(w, 1, c)) << c;
+    }
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Forms::existing<frmPV>());
+    w = open<frmPV>(addCheque(1, two, 1));
+    EXPECT_EQ(w->FG->columnWidth(3), 300);
+}
+
+QUILLET_ENGINES(VoucherWindows);
+
+TEST(BillGridText, PadCellCutsOrPadsWithATab)
+{
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("abcdef"), QStringLiteral("L"), 4), "abcd");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("abcd"), QStringLiteral("R"), 4), "abcd");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("ab"), QStringLiteral("L"), 4), "ab\t");
+    EXPECT_EQ(BillGrid::padCell(QStringLiteral("ab"), QStringLiteral("R"), 4), "\tab");
+}
+
+TEST_P(VoucherWindows, TheHiddenTextButtonWritesTheGridIntoTheDescription)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 1));
+    EXPECT_TRUE(w->Command8->isHidden());
+    EXPECT_TRUE(w->Command9->isHidden());
+    w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("B1")));
+    w->Command8_Click();
+    EXPECT_EQ(w->txtDesc->toPlainText(), QStringLiteral("SN\tBill No\tDate\tDescription\t\n\tB1\t\t\t\n"));
+}
