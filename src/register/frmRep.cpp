@@ -238,9 +238,8 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
         pb.setColor(QPalette::Button, QColor(0x85, 0xCD, 0x8E));
         b->setPalette(pb);
     }
-    // "Dep./Rec Chq" is shown: without it no received cheque can be keyed in.
-    for (QPushButton* b : {Command12, Command2})
-        b->hide();
+    // "Dep./Rec Chq", "Create PV" and "Create RV" are shown: without them no
+    // received cheque can be keyed in and no voucher window opens.
     Command8->setToolTip(QStringLiteral("Edit Details"));
     Command5->setToolTip(QStringLiteral("Enter Witten Cheques "));
     Command3->setToolTip(QStringLiteral("Delete Cheques"));
@@ -297,6 +296,8 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(cmd11, &QPushButton::clicked, this, &frmRep::cmd11_Click);
     connect(Command13, &QPushButton::clicked, this, &frmRep::Command13_Click);
     connect(Command9, &QPushButton::clicked, this, &frmRep::Command9_Click);
+    connect(Command12, &QPushButton::clicked, this, &frmRep::Command12_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmRep::Command2_Click);
     connect(cmbFind, &QPushButton::clicked, this, &frmRep::cmbFind_Click);
     connect(txtCno, &QLineEdit::returnPressed, this, &frmRep::cmbFind_Click);
     for (QComboBox* c : {cmbSbank, cmbSComp}) {

@@ -110,6 +110,8 @@ public slots:
     void Command7_Click();
     void Command13_Click();
     void Command9_Click();
+    void Command12_Click();
+    void Command2_Click();
     void Combo2_Click();
     void Combo4_Click();
     // Row actions: marks, the reprint run, the dialogs, delete.

@@ -7,6 +7,7 @@
 #include <QTableView>
 
 #include "app/Forms.h"
+#include "app/Openers.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -54,6 +55,36 @@ void frmRep::FG_DblClick()
 }
 
 void frmRep::Command11_Click() { model->markIssued(); }
+
+// "Create PV": the payment voucher of the selected issued cheque.
+void frmRep::Command12_Click()
+{
+    const int row = rowSel();
+    const QString key = row > 0 ? TextMatrix(row, 0) : QString();
+    if (key.isEmpty()) {
+        MsgBox(QStringLiteral("First select a valid row"));
+        return;
+    }
+    const QString received = TextMatrix(row, 7);
+    if (received != QLatin1String("0.000") && received != QLatin1String("0.00")) {
+        MsgBox(QStringLiteral("Amount is Zero,Select a valid entry"));
+        return;
+    }
+    Openers::open(QStringLiteral("frmPV"), key.toInt());
+}
+
+// "Create RV": the receipt voucher of the selected received cheque.
+void frmRep::Command2_Click()
+{
+    const int row = rowSel();
+    if (row < 2 || row > Rows() - 3)
+        return;
+    if (Runtime::toNumber(TextMatrix(row, 7)).value_or(0) == 0) {
+        MsgBox(QStringLiteral("Amount is Zero,Select a valid entry"));
+        return;
+    }
+    Openers::open(QStringLiteral("frmRV"), TextMatrix(row, 0).toInt());
+}
 
 void frmRep::Command10_Click()
 {

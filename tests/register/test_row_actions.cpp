@@ -13,11 +13,13 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "app/Openers.h"
 #include "register/RegisterModel.h"
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
 #include "ui/Dialogs.h"
+#include "vouchers/VoucherWindows.h"
 
 using Register::Mark;
 
@@ -251,6 +253,38 @@ TEST_P(RowActions, EditOpensTheRowsDialogByItsReceivedAmount)
     }
     EXPECT_FALSE(Forms::existing<frmAdj>());
     EXPECT_FALSE(Forms::existing<frmRecieve>());
+}
+
+TEST_P(RowActions, CreatePvAndCreateRvOpenTheVoucherOfTheSelectedChequeByItsKind)
+{
+    Openers::registerAll();
+    frmRep* w = openWindow();
+    EXPECT_TRUE(w->Command12->isVisible());
+    EXPECT_TRUE(w->Command2->isVisible());
+    const auto press = [&](QPushButton* b, int gridRow) {
+        DialogSeam::clear();
+        w->FG->setCurrentIndex(w->model->index(gridRow - 1, 3));
+        QTest::mouseClick(b, Qt::LeftButton);
+        return DialogSeam::messages();
+    };
+    const QString kZero = "Amount is Zero,Select a valid entry";
+    EXPECT_EQ(press(w->Command12, 1), QStringList{"First select a valid row"});  // brought forward
+    EXPECT_EQ(press(w->Command12, 3), QStringList{kZero});                       // a received cheque
+    EXPECT_EQ(press(w->Command2, 2), QStringList{kZero});                        // an issued cheque
+    EXPECT_TRUE(press(w->Command2, 1).isEmpty());                                // outside the cheques
+    EXPECT_FALSE(Forms::existing<frmPV>());
+    EXPECT_FALSE(Forms::existing<frmRV>());
+
+    EXPECT_TRUE(press(w->Command12, 2).isEmpty());
+    frmPV* pv = Forms::existing<frmPV>();
+    ASSERT_TRUE(pv && pv->isVisible());
+    EXPECT_EQ(pv->lblRef->text(), QString::number(issued));
+    EXPECT_TRUE(press(w->Command2, 3).isEmpty());
+    frmRV* rv = Forms::existing<frmRV>();
+    ASSERT_TRUE(rv && rv->isVisible());
+    EXPECT_EQ(rv->lblRef->text(), QString::number(received));
+    Forms::unloadAll();
+    Openers::clear();
 }
 
 TEST_P(RowActions, DeleteAsksAndRefreshesTheCurrentTabEitherWay)
