@@ -243,16 +243,14 @@ TEST_P(RegisterWindow, LayoutAtTheDesignSize)
     EXPECT_EQ(w->lblRef->y(), px(H - 1700));
     EXPECT_EQ(w->Picture1->geometry(), QRect(0, px(H - 615), px(W), px(615)));
     int left = W - 1400 - 250;
-    for (QPushButton* b : {w->Command4, w->Command3, w->Command5, w->Command8, w->Command9}) {
+    // Every button of the bar shows at its laid-out place, "Create PV", "Create RV"
+    // and "Dep./Rec Chq" included.
+    for (QPushButton* b : {w->Command4, w->Command3, w->Command5, w->Command8, w->Command9, w->Command12, w->Command2,
+                           w->Command1}) {
         EXPECT_EQ(b->x(), px(left)) << b->objectName().toStdString();
-        EXPECT_TRUE(b->isVisible());
+        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
         left -= 1400;
     }
-    for (QPushButton* b : {w->Command12, w->Command2})
-        EXPECT_FALSE(b->isVisible());
-    // "Dep./Rec Chq" shows at its laid-out place, left of the two hidden ones.
-    EXPECT_TRUE(w->Command1->isVisible());
-    EXPECT_EQ(w->Command1->x(), px(left - 2 * 1400));
     EXPECT_GE(w->FG->columnWidth(12), px(1500));
 }
 
