@@ -7,6 +7,7 @@
 #include "app/Forms.h"
 #include "app/frmMdi.h"
 #include "batch/frmBPrint.h"
+#include "batch/frmBatch.h"
 #include "masters/frmAccList.h"
 #include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
@@ -96,6 +97,8 @@ void registerAll()
     // The batch window: owned by the cheque window when it hands "frmMain",
     // else by the icon bar.
     setWith(QStringLiteral("frmBPrint"), [](const QVariant& owner) { frmBPrint::openWindow(owner.toString()); });
+    // Saved batches: modal, owned by the cheque window.
+    set(QStringLiteral("frmBatch"), [] { frmBatch::openWindow(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

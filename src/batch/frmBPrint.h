@@ -11,6 +11,8 @@
 #include <functional>
 
 #include "batch/BatchModel.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -36,7 +38,7 @@ public:
     static void openWindow(const QString& owner);
 
     QRadioButton* OptCompany;
-    QRadioButton* optBatch;   // hidden
+    QRadioButton* optBatch;   // "Batch": the combo lists saved batches
     QComboBox* cmbMode;
     QComboBox* cmbBatch;
     QLineEdit* txtAmt;
@@ -52,8 +54,8 @@ public:
     QPushButton* Command3;    // "Generate"
     QPushButton* Command2;    // "Clear Data"
     QPushButton* Command1;    // "Start Print"
-    QPushButton* Command6;    // hidden
-    QPushButton* Command10;   // hidden
+    QPushButton* Command6;    // "Just Add To PDC"
+    QPushButton* Command10;   // "Add to Received"
     QPushButton* Command4;    // hidden: closes the window
     QGroupBox* Frame2;        // hidden import frame
     QPlainTextEdit* Text2;    // hidden: the clipboard's text
@@ -74,11 +76,15 @@ public:
     QLabel* lblNoAccount;
     QLabel* lblStopped;      // %1 cheque number, %2 row
     QLabel* lblNotRecorded;  // %1 cheque number, %2 row
+    // Messages of storing and of Batch mode.
+    QLabel* lblUnreadable;   // %1 row
+    QLabel* lblNotStored;    // %1 the database's reason
+    QLabel* lblNoMembers;    // %1 the database's reason
 
-    int cntr = 1;             // the row the next tick prints
+    BatchRun* run;            // the timed run over this grid
     // Today for the entered dates and the paste; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
-    bool running() const { return m_running; }
+    bool running() const { return run->running(); }
     // The row selected, counted from 1; 0 when none.
     int selectedRow() const;
     void selectRow(int r);
@@ -88,6 +94,9 @@ public:
     void addcomp();
     bool checkValid() const;
     void getSerial();
+    void AddBatch();
+    // Batch mode's rows; false (after a message) when the members cannot be read.
+    bool SetData();
 
 public slots:
     void Form_Load();
@@ -97,6 +106,9 @@ public slots:
     void Command3_Click();   // Generate
     void Command5_Click();   // Close
     void Command9_Click();   // paste
+    void Command6_Click();   // Just Add To PDC
+    void Command10_Click();  // Add to Received
+    void OptCompany_Click(); // the mode switch, for either option
     void Check1_Click();
     void Timer1_Timer();
     void cmbMode_Click();
@@ -115,12 +127,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    enum class Outcome { Printed, NotPrinted, NotRecorded };
-    Outcome printRow(int r);
-    // A run stops after a row that failed: the printed rows leave the grid.
-    void stopRun(int printedRows, const QString& message);
-    bool refusedForRun();
+    void storeRows(BatchStore::Kind kind);
+    // What "Generate" reads from the boxes.
+    Batch::Generate generation() const;
     int decimals() const;
-    bool m_running = false;
-    bool m_stepping = false;
 };

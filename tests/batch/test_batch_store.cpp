@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "../workspace/EntryFixture.h"
+#include "BatchFixture.h"
 #include "BatchColumns.h"
 #include "batch/BatchStore.h"
 
 using namespace BatchStore;
 using Batch::Row;
 using Batch::Rows;
+using BatchFixture::Reader;
 using EntryFixture::ChequeRow;
 
 namespace {
@@ -24,11 +25,6 @@ Rows threeRows()
 }
 
 class BatchStoreTest : public TestSupport::EngineTest {};
-
-// The register rows as the face's tests read them.
-struct Reader : EntryFixture::EntryFace {
-    using EntryFace::cheques;
-};
 
 QList<ChequeRow> stored() { return Reader::cheques(); }
 

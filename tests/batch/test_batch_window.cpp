@@ -63,7 +63,7 @@ TEST_P(BatchWindow, TheMenuItemsAndTheIconOpenTheOneWindow)
     EXPECT_EQ(w->parentWidget(), face.get());
     EXPECT_EQ(w->windowTitle(), "Batch Printing");
     EXPECT_FALSE(w->Frame2->isVisible());
-    EXPECT_FALSE(w->optBatch->isVisible());
+    EXPECT_TRUE(w->optBatch->isVisible());
     face->bprint_Click();
     EXPECT_EQ(Forms::existing<frmBPrint>(), w);
     EXPECT_NE(w->parentWidget(), face.get());  // the icon bar's

@@ -106,11 +106,11 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->chpv, f->findV, f->cbatch})
+    for (QAction* a : {f->chpv, f->findV})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->rpt, f->backup,
                        f->upData, f->abt, f->hideTool, f->max, f->min, f->ext, f->CompDet, f->chgpass, f->addUser,
-                       f->bprint, f->impExcel})
+                       f->bprint, f->impExcel, f->cbatch})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Without the voucher window Ctrl+F asks nothing.
