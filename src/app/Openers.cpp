@@ -8,6 +8,7 @@
 #include "app/frmMdi.h"
 #include "batch/frmBPrint.h"
 #include "batch/frmBatch.h"
+#include "batch/frmManual.h"
 #include "masters/frmAccList.h"
 #include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
@@ -99,6 +100,8 @@ void registerAll()
     setWith(QStringLiteral("frmBPrint"), [](const QVariant& owner) { frmBPrint::openWindow(owner.toString()); });
     // Saved batches: modal, owned by the cheque window.
     set(QStringLiteral("frmBatch"), [] { frmBatch::openWindow(); });
+    // The manual batch: modeless, without owner.
+    set(QStringLiteral("frmManual"), [] { frmManual::openWindow(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

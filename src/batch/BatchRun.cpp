@@ -9,6 +9,7 @@
 #include "app/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "masters/WindowKit.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
@@ -142,4 +143,36 @@ void BatchRun::stop()
 {
     m_timer->stop();
     m_running = false;
+}
+
+BatchMessages makeBatchMessages(QWidget* window)
+{
+    auto label = [window](const char* name, const QString& text) {
+        return WindowKit::hiddenLabel(window, QString::fromLatin1(name), text);
+    };
+    const QString stopped = QStringLiteral(
+        "The printing has stopped: the cheques printed so far have left the list, the others are still in it.");
+    return {
+        label("lblNotPositive",
+              QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row.")),
+        label("lblNoAccount", QStringLiteral("Select the bank account on the cheque window first.")),
+        label("lblStopped", QStringLiteral("Cheque %1 (row %2) was not printed. ") + stopped),
+        label("lblNotRecorded", QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. ") + stopped),
+        label("lblRunning", QStringLiteral("The cheques are being printed. Wait until the run has ended.")),
+        label("lblUnreadable", QStringLiteral("Row %1 cannot be stored: its dates, cheque number or amount cannot be "
+                                              "read. Nothing has been stored.")),
+        label("lblNotStored", QStringLiteral("The cheques could not be stored, none of them has been added: %1")),
+        label("lblNoMembers", QStringLiteral("The members of the batch could not be read: %1")),
+    };
+}
+
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m)
+{
+    const BatchStore::Outcome out = BatchStore::store(
+        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
+    if (out.badRow)
+        MsgBox(m.unreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
+    else if (!out.ok)
+        MsgBox(m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);
+    return out.ok;
 }

@@ -8,9 +8,11 @@
 #include <functional>
 
 #include "batch/BatchRules.h"
+#include "batch/BatchStore.h"
 
 class QLabel;
 class QTimer;
+class QWidget;
 
 class BatchRun : public QObject {
     Q_OBJECT
@@ -54,3 +56,21 @@ private:
     bool m_running = false;
     bool m_stepping = false;
 };
+
+// The hidden messages of the run and of storing that the batch windows share
+// (the language file fills them, each window's section its own).
+struct BatchMessages {
+    QLabel* notPositive;  // %1 row, %2 amount
+    QLabel* noAccount;
+    QLabel* stopped;      // %1 cheque number, %2 row
+    QLabel* notRecorded;  // %1 cheque number, %2 row
+    QLabel* running;
+    QLabel* unreadable;   // %1 row
+    QLabel* notStored;    // %1 the database's reason
+    QLabel* noMembers;    // %1 the database's reason
+};
+BatchMessages makeBatchMessages(QWidget* window);
+
+// Stores the rows under the face's account in one go, after the window's
+// checks and question; says why when nothing was stored. True when stored.
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m);

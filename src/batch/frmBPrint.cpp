@@ -186,31 +186,16 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     lbl8 = WindowKit::hiddenLabel(
         this, QStringLiteral("lbl8"),
         QStringLiteral("S N|Entered Date|Pay Against|Cheque Date|Bank Name|Cheque#|Ref|Amount|"));
-    lblRunning = WindowKit::hiddenLabel(this, QStringLiteral("lblRunning"),
-                                        QStringLiteral("The cheques are being printed. Wait until the run has ended."));
-    lblNotPositive = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblNotPositive"),
-        QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row."));
-    lblNoAccount = WindowKit::hiddenLabel(this, QStringLiteral("lblNoAccount"),
-                                          QStringLiteral("Select the bank account on the cheque window first."));
-    lblStopped = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblStopped"),
-        QStringLiteral("Cheque %1 (row %2) was not printed. The printing has stopped: the cheques printed so far "
-                       "have left the list, the others are still in it."));
-    lblNotRecorded = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblNotRecorded"),
-        QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. The printing has stopped: the "
-                       "cheques printed so far have left the list, the others are still in it."));
-    lblUnreadable = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblUnreadable"),
-        QStringLiteral("Row %1 cannot be stored: its dates, cheque number or amount cannot be read. Nothing has "
-                       "been stored."));
-    lblNotStored = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblNotStored"),
-        QStringLiteral("The cheques could not be stored, none of them has been added: %1"));
-    lblNoMembers = WindowKit::hiddenLabel(this, QStringLiteral("lblNoMembers"),
-                                          QStringLiteral("The members of the batch could not be read: %1"));
-
+    m_messages = makeBatchMessages(this);
+    const BatchMessages& m = m_messages;
+    lblRunning = m.running;
+    lblNotPositive = m.notPositive;
+    lblNoAccount = m.noAccount;
+    lblStopped = m.stopped;
+    lblNotRecorded = m.notRecorded;
+    lblUnreadable = m.unreadable;
+    lblNotStored = m.notStored;
+    lblNoMembers = m.noMembers;
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
@@ -516,16 +501,8 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
     }
     if (MsgBox(lbl[4]->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    const BatchStore::Outcome out = BatchStore::store(
-        Db::main(), model->rows(), kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
-    if (out.badRow) {
-        MsgBox(lblUnreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
+    if (!storeAndSay(model->rows(), kind, m_messages))
         return;
-    }
-    if (!out.ok) {
-        MsgBox(lblNotStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);
-        return;
-    }
     MsgBox(lbl[5]->text());
     setfg();
 }

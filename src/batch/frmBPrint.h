@@ -128,6 +128,7 @@ protected:
 
 private:
     void storeRows(BatchStore::Kind kind);
+    BatchMessages m_messages{};
     // What "Generate" reads from the boxes.
     Batch::Generate generation() const;
     int decimals() const;
