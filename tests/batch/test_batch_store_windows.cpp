@@ -199,6 +199,21 @@ TEST_P(StoreWindows, BatchModeMakesOneRowPerMemberOfTheCompanysBatch)
     EXPECT_EQ(w.cmbBatch->count(), face->Combo1->count());
 }
 
+TEST_P(StoreWindows, AMemberReadThatFailsEndsTheFillWithAMessage)
+{
+    frmBPrint& w = batch();
+    QTest::mouseClick(w.optBatch, Qt::LeftButton);
+    w.txtAmt->setText("1000");
+    ASSERT_TRUE(Db::exec(Db::main(), "DROP TABLE tblbatchmain"));
+    w.cmbBatch->setEditText("RENT");
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith("The members of the batch could not be read: "))
+        << DialogSeam::messages()[0].toStdString();
+    EXPECT_EQ(w.model->rowCount(), 0);
+}
+
 QUILLET_ENGINES(StoreWindows);
 
 }  // namespace
