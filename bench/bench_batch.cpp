@@ -140,7 +140,7 @@ void BM_BatchRun(benchmark::State& state)
             betweenTicks();
         }
         g_runSeconds = seconds(start);
-        if (!w->running() || w->cntr != kCheques + 1)
+        if (!w->running() || w->run->cntr != kCheques + 1)
             state.SkipWithError("the run stopped early");
         DialogSeam::clear();
     }

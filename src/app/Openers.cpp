@@ -7,6 +7,8 @@
 #include "app/Forms.h"
 #include "app/frmMdi.h"
 #include "batch/frmBPrint.h"
+#include "batch/frmBatch.h"
+#include "batch/frmManual.h"
 #include "masters/frmAccList.h"
 #include "masters/frmCompLst.h"
 #include "masters/frmDate.h"
@@ -106,6 +108,10 @@ void registerAll()
     // The voucher windows take the register cheque's key.
     setWith(QStringLiteral("frmPV"), [](const QVariant& key) { frmPV::openFor(key.toInt()); });
     setWith(QStringLiteral("frmRV"), [](const QVariant& key) { frmRV::openFor(key.toInt()); });
+    // Saved batches: modal, owned by the cheque window.
+    set(QStringLiteral("frmBatch"), [] { frmBatch::openWindow(); });
+    // The manual batch: modeless, without owner.
+    set(QStringLiteral("frmManual"), [] { frmManual::openWindow(); });
     set(QStringLiteral("frmMain.newbank_Click"), [] {
         if (frmMain* f = chequeWindow())
             f->newbank_Click();

@@ -28,6 +28,7 @@
 #include "app/frmMdi.h"
 #include "batch/BatchImport.h"
 #include "batch/WorksheetImport.h"
+#include "batch/BatchRun.h"
 #include "batch/frmAmount.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -88,7 +89,6 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     optBatch = new QRadioButton(QStringLiteral("Batch"), this);
     optBatch->setObjectName(QStringLiteral("optBatch"));
     place(optBatch, 2700, 150, 1000, 300);
-    optBatch->hide();
     Label4[1] = caption(this, QStringLiteral("Label4(1)"), QStringLiteral("Period"), 5160, 180, 900);
     cmbMode = new QComboBox(this);
     cmbMode->setObjectName(QStringLiteral("cmbMode"));
@@ -157,7 +157,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     place(Text2, 8300, 600, 300, 300);
-    for (QWidget* w : std::initializer_list<QWidget*>{Command6, Command10, Command4, Frame2, Text2})
+    for (QWidget* w : std::initializer_list<QWidget*>{Command4, Frame2, Text2})
         w->hide();
 
     model = new BatchModel(this);
@@ -205,22 +205,20 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     lbl8 = WindowKit::hiddenLabel(
         this, QStringLiteral("lbl8"),
         QStringLiteral("S N|Entered Date|Pay Against|Cheque Date|Bank Name|Cheque#|Ref|Amount|"));
-    lblRunning = WindowKit::hiddenLabel(this, QStringLiteral("lblRunning"),
-                                        QStringLiteral("The cheques are being printed. Wait until the run has ended."));
-    lblNotPositive = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblNotPositive"),
-        QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row."));
-    lblNoAccount = WindowKit::hiddenLabel(this, QStringLiteral("lblNoAccount"),
-                                          QStringLiteral("Select the bank account on the cheque window first."));
-    lblStopped = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblStopped"),
-        QStringLiteral("Cheque %1 (row %2) was not printed. The printing has stopped: the cheques printed so far "
-                       "have left the list, the others are still in it."));
-    lblNotRecorded = WindowKit::hiddenLabel(
-        this, QStringLiteral("lblNotRecorded"),
-        QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. The printing has stopped: the "
-                       "cheques printed so far have left the list, the others are still in it."));
-
+    m_messages = makeBatchMessages(this);
+    const BatchMessages& m = m_messages;
+    lblRunning = m.running;
+    lblNotPositive = m.notPositive;
+    lblNoAccount = m.noAccount;
+    lblStopped = m.stopped;
+    lblNotRecorded = m.notRecorded;
+    lblUnreadable = m.unreadable;
+    lblNotStored = m.notStored;
+    lblNoMembers = m.noMembers;
+    run = new BatchRun(
+        Timer1,
+        {[this] { return model->rows(); }, [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
+        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning}, this);
     connect(Command1, &QPushButton::clicked, this, &frmBPrint::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBPrint::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmBPrint::Command3_Click);
@@ -239,7 +237,10 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     connect(txtInt, &QLineEdit::textChanged, this, &frmBPrint::txtInt_Change);
     connect(txtCno, &QLineEdit::textChanged, this, &frmBPrint::txtCno_Change);
     connect(FG, &QTableView::doubleClicked, this, &frmBPrint::FG_DblClick);
-    connect(OptCompany, &QRadioButton::clicked, this, &frmBPrint::addcomp);
+    connect(OptCompany, &QRadioButton::clicked, this, &frmBPrint::OptCompany_Click);
+    connect(optBatch, &QRadioButton::clicked, this, &frmBPrint::OptCompany_Click);
+    connect(Command6, &QPushButton::clicked, this, &frmBPrint::Command6_Click);
+    connect(Command10, &QPushButton::clicked, this, &frmBPrint::Command10_Click);
     for (QWidget* w : std::initializer_list<QWidget*>{txtNo, txtAmt, cmbBatch})
         w->installEventFilter(this);
 
@@ -286,7 +287,36 @@ void frmBPrint::Form_Load()
 void frmBPrint::Form_Activate()
 {
     txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
-    addcomp();
+    OptCompany_Click();
+}
+
+void frmBPrint::OptCompany_Click()
+{
+    if (optBatch->isChecked())
+        AddBatch();
+    else
+        addcomp();
+}
+
+void frmBPrint::AddBatch()
+{
+    cmbBatch->clear();
+    cmbBatch->addItems(BatchStore::names(Db::main(), gCompKey));
+    txtNo->hide();
+    Label5->hide();
+    cmbBatch->setEditText(lastPayee());
+}
+
+bool frmBPrint::SetData()
+{
+    QString error;
+    const QStringList members = BatchStore::members(Db::main(), gCompKey, cmbBatch->currentText(), &error);
+    if (!error.isEmpty()) {
+        MsgBox(lblNoMembers->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    model->setRows(BatchStore::batchRows(members, generation()));
+    return true;
 }
 
 void frmBPrint::addcomp()
@@ -336,6 +366,15 @@ void frmBPrint::Command3_Click()
         MsgBox(lbl[2]->text());
     gAddToReport = Check1->isChecked();
     setfg();
+    if (optBatch->isChecked()) {
+        SetData();
+        return;
+    }
+    model->setRows(Batch::generate(generation()));
+}
+
+Batch::Generate frmBPrint::generation() const
+{
     Batch::Generate g;
     g.payee = cmbBatch->currentText();
     g.total = txtAmt->text();
@@ -347,7 +386,7 @@ void frmBPrint::Command3_Click()
     g.interval = txtInt->text();
     g.today = today();
     g.decimals = decimals();
-    model->setRows(Batch::generate(g));
+    return g;
 }
 
 void frmBPrint::Command2_Click()
@@ -502,30 +541,40 @@ void frmBPrint::Command7_Click()
         MsgBox(result.message, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 }
 
+// --- storing without printing ---
+
+void frmBPrint::Command6_Click() { storeRows(BatchStore::Kind::Issued); }
+
+void frmBPrint::Command10_Click() { storeRows(BatchStore::Kind::Received); }
+
+void frmBPrint::storeRows(BatchStore::Kind kind)
+{
+    if (!checkValid()) {
+        MsgBox(lbl[0]->text());
+        return;
+    }
+    if (model->rowCount() == 0)
+        return;
+    if (FaceLink::accountName().isEmpty()) {
+        MsgBox(lblNoAccount->text());
+        return;
+    }
+    if (MsgBox(lbl[4]->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    if (!storeAndSay(model->rows(), kind, m_messages))
+        return;
+    MsgBox(lbl[5]->text());
+    setfg();
+}
+
 // --- the run ---
 
 void frmBPrint::Check1_Click() { gAddToReport = Check1->isChecked(); }
 
-bool frmBPrint::refusedForRun()
-{
-    if (FaceLink::inDesignMode()) {
-        if (frmMain* face = Forms::existing<frmMain>())
-            face->refusedInDesign();
-        return true;
-    }
-    if (FaceLink::accountName().isEmpty() || !Forms::existing<frmMain>()) {
-        MsgBox(lblNoAccount->text());
-        return true;
-    }
-    return false;
-}
-
 void frmBPrint::Command1_Click()
 {
-    if (m_running) {
-        MsgBox(lblRunning->text());
+    if (run->refusedWhileRunning())
         return;
-    }
     if (!checkValid()) {
         MsgBox(lbl[0]->text());
         return;
@@ -534,98 +583,10 @@ void frmBPrint::Command1_Click()
         MsgBox(lbl[1]->text());
         return;
     }
-    if (const int bad = Batch::firstNotPositive(model->rows())) {
-        MsgBox(lblNotPositive->text().arg(bad).arg(model->row(bad).value(Batch::Amount)));
-        return;
-    }
-    if (refusedForRun())
-        return;
-    if (MsgBox(kQuestion, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    gBatchPrint = true;
-    gAddToReport = Check1->isChecked();
-    // A security cheque prints without its date: no batch cheque is one.
-    if (frmMain* face = Forms::existing<frmMain>())
-        face->chSec->setChecked(false);
-    cntr = 1;
-    m_running = true;
-    Timer1->start();
+    run->start(kQuestion, Check1->isChecked());
 }
 
-void frmBPrint::Timer1_Timer()
-{
-    // A message inside a step runs its own event loop: its ticks start nothing.
-    if (m_stepping || !m_running)
-        return;
-    Timer1->stop();
-    QPointer<frmBPrint> self(this);
-    QScopedValueRollback<bool> stepping(m_stepping, true);
-    if (cntr > model->rowCount()) {
-        m_running = false;
-        Forms::unload<frmPrevew>();
-        Command2_Click();
-        return;
-    }
-    const int r = cntr;
-    const Batch::Row row = model->row(r);
-    const Outcome outcome = printRow(r);
-    if (!self)
-        return;
-    switch (outcome) {
-    case Outcome::Printed:
-        ++cntr;
-        if (m_running)
-            Timer1->start();
-        return;
-    case Outcome::NotPrinted:
-        stopRun(r - 1, lblStopped->text().arg(row.value(Batch::Cno)).arg(r));
-        return;
-    case Outcome::NotRecorded:
-        stopRun(r, lblNotRecorded->text().arg(row.value(Batch::Cno)).arg(r));
-        return;
-    }
-}
-
-frmBPrint::Outcome frmBPrint::printRow(int r)
-{
-    const Batch::Row row = model->row(r);
-    if (!Batch::checkValid({row})) {
-        MsgBox(lbl[0]->text());
-        return Outcome::NotPrinted;
-    }
-    if (Batch::firstNotPositive({row})) {
-        MsgBox(lblNotPositive->text().arg(r).arg(row.value(Batch::Amount)));
-        return Outcome::NotPrinted;
-    }
-    if (refusedForRun())
-        return Outcome::NotPrinted;
-    frmMain* face = Forms::existing<frmMain>();
-    const bool record = gAddToReport;
-    const int account = FaceLink::accountKey();
-    const QVariant before = record ? Db::scalar(Db::main(), QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet"))
-                                   : QVariant();
-    frmMain::DrivenCheque cheque{row.value(Batch::Payee), Runtime::toDate(row.value(Batch::ChequeDate)),
-                                 row.value(Batch::Amount), row.value(Batch::Ref), row.value(Batch::Cno)};
-    cheque.needsWords = true;
-    if (!face->printDriven(cheque))
-        return Outcome::NotPrinted;
-    if (!record)
-        return Outcome::Printed;
-    const QVariant added = Db::scalar(
-        Db::main(),
-        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey > ? AND AccAutokey = ? AND status = ?"),
-        {before.isNull() ? QVariant(0) : before, account, QStringLiteral("Printed")}, 0);
-    return added.toInt() > 0 ? Outcome::Printed : Outcome::NotRecorded;
-}
-
-void frmBPrint::stopRun(int printedRows, const QString& message)
-{
-    Timer1->stop();
-    m_running = false;
-    model->removeFirst(printedRows);
-    cntr = 1;
-    MsgBox(message, QMessageBox::Ok, QMessageBox::Warning);
-}
+void frmBPrint::Timer1_Timer() { run->tick(); }
 
 void frmBPrint::Command5_Click()
 {
@@ -644,8 +605,7 @@ void frmBPrint::keyPressEvent(QKeyEvent* e)
 
 void frmBPrint::closeEvent(QCloseEvent* e)
 {
-    Timer1->stop();
-    m_running = false;
+    run->stop();
     gBatchPrint = false;
     gAddToReport = false;
     QDialog::closeEvent(e);

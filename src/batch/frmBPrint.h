@@ -12,6 +12,8 @@
 
 #include "batch/BatchModel.h"
 #include "batch/WorksheetImport.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchStore.h"
 
 class QCheckBox;
 class QComboBox;
@@ -37,7 +39,7 @@ public:
     static void openWindow(const QString& owner);
 
     QRadioButton* OptCompany;
-    QRadioButton* optBatch;   // hidden
+    QRadioButton* optBatch;   // "Batch": the combo lists saved batches
     QComboBox* cmbMode;
     QComboBox* cmbBatch;
     QLineEdit* txtAmt;
@@ -53,8 +55,8 @@ public:
     QPushButton* Command3;    // "Generate"
     QPushButton* Command2;    // "Clear Data"
     QPushButton* Command1;    // "Start Print"
-    QPushButton* Command6;    // hidden
-    QPushButton* Command10;   // hidden
+    QPushButton* Command6;    // "Just Add To PDC"
+    QPushButton* Command10;   // "Add to Received"
     QPushButton* Command4;    // hidden: closes the window
     QGroupBox* Frame2;        // hidden import frame
     QPlainTextEdit* Text2;    // hidden: the clipboard's text
@@ -75,6 +77,10 @@ public:
     QLabel* lblNoAccount;
     QLabel* lblStopped;      // %1 cheque number, %2 row
     QLabel* lblNotRecorded;  // %1 cheque number, %2 row
+    // Messages of storing and of Batch mode.
+    QLabel* lblUnreadable;   // %1 row
+    QLabel* lblNotStored;    // %1 the database's reason
+    QLabel* lblNoMembers;    // %1 the database's reason
 
     // The import from a worksheet: Frame2 and the two buttons, shown only
     // when the cheque window's "Import From Excel" opens the window.
@@ -87,10 +93,10 @@ public:
     QPushButton* Command7;    // "Import Data"
     void showImport(bool on);
 
-    int cntr = 1;             // the row the next tick prints
+    BatchRun* run;            // the timed run over this grid
     // Today for the entered dates and the paste; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
-    bool running() const { return m_running; }
+    bool running() const { return run->running(); }
     // The row selected, counted from 1; 0 when none.
     int selectedRow() const;
     void selectRow(int r);
@@ -100,6 +106,9 @@ public:
     void addcomp();
     bool checkValid() const;
     void getSerial();
+    void AddBatch();
+    // Batch mode's rows; false (after a message) when the members cannot be read.
+    bool SetData();
 
 public slots:
     void Form_Load();
@@ -111,6 +120,9 @@ public slots:
     void Command9_Click();   // paste
     void Command8_Click();   // Open
     void Command7_Click();   // Import Data
+    void Command6_Click();   // Just Add To PDC
+    void Command10_Click();  // Add to Received
+    void OptCompany_Click(); // the mode switch, for either option
     void Check1_Click();
     void Timer1_Timer();
     void cmbMode_Click();
@@ -129,13 +141,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    enum class Outcome { Printed, NotPrinted, NotRecorded };
-    Outcome printRow(int r);
-    // A run stops after a row that failed: the printed rows leave the grid.
-    void stopRun(int printedRows, const QString& message);
-    bool refusedForRun();
+    void storeRows(BatchStore::Kind kind);
+    BatchMessages m_messages{};
+    // What "Generate" reads from the boxes.
+    Batch::Generate generation() const;
     int decimals() const;
     WorksheetImport::Window importControls();
-    bool m_running = false;
-    bool m_stepping = false;
 };

@@ -198,7 +198,6 @@ void frmMain::buildShellMenu()
     bprint = menuItem(bpr, nullptr, "bprint", QStringLiteral("Batch Print"));
     impExcel = menuItem(bpr, nullptr, "impExcel", QStringLiteral("Import From Excel"));
     mbatch = menuItem(bpr, nullptr, "mbatch", QStringLiteral("Manual Batch "));
-    mbatch->setVisible(false);
     bank->addSeparator()->setObjectName(QStringLiteral("ln12"));
     hideTool = menuItem(bank, nullptr, "hideTool", QStringLiteral("Hide Toolbar"));
     max = menuItem(bank, nullptr, "max", QStringLiteral("Maximize") + QString(9, QLatin1Char(' ')));

@@ -7,6 +7,11 @@
 
 namespace BatchFixture {
 
+// The register rows as the face's tests read them.
+struct Reader : EntryFixture::EntryFace {
+    using EntryFace::cheques;
+};
+
 class BatchTest : public EntryFixture::PdfPrintFace {
 protected:
     void SetUp() override

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../workspace/EntryFixture.h"
+#include "BatchColumns.h"
 #include "batch/BatchRules.h"
 
 using namespace Batch;
@@ -28,38 +29,30 @@ Generate sample(const QString& total, const QString& count, int decimals = 2)
     return g;
 }
 
-QStringList column(const Rows& rows, int c)
-{
-    QStringList out;
-    for (const Row& r : rows)
-        out << r.value(c);
-    return out;
-}
-
 TEST(BatchGenerate, EveryRowCarriesTheSameRoundedShareInTheAccountsDecimals)
 {
-    EXPECT_EQ(column(generate(sample("1000", "3")), Amount), QStringList(3, "333.33"));
-    EXPECT_EQ(column(generate(sample("1000", "3", 3)), Amount), QStringList(3, "333.333"));
-    EXPECT_EQ(column(generate(sample("0.05", "2", 2)), Amount), QStringList(2, "0.03"));  // half away from zero
-    EXPECT_EQ(column(generate(sample("1000", "2.5")), Amount), QStringList(2, "400.00"));
+    EXPECT_EQ(columnOf(generate(sample("1000", "3")), Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(columnOf(generate(sample("1000", "3", 3)), Amount), QStringList(3, "333.333"));
+    EXPECT_EQ(columnOf(generate(sample("0.05", "2", 2)), Amount), QStringList(2, "0.03"));  // half away from zero
+    EXPECT_EQ(columnOf(generate(sample("1000", "2.5")), Amount), QStringList(2, "400.00"));
 }
 
 TEST(BatchGenerate, DatesCountFromTheFirstAndAShorterMonthTakesItsLastDay)
 {
     const Rows rows = generate(sample("1000", "6"));
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(column(rows, Amount), QStringList(6, "166.67"));
-    EXPECT_EQ(column(rows, ChequeDate), (QStringList{"31-08-2024", "31-10-2024", "31-12-2024", "28-02-2025",
+    EXPECT_EQ(columnOf(rows, Amount), QStringList(6, "166.67"));
+    EXPECT_EQ(columnOf(rows, ChequeDate), (QStringList{"31-08-2024", "31-10-2024", "31-12-2024", "28-02-2025",
                                                      "30-04-2025", "30-06-2025"}));
-    EXPECT_EQ(column(rows, Serial), (QStringList{"1", "2", "3", "4", "5", "6"}));
-    EXPECT_EQ(column(rows, Cno), (QStringList{"000050", "000051", "000052", "000053", "000054", "000055"}));
-    EXPECT_EQ(column(rows, Entered), QStringList(6, "01-03-2024"));
+    EXPECT_EQ(columnOf(rows, Serial), (QStringList{"1", "2", "3", "4", "5", "6"}));
+    EXPECT_EQ(columnOf(rows, Cno), (QStringList{"000050", "000051", "000052", "000053", "000054", "000055"}));
+    EXPECT_EQ(columnOf(rows, Entered), QStringList(6, "01-03-2024"));
     EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "ACME", "31-08-2024", "HSB-001", "000050", "R1", "166.67", ""}));
 
     Generate monthly = sample("40", "4");
     monthly.firstDate = QDate(2000, 1, 31);
     monthly.interval = "1";
-    EXPECT_EQ(column(generate(monthly), ChequeDate),
+    EXPECT_EQ(columnOf(generate(monthly), ChequeDate),
               (QStringList{"31-01-2000", "29-02-2000", "31-03-2000", "30-04-2000"}));
 }
 
@@ -77,7 +70,7 @@ TEST(BatchGenerate, NumbersPastSixDigitsKeepEveryDigit)
 {
     Generate g = sample("30", "3");
     g.start = "999999";
-    EXPECT_EQ(column(generate(g), Cno), (QStringList{"999999", "1000000", "1000001"}));
+    EXPECT_EQ(columnOf(generate(g), Cno), (QStringList{"999999", "1000000", "1000001"}));
 }
 
 TEST(BatchBoxes, CountIntervalTotalAndStartRules)
@@ -162,8 +155,8 @@ TEST(BatchEdit, RenumberingStartsOneAboveTheStartingNumber)
     rows[0][Serial] = "1";
     rows[1][Serial] = "3";
     renumber(rows, "000050");
-    EXPECT_EQ(column(rows, Serial), (QStringList{"1", "2"}));
-    EXPECT_EQ(column(rows, Cno), (QStringList{"000051", "000052"}));
+    EXPECT_EQ(columnOf(rows, Serial), (QStringList{"1", "2"}));
+    EXPECT_EQ(columnOf(rows, Cno), (QStringList{"000051", "000052"}));
 }
 
 TEST(BatchPaste, LinesOfTabbedFieldsWithEitherLineEnd)

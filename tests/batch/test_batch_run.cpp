@@ -171,7 +171,7 @@ TEST_P(BatchRun, StartPrintRefusesBadBatchesAndStartsNothingOnNoOrDuringARun)
     ASSERT_EQ(jobs().size(), 1);
     w.Command1_Click();  // only says so: the run goes on at row 2
     EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblRunning->text()});
-    EXPECT_EQ(w.cntr, 2);
+    EXPECT_EQ(w.run->cntr, 2);
     w.Timer1_Timer();
     EXPECT_EQ(jobs().size(), 2);
     EXPECT_EQ(cheques().size(), 2);
@@ -264,7 +264,7 @@ TEST_P(BatchRun, ATickWhileAStepShowsADialogStartsNothing)
     EXPECT_FALSE(timerOn);
     EXPECT_EQ(jobs().size(), 1) << DialogSeam::messages().join("\n").toStdString();
     EXPECT_EQ(cheques().size(), 1);
-    EXPECT_EQ(w.cntr, 2);
+    EXPECT_EQ(w.run->cntr, 2);
     EXPECT_TRUE(w.Timer1->isActive());
     PrintEngine::setPrinterDialog({});
     modReg::saveSetting("quillet", "sec", "ask", "0");

@@ -66,7 +66,7 @@ TEST_P(BatchWindow, TheMenuItemsAndTheIconOpenTheOneWindow)
     EXPECT_TRUE(w->Frame2->isVisible());
     EXPECT_TRUE(w->Command8->isVisible());
     EXPECT_TRUE(w->Command7->isVisible());
-    EXPECT_FALSE(w->optBatch->isVisible());
+    EXPECT_TRUE(w->optBatch->isVisible());
     face->bprint_Click();
     EXPECT_EQ(Forms::existing<frmBPrint>(), w);
     EXPECT_NE(w->parentWidget(), face.get());  // the icon bar's

@@ -40,7 +40,7 @@ TEST_P(Menu, HoldsEveryItemInOrderWithItsCaption)
         "backup=Backup && Restore", "CompDet=Company Details", "ins=Insert", "  apay=Account Payee",
         "  noneg=Non Negotiable", "rpt=Reports", "ln5=-", "mnuUser=Manage User", "  chgpass=Change Password",
         "  lnuser=-", "  addUser=Add User", "bpr=Batch Printing", "  cbatch=Create Batch                 ",
-        "  bprint=Batch Print", "  impExcel=Import From Excel", "  mbatch=Manual Batch  (hidden)", "ln12=-",
+        "  bprint=Batch Print", "  impExcel=Import From Excel", "  mbatch=Manual Batch ", "ln12=-",
         "hideTool=Hide Toolbar", "max=Maximize         ", "min=Minimize", "abt=Contact Us", "ln11=-",
         "ext=Exit" + QString(51, ' ')};
     EXPECT_EQ(itemsOf(f->bank), expected);
@@ -106,11 +106,11 @@ TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->chpv, f->findV, f->cbatch})
+    for (QAction* a : {f->chpv, f->findV})
         EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
     for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->rpt, f->backup,
                        f->upData, f->abt, f->hideTool, f->max, f->min, f->ext, f->CompDet, f->chgpass, f->addUser,
-                       f->bprint, f->impExcel})
+                       f->bprint, f->impExcel, f->cbatch, f->mbatch})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Without the voucher window Ctrl+F asks nothing.

@@ -1,0 +1,76 @@
+#pragma once
+// The timed print run the batch windows share: one row a tick through the
+// cheque window's Words and Print actions, its refusals before it starts,
+// its safety while a step runs, and its end. Each window hands over its
+// timer (and so its pace), its rows and its messages.
+
+#include <QObject>
+#include <functional>
+
+#include "batch/BatchRules.h"
+#include "batch/BatchStore.h"
+
+class QLabel;
+class QTimer;
+class QWidget;
+
+class BatchRun : public QObject {
+    Q_OBJECT
+public:
+    struct Grid {
+        std::function<Batch::Rows()> rows;
+        std::function<void(int)> removeFirst;  // the rows printed when a run stops
+        std::function<void()> end;             // after the last row
+    };
+    struct Messages {
+        QLabel* invalid = nullptr;      // a row that is not valid
+        QLabel* notPositive = nullptr;  // %1 row, %2 amount
+        QLabel* noAccount = nullptr;
+        QLabel* stopped = nullptr;      // %1 cheque number, %2 row
+        QLabel* notRecorded = nullptr;  // %1 cheque number, %2 row
+        QLabel* running = nullptr;
+    };
+
+    BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent);
+
+    // True (after saying so) while a run is on.
+    bool refusedWhileRunning();
+    // The run's own refusals (an amount of 0 or less, no account, the face in
+    // design mode), then the question; on Yes the switches are set and the
+    // timer starts from the first row.
+    bool start(const QString& question, bool addToReport);
+    void tick();
+    void stop();
+    bool running() const { return m_running; }
+    int cntr = 1;  // the row the next tick prints
+
+private:
+    enum class Outcome { Printed, NotPrinted, NotRecorded };
+    Outcome printRow(int r, const Batch::Row& row);
+    bool refused();
+    void stopAfter(int printedRows, const QString& message);
+
+    QTimer* m_timer;
+    Grid m_grid;
+    Messages m_msg;
+    bool m_running = false;
+    bool m_stepping = false;
+};
+
+// The hidden messages of the run and of storing that the batch windows share
+// (the language file fills them, each window's section its own).
+struct BatchMessages {
+    QLabel* notPositive;  // %1 row, %2 amount
+    QLabel* noAccount;
+    QLabel* stopped;      // %1 cheque number, %2 row
+    QLabel* notRecorded;  // %1 cheque number, %2 row
+    QLabel* running;
+    QLabel* unreadable;   // %1 row
+    QLabel* notStored;    // %1 the database's reason
+    QLabel* noMembers;    // %1 the database's reason
+};
+BatchMessages makeBatchMessages(QWidget* window);
+
+// Stores the rows under the face's account in one go, after the window's
+// checks and question; says why when nothing was stored. True when stored.
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m);

@@ -1,0 +1,194 @@
+#include "batch/BatchStore.h"
+
+#include <cmath>
+
+#include "data/Db.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+
+namespace BatchStore {
+
+namespace {
+
+struct ReadRow {
+    QDate entered, cheque;
+    qint64 cno = 0;
+    double amount = 0;
+};
+
+std::optional<ReadRow> readRow(const Batch::Row& row)
+{
+    ReadRow r;
+    r.entered = Runtime::toDate(row.value(Batch::Entered));
+    r.cheque = Runtime::toDate(row.value(Batch::ChequeDate));
+    const auto cno = Runtime::toNumber(row.value(Batch::Cno));
+    const auto amount = Runtime::Currency::fromText(row.value(Batch::Amount));
+    if (!r.entered.isValid() || !r.cheque.isValid() || !cno || !amount || *cno != std::floor(*cno) || *cno < 0 ||
+        *cno > 2147483647.0)
+        return std::nullopt;
+    r.cno = qint64(*cno);
+    r.amount = amount->toDouble();
+    return r;
+}
+
+}  // namespace
+
+Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target)
+{
+    Outcome out;
+    QList<ReadRow> read;
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto r = readRow(rows[i]);
+        if (!r) {
+            out.badRow = i + 1;
+            return out;
+        }
+        read << *r;
+    }
+    const bool issued = kind == Kind::Issued;
+    Db::BatchInsert batch(db, QStringLiteral("tblChequeDet"),
+                          {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
+                           QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
+                           QStringLiteral("bank"), QStringLiteral("ref"), QStringLiteral("cno"),
+                           QStringLiteral("userAutokey"), QStringLiteral("amtRec"), QStringLiteral("status"),
+                           QStringLiteral("sec")});
+    for (int i = 0; i < rows.size() && batch.ok(); ++i) {
+        const ReadRow& r = read[i];
+        batch.add({target.accountKey, target.company, rows[i].value(Batch::Payee), r.entered, r.cheque,
+                   issued ? r.amount : 0.0, target.accountName, rows[i].value(Batch::Ref), r.cno, target.user,
+                   issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
+                   QStringLiteral("0")});
+    }
+    out.ok = batch.commit(&out.error);
+    return out;
+}
+
+QStringList names(const QSqlDatabase& db, int company, QString* error)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db, QStringLiteral("SELECT DISTINCT batchname FROM tblbatchmain WHERE compAutokey = ? ORDER BY batchname"),
+        {company});
+    if (error)
+        *error = rs.error();
+    QStringList out;
+    for (int r = 0; r < rs.count(); ++r)
+        out << rs.at(r, 0).toString();
+    return out;
+}
+
+QStringList members(const QSqlDatabase& db, int company, const QString& batch, QString* error)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT partyname FROM tblbatchmain WHERE compAutokey = ? AND %1 ORDER BY batchAutokey")
+            .arg(Db::ciEquals(QStringLiteral("batchname"))),
+        {company, batch});
+    if (error)
+        *error = rs.error();
+    QStringList out;
+    for (int r = 0; r < rs.count(); ++r)
+        out << rs.at(r, 0).toString();
+    return out;
+}
+
+Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error)
+{
+    if (batch.isEmpty() || payee.isEmpty())
+        return Added::Empty;
+    QString why;
+    const QVariant held = Db::scalar(
+        db,
+        QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
+            .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
+        {company, batch, payee}, 0, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return Added::Failed;
+    }
+    if (held.toInt() > 0)
+        return Added::Duplicate;
+    const int key = Db::insert(db, QStringLiteral("tblbatchmain"),
+                               {{QStringLiteral("compAutokey"), company},
+                                {QStringLiteral("batchname"), batch.toUpper()},
+                                {QStringLiteral("partyname"), payee}},
+                               error);
+    return key < 0 ? Added::Failed : Added::Added;
+}
+
+bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error)
+{
+    return Db::exec(db,
+                    QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
+                        .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
+                    {company, batch, payee}, error);
+}
+
+Batch::Rows batchRows(const QStringList& members, Batch::Generate g)
+{
+    if (members.isEmpty())
+        return {};
+    g.count = QString::number(members.size());
+    Batch::Rows rows = Batch::generate(g);
+    for (int i = 0; i < rows.size() && i < members.size(); ++i)
+        rows[i][Batch::Payee] = members[i];
+    return rows;
+}
+
+namespace Manual {
+
+QString dateText(const QDate& d) { return Runtime::formatDate(d, u"dd-MM-yyyy"); }
+
+void rowEntered(Batch::Row& row, int r, const QDate& today, const QString& bank)
+{
+    row[Batch::Serial] = QString::number(r);
+    row[Batch::Entered] = dateText(today);
+    row[Batch::Bank] = bank;
+}
+
+void editEnded(Batch::Row& row, int decimals)
+{
+    if (const auto v = Runtime::Currency::fromText(row.value(Batch::Amount)))
+        row[Batch::Amount] = Batch::amountText(*v, decimals);
+    if (const auto n = Runtime::toNumber(row.value(Batch::Cno)))
+        row[Batch::Cno] = Runtime::formatNumber(*n, u"000000");
+}
+
+bool checkValid(const Batch::Rows& rows)
+{
+    for (const Batch::Row& r : rows)
+        if (!Runtime::isNumber(r.value(Batch::Amount)) || !Runtime::isDate(r.value(Batch::ChequeDate)) ||
+            r.value(Batch::Payee).isEmpty())
+            return false;
+    return true;
+}
+
+void setDates(Batch::Rows& rows, const QDate& first, int interval, bool months)
+{
+    QDate d = first;
+    for (Batch::Row& r : rows) {
+        r[Batch::ChequeDate] = dateText(d);
+        d = months ? d.addMonths(interval) : d.addDays(interval);
+    }
+}
+
+Batch::Rows fill(const QStringList& members, const QString& start, const QString& reference, const QString& amount,
+                 const QString& bank, const QDate& today, int decimals)
+{
+    const auto v = Runtime::Currency::fromText(amount);
+    Batch::Rows rows;
+    for (int i = 0; i < members.size(); ++i) {
+        Batch::Row r = Batch::emptyRow();
+        rowEntered(r, i + 1, today, bank);
+        r[Batch::Payee] = members[i];
+        r[Batch::Ref] = reference;
+        r[Batch::Amount] = Batch::amountText(v.value_or(Runtime::Currency()), decimals);
+        rows << r;
+    }
+    Batch::renumber(rows, start);
+    return rows;
+}
+
+}  // namespace Manual
+
+}  // namespace BatchStore

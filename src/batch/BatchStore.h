@@ -1,0 +1,76 @@
+#pragma once
+// Batch rows stored in the register without printing, the company's saved
+// batches of payees, and the rules of the manual batch grid, apart from any
+// widget.
+
+#include <QDate>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "batch/BatchRules.h"
+
+namespace BatchStore {
+
+// --- storing rows in the register ---
+enum class Kind { Issued, Received };  // "Printed" with amt, "Received" with amtRec
+
+struct Target {
+    int accountKey = 0;
+    QString accountName;
+    int company = 0;
+    int user = 0;
+};
+
+struct Outcome {
+    bool ok = false;
+    int badRow = 0;   // the first row (from 1) that cannot be read; 0 when none
+    QString error;    // the database's reason when the write failed
+};
+
+// Reads every row first (dates day first, the cheque number as a whole
+// number, the amount as a number); a row that cannot be read stores nothing.
+// Then one transaction: a failure keeps nothing.
+Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
+
+// --- saved batches (tblbatchmain) ---
+enum class Added { Added, Empty, Duplicate, Failed };
+
+// The company's batch names, in name order; nothing when the read fails.
+QStringList names(const QSqlDatabase& db, int company, QString* error = nullptr);
+// The members of the batch (its name compared without regard to case), in
+// the order they were added.
+QStringList members(const QSqlDatabase& db, int company, const QString& batch, QString* error = nullptr);
+// Adds a member: the batch name in upper case, the payee as typed. Refuses
+// an empty name and a payee the batch already holds.
+Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
+          QString* error = nullptr);
+// Removes the member; false when the statement failed.
+bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
+            QString* error = nullptr);
+
+// Batch mode of the batch window: one row per member, numbers from the
+// starting number itself, the total divided by the number of members, the
+// dates as "Generate" writes them.
+Batch::Rows batchRows(const QStringList& members, Batch::Generate g);
+
+// --- the manual grid ---
+namespace Manual {
+// A row entered or added: its serial, today and the bank.
+void rowEntered(Batch::Row& row, int r, const QDate& today, const QString& bank);
+// An edit ended: a numeric amount in the account's decimals, a numeric
+// cheque number in six digits; other texts stay.
+void editEnded(Batch::Row& row, int decimals);
+// Every row has a numeric amount, a cheque date and a payee.
+bool checkValid(const Batch::Rows& rows);
+// Cheque dates from first, each the interval after the row before, in days
+// or in months.
+void setDates(Batch::Rows& rows, const QDate& first, int interval, bool months);
+// Rows of a saved batch: the whole amount in every row, numbers from the
+// starting number plus one.
+Batch::Rows fill(const QStringList& members, const QString& start, const QString& reference, const QString& amount,
+                 const QString& bank, const QDate& today, int decimals);
+QString dateText(const QDate& d);
+}  // namespace Manual
+
+}  // namespace BatchStore

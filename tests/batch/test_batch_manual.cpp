@@ -1,0 +1,259 @@
+// The manual batch window driven as a user does: its opener and layout, the
+// grid's cells and row events, Delete with renumbering, the fill from a
+// saved batch, storing, and printing through the face at its own pace.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include "../print/PdfWords.h"
+#include "BatchColumns.h"
+#include "BatchFixture.h"
+#include "app/Openers.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchStore.h"
+#include "batch/frmManual.h"
+
+using namespace BatchFixture;
+using EntryFixture::ChequeRow;
+
+namespace {
+
+const QString kCannot = "Cannot Continue\nCheck Date and the Amount Column";
+
+class ManualWindow : public BatchTest {
+protected:
+    void TearDown() override
+    {
+        Forms::unload<frmManual>();
+        Openers::clear();
+        BatchTest::TearDown();
+    }
+    frmManual& manual()
+    {
+        frmManual::openWindow();
+        frmManual* w = Forms::existing<frmManual>();
+        EXPECT_TRUE(w);
+        w->today = [] { return EntryFixture::kToday; };
+        w->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        DialogSeam::clear();
+        return *w;
+    }
+    static void clickCell(frmManual& w, int r, int c)
+    {
+        const QRect cell = w.fg->visualRect(w.fg->model()->index(r - 1, c));
+        QTest::mouseClick(w.fg->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+    // Opens the cell's editor with F2, types the text and ends with Enter.
+    static void typeInCell(frmManual& w, int r, int c, const QString& text)
+    {
+        clickCell(w, r, c);
+        QTest::keyClick(w.fg, Qt::Key_F2);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_TRUE(editor && editor != w.fg);
+        if (auto* e = qobject_cast<QLineEdit*>(editor))
+            e->selectAll();
+        QTest::keyClicks(editor, text);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();  // the view commits on a queued call
+    }
+    // Members of a saved batch of the company, chosen in the window.
+    static void chooseBatch(frmManual& w, const QStringList& members)
+    {
+        for (const QString& m : members)
+            BatchStore::add(Db::main(), 1, "rent", m);
+        w.AddBatch();
+        w.cmbBatch->setCurrentIndex(w.cmbBatch->findText("RENT"));
+    }
+    static void fill(frmManual& w, const QString& amount)
+    {
+        w.txtAmt->setText(amount);
+        w.txtCno->setText("000090");
+        w.dt->setDate(QDate(2025, 1, 1));
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+    }
+    static void press(QPushButton* b, QMessageBox::StandardButton answer)
+    {
+        DialogSeam::clear();
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};
+
+TEST_P(ManualWindow, TheMenuOpensItModelessBesideTheFaceAndAFreshGridFailsTheRowCheck)
+{
+    Openers::registerAll();
+    face->refreshMenuItems();
+    ASSERT_TRUE(face->mbatch->isVisible());
+    ASSERT_TRUE(face->mbatch->isEnabled());
+    face->mbatch->trigger();
+    frmManual* w = Forms::existing<frmManual>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->parentWidget());
+    EXPECT_EQ(w->windowModality(), Qt::NonModal);
+    EXPECT_EQ(w->windowTitle(), "Print from Manual Batch.");
+    EXPECT_EQ(w->fg->rowCount(), 1);
+    EXPECT_EQ(w->fg->horizontalHeaderItem(7)->text(), "Amount");
+    EXPECT_EQ(w->txtCno->text(), "000001");
+    EXPECT_EQ(w->Timer1->interval(), 1000);
+    EXPECT_TRUE(w->Option1->isChecked());
+    // The batch list, the period and the worksheet buttons are shown, and
+    // nothing lies over the grid.
+    const QRect grid = w->fg->geometry();
+    for (QWidget* c : std::initializer_list<QWidget*>{w->cmbBatch, w->Frame1, w->Frame2, w->Command8, w->Command7,
+                                                      w->Command3, w->Command2, w->dt, w->txtAmt, w->Picture1}) {
+        EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        EXPECT_FALSE(r.intersects(grid)) << c->objectName().toStdString();
+    }
+
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{kCannot, kCannot}));
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+}
+
+TEST_P(ManualWindow, CellsFormatTheirNumbersAndRowsTakeTheirSerialTodayAndTheBank)
+{
+    frmManual& w = manual();
+    typeInCell(w, 1, Batch::Amount, "1500");
+    typeInCell(w, 1, Batch::Cno, "57");
+    typeInCell(w, 1, Batch::Payee, "O'Brien");
+    const Batch::Row first = w.rows().at(0);
+    EXPECT_EQ(first[Batch::Amount], "1500.00");
+    EXPECT_EQ(first[Batch::Cno], "000057");
+    EXPECT_EQ(first[Batch::Payee], "O'Brien");
+    EXPECT_EQ(first[Batch::Serial], "1");
+    EXPECT_EQ(first[Batch::Entered], "01-03-2024");
+    EXPECT_EQ(first[Batch::Bank], "HSB-001");
+
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    ASSERT_EQ(w.fg->rowCount(), 2);
+    EXPECT_EQ(w.rows().at(1), (Batch::Row{"2", "01-03-2024", "", "", "HSB-001", "", "", "", ""}));
+
+    // The account's three decimals are kept.
+    gDecimals = "1000";
+    typeInCell(w, 2, Batch::Amount, "12.345");
+    EXPECT_EQ(w.rows().at(1)[Batch::Amount], "12.345");
+}
+
+TEST_P(ManualWindow, DeleteRemovesTheRowAndRenumbersFromTheStartingNumber)
+{
+    frmManual& w = manual();
+    w.txtCno->setText("000070");
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(w.Command9, Qt::LeftButton);
+    ASSERT_EQ(w.fg->rowCount(), 4);
+    clickCell(w, 1, Batch::Ref);
+    QTest::keyClick(w.fg, Qt::Key_Delete);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Serial), (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000071", "000072", "000073"}));
+
+    // The starting number refills itself when emptied.
+    w.txtCno->clear();
+    EXPECT_EQ(w.txtCno->text(), "000001");
+}
+
+TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
+{
+    frmManual& w = manual();
+    fill(w, "1500");  // no batch chosen: the title row alone
+    EXPECT_EQ(w.fg->rowCount(), 0);
+
+    chooseBatch(w, {"Zed", "Amy", "O'Brien"});
+    w.txtRef->setText("R7");
+    fill(w, "1500");
+    ASSERT_EQ(w.fg->rowCount(), 3);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Payee), (QStringList{"Zed", "Amy", "O'Brien"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Amount), QStringList(3, "1500.00"));  // the whole amount
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092", "000093"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::ChequeDate), (QStringList{"01-01-2025", "31-01-2025", "02-03-2025"}));
+
+    press(w.Command6, QMessageBox::No);
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+    EXPECT_EQ(w.fg->rowCount(), 3);
+    press(w.Command6, QMessageBox::Yes);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
+    EXPECT_EQ(w.fg->rowCount(), 1);
+    EXPECT_EQ(w.rows().at(0), Batch::emptyRow());
+    const QList<ChequeRow> rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].party, "O'Brien");
+    EXPECT_EQ(rows[2].cno, 93);
+    EXPECT_EQ(rows[2].cdate, "2025-03-02");
+    EXPECT_EQ(rows[2].status, "Printed");
+    EXPECT_EQ(rows[2].ref, "R7");
+    EXPECT_DOUBLE_EQ(rows[2].amt, 1500);
+    EXPECT_EQ(rows[2].accKey, acc);
+}
+
+TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
+{
+    frmManual& w = manual();
+    fill(w, "100");  // no batch chosen
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"No Cheques to Print           "});
+
+    chooseBatch(w, {"Zed", "Amy"});
+    w.txtRef->setText("R1");
+    fill(w, "250");
+    press(w.Command1, QMessageBox::No);
+    EXPECT_FALSE(w.run->running());
+    EXPECT_FALSE(gBatchPrint);
+    EXPECT_EQ(w.fg->rowCount(), 2);
+
+    press(w.Command1, QMessageBox::Yes);
+    ASSERT_TRUE(w.run->running());
+    EXPECT_TRUE(gBatchPrint);
+    EXPECT_TRUE(gAddToReport);
+    for (int tick = 0; tick < 3; ++tick)
+        w.Timer1_Timer();
+    EXPECT_FALSE(w.run->running());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_EQ(w.fg->rowCount(), 1);  // cleared as "Clear Data" does
+    const QStringList files = jobs();
+    ASSERT_EQ(files.size(), 2);
+    const QList<ChequeRow> rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].cdate, "2025-01-31");  // read day first
+    for (int i = 0; i < 2; ++i) {
+        const QString text = PdfWords::firstPage(files[i]).texts().join(' ');
+        EXPECT_TRUE(text.contains("250.00")) << text.toStdString();
+        EXPECT_TRUE(rows[i].towords.contains("Fifty")) << rows[i].towords.toStdString();
+        for (const QString& word : rows[i].towords.split(' ', Qt::SkipEmptyParts))
+            EXPECT_TRUE(text.contains(word)) << word.toStdString();
+    }
+}
+
+TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy", "Bo"});
+    fill(w, "300");
+    press(w.Command1, QMessageBox::Yes);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    usePrinter(QDir(out.path()).filePath("missing/folder/cheque.pdf"));
+    DialogSeam::clear();
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.run->running());
+    EXPECT_FALSE(w.Timer1->isActive());
+    ASSERT_FALSE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(DialogSeam::messages().last(), w.messages.stopped->text().arg("000092").arg(2));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
+    EXPECT_EQ(Reader::cheques().size(), 1);
+}
+
+QUILLET_ENGINES(ManualWindow);
+
+}  // namespace

@@ -1,0 +1,184 @@
+// Storing batch rows in the register in one go, the saved batches of payees
+// and the manual grid's rules, on both engines where rows are stored.
+
+#include <gtest/gtest.h>
+
+#include "BatchFixture.h"
+#include "BatchColumns.h"
+#include "batch/BatchStore.h"
+
+using namespace BatchStore;
+using Batch::Row;
+using Batch::Rows;
+using BatchFixture::Reader;
+using EntryFixture::ChequeRow;
+
+namespace {
+
+Rows threeRows()
+{
+    Rows rows;
+    for (int i = 0; i < 3; ++i)
+        rows << Row{QString::number(i + 1), "01-03-2024", QString("Payee %1").arg(i), QString("%1-04-2024").arg(10 + i),
+                    "IGNORED", QString("0000%1").arg(50 + i), "R", "333.33", ""};
+    return rows;
+}
+
+class BatchStoreTest : public TestSupport::EngineTest {};
+
+QList<ChequeRow> stored() { return Reader::cheques(); }
+
+const Target kTarget{7, "HSB-001", 1, 3};
+
+TEST_P(BatchStoreTest, IssuedAndReceivedRowsCarryTheGridsTextsTheAccountAndTheLogin)
+{
+    ASSERT_TRUE(store(Db::main(), threeRows(), Kind::Issued, kTarget).ok);
+    QList<ChequeRow> rows = stored();
+    ASSERT_EQ(rows.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const ChequeRow& c = rows[i];
+        EXPECT_EQ(c.accKey, 7);
+        EXPECT_EQ(c.compKey, 1);
+        EXPECT_EQ(c.userKey, 3);
+        EXPECT_EQ(c.bank, "HSB-001");
+        EXPECT_EQ(c.party, QString("Payee %1").arg(i));
+        EXPECT_EQ(c.odate, "2024-03-01");
+        EXPECT_EQ(c.cdate, QString("2024-04-%1").arg(10 + i));
+        EXPECT_EQ(c.cno, 50 + i);
+        EXPECT_DOUBLE_EQ(c.amt, 333.33);
+        EXPECT_DOUBLE_EQ(c.amtRec, 0);
+        EXPECT_EQ(c.status, "Printed");
+        EXPECT_EQ(c.sec, "0");
+        EXPECT_EQ(c.ref, "R");
+    }
+    ASSERT_TRUE(store(Db::main(), threeRows(), Kind::Received, kTarget).ok);
+    rows = stored();
+    ASSERT_EQ(rows.size(), 6);
+    EXPECT_DOUBLE_EQ(rows[3].amt, 0);
+    EXPECT_DOUBLE_EQ(rows[3].amtRec, 333.33);
+    EXPECT_EQ(rows[3].status, "Received");
+}
+
+TEST_P(BatchStoreTest, ARowThatCannotBeReadOrAFailingWriteStoresNothing)
+{
+    const struct {
+        int column;
+        const char* text;
+    } unreadable[] = {{Batch::ChequeDate, "abc"}, {Batch::Cno, "12a"}, {Batch::Cno, "12.5"},
+                      {Batch::Amount, "x"},       {Batch::Entered, ""},  {Batch::ChequeDate, "31-02-2024"}};
+    for (const auto& u : unreadable) {
+        Rows rows = threeRows();
+        rows[1][u.column] = u.text;
+        const Outcome o = store(Db::main(), rows, Kind::Issued, kTarget);
+        EXPECT_FALSE(o.ok) << u.text;
+        EXPECT_EQ(o.badRow, 2) << u.text;
+    }
+    // The third row's payee is longer than the column takes: the write fails.
+    Rows rows = threeRows();
+    rows[2][Batch::Payee] = QString(300, 'x');
+    const Outcome o = store(Db::main(), rows, Kind::Issued, kTarget);
+    EXPECT_FALSE(o.ok);
+    EXPECT_EQ(o.badRow, 0);
+    EXPECT_FALSE(o.error.isEmpty());
+    EXPECT_TRUE(stored().isEmpty());
+}
+
+TEST_P(BatchStoreTest, BatchNamesAreUpperCaseComparedWithoutCaseAndKeptPerCompany)
+{
+    const auto db = Db::main();
+    EXPECT_EQ(add(db, 1, "rent", "Zed"), Added::Added);
+    EXPECT_EQ(add(db, 1, "Rent", "O'Brien"), Added::Added);
+    EXPECT_EQ(add(db, 1, "RENT", "o'brien"), Added::Duplicate);
+    EXPECT_EQ(add(db, 1, "", "X"), Added::Empty);
+    EXPECT_EQ(add(db, 1, "rent", ""), Added::Empty);
+    EXPECT_EQ(add(db, 2, "RENT", "Other"), Added::Added);
+    EXPECT_EQ(add(db, 1, "o'neil's", "Ann"), Added::Added);
+
+    EXPECT_EQ(names(db, 1), (QStringList{"O'NEIL'S", "RENT"}));
+    EXPECT_EQ(names(db, 2), QStringList{"RENT"});
+    EXPECT_EQ(members(db, 1, "rent"), (QStringList{"Zed", "O'Brien"}));  // the order they were added
+    EXPECT_EQ(members(db, 2, "rent"), QStringList{"Other"});
+    EXPECT_EQ(members(db, 1, "o'neil's"), QStringList{"Ann"});
+
+    // Nothing selected removes nothing; another company's member stays.
+    EXPECT_TRUE(remove(db, 1, "RENT", ""));
+    EXPECT_EQ(members(db, 1, "RENT").size(), 2);
+    EXPECT_TRUE(remove(db, 1, "RENT", "O'Brien"));
+    EXPECT_TRUE(remove(db, 1, "RENT", "Other"));
+    EXPECT_EQ(members(db, 1, "RENT"), QStringList{"Zed"});
+    EXPECT_EQ(members(db, 2, "RENT"), QStringList{"Other"});
+}
+
+QUILLET_ENGINES(BatchStoreTest);
+
+TEST(BatchModeRows, OneRowPerMemberTheTotalDividedByTheMembersNumbersFromTheStart)
+{
+    Batch::Generate g;
+    g.total = "1000";
+    g.count = "12";  // the hidden count box does not count
+    g.start = "000200";
+    g.reference = "R";
+    g.bank = "HSB-001";
+    g.firstDate = QDate(2024, 1, 31);
+    g.interval = "1";
+    g.today = QDate(2024, 3, 1);
+    const Rows rows = batchRows({"B", "A", "C"}, g);
+    EXPECT_EQ(columnOf(rows, Batch::Payee), (QStringList{"B", "A", "C"}));
+    EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000200", "000201", "000202"}));
+    EXPECT_EQ(columnOf(rows, Batch::Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(columnOf(rows, Batch::ChequeDate), (QStringList{"31-01-2024", "29-02-2024", "31-03-2024"}));
+    EXPECT_TRUE(batchRows({}, g).isEmpty());
+}
+
+TEST(ManualGrid, EditsFormatNumbersAndLeaveOtherTexts)
+{
+    const struct {
+        const char *amount, *cno, *amountAfter, *cnoAfter;
+        int decimals;
+    } cases[] = {{"1500", "57", "1500.00", "000057", 2},
+                 {"12.345", "7", "12.345", "000007", 3},
+                 {"abc", "x1", "abc", "x1", 2},
+                 {"", "", "", "", 2}};
+    for (const auto& c : cases) {
+        Row r = Batch::emptyRow();
+        r[Batch::Amount] = c.amount;
+        r[Batch::Cno] = c.cno;
+        Manual::editEnded(r, c.decimals);
+        EXPECT_EQ(r[Batch::Amount], c.amountAfter);
+        EXPECT_EQ(r[Batch::Cno], c.cnoAfter);
+    }
+}
+
+TEST(ManualGrid, RowCheckNeedsAmountDateAndPayee)
+{
+    Row good{"1", "01-03-2024", "ACME", "01-04-2024", "B", "000001", "", "10.00", ""};
+    EXPECT_TRUE(Manual::checkValid({good}));
+    EXPECT_TRUE(Manual::checkValid({}));
+    EXPECT_FALSE(Manual::checkValid({Batch::emptyRow()}));
+    for (int c : {int(Batch::Amount), int(Batch::ChequeDate), int(Batch::Payee)}) {
+        Row bad = good;
+        bad[c] = "";
+        EXPECT_FALSE(Manual::checkValid({good, bad})) << c;
+    }
+}
+
+TEST(ManualGrid, DatesStepFromTheRowBefore)
+{
+    Rows rows(4, Batch::emptyRow());
+    Manual::setDates(rows, QDate(2025, 1, 1), 30, false);
+    EXPECT_EQ(columnOf(rows, Batch::ChequeDate), (QStringList{"01-01-2025", "31-01-2025", "02-03-2025", "01-04-2025"}));
+    rows.resize(3);
+    Manual::setDates(rows, QDate(2024, 1, 31), 1, true);
+    EXPECT_EQ(columnOf(rows, Batch::ChequeDate), (QStringList{"31-01-2024", "29-02-2024", "29-03-2024"}));
+}
+
+TEST(ManualGrid, FillPutsTheWholeAmountInEveryRowInTheAccountsDecimals)
+{
+    const Rows rows = Manual::fill({"A", "B"}, "000070", "R", "12.345", "HSB-001", QDate(2024, 3, 1), 3);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "A", "", "HSB-001", "000071", "R", "12.345", ""}));
+    EXPECT_EQ(columnOf(rows, Batch::Amount), QStringList(2, "12.345"));
+    EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000071", "000072"}));
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+// The saved-batch window and the batch window's Batch mode and storing
+// buttons, driven as a user does, with what lands in the register.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QRadioButton>
+
+#include "BatchColumns.h"
+#include "BatchFixture.h"
+#include "app/Openers.h"
+#include "batch/BatchStore.h"
+#include "batch/frmBatch.h"
+
+using namespace BatchFixture;
+
+namespace {
+
+class StoreWindows : public BatchTest {
+protected:
+    void TearDown() override
+    {
+        Forms::unload<frmBatch>();
+        Openers::clear();
+        BatchTest::TearDown();
+    }
+    static QStringList listed(const frmBatch& w)
+    {
+        QStringList out;
+        for (int i = 0; i < w.lstComp->count(); ++i)
+            out << w.lstComp->item(i)->text();
+        return out;
+    }
+    static QStringList members(int comp, const QString& batch)
+    {
+        return BatchStore::members(Db::main(), comp, batch);
+    }
+    // Presses a storing button and answers its question.
+    static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes)
+    {
+        DialogSeam::clear();
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+};
+
+TEST_P(StoreWindows, TheMenuOpensTheBatchWindowWhereMembersAreAddedAndDeleted)
+{
+    Openers::registerAll();
+    face->refreshMenuItems();
+    ASSERT_TRUE(face->cbatch->isEnabled());
+    BatchStore::add(Db::main(), 2, "RENT", "Other company");
+    face->cbatch->trigger();
+    frmBatch* w = Forms::existing<frmBatch>();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->parentWidget(), face.get());
+    EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(w->windowTitle(), "Create New Batch.");
+    EXPECT_EQ(w->cmbBatch->count(), 0);  // another company's batch is not offered
+
+    w->cmbBatch->setEditText("rent");
+    w->cmbComp->setEditText("O'Brien");
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    w->cmbComp->setEditText("Acme");
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(listed(*w), (QStringList{"Acme", "O'Brien"}));  // alphabetical
+    EXPECT_EQ(members(1, "RENT"), (QStringList{"O'Brien", "Acme"}));
+    EXPECT_EQ(BatchStore::names(Db::main(), 1), QStringList{"RENT"});
+
+    DialogSeam::clear();
+    w->cmbComp->setEditText("o'brien");
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(DialogSeam::messages()[0], "o'brien is already a member of the batch RENT.");
+    w->cmbComp->setEditText("");
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    EXPECT_EQ(members(1, "RENT").size(), 2);
+
+    // Delete with nothing selected removes nothing; the selected one goes.
+    w->lstComp->setCurrentRow(-1);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(listed(*w).size(), 2);
+    w->lstComp->setCurrentRow(1);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    EXPECT_EQ(listed(*w), QStringList{"Acme"});
+    EXPECT_EQ(members(1, "RENT"), QStringList{"Acme"});
+    EXPECT_EQ(members(2, "RENT"), QStringList{"Other company"});
+}
+
+TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
+{
+    frmBPrint& w = batch();
+    ASSERT_TRUE(w.Command6->isVisible());
+    ASSERT_TRUE(w.Command10->isVisible());
+    generate(w, "1000", "3");
+    press(w.Command6, QMessageBox::No);
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+    EXPECT_EQ(w.model->rowCount(), 3);
+
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(w.model->rowCount(), 0);
+    EXPECT_EQ(w.txtCno->text(), "000050");  // left alone
+    const auto rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[0].accKey, acc);
+    EXPECT_EQ(rows[0].bank, "HSB-001");
+    EXPECT_EQ(rows[0].odate, "2024-03-01");
+    EXPECT_EQ(rows[2].cdate, "2024-12-31");
+    EXPECT_EQ(rows[2].cno, 52);
+    EXPECT_DOUBLE_EQ(rows[1].amt, 333.33);
+    EXPECT_EQ(rows[1].status, "Printed");
+    EXPECT_EQ(rows[1].sec, "0");
+
+    generate(w, "1000", "3");
+    press(w.Command10);
+    const auto all = Reader::cheques();
+    ASSERT_EQ(all.size(), 6);
+    EXPECT_DOUBLE_EQ(all[5].amt, 0);
+    EXPECT_DOUBLE_EQ(all[5].amtRec, 333.33);
+    EXPECT_EQ(all[5].status, "Received");
+
+    // The title row alone: no question, no message.
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAccount)
+{
+    frmBPrint& w = batch();
+    const struct {
+        int column;
+        QString text;
+        bool asked;       // the question comes before the refusal
+        QString message;  // of the refusal
+    } cases[] = {
+        {Batch::ChequeDate, "abc", false, w.lbl[0]->text()},
+        {Batch::Cno, "12a", true, w.lblUnreadable->text().arg(2)},
+        {Batch::Payee, QString(300, 'x'), true, ""},
+    };
+    for (const auto& c : cases) {
+        generate(w, "1000", "3");
+        Batch::Row row = w.model->row(2);
+        row[c.column] = c.text;
+        w.model->setRow(2, row);
+        const Batch::Rows before = w.model->rows();
+        press(w.Command6);
+        const QStringList shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), c.asked ? 2 : 1);
+        if (!c.message.isEmpty())
+            EXPECT_EQ(shown.last(), c.message);
+        else
+            EXPECT_TRUE(shown.last().startsWith("The cheques could not be stored")) << shown.last().toStdString();
+        EXPECT_TRUE(Reader::cheques().isEmpty());
+        EXPECT_EQ(w.model->rows(), before);
+    }
+    generate(w, "1000", "3");
+    face->Label6->clear();
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblNoAccount->text()});
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+}
+
+TEST_P(StoreWindows, BatchModeMakesOneRowPerMemberOfTheCompanysBatch)
+{
+    for (const char* p : {"Zed", "Amy", "O'Brien"})
+        BatchStore::add(Db::main(), 1, "rent", p);
+    BatchStore::add(Db::main(), 2, "RENT", "Other");
+    frmBPrint& w = batch();
+    QTest::mouseClick(w.optBatch, Qt::LeftButton);
+    EXPECT_TRUE(w.txtNo->isHidden());
+    EXPECT_TRUE(w.Label5->isHidden());
+    EXPECT_EQ(w.cmbBatch->count(), 1);
+    EXPECT_EQ(w.cmbBatch->itemText(0), "RENT");
+
+    w.cmbBatch->setEditText("rent");
+    w.txtAmt->setText("1000");
+    w.txtNo->setText("7");  // hidden, and not counted
+    w.txtInt->setText("1");
+    w.txtCno->setText("000200");
+    w.dt->setDate(QDate(2024, 1, 31));
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(columnOf(w.model->rows(), Batch::Payee), (QStringList{"Zed", "Amy", "O'Brien"}));
+    EXPECT_EQ(columnOf(w.model->rows(), Batch::Cno), (QStringList{"000200", "000201", "000202"}));
+    EXPECT_EQ(columnOf(w.model->rows(), Batch::Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(columnOf(w.model->rows(), Batch::ChequeDate),
+              (QStringList{"31-01-2024", "29-02-2024", "31-03-2024"}));
+
+    w.cmbBatch->setEditText("unknown");
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(w.model->rowCount(), 0);
+
+    QTest::mouseClick(w.OptCompany, Qt::LeftButton);
+    EXPECT_FALSE(w.txtNo->isHidden());
+    EXPECT_EQ(w.cmbBatch->count(), face->Combo1->count());
+}
+
+TEST_P(StoreWindows, AMemberReadThatFailsEndsTheFillWithAMessage)
+{
+    frmBPrint& w = batch();
+    QTest::mouseClick(w.optBatch, Qt::LeftButton);
+    w.txtAmt->setText("1000");
+    ASSERT_TRUE(Db::exec(Db::main(), "DROP TABLE tblbatchmain"));
+    w.cmbBatch->setEditText("RENT");
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith("The members of the batch could not be read: "))
+        << DialogSeam::messages()[0].toStdString();
+    EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+QUILLET_ENGINES(StoreWindows);
+
+}  // namespace
