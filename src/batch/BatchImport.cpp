@@ -67,7 +67,8 @@ Result forBatchGrid(const Worksheet::Table& table, const QDate& today, const QSt
 
 Result forManualGrid(const Worksheet::Table& table, const QDate& today, const QString& bank, int decimals)
 {
-    return rows(table, QLocale::system().toString(today, QLocale::ShortFormat), bank, decimals);
+    // The short date form is the program's fixed one on every machine.
+    return rows(table, today.toString(QStringLiteral("dd-MM-yyyy")), bank, decimals);
 }
 
 void fillGrid(QTableWidget* grid, const Batch::Rows& rows)

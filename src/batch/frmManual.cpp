@@ -21,6 +21,7 @@
 #include "app/FaceLink.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "batch/BatchImport.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
 #include "batch/WorksheetImport.h"
@@ -488,8 +489,16 @@ void frmManual::Command8_Click() { WorksheetImport::listWorksheets(importControl
 
 void frmManual::Command7_Click()
 {
-    // To connect: read the worksheet chosen in Combo1 and copy its rows into
-    // this grid with the grid import's copy, then renumber (getSerial).
+    const auto table = WorksheetImport::readWorksheet(importControls(this));
+    if (!table)
+        return;
+    BatchImport::Result result = BatchImport::forManualGrid(*table, today(), FaceLink::accountName(), decimals());
+    // An empty sheet leaves the grid as it was.
+    // The sheet's own cheque numbers are kept.
+    if (!result.rows.isEmpty())
+        setRows(result.rows);
+    if (!result.message.isEmpty())
+        MsgBox(result.message, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 }
 
 // --- storing and printing ---

@@ -158,7 +158,7 @@ TEST_F(BatchImportRows, ManualGridTakesTheRowsBelowItsHeader)
     const QDate today(2024, 3, 1);
     const auto r = BatchImport::forManualGrid(read(path, "Cheques"), today, "HSB-001", 3);
     ASSERT_EQ(r.rows.size(), 3);
-    EXPECT_EQ(r.rows.at(1).value(Batch::Entered), QLocale::system().toString(today, QLocale::ShortFormat));
+    EXPECT_EQ(r.rows.at(1).value(Batch::Entered), "01-03-2024");
     EXPECT_EQ(r.rows.at(1).value(Batch::Amount), "1500.000");
 
     QTableWidget fg(5, 9);

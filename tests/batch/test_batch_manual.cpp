@@ -196,6 +196,23 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(rows[2].accKey, acc);
 }
 
+TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)
+{
+    frmManual& w = manual();
+    DialogSeam::queueText(QStringLiteral(QUILLET_TEST_FILES "/cheques.xls"));
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    ASSERT_EQ(w.Combo1->findText("Cheques"), 1);
+    w.Combo1->setCurrentIndex(1);
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    ASSERT_EQ(w.fg->rowCount(), 3);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Payee), (QStringList{"Party", "Alpha Ltd", "Beta & Co"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"Cheque No", "000123", "124"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::ChequeDate), (QStringList{"Cheque Date", "05-03-2024", "30-04-2024"}));
+    EXPECT_EQ(w.rows().at(1).value(Batch::Entered), EntryFixture::kToday.toString("dd-MM-yyyy"));
+}
+
 TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
 {
     frmManual& w = manual();
