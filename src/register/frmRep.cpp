@@ -19,6 +19,7 @@
 #include "app/frmMdi.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "masters/Payees.h"
@@ -352,7 +353,7 @@ void frmRep::Form_Load()
     Combo2->setCurrentIndex(0);
     bankLookup(Combo2);
     setText(Combo3, kAll);
-    if (ShellRules::isAdmin(gUserType)) {
+    if (Login::isAdmin(gUserType)) {
         setText(cmbUser, kAll);
     } else {
         setText(cmbUser, gUserName);
@@ -478,7 +479,7 @@ void frmRep::cmd2_Click()
     f.party = Combo3->currentText();
     f.status = cmbStatus->currentText();
     // A user who is not "Admin" sees only the cheques he stored.
-    f.user = ShellRules::isAdmin(gUserType) ? cmbUser->currentText() : gUserName;
+    f.user = Login::isAdmin(gUserType) ? cmbUser->currentText() : gUserName;
     refreshView(View::Interval, f);
 }
 

@@ -22,8 +22,6 @@ std::optional<qint64> wholeNumber(const QString& text, qint64 low, qint64 high)
 
 }  // namespace
 
-bool isAdmin(const QString& userType) { return userType == QLatin1String("Admin"); }
-
 int voucherNumber(const QString& answer)
 {
     const auto n = wholeNumber(answer, std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());

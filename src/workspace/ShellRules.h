@@ -10,10 +10,6 @@
 
 namespace ShellRules {
 
-// User management, company details and the upgrade are for the type
-// "Admin", spelled exactly so: "admin" is refused.
-bool isAdmin(const QString& userType);
-
 // The voucher number typed into Find Voucher as a whole number (a half to
 // the even one); 0 for an empty answer, one that is not a number, or one
 // beyond the 32-bit range, all of which end the search without a word.

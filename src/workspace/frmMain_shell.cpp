@@ -16,6 +16,7 @@
 #include "app/frmMdi.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "masters/ChequeDate.h"
@@ -255,7 +256,7 @@ void frmMain::loadShell()
 
 void frmMain::refreshMenuItems()
 {
-    const bool admin = ShellRules::isAdmin(gUserType);
+    const bool admin = Login::isAdmin(gUserType);
     const struct {
         QAction* item;
         const char* window;
@@ -440,7 +441,7 @@ void frmMain::chkAutoformat_Click() { Openers::open(QStringLiteral("frmPSeries")
 
 void frmMain::upData_Click()
 {
-    if (ShellRules::isAdmin(gUserType))
+    if (Login::isAdmin(gUserType))
         Openers::open(QStringLiteral("frmUpgrade"));
     else
         MsgBox(QStringLiteral("Access denied  "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
@@ -452,7 +453,7 @@ void frmMain::backup_Click() { Openers::open(QStringLiteral("frmBackup")); }
 
 void frmMain::CompDet_Click()
 {
-    if (ShellRules::isAdmin(gUserType))
+    if (Login::isAdmin(gUserType))
         Openers::open(QStringLiteral("frmCompLst"));
     else
         MsgBox(QStringLiteral("Sorry....No permission to access the Company Details"), QMessageBox::Ok,
@@ -464,7 +465,7 @@ void frmMain::chgpass_Click() { Openers::open(QStringLiteral("frmPChange")); }
 
 void frmMain::addUser_Click()
 {
-    if (ShellRules::isAdmin(gUserType))
+    if (Login::isAdmin(gUserType))
         Openers::open(QStringLiteral("frmUser"));
     else
         MsgBox(QStringLiteral("Access denied  "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
