@@ -1,8 +1,13 @@
 #include "vouchers/ChequeVoucher.h"
 
+#include <cmath>
+
 #include "data/Db.h"
 #include "data/Lookups.h"
+#include "runtime/Dates.h"
 #include "runtime/Numbers.h"
+#include "words/English.h"
+#include "words/conWords.h"
 
 namespace ChequeVoucher {
 namespace {
@@ -54,6 +59,57 @@ QString total(const QList<VoucherRecords::Line>& lines, const QString& format)
     for (const VoucherRecords::Line& l : lines)
         sum += billAmount(l.amount).value_or(0.0);
     return Runtime::plainAmount(sum, format == QLatin1String("0.000") ? 3 : 2);
+}
+
+QList<VoucherRecords::Line> pasteLines(const QString& text, const QDate& today)
+{
+    QStringList pieces = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    pieces.removeLast();  // what follows the last line end
+    QList<VoucherRecords::Line> out;
+    for (const QString& piece : pieces) {
+        const QStringList f = piece.split(QLatin1Char('\t'));
+        const auto field = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
+        VoucherRecords::Line l;
+        l.billNo = field(0);
+        if (f.size() > 1) {  // a missing field leaves its cell empty
+            const QDate date = Runtime::toDate(field(1));
+            l.billDate = Runtime::formatDate(date.isValid() ? date : today, u"dd-MM-yyyy");
+        }
+        l.description = field(2);
+        const auto n = Runtime::toNumber(field(3));
+        l.amount = n ? Runtime::plainAmount(*n, 3) : field(3);
+        out.append(l);
+    }
+    if (out.isEmpty())
+        out.append(VoucherRecords::Line{});
+    return out;
+}
+
+QString voucherFigures(const QString& amountText)
+{
+    const double value = Runtime::leadingNumber(amountText);
+    return Runtime::formatNumber(value, value > 999.99 ? u"#,##0.00" : u"0.00");
+}
+
+QString voucherWords(const QString& fmtLng, const QString& amountText)
+{
+    if (fmtLng == QLatin1String("A")) {
+        const auto c = Runtime::Currency::fromText(amountText.trimmed());
+        return c ? conWords::getIndianWords(*c).text : QString();
+    }
+    const QString t = Runtime::formatNumber(Runtime::leadingNumber(amountText), u"0.00");
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QString whole = t.left(dot);
+    if (whole.startsWith(QLatin1Char('-')))
+        whole.remove(0, 1);
+    return English::GetFigures(whole).text + QLatin1Char(' ') + t.mid(dot + 1) + QStringLiteral("/100 Only");
+}
+
+QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)
+{
+    // Whole units rounded half to even: 2.5 gives 2, 3.5 gives 4.
+    const double rounded = std::nearbyint(Runtime::leadingNumber(amountText));
+    return {chequeKey, QStringLiteral("E"), rounded, cash ? 1 : 0};
 }
 
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <optional>
 
 #include "vouchers/VoucherRecords.h"
@@ -42,6 +43,24 @@ std::optional<double> billAmount(const QString& text);
 
 // The sum of the lines' amounts that are numbers, in the pattern given.
 QString total(const QList<VoucherRecords::Line>& lines, const QString& format);
+
+// "Paste Excel": one bill line per line of the text (ending in CR LF or LF;
+// a last line without its line end is not read). Fields by tab: bill number,
+// date as "dd-MM-yyyy" (today when it is no date), description, amount with
+// three decimals (kept as it is when no number). No line gives one empty line.
+QList<VoucherRecords::Line> pasteLines(const QString& text, const QDate& today);
+
+// The voucher page's amount in figures: two decimals always, grouped above 999.99.
+QString voucherFigures(const QString& amountText);
+
+// The voucher page's amount in words by the face's number style: "A" gives
+// the Indian phrase as it stands; any other style the words of the whole
+// units, a blank, the two decimal digits and "/100 Only".
+QString voucherWords(const QString& fmtLng, const QString& amountText);
+
+// The template's values in order: the cheque key, "E", the amount rounded
+// half to even to whole units, and "Cash" as 0 or 1.
+QVariantList templateValues(int chequeKey, const QString& amountText, bool cash);
 
 enum class Result {
     Saved,

@@ -3,6 +3,7 @@
 
 #include "VoucherDb.h"
 #include "vouchers/ChequeVoucher.h"
+#include "words/conWords.h"
 
 using namespace ChequeVoucher;
 using VoucherRecords::Line;
@@ -183,3 +184,35 @@ TEST_P(ChequeVoucherTest, LoadingAChequeWithoutVoucherTakesTheChequesValues)
 }
 
 QUILLET_ENGINES(ChequeVoucherTest);
+
+TEST(ChequeVoucherPaste, SpreadsheetLinesBecomeBillLines)
+{
+    const QDate today(2025, 3, 9);
+    EXPECT_EQ(pasteLines("B1\t05-03-2025\tRent\t100\r\nB2\tfoo\tFee\t25.5\r\n", today),
+              (QList<Line>{{"B1", "05-03-2025", "Rent", "100.000"}, {"B2", "09-03-2025", "Fee", "25.500"}}));
+    // LF alone ends a line too; the piece after the last line end is not read.
+    EXPECT_EQ(pasteLines("B1\t\t\tabc\nB2\t1-1-2025\tx\t1,500.00", today),
+              (QList<Line>{{"B1", "09-03-2025", "", "abc"}}));
+    EXPECT_EQ(pasteLines("B1\n", today), (QList<Line>{{"B1", "", "", ""}}));
+    EXPECT_EQ(pasteLines("", today), QList<Line>{Line{}});
+    EXPECT_EQ(total(pasteLines("A\t\t\t1,500.00\n", today), "0.00"), "1500.00");
+}
+
+TEST(ChequeVoucherPrint, FiguresWordsAndTemplateValues)
+{
+    const std::vector<std::pair<const char*, const char*>> figures{
+        {"5", "5.00"}, {"12345.5", "12,345.50"}, {"999.99", "999.99"}, {"1000", "1,000.00"}, {"1234.567", "1,234.57"},
+        {"-1234.5", "-1234.50"}};
+    for (const auto& [in, out] : figures)
+        EXPECT_EQ(voucherFigures(in), out) << in;
+    EXPECT_EQ(voucherWords("", "0.00"), " Zero  00/100 Only");
+    EXPECT_EQ(voucherWords("E", "1234.500"), " One Thousand Two Hundred Thirty Four  50/100 Only");
+    EXPECT_EQ(voucherWords("A", "101"),
+              conWords::getIndianWords(*Runtime::Currency::fromText(u"101")).text);
+    EXPECT_FALSE(voucherWords("A", "101").contains("/100"));
+
+    EXPECT_EQ(templateValues(40000, "2.5", false), (QVariantList{40000, "E", 2.0, 0}));
+    EXPECT_EQ(templateValues(1, "3.5", true), (QVariantList{1, "E", 4.0, 1}));
+    EXPECT_EQ(templateValues(1, "0.50", false).at(2).toDouble(), 0.0);
+    EXPECT_EQ(templateValues(1, "1234.50", false).at(2).toDouble(), 1234.0);
+}
