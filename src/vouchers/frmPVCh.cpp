@@ -370,14 +370,15 @@ void frmPVCh::Command10_Click()
 bool frmPVCh::Command11_Click()
 {
     grid->plainCommit();
-    frmMain* face = Forms::existing<frmMain>();
-    if (!face)
-        return false;
+    // The face would print a blank amount.
     if (Runtime::leadingNumber(txtAmount->text()) == 0) {
         MsgBox(message("lblZero", "The amount is 0: there is no cheque to print."), QMessageBox::Ok,
                QMessageBox::NoIcon, QString(), this);
         return false;
     }
+    frmMain* face = Forms::existing<frmMain>();
+    if (!face)
+        return false;
     if (face->refusedInDesign())
         return false;
     const QString bank = lblBank->currentText().trimmed();

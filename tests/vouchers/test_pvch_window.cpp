@@ -13,7 +13,12 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "../print/PdfWords.h"
 #include "VoucherDb.h"
+#include "vouchers/modReport.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "runtime/Dates.h"
@@ -232,6 +237,7 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE amount = 0"), 1);
     // Nothing to print for an amount of 0.
     EXPECT_FALSE(w->Command11_Click());
+    EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
 }
 
 TEST_P(PVChWindow, PrintPVFillsTheBuiltInPage)
@@ -251,6 +257,44 @@ TEST_P(PVChWindow, PrintPVFillsTheBuiltInPage)
     EXPECT_EQ(f.billRows.size(), 1);
     w->Command12->click();
     EXPECT_TRUE(Forms::existing<frmRP>());
+}
+
+TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
+{
+    // The shipped sample is the template of account 1.
+    ASSERT_EQ(two, 1);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B7\t\tPaper\t2.5\r\nB8\t\tInk\t1\r\n");
+    ASSERT_TRUE(w->cmd_Click());
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    w->Command12->click();
+    ASSERT_TRUE(modReport::gCrReport);
+    EXPECT_TRUE(modReport::gCrReport->path().endsWith("Reports/rptChPv1.rpt"));
+    QVariantList values;
+    for (const Reports::Parameter& p : modReport::gCrReport->parameters())
+        values << p.value;
+    ASSERT_EQ(values.size(), 4);
+    EXPECT_EQ(values[0].toInt(), w->lblRef->text().toInt());
+    EXPECT_EQ(values[1].toString(), "E");
+    EXPECT_EQ(values[2].toInt(), 4);  // 3.50 rounds half to even
+    EXPECT_EQ(values[3].toInt(), 0);
+    ASSERT_TRUE(Forms::existing<frmRPV>());
+
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath("pv.pdf"));
+    QString error;
+    ASSERT_TRUE(modReport::gCrReport->print(printer, &error)) << error.toStdString();
+    const QList<PdfWords::Page> pages = PdfWords::read(out.filePath("pv.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    for (const char* word : {"00001", "B7", "Paper", "B8", "Ink"})
+        EXPECT_TRUE(pages.first().find(QString::fromLatin1(word))) << word;
+    Forms::unload<frmRPV>();
 }
 
 QUILLET_ENGINES(PVChWindow);
