@@ -168,6 +168,8 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
     connect(cmd, &QPushButton::clicked, this, &frmPVCh::cmd_Click);
     connect(Command2, &QPushButton::clicked, this, &frmPVCh::Command2_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmPVCh::Command5_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
     connect(Command13, &QPushButton::clicked, this, [this] {
         WindowKit::unloadSelf(this);
         openWindow({});
@@ -449,6 +451,34 @@ VoucherFill frmPVCh::fillOf()
 }
 
 void frmPVCh::Command2_Click() { WindowKit::unloadSelf(this); }
+
+void frmPVCh::Command4_Click()
+{
+    const QString file =
+        FileDialog::openFile(message("lblLogo", "Select the logo picture"), QString(), QStringLiteral("(*.jpg)"), this);
+    if (file.isEmpty())
+        return;
+    txtPath->setText(file);
+    modReg::saveSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"), file);
+}
+
+void frmPVCh::Command5_Click()
+{
+    if (MsgBox(QStringLiteral("Do you want to Delete the Voucher "), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+        return;
+    QString error;
+    switch (VoucherRecords::remove(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(), &error)) {
+    case VoucherRecords::Result::Deleted:
+        WindowKit::unloadSelf(this);
+        return;
+    case VoucherRecords::Result::NotFound:
+        return;
+    default:
+        MsgBox(message("lblNotDeleted", "The voucher could not be deleted:\n%1").arg(error), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+    }
+}
 
 bool frmPVCh::eventFilter(QObject* watched, QEvent* event)
 {

@@ -72,6 +72,8 @@ public slots:
     bool Command11_Click();
     void Command12_Click();
     void Command2_Click();
+    void Command4_Click();
+    void Command5_Click();  // "Delete": the voucher row only
     void Form_Activate();
 
 protected:

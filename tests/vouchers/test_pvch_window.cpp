@@ -201,6 +201,15 @@ TEST_P(PVChWindow, PasteThenSaveStoresAllThreeAndPrintButtonsShow)
     EXPECT_FALSE(found->cmd_Click());
     EXPECT_TRUE(DialogSeam::messages().last().startsWith("Access Denied"));
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE party = 'ALPHA'"), 1);
+    // "Delete" (laid out hidden) takes the voucher row only, once asked.
+    EXPECT_TRUE(found->Command5->isEnabled());
+    DialogSeam::queueButton(QMessageBox::No);
+    found->Command5_Click();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    found->Command5_Click();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet") + count("SELECT count(*) FROM tblChequeDet"), 3);
 }
 
 TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
