@@ -123,7 +123,15 @@ TEST_P(PVChWindow, TheBankBoxGivesNumberDivisorAndPattern)
     w->txtPath->show();
     QTest::keyClick(w->txtPath, Qt::Key_Delete);
     EXPECT_EQ(modReg::getSetting("Quillet", "Settings", "Logo", ""), "None");
-    w->close();
+    // "New " starts again in a fresh window.
+    w->txtBeing->setText(QStringLiteral("X"));
+    w->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
+    frmPVCh* fresh = Forms::existing<frmPVCh>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, w);
+    EXPECT_TRUE(fresh->txtBeing->text().isEmpty());
+    EXPECT_TRUE(gBatchPrint);
+    fresh->close();
     EXPECT_FALSE(gBatchPrint);
 }
 

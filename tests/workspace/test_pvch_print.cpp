@@ -70,6 +70,23 @@ TEST_P(PVChPrint, PrintChequePrintsTheBillTotalOnTheVouchersAccount)
 
     w->close();
     EXPECT_FALSE(gBatchPrint);
+    // The face prints on its own again: preview first, then the record question.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Forms::unload<frmPrevew>();
+    DialogSeam::clear();
+    typeInto(face->Combo1, "ZETA");
+    DialogSeam::queueButton(QMessageBox::No);
+    words("40");
+    DialogSeam::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(face->Command2, Qt::LeftButton);
+    frmPrevew* preview = Forms::existing<frmPrevew>();
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_EQ(jobs().size(), 1);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(preview, Qt::Key_Return);
+    EXPECT_TRUE(DialogSeam::messages().contains("Do you want to Record this Details?      "));
+    EXPECT_EQ(jobs().size(), 2);
 }
 
 TEST_P(PVChPrint, PrintChequeRefusesWhatItCannotPrintRight)
