@@ -27,6 +27,7 @@
 #include "templates/frmAutoFormat.h"
 #include "templates/frmPSeries.h"
 #include "vouchers/VoucherWindows.h"
+#include "vouchers/frmPVCh.h"
 
 namespace Openers {
 namespace {
@@ -108,6 +109,8 @@ void registerAll()
     // The voucher windows take the register cheque's key.
     setWith(QStringLiteral("frmPV"), [](const QVariant& key) { frmPV::openFor(key.toInt()); });
     setWith(QStringLiteral("frmRV"), [](const QVariant& key) { frmRV::openFor(key.toInt()); });
+    // The cheque with its voucher: "lbldec" for a new one, "lblRef" for a found one.
+    setWith(QStringLiteral("frmPVCh"), [](const QVariant& values) { frmPVCh::openWindow(values.toMap()); });
     // Saved batches: modal, owned by the cheque window.
     set(QStringLiteral("frmBatch"), [] { frmBatch::openWindow(); });
     // The manual batch: modeless, without owner.

@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTimer>
@@ -128,11 +129,15 @@ void BillGrid::getTot()
     QString text;
     if (m_opt.total == Total::Receipt)
         text = Runtime::formatNumber(total, u"0.00");
+    else if (m_opt.total == Total::Amount)
+        text = Runtime::formatNumber(total, gAmtFormat);
     else if (gVchDec == QLatin1String("1000"))
         text = Runtime::formatNumber(total, u"#,##0.000");
     else
         text = Runtime::formatNumber(total, gAmtFormat);
     m_total->setText(text);
+    if (m_opt.amount)
+        m_opt.amount->setText(text);
 }
 
 void BillGrid::addRow() { setRows(m_grid->rowCount() + 1); }
@@ -178,6 +183,8 @@ void BillGrid::plainCommit()
     m_editing = false;
     m_grid->setItem(m_editRow, m_editColumn, new QTableWidgetItem(m_editor->toPlainText()));
     m_editor->hide();
+    if (m_opt.amount)
+        getTot();
 }
 
 void BillGrid::validatedCommit(int row, int column)
@@ -239,6 +246,17 @@ bool BillGrid::eventFilter(QObject* watched, QEvent* event)
         }
         if (m_opt.editorKeys && plain && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
             moveRow(k->key() == Qt::Key_Down ? 1 : -1);
+            return true;
+        }
+        if (m_opt.enterMoves && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter)) {
+            const int r = m_grid->currentRow(), c = m_grid->currentColumn();
+            if (c < kAmount) {
+                m_grid->setCurrentCell(r, c + 1);
+            } else {
+                addRow();
+                m_grid->setCurrentCell(r + 1, 1);
+            }
+            m_grid->setFocus(Qt::OtherFocusReason);
             return true;
         }
         if (!m_opt.multiLine && (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter))

@@ -22,6 +22,7 @@
 #include "vouchers/VoucherRecords.h"
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QTableWidget;
 struct VoucherFill;
@@ -31,7 +32,8 @@ class BillGrid : public QObject {
 public:
     enum class Total {
         Payment,  // 3 decimals grouped for the divisor "1000", else gAmtFormat
-        Receipt   // always "0.00"
+        Receipt,  // always "0.00"
+        Amount    // gAmtFormat, also into the window's amount box
     };
     struct Options {
         QString section;              // saved widths: the window's name
@@ -41,6 +43,8 @@ public:
         bool editorKeys = false;      // Escape, Up and Down in the editor
         bool totalOnCellMove = false; // the total follows every change of the current cell
         Total total = Total::Payment;
+        bool enterMoves = false;      // Enter: next column; from Amount on a new line's "Bill No"
+        QLineEdit* amount = nullptr;  // Total::Amount: gets the total too; a plain commit recomputes
     };
 
     BillGrid(QTableWidget* grid, QPlainTextEdit* editor, QLabel* total, Options options,

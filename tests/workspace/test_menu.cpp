@@ -101,19 +101,18 @@ TEST_P(Menu, UserLoginGreysAndRefusesTheAdministratorsFunctions)
     EXPECT_TRUE(f->upData->isEnabled());
 }
 
-TEST_P(Menu, ItemsOfWindowsNotInTheBuildStayGreyedUntilTheyArrive)
+TEST_P(Menu, EveryItemHasItsWindowAndAWindowThatArrivesIsOfferedOnTheNextPopup)
 {
     Openers::clear();
     Openers::registerAll();
     frmMain* f = face();
-    for (QAction* a : {f->chpv, f->findV})
-        EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-    for (QAction* a : {f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate, f->rpt, f->backup,
-                       f->upData, f->abt, f->hideTool, f->max, f->min, f->ext, f->CompDet, f->chgpass, f->addUser,
-                       f->bprint, f->impExcel, f->cbatch, f->mbatch})
+    for (QAction* a : {f->chpv, f->findV, f->addParty, f->newbank, f->createacc, f->ren, f->mnuSettings, f->chDate,
+                       f->rpt, f->backup, f->upData, f->abt, f->hideTool, f->max, f->min, f->ext, f->CompDet,
+                       f->chgpass, f->addUser, f->bprint, f->impExcel, f->cbatch, f->mbatch})
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 
     // Without the voucher window Ctrl+F asks nothing.
+    Openers::clear();
     f->Form_KeyDown(Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(DialogSeam::taken().isEmpty());
 

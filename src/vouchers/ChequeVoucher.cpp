@@ -1,0 +1,248 @@
+#include "vouchers/ChequeVoucher.h"
+
+#include <cmath>
+
+#include "data/Db.h"
+#include "data/Lookups.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+#include "words/English.h"
+#include "words/conWords.h"
+
+namespace ChequeVoucher {
+namespace {
+
+const QString kPrepared = QStringLiteral("Prepared");
+
+// The company's account of that name (case ignored): 0 when none, -1 on failure.
+int accountKey(const QSqlDatabase& db, int compKey, const QString& name, QString* error)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT AccAutokey FROM tblAccount WHERE compAutokey = ? AND %1 ORDER BY AccAutokey")
+            .arg(Db::ciEquals(QStringLiteral("AccBank"))),
+        {compKey, name.trimmed()});
+    if (!rs.ok()) {
+        *error = rs.error();
+        return -1;
+    }
+    return rs.isEmpty() ? 0 : rs.value(0).toInt();
+}
+
+Outcome fail(Result r, const QString& detail = QString(), int line = 0)
+{
+    return Outcome{r, detail, 0, line};
+}
+
+}  // namespace
+
+QString nextChequeNo(const QString& bank)
+{
+    const int acc = GVariables::getAccKey(bank);
+    const int last = acc > 0 ? MainMod::getLastCno(acc) : 0;
+    return QString::number(qint64(last) + 1).rightJustified(6, QLatin1Char('0'));
+}
+
+QString amountFormat(const QString& divisor)
+{
+    return divisor == QLatin1String("1000") ? QStringLiteral("0.000") : QStringLiteral("0.00");
+}
+
+std::optional<double> billAmount(const QString& text)
+{
+    return Runtime::toNumber(text);
+}
+
+QString total(const QList<VoucherRecords::Line>& lines, const QString& format)
+{
+    double sum = 0;
+    for (const VoucherRecords::Line& l : lines)
+        sum += billAmount(l.amount).value_or(0.0);
+    return Runtime::plainAmount(sum, format == QLatin1String("0.000") ? 3 : 2);
+}
+
+QList<VoucherRecords::Line> pasteLines(const QString& text, const QDate& today)
+{
+    QStringList pieces = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    pieces.removeLast();  // what follows the last line end
+    QList<VoucherRecords::Line> out;
+    for (const QString& piece : pieces) {
+        const QStringList f = piece.split(QLatin1Char('\t'));
+        const auto field = [&f](int i) { return i < f.size() ? f.at(i) : QString(); };
+        VoucherRecords::Line l;
+        l.billNo = field(0);
+        if (f.size() > 1) {  // a missing field leaves its cell empty
+            const QDate date = Runtime::toDate(field(1));
+            l.billDate = Runtime::formatDate(date.isValid() ? date : today, u"dd-MM-yyyy");
+        }
+        l.description = field(2);
+        const auto n = Runtime::toNumber(field(3));
+        l.amount = n ? Runtime::plainAmount(*n, 3) : field(3);
+        out.append(l);
+    }
+    if (out.isEmpty())
+        out.append(VoucherRecords::Line{});
+    return out;
+}
+
+QString voucherFigures(const QString& amountText)
+{
+    const double value = Runtime::leadingNumber(amountText);
+    return Runtime::formatNumber(value, value > 999.99 ? u"#,##0.00" : u"0.00");
+}
+
+QString voucherWords(const QString& fmtLng, const QString& amountText)
+{
+    if (fmtLng == QLatin1String("A")) {
+        const auto c = Runtime::Currency::fromText(amountText.trimmed());
+        return c ? conWords::getIndianWords(*c).text : QString();
+    }
+    const QString t = Runtime::formatNumber(Runtime::leadingNumber(amountText), u"0.00");
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    QString whole = t.left(dot);
+    if (whole.startsWith(QLatin1Char('-')))
+        whole.remove(0, 1);
+    return English::GetFigures(whole).text + QLatin1Char(' ') + t.mid(dot + 1) + QStringLiteral("/100 Only");
+}
+
+QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)
+{
+    // Whole units rounded half to even: 2.5 gives 2, 3.5 gives 4.
+    const double rounded = std::nearbyint(Runtime::leadingNumber(amountText));
+    return {chequeKey, QStringLiteral("E"), rounded, cash ? 1 : 0};
+}
+
+Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
+             const Entry& e)
+{
+    if (e.bank.trimmed().isEmpty() || e.payee.trimmed().isEmpty())
+        return fail(Result::NoBankOrPayee);
+    if (chequeKey != 0 && userType.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
+        return fail(Result::Denied);
+    if (chequeKey == 0)
+        for (int i = 0; i < e.lines.size(); ++i)
+            if (!e.lines.at(i).amount.trimmed().isEmpty() && !billAmount(e.lines.at(i).amount))
+                return fail(Result::BadBillAmount, e.lines.at(i).amount, i + 1);
+    const std::optional<double> amount = Runtime::toNumber(e.amount);
+    if (!amount)
+        return fail(Result::BadBillAmount, e.amount, 0);
+    const std::optional<double> cno = Runtime::toNumber(e.chequeNo);
+    if (!cno || *cno < 0 || *cno > 2147483647.0)
+        return fail(Result::Failed, e.chequeNo);
+
+    Db::Transaction tx(db);
+    if (!tx.ok())
+        return fail(Result::Failed, tx.error());
+    QString error;
+    QString status;
+    if (chequeKey != 0) {
+        const Db::Snapshot rs = Db::Snapshot::open(
+            db, QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+            {chequeKey, compKey});
+        if (!rs.ok())
+            return fail(Result::Failed, rs.error());
+        if (rs.isEmpty())
+            return fail(Result::NotFound);
+        status = rs.value(0).toString();
+    }
+    const int acc = accountKey(db, compKey, e.bank, &error);
+    if (acc < 0)
+        return fail(Result::Failed, error);
+    if (acc == 0)
+        return fail(Result::UnknownBank, e.bank);
+
+    Db::Row row{{QStringLiteral("AccAutokey"), acc},
+                {QStringLiteral("party"), e.payee},
+                {QStringLiteral("odate"), QDate::currentDate()},
+                {QStringLiteral("cdate"), e.chequeDate.isValid() ? QVariant(e.chequeDate) : QVariant()},
+                {QStringLiteral("amt"), *amount},
+                {QStringLiteral("bank"), e.bank},
+                {QStringLiteral("ref"), e.being},
+                {QStringLiteral("spare"), 0},
+                {QStringLiteral("cno"), int(*cno)},
+                {QStringLiteral("userAutokey"), userKey},
+                {QStringLiteral("amtRec"), 0.0},
+                {QStringLiteral("sec"), QStringLiteral("0")}};
+    int key = chequeKey;
+    if (key == 0) {
+        row.append({QStringLiteral("compAutokey"), compKey});
+        row.append({QStringLiteral("status"), kPrepared});
+        key = Db::insert(db, QStringLiteral("tblChequeDet"), row, &error);
+        if (key <= 0)
+            return fail(Result::Failed, error);
+    } else {
+        // A cheque printed or recorded since keeps its status.
+        if (status.isEmpty() || status == kPrepared)
+            row.append({QStringLiteral("status"), kPrepared});
+        if (!Db::update(db, QStringLiteral("tblChequeDet"), key, row, &error))
+            return fail(Result::Failed, error);
+    }
+
+    VoucherRecords::Voucher v;
+    v.number = e.voucherNo;
+    v.bank = e.bank;
+    v.description = e.being;
+    v.chequeNo = e.chequeNo;
+    v.amount = e.amount;
+    v.party = e.payee;
+    v.being = e.being;
+    v.chequeDate = e.chequeDate;
+    v.voucherDate = e.voucherDate;
+    // The voucher's amount and lines always keep three decimals here.
+    const VoucherRecords::Outcome o = VoucherRecords::save(db, VoucherRecords::Kind::Payment, compKey, key, v,
+                                                           e.lines, QStringLiteral("1000"));
+    switch (o.result) {
+    case VoucherRecords::Result::Saved:
+        break;
+    case VoucherRecords::Result::Duplicate:
+        return fail(Result::Duplicate, e.voucherNo);
+    case VoucherRecords::Result::NotFound:
+        return fail(Result::NotFound);
+    default:
+        return fail(Result::Failed, o.detail, o.line);
+    }
+    if (!tx.commit(&error))
+        return fail(Result::Failed, error);
+    return Outcome{Result::Saved, QString(), key, 0};
+}
+
+std::optional<Entry> load(const QSqlDatabase& db, int compKey, int chequeKey, QString* error)
+{
+    QString failure;
+    const auto c = VoucherRecords::cheque(db, compKey, chequeKey, &failure);
+    if (!c) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
+    Entry e;
+    e.voucherNo = VoucherRecords::nextNumber(db, VoucherRecords::Kind::Payment, compKey, &failure);
+    e.voucherDate = QDate::currentDate();
+    e.bank = GVariables::getAccBank(c->accKey);
+    e.chequeNo = QString::number(c->cno).rightJustified(6, QLatin1Char('0'));
+    e.chequeDate = c->cdate;
+    e.payee = c->party;
+    e.amount = Runtime::plainAmount(c->amt, 3);
+    e.being = c->ref;
+    if (const auto v = VoucherRecords::find(db, VoucherRecords::Kind::Payment, compKey, chequeKey, &failure)) {
+        e.voucherNo = QString::number(qint64(Runtime::leadingNumber(v->number))).rightJustified(5, QLatin1Char('0'));
+        e.bank = v->bank;
+        e.description = v->description;
+        e.chequeNo = QString::number(qint64(Runtime::leadingNumber(v->chequeNo))).rightJustified(6, QLatin1Char('0'));
+        e.amount = Runtime::plainAmount(Runtime::leadingNumber(v->amount), 3);
+        e.being = v->being;
+        e.payee = v->party;
+        e.chequeDate = v->chequeDate;
+        e.voucherDate = v->voucherDate;
+    }
+    e.lines = VoucherRecords::lines(db, VoucherRecords::Kind::Payment, compKey, chequeKey, QStringLiteral("1000"),
+                                    &failure);
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
+    return e;
+}
+
+}  // namespace ChequeVoucher

@@ -1,0 +1,498 @@
+#include "vouchers/frmPVCh.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "app/FormEvents.h"
+#include "app/Forms.h"
+#include "app/WindowSetup.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
+#include "masters/WindowKit.h"
+#include "runtime/Dates.h"
+#include "runtime/Numbers.h"
+#include "ui/Autocomplete.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+#include "vouchers/BillGrid.h"
+#include "vouchers/ChequeVoucher.h"
+#include "vouchers/ReportWindows.h"
+#include "vouchers/VoucherPage.h"
+#include "vouchers/VoucherPrint.h"
+#include "vouchers/VoucherText.h"
+#include "vouchers/modReport.h"
+#include "workspace/frmMain.h"
+
+using WindowSetup::addControl;
+
+namespace {
+
+const QString kQuillet = QStringLiteral("Quillet");
+const QString kHeadings = QStringLiteral("SN|Bill No|Date|Description|Amount||");
+
+QLabel* caption(QWidget* parent, const char* name, const char* text, int l, int t, int w)
+{
+    return addControl<QLabel>(parent, QString::fromLatin1(name), l, t, w, 255, QString::fromLatin1(text));
+}
+
+QString throughPattern(const QString& text, int digits)
+{
+    const auto n = Runtime::toNumber(text);
+    return n ? QString::number(qint64(*n)).rightJustified(digits, QLatin1Char('0')) : text;
+}
+
+}  // namespace
+
+frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
+{
+    setObjectName(QStringLiteral("frmPVCh"));
+    setWindowTitle(QStringLiteral("Create Cheque+PV"));
+    const int W = 10155, H = 7215;
+    setFixedSize(WindowSetup::twipsToPixels(W), WindowSetup::twipsToPixels(H));
+    setFont(WindowKit::tahoma(8.25));
+
+    caption(this, "Label1(0)", "Voucher Date", 240, 270, 1335);
+    dt = addControl<QDateEdit>(this, QStringLiteral("dt"), 1680, 210, 1695, 315);
+    dt->setCalendarPopup(true);
+    caption(this, "Label1(1)", "Paid To", 240, 670, 1335);
+    txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, 5400, 315);
+    txtPay->setEditable(true);
+    caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
+    txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
+    caption(this, "Label1(3)", "Voucher Number", W - 3480, 270, 1455);
+    txtNo = addControl<QLineEdit>(this, QStringLiteral("txtNo"), W - 1920, 210, 1695, 315);
+    txtNo->setAlignment(Qt::AlignRight);
+    QLabel* amountCaption = caption(this, "Label1(4)", "Amount", W - 3480, 670, 1455);
+    amountCaption->setStyleSheet(QStringLiteral("color: darkred"));
+    txtAmount = addControl<QLineEdit>(this, QStringLiteral("txtAmount"), W - 1920, 610, 1695, 315);
+    txtAmount->setAlignment(Qt::AlignRight);
+    txtAmount->setReadOnly(true);
+    txtAmount->setText(QStringLiteral("0.00"));
+    auto* Command13 = WindowKit::button(this, QStringLiteral("Command13"), QStringLiteral("New "), W - 1920, 1010,
+                                        1695, 315);
+
+    const int inner = W - 240;
+    auto* Frame1 = addControl<QGroupBox>(this, QStringLiteral("Frame1"), 120, 1440, inner, 855, QStringLiteral("Details"));
+    caption(Frame1, "Label1(5)", "Cheque# ", 120, 400, 855);
+    lblCNo = addControl<QLineEdit>(Frame1, QStringLiteral("lblCNo"), 1000, 370, 1335, 315);
+    lblCNo->setAlignment(Qt::AlignRight);
+    lblCNo->setText(QStringLiteral("000000"));
+    caption(Frame1, "Label1(6)", "Cheque Date", 2520, 400, 1095);
+    lblDate = addControl<QDateEdit>(Frame1, QStringLiteral("lblDate"), 3660, 370, 1455, 315);
+    lblDate->setCalendarPopup(true);
+    caption(Frame1, "Label1(7)", "Bank", 5240, 400, 615);
+    lblBank = addControl<QComboBox>(Frame1, QStringLiteral("lblBank"), 5880, 370, 2895, 315);
+    lblBank->setEditable(true);
+    lblBank->setInsertPolicy(QComboBox::NoInsert);
+    CheckCash = addControl<QCheckBox>(Frame1, QStringLiteral("CheckCash"), 8880, 400, 975, 255, QStringLiteral("Cash"));
+
+    auto* Frame2 = addControl<QGroupBox>(this, QStringLiteral("Frame2"), 120, 2400, inner, 3495,
+                                         QStringLiteral("Description"));
+    FG = addControl<QTableWidget>(Frame2, QStringLiteral("FG"), 120, 240, inner - 240, 2775);
+    Text1 = addControl<QPlainTextEdit>(Frame2, QStringLiteral("Text1"), 120, 240, 1500, 255);
+    Command6 = WindowKit::button(Frame2, QStringLiteral("Command6"), QStringLiteral("Add Row"), 120, 3090, 1095, 315);
+    Command7 = WindowKit::button(Frame2, QStringLiteral("Command7"), QStringLiteral("Rem Row"), 1320, 3090, 1095, 315);
+    caption(Frame2, "Label1(8)", "Total", inner - 2880, 3120, 735);
+    lblTotal = addControl<QLabel>(Frame2, QStringLiteral("lblTotal"), inner - 2040, 3120, 1815, 255,
+                                  QStringLiteral("0.00"));
+    lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblTotal->setFrameShape(QFrame::Panel);
+    lblTotal->setFrameShadow(QFrame::Sunken);
+
+    // Laid out hidden: nothing shows the logo row, "Blank PV" or the
+    // company switch; printing still reads them.
+    Label2 = caption(this, "Label2", "Logo Path", 120, 6000, 975);
+    txtPath = addControl<QLineEdit>(this, QStringLiteral("txtPath"), 1200, 5970, 5895, 315);
+    txtPath->setReadOnly(true);
+    txtPath->setToolTip(QStringLiteral("Click Delete button to Clear"));
+    txtPath->installEventFilter(this);
+    Command4 = WindowKit::button(this, QStringLiteral("Command4"), QStringLiteral(">>"), 7200, 5970, 495, 315);
+    Check1 = addControl<QCheckBox>(this, QStringLiteral("Check1"), 7920, 6000, 2175, 255,
+                                   QStringLiteral("Hide Company Name and Address"));
+    chkBlank = addControl<QCheckBox>(this, QStringLiteral("chkBlank"), 0, 0, 1215, 255, QStringLiteral("Blank PV"));
+    for (QWidget* w : std::initializer_list<QWidget*>{Label2, txtPath, Command4, Check1, chkBlank})
+        w->hide();
+    Text2 = addControl<QPlainTextEdit>(this, QStringLiteral("Text2"), 0, 0, 15, 15);
+    txtDesc = addControl<QPlainTextEdit>(this, QStringLiteral("txtDesc"), 0, 0, 15, 15);
+    Text2->hide();
+    txtDesc->hide();
+    lbldec = WindowKit::hiddenLabel(this, QStringLiteral("lbldec"), QString());
+    lblRef = WindowKit::hiddenLabel(this, QStringLiteral("lblRef"), QString());
+    lblNew = WindowKit::hiddenLabel(this, QStringLiteral("lblNew"), QString());
+
+    QWidget* Picture1 = WindowKit::bottomBar(this, W, 615, H);
+    const int right = W - 1560;
+    Command2 = WindowKit::button(Picture1, QStringLiteral("Command2"), QStringLiteral("Close"), right, 120, 1335, 375);
+    cmd = WindowKit::button(Picture1, QStringLiteral("cmd"), QStringLiteral("Save"), right - 1440, 120, 1335, 375);
+    Command5 = WindowKit::button(Picture1, QStringLiteral("Command5"), QStringLiteral("Delete"), right - 2880, 120,
+                                 1335, 375);
+    Command5->setEnabled(false);
+    Command5->hide();
+    Command12 = WindowKit::button(Picture1, QStringLiteral("Command12"), QStringLiteral("Print PV"), 1560, 120, 1335,
+                                  375);
+    Command10 = WindowKit::button(Picture1, QStringLiteral("Command10"), QStringLiteral("Paste Excel"), 120, 120, 1335,
+                                  375);
+    Command11 = WindowKit::button(Picture1, QStringLiteral("Command11"), QStringLiteral("Print Cheque"), 120, 120,
+                                  1335, 375);
+    Command11->hide();
+    Command12->hide();
+
+    BillGrid::Options o;
+    o.section = objectName();
+    o.columns = 7;
+    o.widths = {500, 1800, 1200, 3500, 2000};
+    o.multiLine = true;
+    o.editorKeys = true;
+    o.enterMoves = true;
+    o.total = BillGrid::Total::Amount;
+    o.amount = txtAmount;
+    grid = new BillGrid(FG, Text1, lblTotal, o, this);
+
+    connect(Command6, &QPushButton::clicked, grid, &BillGrid::addRow);
+    connect(Command7, &QPushButton::clicked, grid, &BillGrid::remRow);
+    connect(Command10, &QPushButton::clicked, this, &frmPVCh::Command10_Click);
+    connect(Command11, &QPushButton::clicked, this, &frmPVCh::Command11_Click);
+    connect(Command12, &QPushButton::clicked, this, &frmPVCh::Command12_Click);
+    connect(cmd, &QPushButton::clicked, this, &frmPVCh::cmd_Click);
+    connect(Command2, &QPushButton::clicked, this, &frmPVCh::Command2_Click);
+    connect(Command5, &QPushButton::clicked, this, &frmPVCh::Command5_Click);
+    connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
+    connect(Command13, &QPushButton::clicked, this, [this] {
+        WindowKit::unloadSelf(this);
+        openWindow({});
+    });
+    connect(lblBank, &QComboBox::currentTextChanged, this, &frmPVCh::lblBank_Change);
+    Autocomplete::attach(txtPay);
+    FormEvents::onActivate(this, [this] { Form_Activate(); });
+
+    // Opening: the next voucher number, the face's payees and accounts,
+    // today's dates, the grid, and the face's account.
+    prepareWindow(this);
+    MainMod::connectDb();
+    dt->setDisplayFormat(gDateFmt);
+    lblDate->setDisplayFormat(gDateFmt);
+    getVno();
+    dt->setDate(QDate::currentDate());
+    lblDate->setDate(QDate::currentDate());
+    grid->setfg(kHeadings);
+    if (frmMain* face = Forms::existing<frmMain>()) {
+        for (int i = 0; i < face->Combo1->count(); ++i)
+            txtPay->addItem(face->Combo1->itemText(i));
+        for (int i = 2; i <= face->banknameCount(); ++i)
+            lblBank->addItem(face->banknameCaption(i));
+        txtPay->setCurrentIndex(-1);
+        const QSignalBlocker quiet(lblBank);
+        lblBank->setCurrentIndex(-1);
+        lblBank->setEditText(QString());
+        if (!face->Label6->text().isEmpty())
+            lblBank->setEditText(face->Label6->text());
+    }
+    lblBank_Change();
+    gBatchPrint = true;
+}
+
+frmPVCh* frmPVCh::openWindow(const QVariantMap& values)
+{
+    Forms::unload<frmPVCh>();  // an open one starts afresh
+    auto* w = Forms::get<frmPVCh>();
+    if (values.contains(QStringLiteral("lblRef"))) {
+        w->lblRef->setText(QString::number(values.value(QStringLiteral("lblRef")).toInt()));
+        w->lblNew->setText(QString::number(values.value(QStringLiteral("lblNew")).toInt()));
+        w->getData();
+        w->getDetails();
+        w->Command12->setVisible(values.value(QStringLiteral("Command12")).toBool());
+    } else if (values.contains(QStringLiteral("lbldec"))) {
+        w->lbldec->setText(values.value(QStringLiteral("lbldec")).toString());
+    }
+    WindowKit::bringForward(w);
+    return w;
+}
+
+QString frmPVCh::message(const char* key, const char* english) const
+{
+    return VoucherText::message(objectName(), QString::fromLatin1(key), QString::fromUtf8(english));
+}
+
+int frmPVCh::chequeKey() const { return lblRef->text().trimmed().toInt(); }
+
+void frmPVCh::Form_Activate()
+{
+    lbldec->setText(MainMod::getBankDec(lblBank->currentText()));
+    gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
+    txtPath->setText(modReg::getSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"),
+                                        QStringLiteral("None")));
+}
+
+void frmPVCh::getVno()
+{
+    QString error;
+    txtNo->setText(VoucherRecords::nextNumber(Db::main(), VoucherRecords::Kind::Payment, gCompKey, &error));
+    if (!error.isEmpty())
+        MsgBox(message("lblNoNumber", "The next voucher number could not be read:\n%1").arg(error), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+}
+
+void frmPVCh::GetNewNo()
+{
+    if (!gAddToReport)
+        lblCNo->setText(ChequeVoucher::nextChequeNo(lblBank->currentText()));
+}
+
+void frmPVCh::lblBank_Change()
+{
+    GetNewNo();
+    lbldec->setText(MainMod::getBankDec(lblBank->currentText()));
+    gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
+}
+
+void frmPVCh::getData()
+{
+    getVno();
+    dt->setDate(QDate::currentDate());
+    const auto c = VoucherRecords::cheque(Db::main(), gCompKey, chequeKey());
+    if (!c)
+        return;
+    lblBank->setEditText(GVariables::getAccBank(c->accKey));
+    lblCNo->setText(QString::number(c->cno).rightJustified(6, QLatin1Char('0')));
+    lblDate->setDate(c->cdate);
+    txtPay->setEditText(c->party);
+    txtAmount->setText(Runtime::plainAmount(c->amt, 3));
+    txtBeing->setText(c->ref);
+}
+
+void frmPVCh::getDetails()
+{
+    if (const auto v = VoucherRecords::find(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey())) {
+        txtNo->setText(throughPattern(v->number, 5));
+        lblBank->setEditText(v->bank);
+        txtDesc->setPlainText(v->description);
+        lblCNo->setText(throughPattern(v->chequeNo, 6));
+        txtAmount->setText(Runtime::plainAmount(Runtime::toNumber(v->amount).value_or(0), 3));
+        txtBeing->setText(v->being);
+        txtPay->setEditText(v->party);
+        lblDate->setDate(v->chequeDate);
+        dt->setDate(v->voucherDate);
+        Command5->setEnabled(true);
+    }
+    QString error;
+    grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
+                                      QStringLiteral("1000"), &error));
+    if (!error.isEmpty())
+        MsgBox(message("lblNoLines", "The bill lines could not be read:\n%1").arg(error), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+    CheckCash->setChecked(false);
+}
+
+bool frmPVCh::cmd_Click()
+{
+    grid->plainCommit();
+    if (Runtime::leadingNumber(txtAmount->text()) == 0 &&
+        MsgBox(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+        return false;
+    ChequeVoucher::Entry e;
+    e.voucherNo = txtNo->text();
+    e.voucherDate = dt->date();
+    e.chequeNo = lblCNo->text();
+    e.chequeDate = lblDate->date();
+    e.bank = lblBank->currentText();
+    e.payee = txtPay->currentText();
+    e.amount = txtAmount->text();
+    e.being = txtBeing->text();
+    e.lines = grid->lines();
+    const bool isNew = chequeKey() == 0;
+    const ChequeVoucher::Outcome o =
+        ChequeVoucher::save(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e);
+    QString text;
+    switch (o.result) {
+    case ChequeVoucher::Result::Saved:
+        break;
+    case ChequeVoucher::Result::NoBankOrPayee:
+        text = QStringLiteral("Please select bank name and Party Name");
+        break;
+    case ChequeVoucher::Result::BadBillAmount:
+        text = QStringLiteral("Cannot Save. Amount Should be numeric");
+        break;
+    case ChequeVoucher::Result::Denied:
+        text = QStringLiteral("Access Denied") + QString(27, QLatin1Char(' '));
+        break;
+    case ChequeVoucher::Result::UnknownBank:
+        text = message("lblNoAccount", "No account of this company is named \"%1\". Nothing was saved.").arg(o.detail);
+        break;
+    case ChequeVoucher::Result::Duplicate:
+        text = message("lblDuplicate", "Voucher number %1 is already used by another voucher. Nothing was saved.")
+                   .arg(o.detail);
+        break;
+    case ChequeVoucher::Result::NotFound:
+        text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");
+        break;
+    case ChequeVoucher::Result::Failed:
+        text = message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
+                   .arg(o.detail);
+        break;
+    }
+    if (!text.isEmpty()) {
+        MsgBox(text, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return false;
+    }
+    if (isNew) {
+        // Set only now: a refused save must not close the next preview.
+        gPVPrint = true;
+        lblRef->setText(QString::number(o.key));
+        lblNew->setText(QString::number(o.key));
+        Command10->hide();
+        Command11->show();
+        Command12->show();
+    }
+    return true;
+}
+
+void frmPVCh::Command10_Click()
+{
+    Text2->setPlainText(QApplication::clipboard()->text());
+    grid->setfg(kHeadings);
+    const QList<VoucherRecords::Line> lines = ChequeVoucher::pasteLines(Text2->toPlainText(), QDate::currentDate());
+    grid->addFG(lines);
+    grid->getTot();
+}
+
+bool frmPVCh::Command11_Click()
+{
+    grid->plainCommit();
+    // The face would print a blank amount.
+    if (Runtime::leadingNumber(txtAmount->text()) == 0) {
+        MsgBox(message("lblZero", "The amount is 0: there is no cheque to print."), QMessageBox::Ok,
+               QMessageBox::NoIcon, QString(), this);
+        return false;
+    }
+    frmMain* face = Forms::existing<frmMain>();
+    if (!face)
+        return false;
+    if (face->refusedInDesign())
+        return false;
+    const QString bank = lblBank->currentText().trimmed();
+    int index = 0;
+    for (int i = 2; i <= face->banknameCount() && index == 0; ++i)
+        if (face->banknameCaption(i).compare(bank, Qt::CaseInsensitive) == 0)
+            index = i;
+    if (index == 0) {
+        MsgBox(message("lblNoFace", "The cheque face has no account named \"%1\". Nothing was printed.").arg(bank),
+               QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return false;
+    }
+    gBatchPrint = true;
+    gAddToReport = false;
+    face->bankname_Click(index);
+    const frmMain::DrivenCheque cheque{txtPay->currentText(), lblDate->date(), txtAmount->text(), txtBeing->text(),
+                                       lblCNo->text()};
+    return face->printDriven(cheque);
+}
+
+void frmPVCh::Command12_Click()
+{
+    grid->plainCommit();
+    if (!lblRef->text().isEmpty())
+        printPV1(chequeKey());
+}
+
+void frmPVCh::printPV1(int key)
+{
+    if (VoucherPrint::useTemplate(modReg::getSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Custom"),
+                                                     QStringLiteral("0")))) {
+        const QString file = modReport::templatePath(
+            QStringLiteral("Reports"),
+            QStringLiteral("rptChPv%1.rpt").arg(GVariables::getAccKey(lblBank->currentText())));
+        if (modReport::openReport(file, QString(),
+                                  ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked())))
+            frmRPV::showReport(modReport::gCrReport);
+        return;
+    }
+    frmRP::openFilled(fillOf());
+}
+
+VoucherFill frmPVCh::fillOf()
+{
+    VoucherFill f;
+    const Db::Snapshot company = Db::Snapshot::open(
+        Db::main(), QStringLiteral("SELECT displayname, address FROM tblCompMain WHERE compAutokey = ?"), {gCompKey});
+    if (company.ok() && !company.isEmpty()) {
+        f.company = company.text(0);
+        f.address = company.text(1);
+    }
+    f.hideCompany = Check1->isChecked();
+    f.logoPath = txtPath->text();
+    f.cash = CheckCash->isChecked();
+    f.voucherNo = txtNo->text();
+    f.voucherDate = Runtime::formatDate(dt->date(), gDateFmt);
+    f.payee = txtPay->currentText();
+    f.being = txtBeing->text();
+    f.chequeNo = lblCNo->text();
+    f.chequeDate = Runtime::formatDate(lblDate->date(), gDateFmt);
+    f.bank = lblBank->currentText();
+    f.figures = ChequeVoucher::voucherFigures(txtAmount->text());
+    f.words = ChequeVoucher::voucherWords(gFmtLng, txtAmount->text());
+    f.total = lblTotal->text();
+    f.description = txtDesc->toPlainText();
+    grid->copyFlex(f);
+    return f;
+}
+
+void frmPVCh::Command2_Click() { WindowKit::unloadSelf(this); }
+
+void frmPVCh::Command4_Click()
+{
+    const QString file =
+        FileDialog::openFile(message("lblLogo", "Select the logo picture"), QString(), QStringLiteral("(*.jpg)"), this);
+    if (file.isEmpty())
+        return;
+    txtPath->setText(file);
+    modReg::saveSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"), file);
+}
+
+void frmPVCh::Command5_Click()
+{
+    if (MsgBox(QStringLiteral("Do you want to Delete the Voucher "), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+        return;
+    QString error;
+    switch (VoucherRecords::remove(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(), &error)) {
+    case VoucherRecords::Result::Deleted:
+        WindowKit::unloadSelf(this);
+        return;
+    case VoucherRecords::Result::NotFound:
+        return;
+    default:
+        MsgBox(message("lblNotDeleted", "The voucher could not be deleted:\n%1").arg(error), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+    }
+}
+
+bool frmPVCh::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtPath && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        txtPath->setText(QStringLiteral("None"));
+        modReg::saveSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"), txtPath->text());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmPVCh::closeEvent(QCloseEvent* e)
+{
+    gBatchPrint = false;
+    QWidget::closeEvent(e);
+}

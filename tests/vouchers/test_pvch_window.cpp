@@ -1,0 +1,317 @@
+// The cheque-with-voucher window driven headless: numbers following the
+// bank box, the bill editor's keys, the paste, Save and Find Voucher.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <QPrinter>
+#include <QTemporaryDir>
+
+#include "../print/PdfWords.h"
+#include "VoucherDb.h"
+#include "vouchers/modReport.h"
+#include "app/Forms.h"
+#include "app/Openers.h"
+#include "runtime/Dates.h"
+#include "ui/Dialogs.h"
+#include "ui/modReg.h"
+#include "vouchers/BillGrid.h"
+#include "vouchers/ChequeVoucher.h"
+#include "vouchers/ReportWindows.h"
+#include "vouchers/VoucherPage.h"
+#include "vouchers/frmPVCh.h"
+
+using VoucherRecords::Line;
+
+class PVChWindow : public VoucherDb {
+protected:
+    void SetUp() override
+    {
+        VoucherDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gUserType = QStringLiteral("Admin");
+        gUserKey = 1;
+        gAddToReport = false;
+        gPVPrint = false;
+        two = addAccount(1, QStringLiteral("100"));     // HSB-1
+        three = addAccount(1, QStringLiteral("1000"));  // HSB-2
+        Openers::registerAll();
+        DialogSeam::setActive(true);
+        DialogSeam::clear();
+    }
+    void TearDown() override
+    {
+        Forms::unload<frmPVCh>();
+        Forms::unload<frmRP>();
+        Openers::clear();
+        gBatchPrint = false;
+        gPVPrint = false;
+        gAddToReport = false;
+        VoucherDb::TearDown();
+    }
+    static frmPVCh* open(const QVariantMap& values = {{QStringLiteral("lbldec"), QStringLiteral("100")}})
+    {
+        EXPECT_TRUE(Openers::open(QStringLiteral("frmPVCh"), values));
+        frmPVCh* w = Forms::existing<frmPVCh>();
+        if (w) {
+            QApplication::setActiveWindow(w);
+            QCoreApplication::processEvents();
+        }
+        return w;
+    }
+    static void select(frmPVCh* w, int row, int column)
+    {
+        w->FG->setFocus();
+        w->FG->setCurrentCell(row - 1, column);
+    }
+    static void type(frmPVCh* w, const QString& text)
+    {
+        QTest::keyClick(w->FG, text.at(0).toLatin1());
+        QTest::keyClicks(w->Text1, text.mid(1));
+    }
+    static QString today() { return Runtime::formatDate(QDate::currentDate(), u"dd-MM-yyyy"); }
+    static void paste(frmPVCh* w, const QString& text)
+    {
+        QApplication::clipboard()->setText(text);
+        w->Command10->click();
+    }
+    int addIssued(int acc, int cno)
+    {
+        const int key = addCheque(1, acc, 10);
+        EXPECT_TRUE(Db::exec(Db::main(), QStringLiteral("UPDATE tblChequeDet SET cno = ? WHERE CAutokey = ?"),
+                             {cno, key}));
+        return key;
+    }
+    int two = 0, three = 0;
+};
+
+TEST_P(PVChWindow, TheBankBoxGivesNumberDivisorAndPattern)
+{
+    addIssued(two, 57);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(gBatchPrint);
+    EXPECT_EQ(w->txtNo->text(), "00001");
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    EXPECT_EQ(w->lblCNo->text(), "000058");
+    EXPECT_EQ(w->lbldec->text(), "100");
+    EXPECT_EQ(gAmtFormat, "0.00");
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    EXPECT_EQ(w->lblCNo->text(), "000001");
+    EXPECT_EQ(gAmtFormat, "0.000");
+    w->lblBank->setEditText(QStringLiteral("NO SUCH BANK"));
+    EXPECT_EQ(w->lblCNo->text(), "000001");
+    EXPECT_EQ(w->lbldec->text(), "");
+    EXPECT_EQ(gAmtFormat, "0.00");
+    // While recording is on the number stays.
+    w->lblCNo->setText(QStringLiteral("000777"));
+    gAddToReport = true;
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    EXPECT_EQ(w->lblCNo->text(), "000777");
+    // The logo box's Delete key stores "None".
+    modReg::saveSetting("Quillet", "Settings", "Logo", "/tmp/x.jpg");
+    w->txtPath->show();
+    QTest::keyClick(w->txtPath, Qt::Key_Delete);
+    EXPECT_EQ(modReg::getSetting("Quillet", "Settings", "Logo", ""), "None");
+    // "New " starts again in a fresh window.
+    w->txtBeing->setText(QStringLiteral("X"));
+    w->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
+    frmPVCh* fresh = Forms::existing<frmPVCh>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, w);
+    EXPECT_TRUE(fresh->txtBeing->text().isEmpty());
+    EXPECT_TRUE(gBatchPrint);
+    fresh->close();
+    EXPECT_FALSE(gBatchPrint);
+}
+
+TEST_P(PVChWindow, TheEditorsKeysAndTheTotalIntoTheAmount)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    select(w, 1, 3);
+    type(w, "Rent");
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    EXPECT_EQ(w->FG->currentRow(), 0);
+    EXPECT_EQ(w->FG->currentColumn(), 4);
+    EXPECT_EQ(w->grid->cell(1, 3), "Rent");
+    type(w, "1,500.00");
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    EXPECT_EQ(w->FG->rowCount(), 2);
+    EXPECT_EQ(w->FG->currentRow(), 1);
+    EXPECT_EQ(w->FG->currentColumn(), 1);
+    EXPECT_EQ(w->lblTotal->text(), "1500.00");
+    EXPECT_EQ(w->txtAmount->text(), "1500.00");
+
+    select(w, 2, 4);
+    type(w, "abc");
+    QTest::keyClick(w->Text1, Qt::Key_Down);  // the last row: ends as typed
+    EXPECT_EQ(w->grid->cell(2, 4), "abc");
+    EXPECT_EQ(w->txtAmount->text(), "1500.00");
+    select(w, 2, 4);
+    type(w, "abc");
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    EXPECT_EQ(w->grid->cell(2, 4), "0.00");
+}
+
+TEST_P(PVChWindow, PasteThenSaveStoresAllThreeAndPrintButtonsShow)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    w->txtBeing->setText(QStringLiteral("RENT"));
+    paste(w, "B1\t05-03-2025\tRent\t100\r\nB2\tfoo\tFee\t25.5\r\n");
+    EXPECT_EQ(w->FG->rowCount(), 2);
+    EXPECT_EQ(w->grid->cell(1, 2), "05-03-2025");
+    EXPECT_EQ(w->grid->cell(2, 2), today());
+    EXPECT_EQ(w->grid->cell(1, 4), "100.000");
+    EXPECT_EQ(w->lblTotal->text(), "125.50");
+    EXPECT_EQ(w->txtAmount->text(), "125.50");
+
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_TRUE(gPVPrint);
+    EXPECT_FALSE(w->Command11->isHidden());
+    EXPECT_FALSE(w->Command12->isHidden());
+    const int key = w->lblRef->text().toInt();
+    EXPECT_EQ(w->lblNew->text().toInt(), key);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE status = 'Prepared' AND amt = 125.5"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE amt = '125.500' AND chkAutokey = ?", {key}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {key}), 2);
+    // A second Save rewrites.
+    ASSERT_TRUE(w->cmd_Click());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
+
+    // Find Voucher: three decimals, Cash off, only "Print PV".
+    w->close();
+    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->txtAmount->text(), "125.500");
+    EXPECT_EQ(found->lblCNo->text(), "000001");
+    EXPECT_EQ(found->FG->rowCount(), 2);
+    EXPECT_FALSE(found->CheckCash->isChecked());
+    EXPECT_FALSE(found->Command12->isHidden());
+    EXPECT_TRUE(found->Command11->isHidden());
+    // A "User" may not rewrite it.
+    gUserType = QStringLiteral("User");
+    found->txtPay->setEditText(QStringLiteral("BETA"));
+    EXPECT_FALSE(found->cmd_Click());
+    EXPECT_TRUE(DialogSeam::messages().last().startsWith("Access Denied"));
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE party = 'ALPHA'"), 1);
+    // "Delete" (laid out hidden) takes the voucher row only, once asked.
+    EXPECT_TRUE(found->Command5->isEnabled());
+    DialogSeam::queueButton(QMessageBox::No);
+    found->Command5_Click();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    found->Command5_Click();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet") + count("SELECT count(*) FROM tblChequeDet"), 3);
+}
+
+TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    // Zero amount: No stores nothing, Yes goes on.
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    DialogSeam::queueButton(QMessageBox::No);
+    EXPECT_FALSE(w->cmd_Click());
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_FALSE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages().last(), "Please select bank name and Party Name");
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\t\tabc\r\n");
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_FALSE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages().last(), "Cannot Save. Amount Should be numeric");
+    w->lblBank->setEditText(QStringLiteral("NOT A BANK"));
+    paste(w, "B1\t\t\t5\r\n");
+    EXPECT_FALSE(w->cmd_Click());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet") + count("SELECT count(*) FROM tblPV") +
+                  count("SELECT count(*) FROM tblPVDet"),
+              0);
+    EXPECT_FALSE(gPVPrint);
+    EXPECT_EQ(w->grid->cell(1, 4), "5.000");  // kept as typed
+
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    paste(w, "");
+    EXPECT_EQ(w->FG->rowCount(), 1);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    ASSERT_TRUE(w->cmd_Click());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE amt = 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE amount = 0"), 1);
+    // Nothing to print for an amount of 0.
+    EXPECT_FALSE(w->Command11_Click());
+    EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
+}
+
+TEST_P(PVChWindow, PrintPVFillsTheBuiltInPage)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\t\t12345.5\r\n");
+    ASSERT_TRUE(w->cmd_Click());
+    modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+    w->CheckCash->setChecked(true);
+    const VoucherFill f = w->fillOf();
+    EXPECT_EQ(f.figures, "12,345.50");
+    EXPECT_TRUE(f.words.endsWith(" 50/100 Only"));
+    EXPECT_TRUE(f.cash);
+    EXPECT_EQ(f.billRows.size(), 1);
+    w->Command12->click();
+    EXPECT_TRUE(Forms::existing<frmRP>());
+}
+
+TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
+{
+    // The shipped sample is the template of account 1.
+    ASSERT_EQ(two, 1);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B7\t\tPaper\t2.5\r\nB8\t\tInk\t1\r\n");
+    ASSERT_TRUE(w->cmd_Click());
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    w->Command12->click();
+    ASSERT_TRUE(modReport::gCrReport);
+    EXPECT_TRUE(modReport::gCrReport->path().endsWith("Reports/rptChPv1.rpt"));
+    QVariantList values;
+    for (const Reports::Parameter& p : modReport::gCrReport->parameters())
+        values << p.value;
+    ASSERT_EQ(values.size(), 4);
+    EXPECT_EQ(values[0].toInt(), w->lblRef->text().toInt());
+    EXPECT_EQ(values[1].toString(), "E");
+    EXPECT_EQ(values[2].toInt(), 4);  // 3.50 rounds half to even
+    EXPECT_EQ(values[3].toInt(), 0);
+    ASSERT_TRUE(Forms::existing<frmRPV>());
+
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath("pv.pdf"));
+    QString error;
+    ASSERT_TRUE(modReport::gCrReport->print(printer, &error)) << error.toStdString();
+    const QList<PdfWords::Page> pages = PdfWords::read(out.filePath("pv.pdf"));
+    ASSERT_FALSE(pages.isEmpty());
+    for (const char* word : {"00001", "B7", "Paper", "B8", "Ink"})
+        EXPECT_TRUE(pages.first().find(QString::fromLatin1(word))) << word;
+    Forms::unload<frmRPV>();
+}
+
+QUILLET_ENGINES(PVChWindow);

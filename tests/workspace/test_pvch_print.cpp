@@ -1,0 +1,115 @@
+// "Print Cheque" of the cheque-with-voucher window through the real face:
+// the voucher's account, payee, figures and words on the PDF, no register
+// row added, and the face's batch switch held only while the window is open.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "PdfPrintFixture.h"
+#include "vouchers/frmPVCh.h"
+
+using namespace EntryFixture;
+
+namespace {
+
+class PVChPrint : public PdfPrintFace {
+protected:
+    void SetUp() override
+    {
+        PdfPrintFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gUserType = gUserName = "Admin";
+        account("AAA-001");
+        hsb = account("HSB-001");
+        addCheque(hsb, 57, 10);
+        open();
+        Forms::registry().insert("frmMain", QPointer<QWidget>(face.get()));
+    }
+    void TearDown() override
+    {
+        Forms::unload<frmPVCh>();
+        Forms::registry().remove("frmMain");
+        PdfPrintFace::TearDown();
+    }
+    frmPVCh* fill(const QString& bank, const QString& lines)
+    {
+        frmPVCh* w = frmPVCh::openWindow({{"lbldec", "100"}});
+        w->lblBank->setEditText(bank);
+        w->txtPay->setEditText("OMEGA");
+        w->txtBeing->setText("RENT");
+        QApplication::clipboard()->setText(lines);
+        w->Command10->click();
+        return w;
+    }
+    int hsb = 0;
+};
+
+TEST_P(PVChPrint, PrintChequePrintsTheBillTotalOnTheVouchersAccount)
+{
+    frmPVCh* w = fill("hsb-001", "B1\t\t\t100\r\nB2\t\t\t25.5\r\n");
+    EXPECT_TRUE(gBatchPrint);
+    EXPECT_EQ(w->lblCNo->text(), "000058");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join('|').toStdString();
+    ASSERT_FALSE(w->Command11->isHidden());
+    ASSERT_TRUE(w->Command11_Click()) << DialogSeam::messages().join('|').toStdString();
+    ASSERT_EQ(jobs().size(), 1);
+    const PdfWords::Page page = PdfWords::firstPage(jobs().first());
+    EXPECT_TRUE(page.find("OMEGA"));
+    EXPECT_TRUE(wordWith(page, "125.50"));
+    EXPECT_TRUE(page.find("Twenty"));
+    EXPECT_EQ(face->Label6->text(), "HSB-001");
+    EXPECT_EQ(face->txtCno->text(), "000059");
+    // The saved row stays the only new one, still "Prepared".
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 2);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE status = 'Prepared'").toInt(), 1);
+
+    w->close();
+    EXPECT_FALSE(gBatchPrint);
+    // The face prints on its own again: preview first, then the record question.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Forms::unload<frmPrevew>();
+    DialogSeam::clear();
+    typeInto(face->Combo1, "ZETA");
+    DialogSeam::queueButton(QMessageBox::No);
+    words("40");
+    DialogSeam::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(face->Command2, Qt::LeftButton);
+    frmPrevew* preview = Forms::existing<frmPrevew>();
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_EQ(jobs().size(), 1);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(preview, Qt::Key_Return);
+    EXPECT_TRUE(DialogSeam::messages().contains("Do you want to Record this Details?      "));
+    EXPECT_EQ(jobs().size(), 2);
+}
+
+TEST_P(PVChPrint, PrintChequeRefusesWhatItCannotPrintRight)
+{
+    frmPVCh* w = fill("HSB-001", "B1\t\t\t10\r\n");
+    ASSERT_TRUE(w->cmd_Click());
+    // An account the face does not offer.
+    w->lblBank->setEditText("NOWHERE");
+    DialogSeam::clear();
+    EXPECT_FALSE(w->Command11_Click());
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    // The face in design mode.
+    w->lblBank->setEditText("HSB-001");
+    const int acc = hsb;
+    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+    face->newbank_Click();
+    DialogSeam::clear();
+    EXPECT_FALSE(w->Command11_Click());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The Form is in Design Mode.Cannot Continue"});
+    face->newbank_Click();
+    EXPECT_TRUE(jobs().isEmpty());
+}
+
+QUILLET_ENGINES(PVChPrint);
+
+}  // namespace
