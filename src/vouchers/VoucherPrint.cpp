@@ -1,8 +1,10 @@
 #include "vouchers/VoucherPrint.h"
 
+#include "data/Db.h"
 #include "data/Globals.h"
 #include "runtime/Currency.h"
 #include "runtime/Numbers.h"
+#include "vouchers/VoucherPage.h"
 #include "words/English.h"
 #include "words/modArab.h"
 #include "words/modFrench.h"
@@ -12,6 +14,16 @@
 #include "words/modSpanish.h"
 
 namespace VoucherPrint {
+
+void fillCompany(VoucherFill& fill, int compKey)
+{
+    const Db::Snapshot company = Db::Snapshot::open(
+        Db::main(), QStringLiteral("SELECT displayname, address FROM tblCompMain WHERE compAutokey = ?"), {compKey});
+    if (company.ok() && !company.isEmpty()) {
+        fill.company = company.text(0);
+        fill.address = company.text(1);
+    }
+}
 
 bool useTemplate(const QString& custom)
 {

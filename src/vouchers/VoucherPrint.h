@@ -8,7 +8,12 @@
 
 #include "vouchers/VoucherRecords.h"
 
+struct VoucherFill;
+
 namespace VoucherPrint {
+
+// The company's name and address at the head of a voucher page.
+void fillCompany(VoucherFill& fill, int compKey);
 
 // Settings\Custom: any number but 0 chooses the template; 0, nothing or a
 // text that is no number the built-in page.

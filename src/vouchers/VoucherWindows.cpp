@@ -401,12 +401,7 @@ void VoucherWindow::closeEvent(QCloseEvent* e)
 VoucherFill VoucherWindow::fillOf()
 {
     VoucherFill f;
-    const Db::Snapshot company = Db::Snapshot::open(
-        Db::main(), QStringLiteral("SELECT displayname, address FROM tblCompMain WHERE compAutokey = ?"), {gCompKey});
-    if (company.ok() && !company.isEmpty()) {
-        f.company = company.text(0);
-        f.address = company.text(1);
-    }
+    VoucherPrint::fillCompany(f, gCompKey);
     f.hideCompany = Check1->isChecked();
     f.logoPath = txtPath->text();
     f.cash = CheckCash->isChecked();
