@@ -10,13 +10,13 @@
 
 namespace XlsxFixture {
 namespace {
-bool run(const QJsonObject& spec)
+bool run(const QJsonObject& book)
 {
     QProcess writer;
     writer.start(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("xlsx_fixture")), {});
     if (!writer.waitForStarted())
         return false;
-    writer.write(QJsonDocument(spec).toJson());
+    writer.write(QJsonDocument(book).toJson());
     writer.closeWriteChannel();
     return writer.waitForFinished() && writer.exitStatus() == QProcess::NormalExit && writer.exitCode() == 0;
 }

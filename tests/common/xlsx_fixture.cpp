@@ -24,10 +24,10 @@ int main(int argc, char** argv)
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return 2;
-    const QJsonObject spec = QJsonDocument::fromJson(in.readAll()).object();
+    const QJsonObject book = QJsonDocument::fromJson(in.readAll()).object();
     lxw_workbook_options options = {};
-    options.constant_memory = spec.value("inline").toBool() ? LXW_TRUE : LXW_FALSE;
-    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(spec.value("path").toString()).constData(), &options);
+    options.constant_memory = book.value("inline").toBool() ? LXW_TRUE : LXW_FALSE;
+    lxw_workbook* wb = workbook_new_opt(QFile::encodeName(book.value("path").toString()).constData(), &options);
     if (!wb)
         return 3;
     lxw_format* dateFormat = workbook_add_format(wb);
@@ -36,7 +36,7 @@ int main(int argc, char** argv)
     format_set_num_format_index(builtInDate, 14);
     lxw_format* bold = workbook_add_format(wb);
     format_set_bold(bold);
-    for (const QJsonValue& s : spec.value("sheets").toArray()) {
+    for (const QJsonValue& s : book.value("sheets").toArray()) {
         lxw_worksheet* ws = workbook_add_worksheet(wb, s.toObject().value("name").toString().toUtf8().constData());
         for (const QJsonValue& cv : s.toObject().value("cells").toArray()) {
             const QJsonObject c = cv.toObject();

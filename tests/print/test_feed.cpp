@@ -25,7 +25,7 @@ using PdfWords::Page;
 
 namespace {
 
-// The Part's table: where the cheque's top-left corner goes, in twips.
+// The feed table: where the cheque's top-left corner goes, in twips.
 QPointF expectedOffset(const QString& mode, double pw, double ph, double fw, double fh)
 {
     if (mode == QLatin1String("Portrait"))
