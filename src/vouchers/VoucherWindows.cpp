@@ -24,6 +24,7 @@
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "vouchers/BillGrid.h"
+#include "vouchers/VoucherActions.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"
 #include "vouchers/VoucherPrint.h"
@@ -354,41 +355,20 @@ void VoucherWindow::Command2_Click() { WindowKit::unloadSelf(this); }
 
 void VoucherWindow::Command4_Click()
 {
-    const QString file = FileDialog::openFile(message("lblLogo", "Select the logo picture"), QString(),
-                                              QStringLiteral("(*.jpg)"), this);
-    if (file.isEmpty())
-        return;
-    txtPath->setText(file);
-    modReg::saveSetting(kQuillet, logoSection(), QStringLiteral("Logo"), file);
+    VoucherActions::chooseLogo(this, txtPath, logoSection(), message("lblLogo", "Select the logo picture"));
 }
 
 void VoucherWindow::Command5_Click()
 {
-    if (MsgBox(lbl1->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) !=
-        QMessageBox::Yes)
-        return;
-    QString error;
-    switch (VoucherRecords::remove(Db::main(), m_kind, gCompKey, chequeKey(), &error)) {
-    case VoucherRecords::Result::Deleted:
-        WindowKit::unloadSelf(this);
-        return;
-    case VoucherRecords::Result::NotFound:
-        return;
-    default:
-        MsgBox(message("lblNotDeleted", "The voucher could not be deleted:\n%1").arg(error), QMessageBox::Ok,
-               QMessageBox::Warning, QString(), this);
-    }
+    VoucherActions::deleteVoucher(this, lbl1->text(), m_kind, chequeKey(),
+                                  message("lblNotDeleted", "The voucher could not be deleted:\n%1"));
 }
 
 bool VoucherWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtPath && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        const QString none = m_kind == Kind::Payment ? QStringLiteral("None") : QString();
-        txtPath->setText(none);
-        modReg::saveSetting(kQuillet, logoSection(), QStringLiteral("Logo"), none);
+    const QString none = m_kind == Kind::Payment ? QStringLiteral("None") : QString();
+    if (VoucherActions::clearLogo(watched, event, txtPath, logoSection(), none))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 

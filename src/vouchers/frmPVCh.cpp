@@ -31,6 +31,7 @@
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"
+#include "vouchers/VoucherActions.h"
 #include "vouchers/VoucherPrint.h"
 #include "vouchers/VoucherText.h"
 #include "vouchers/modReport.h"
@@ -449,40 +450,20 @@ void frmPVCh::Command2_Click() { WindowKit::unloadSelf(this); }
 
 void frmPVCh::Command4_Click()
 {
-    const QString file =
-        FileDialog::openFile(message("lblLogo", "Select the logo picture"), QString(), QStringLiteral("(*.jpg)"), this);
-    if (file.isEmpty())
-        return;
-    txtPath->setText(file);
-    modReg::saveSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"), file);
+    VoucherActions::chooseLogo(this, txtPath, QStringLiteral("Settings"), message("lblLogo", "Select the logo picture"));
 }
 
 void frmPVCh::Command5_Click()
 {
-    if (MsgBox(QStringLiteral("Do you want to Delete the Voucher "), QMessageBox::Yes | QMessageBox::No,
-               QMessageBox::Question, QString(), this) != QMessageBox::Yes)
-        return;
-    QString error;
-    switch (VoucherRecords::remove(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(), &error)) {
-    case VoucherRecords::Result::Deleted:
-        WindowKit::unloadSelf(this);
-        return;
-    case VoucherRecords::Result::NotFound:
-        return;
-    default:
-        MsgBox(message("lblNotDeleted", "The voucher could not be deleted:\n%1").arg(error), QMessageBox::Ok,
-               QMessageBox::Warning, QString(), this);
-    }
+    VoucherActions::deleteVoucher(this, QStringLiteral("Do you want to Delete the Voucher "),
+                                  VoucherRecords::Kind::Payment, chequeKey(),
+                                  message("lblNotDeleted", "The voucher could not be deleted:\n%1"));
 }
 
 bool frmPVCh::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == txtPath && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
-        txtPath->setText(QStringLiteral("None"));
-        modReg::saveSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"), txtPath->text());
+    if (VoucherActions::clearLogo(watched, event, txtPath, QStringLiteral("Settings"), QStringLiteral("None")))
         return true;
-    }
     return QWidget::eventFilter(watched, event);
 }
 
