@@ -21,6 +21,17 @@ void report(const Worksheet::Error& e, const QString& path, QWidget* window)
 }
 }  // namespace
 
+Window listWindow(QWidget* window, QLineEdit* Text1, QComboBox* Combo1)
+{
+    return {window,
+            Text1,
+            Combo1,
+            QStringLiteral("Excel Files (*.xls);;All Files (*.*)"),
+            QStringLiteral("Cancel was pressed"),
+            QStringLiteral("Select the worksheet!"),
+            false};
+}
+
 void listWorksheets(const Window& w)
 {
     const QString chosen = FileDialog::openFile(QStringLiteral("Open XLS File"), QDir::homePath(), w.filter, w.window);

@@ -29,6 +29,10 @@ struct Window {
     bool sheetByText = false;
 };
 
+// The form the payee import and the manual batch share: ".xls" or any file,
+// their cancel and no-sheet messages, nothing remembered.
+Window listWindow(QWidget* window, QLineEdit* Text1, QComboBox* Combo1);
+
 // The file dialog ("Open XLS File", in the home folder); on a choice the path
 // goes into Text1 and the worksheets into Combo1. A workbook that cannot be
 // read shows its error (naming the file) and leaves Text1 and Combo1 as

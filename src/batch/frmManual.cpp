@@ -130,13 +130,7 @@ private:
 
 WorksheetImport::Window importControls(frmManual* w)
 {
-    return {w,
-            w->Text1,
-            w->Combo1,
-            QStringLiteral("Excel Files (*.xls);;All Files (*.*)"),
-            QStringLiteral("Cancel was pressed"),
-            QStringLiteral("Select the worksheet!"),
-            false};
+    return WorksheetImport::listWindow(w, w->Text1, w->Combo1);
 }
 
 }  // namespace

@@ -134,13 +134,7 @@ void frmImportComp::closeEvent(QCloseEvent* e)
 namespace {
 WorksheetImport::Window importControls(frmImportComp* w)
 {
-    return {w,
-            w->Text1,
-            w->Combo1,
-            QStringLiteral("Excel Files (*.xls);;All Files (*.*)"),
-            QStringLiteral("Cancel was pressed"),
-            QStringLiteral("Select the worksheet!"),
-            false};
+    return WorksheetImport::listWindow(w, w->Text1, w->Combo1);
 }
 }  // namespace
 
