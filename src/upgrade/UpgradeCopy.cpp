@@ -190,17 +190,20 @@ bool oldCheques(const OldDatabase& db, const QString& name, QList<GridLine>* lin
 bool registerCheques(const QSqlDatabase& db, int compKey, int accKey, QList<GridLine>* lines, QString* error)
 {
     lines->clear();
-    const auto s = Db::Snapshot::open(
-        db, QStringLiteral("SELECT * FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"),
-        {compKey, accKey});
-    if (!s.ok())
-        return fail(error, s.error());
+    // Streamed: an account may hold many cheques, and only their lines are kept.
+    Db::Stream s(db,
+                 QStringLiteral("SELECT * FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ? ORDER BY CAutokey"),
+                 {compKey, accKey});
     static const int pos[8] = {0, 3, 4, 5, 7, 10, 6, 8};
-    for (int r = 0; r < s.count(); ++r) {
+    while (s.next()) {
         QVariantList row;
         for (int c = 0; c < s.columnCount(); ++c)
-            row << s.at(r, c);
-        lines->append(gridLine(row, r + 1, pos));
+            row << s.value(c);
+        lines->append(gridLine(row, int(lines->size()) + 1, pos));
+    }
+    if (!s.ok()) {
+        lines->clear();
+        return fail(error, s.error());
     }
     return true;
 }

@@ -9,7 +9,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 
 #include "app/Forms.h"
 #include "app/Openers.h"
@@ -22,6 +22,7 @@
 #include "masters/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
+#include "upgrade/UpgradeGrid.h"
 
 using WindowKit::tahoma;
 
@@ -41,9 +42,12 @@ QPushButton* topButton(QWidget* parent, const char* name, const QString& caption
     return b;
 }
 
-QTableWidget* grid(QWidget* parent, const char* name, int top, int height)
+// A view over a model of the lines' texts: no item object per cell, however
+// many cheques an account holds.
+QTableView* grid(QWidget* parent, const char* name, int top, int height)
 {
-    auto* g = DialogTwips::make<QTableWidget>(parent, name, 120, top, 9135, height);
+    auto* g = DialogTwips::make<QTableView>(parent, name, 120, top, 9135, height);
+    g->setModel(new UpgradeGrid(g));
     g->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->verticalHeader()->hide();
     return g;
@@ -161,7 +165,7 @@ void frmUpgrade::Form_Activate()
         p.setColor(QPalette::Button, base);
         b->setPalette(p);
     }
-    for (QTableWidget* g : {FG, FG1}) {
+    for (QTableView* g : {FG, FG1}) {
         QPalette p = g->palette();
         p.setColor(QPalette::HighlightedText, accent);
         g->setPalette(p);
@@ -199,15 +203,9 @@ void frmUpgrade::addBank1()
     cmbBank1->setCurrentIndex(-1);
 }
 
-void frmUpgrade::layOut(QTableWidget* g)
+void frmUpgrade::layOut(QTableView* g)
 {
-    g->clear();
-    g->setRowCount(0);
-    g->setColumnCount(9);
-    g->setHorizontalHeaderLabels({QString(), QStringLiteral("S N"), QStringLiteral("Pay Against"),
-                                  QStringLiteral("Entry Date"), QStringLiteral("Cheque Date"),
-                                  QStringLiteral("Bank Name"), QStringLiteral("Cheque#"), QStringLiteral("Amount"),
-                                  QString()});
+    static_cast<UpgradeGrid*>(g->model())->clear();
     g->horizontalHeader()->setFixedHeight(DialogTwips::px(350));
     const int widths[] = {1, 700, 1900, 1200, 1100, 1300, 800, 1300};
     for (int c = 0; c < 8; ++c)
@@ -215,12 +213,9 @@ void frmUpgrade::layOut(QTableWidget* g)
     g->setColumnHidden(0, true);  // holds the row's key, unseen
 }
 
-void frmUpgrade::fill(QTableWidget* g, const QList<UpgradeCopy::GridLine>& lines)
+void frmUpgrade::fill(QTableView* g, const QList<UpgradeCopy::GridLine>& lines)
 {
-    g->setRowCount(int(lines.size()));
-    for (int r = 0; r < lines.size(); ++r)
-        for (int c = 0; c < lines[r].cells.size(); ++c)
-            g->setItem(r, c, new QTableWidgetItem(lines[r].cells[c]));
+    static_cast<UpgradeGrid*>(g->model())->setLines(lines);
 }
 
 void frmUpgrade::Command1_Click()

@@ -15,7 +15,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 class frmUpgrade : public QDialog {
     Q_OBJECT
@@ -35,11 +35,11 @@ public:
     QPushButton* Command2;  // "Connect"
     QLabel* Label2_0;
     QComboBox* cmbBank;  // the older version's design names
-    QTableWidget* FG;    // the chosen older bank's cheques
+    QTableView* FG;    // the chosen older bank's cheques
     QGroupBox* Frame2;
     QLabel* Label2_2;
     QComboBox* cmbBank1;  // the company's accounts, each with its key
-    QTableWidget* FG1;    // the chosen account's cheques
+    QTableView* FG1;    // the chosen account's cheques
     QWidget* Picture1;
     QPushButton* Command6;  // "Copy Company"
     QPushButton* Command5;  // "Copy Design"
@@ -100,8 +100,8 @@ private:
     void addFG1();
     void setfg() { layOut(FG); }
     void setfg1() { layOut(FG1); }
-    void layOut(QTableWidget* grid);
-    void fill(QTableWidget* grid, const QList<UpgradeCopy::GridLine>& lines);
+    void layOut(QTableView* grid);
+    void fill(QTableView* grid, const QList<UpgradeCopy::GridLine>& lines);
     // Both lists chosen and the question answered Yes.
     bool confirmCopy();
     bool mayAct();

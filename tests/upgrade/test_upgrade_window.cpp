@@ -6,7 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "UpgradeFixture.h"
@@ -92,13 +92,14 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
-    static QStringList row(const QTableWidget* g, int r)
+    static QStringList row(const QTableView* g, int r)
     {
         QStringList cells;
-        for (int c = 0; c < g->columnCount(); ++c)
-            cells << (g->item(r, c) ? g->item(r, c)->text() : QString());
+        for (int c = 0; c < g->model()->columnCount(); ++c)
+            cells << g->model()->index(r, c).data().toString();
         return cells;
     }
+    static int rows(const QTableView* g) { return g->model()->rowCount(); }
     static int count(const char* table)
     {
         return Db::scalar(Db::main(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
@@ -192,11 +193,11 @@ TEST_P(UpgradeWindow, GridsShowTheirChequesFormattedAndNumberedFromOne)
               0);
     frmUpgrade* w = open();
     connectTo(w, standardOld());
-    EXPECT_EQ(w->FG->rowCount(), 0);
-    EXPECT_EQ(w->FG->horizontalHeaderItem(6)->text(), "Cheque#");
+    EXPECT_EQ(rows(w->FG), 0);
+    EXPECT_EQ(w->FG->model()->headerData(6, Qt::Horizontal).toString(), "Cheque#");
     for (int again = 0; again < 2; ++again) {
         choose(w->cmbBank, "Old Bank");
-        ASSERT_EQ(w->FG->rowCount(), 2);
+        ASSERT_EQ(rows(w->FG), 2);
         EXPECT_EQ(row(w->FG, 0).mid(1), QStringList({"1", "O'Brien", "05-01-2024", "06-01-2024", "Old Bank", "000123",
                                                      "1500.13", "rent"}));
         // The bank in other letter case is listed; its empty values stay empty.
@@ -206,11 +207,11 @@ TEST_P(UpgradeWindow, GridsShowTheirChequesFormattedAndNumberedFromOne)
     EXPECT_EQ(w->cmbBank1->count(), 2);
     choose(w->cmbBank1, "HDFC-200");
     EXPECT_EQ(w->bankAuto, acc2);
-    ASSERT_EQ(w->FG1->rowCount(), 1);
+    ASSERT_EQ(rows(w->FG1), 1);
     EXPECT_EQ(row(w->FG1, 0).mid(1, 7),
               QStringList({"1", "Received", "", "", "HDFC-200", "000005", "0.00"}));
     choose(w->cmbBank1, "SBI-100");
-    EXPECT_EQ(w->FG1->rowCount(), 0);
+    EXPECT_EQ(rows(w->FG1), 0);
 }
 
 TEST_P(UpgradeWindow, CopiesNeedBothListsAndAYes)
@@ -251,11 +252,11 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     EXPECT_EQ(s.at(0, "AccAutokey").toInt(), acc1);
     EXPECT_EQ(s.at(1, "cno").toInt(), 0);
     EXPECT_TRUE(s.at(1, "amt").isNull());
-    EXPECT_EQ(w->FG1->rowCount(), 0);  // until the account is chosen again
+    EXPECT_EQ(rows(w->FG1), 0);  // until the account is chosen again
     press(w->Command4);
     EXPECT_EQ(count("tblChequeDet"), 4);
     choose(w->cmbBank1, "SBI-100");
-    EXPECT_EQ(w->FG1->rowCount(), 4);
+    EXPECT_EQ(rows(w->FG1), 4);
 
     press(w->Command5);
     EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, "Design Copied Successfully "}));
