@@ -3,14 +3,6 @@
 namespace Schema {
 namespace {
 
-const Column* findColumn(const Table& t, const QString& name)
-{
-    for (const auto& c : t.columns)
-        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
-            return &c;
-    return nullptr;
-}
-
 bool refuse(QString* error, const QString& text)
 {
     if (error)
@@ -19,6 +11,14 @@ bool refuse(QString* error, const QString& text)
 }
 
 }  // namespace
+
+const Column* findColumn(const Table& t, const QString& name)
+{
+    for (const auto& c : t.columns)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
 
 int textLength(const QString& text)
 {
@@ -32,26 +32,31 @@ int textLength(const QString& text)
     return n;
 }
 
+bool fitsColumn(const Column* c, const QVariant& value, QString* error)
+{
+    if (!c || (c->type != Type::Text && c->type != Type::LongText) || value.isNull())
+        return true;
+    const QString text = value.toString();
+    if (text.contains(QChar(0)))
+        return refuse(error, QStringLiteral("The text for \"%1\" holds a NUL character, which cannot be stored.")
+                                 .arg(c->name));
+    // A text never has more characters than UTF-16 units.
+    if (c->length <= 0 || text.size() <= c->length)
+        return true;
+    const int length = textLength(text);
+    if (length > c->length)
+        return refuse(error, QStringLiteral("The text for \"%1\" is too long: %2 characters, at most %3 fit.")
+                                 .arg(c->name)
+                                 .arg(length)
+                                 .arg(c->length));
+    return true;
+}
+
 bool fitsColumns(const Table& t, const Db::Row& values, QString* error)
 {
-    for (const auto& [name, value] : values) {
-        const Column* c = findColumn(t, name);
-        if (!c || (c->type != Type::Text && c->type != Type::LongText) || value.isNull())
-            continue;
-        const QString text = value.toString();
-        if (text.contains(QChar(0)))
-            return refuse(error, QStringLiteral("The text for \"%1\" holds a NUL character, which cannot be stored.")
-                                     .arg(c->name));
-        // A text never has more characters than UTF-16 units.
-        if (c->length <= 0 || text.size() <= c->length)
-            continue;
-        const int length = textLength(text);
-        if (length > c->length)
-            return refuse(error, QStringLiteral("The text for \"%1\" is too long: %2 characters, at most %3 fit.")
-                                     .arg(c->name)
-                                     .arg(length)
-                                     .arg(c->length));
-    }
+    for (const auto& [name, value] : values)
+        if (!fitsColumn(findColumn(t, name), value, error))
+            return false;
     return true;
 }
 

@@ -19,6 +19,11 @@ int textLength(const QString& text);
 // PostgreSQL cannot store). Columns the table lacks and values of other types
 // are left to the database. False with a message naming the column.
 bool fitsColumns(const Table& t, const Db::Row& values, QString* error = nullptr);
+// One value against its column (nullptr: a column the table lacks, left to
+// the database); for writers that look their columns up once.
+bool fitsColumn(const Column* c, const QVariant& value, QString* error = nullptr);
+// The table's column of that name (letter case ignored); nullptr when none.
+const Column* findColumn(const Table& t, const QString& name);
 bool fitsColumns(const QString& table, const Db::Row& values, QString* error = nullptr);
 
 }  // namespace Schema

@@ -571,9 +571,8 @@ BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QSt
             m_error = QStringLiteral("No columns to add");
         return;
     }
-    m_table = t;
     for (const QString& c : columns)
-        m_row.append({c, QVariant()});
+        m_checked.append(Schema::findColumn(*t, c));
     // Prepared once for the whole batch: no retry applies inside a transaction.
     m_q = std::make_shared<QSqlQuery>(m_db);
     m_q->setForwardOnly(true);
@@ -591,9 +590,8 @@ bool BatchInsert::add(const QVariantList& values)
     }
     // The same length check as a single insert, so both engines refuse alike.
     for (int i = 0; i < m_columns; ++i)
-        m_row[i].second = values.at(i);
-    if (!Schema::fitsColumns(*m_table, m_row, &m_error))
-        return false;
+        if (!Schema::fitsColumn(m_checked.at(i), values.at(i), &m_error))
+            return false;
     for (int i = 0; i < m_columns; ++i)
         m_q->bindValue(i, values.at(i));
     if (!m_q->exec()) {

@@ -24,6 +24,7 @@
 
 namespace Schema {
 struct Table;
+struct Column;
 }
 
 namespace Db {
@@ -187,8 +188,8 @@ private:
     std::shared_ptr<QSqlQuery> m_q;
     QString m_error;
     int m_columns = 0;
-    const Schema::Table* m_table = nullptr;
-    Row m_row;  // reused for the length check of each row
+    // Each column looked up once, for the length check of every row.
+    QList<const Schema::Column*> m_checked;
 };
 
 bool isIdentifier(const QString& name);

@@ -185,6 +185,15 @@ TEST_P(DbLayer, ABatchWithAFailedRowKeepsNothing)
         EXPECT_FALSE(batch.add({"x", "y"}));  // more values than columns
         EXPECT_FALSE(batch.commit());
     }
+    {
+        // The column's length is checked as a single insert checks it, on both engines.
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"PARTYNAME"});
+        EXPECT_TRUE(batch.add({QString(255, 'p')}));
+        EXPECT_FALSE(batch.add({QString(256, 'p')}));
+        QString error;
+        EXPECT_FALSE(batch.commit(&error));
+        EXPECT_TRUE(error.contains("partyname")) << error.toStdString();
+    }
     EXPECT_EQ(payees(), 0);
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblLogin").toInt(), 1);
 }
