@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, builds and runs every test, on the embedded SQLite database and on
 # a PostgreSQL server of its own (a private cluster on a local port, stopped
-# afterwards).
+# afterwards). Arguments go to ctest: "-R register" runs one folder's tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -30,4 +30,4 @@ sh -c "$QUILLET_TEST_PG_CTL -w start" >/dev/null
 
 export QUILLET_TEST_PG="127.0.0.1:$port"
 cd build
-ctest --output-on-failure -j"$(nproc)"
+ctest --output-on-failure -j"$(nproc)" "$@"
