@@ -22,6 +22,7 @@
 #include <cstdio>
 
 #include "BenchApp.h"
+#include "RegisterData.h"
 #include "app/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -46,54 +47,6 @@ long peakKb()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
-}
-
-void fill(QSqlDatabase db)
-{
-    QStringList accounts;
-    QList<int> accKeys;
-    for (const char* a : {"ABC-1001", "BNK-2002", "CRD-3003", "DEP-4004"}) {
-        accounts << QString::fromLatin1(a);
-        accKeys << Db::insert(db, QStringLiteral("tblAccount"),
-                              {{QStringLiteral("compAutokey"), 1},
-                               {QStringLiteral("AccBank"), QString::fromLatin1(a)},
-                               {QStringLiteral("active"), QStringLiteral("1")}});
-    }
-    QList<int> users{1};
-    for (const char* u : {"Clerk", "Cashier"})
-        users << Db::insert(db, QStringLiteral("tblLogin"),
-                            {{QStringLiteral("compAutokey"), 1},
-                             {QStringLiteral("username1"), QString::fromLatin1(u)},
-                             {QStringLiteral("usertype"), QStringLiteral("User")},
-                             {QStringLiteral("active"), QStringLiteral("Yes")}});
-    const QStringList statuses{"Printed", "Issued", "Cleared", "Received", "Deposited", "Prepared"};
-    Db::Transaction tx(db);
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral(
-        "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref, spare, cno,"
-        " userAutokey, amtRec, status, sec, towords) VALUES (?, 1, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?, ?, '0', '')"));
-    const QDate first = kToday.addDays(-3650);
-    for (int i = 0; i < kCheques; ++i) {
-        const int a = i % accounts.size();
-        const QDate day = first.addDays(qint64(i) * 3650 / kCheques);
-        const bool received = i % 3 == 0;
-        const double amount = 100 + (i * 7919 % 500000) / 100.0;
-        q.addBindValue(accKeys[a]);
-        q.addBindValue(QStringLiteral("Payee %1").arg(i % 50));
-        // As the driver stores a bound QDateTime, without a time-zone lookup per row.
-        q.addBindValue(day.toString(Qt::ISODate) + QStringLiteral("T%1:%2:00.000").arg(9 + i % 8, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0')));
-        q.addBindValue(day.addDays(i % 60));
-        q.addBindValue(received ? 0.0 : amount);
-        q.addBindValue(accounts[a]);
-        q.addBindValue(i % 10 == 0 ? QStringLiteral("Ref %1").arg(i % 20) : QString());
-        q.addBindValue(100000 + i);
-        q.addBindValue(users[i % users.size()]);
-        q.addBindValue(received ? amount : 0.0);
-        q.addBindValue(received ? statuses[3] : statuses[i % statuses.size()]);
-        q.exec();
-    }
-    tx.commit();
-    QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
 }
 
 // Runs a statement through bare QSqlQuery, reading every value.
@@ -151,7 +104,7 @@ void BM_Register(benchmark::State& state)
         gUserName = QStringLiteral("Admin");
         gUserType = QStringLiteral("Admin");
         auto t = Clock::now();
-        fill(Db::main());
+        BenchData::fillRegister(Db::main(), kCheques, kToday);
         std::printf("filled %d cheques in %.1f s\n", kCheques, seconds(t));
         const long rssBefore = peakKb();
 
