@@ -132,6 +132,7 @@ bool openSqlite(QSqlDatabase& db, const QString& file, QString* error)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    Db::addFunctions(db);
     return true;
 }
 

@@ -312,11 +312,17 @@ bool ensureMain(QSqlDatabase db, QString* error)
     if (!tx.commit(error))
         return false;
     // The register's views select by company and a date, ordered by that date
-    // and the key, or by company and cheque number. Only speed depends on
-    // these, so a database where they cannot be made still opens.
+    // and the key, or by company and cheque number; their sums (brought
+    // forward, totals, the row count) read only the two "sums" indexes, which
+    // hold every column those statements touch. Only speed depends on these,
+    // so a database where they cannot be made still opens.
     for (const char* ix : {"ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)",
                            "ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)",
-                           "ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"}) {
+                           "ix_chequedet_cno ON tblChequeDet (compAutokey, cno)",
+                           "ix_chequedet_odate_sums ON tblChequeDet"
+                           " (compAutokey, odate, cdate, userAutokey, AccAutokey, amt, amtRec)",
+                           "ix_chequedet_cdate_sums ON tblChequeDet"
+                           " (compAutokey, cdate, userAutokey, AccAutokey, amt, amtRec)"}) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QString::fromLatin1(ix));
     }

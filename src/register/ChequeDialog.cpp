@@ -132,10 +132,13 @@ void ChequeDialog::adcmb()
     const frmRep* rep = Forms::existing<frmRep>();
     if (!rep)
         return;
-    for (auto [from, to] : {std::pair{rep->Combo1, Combo1}, std::pair{rep->Combo2, Combo2}})
+    for (auto [from, to] : {std::pair{rep->Combo1, Combo1}, std::pair{rep->Combo2, Combo2}}) {
+        QStringList names;
         for (int i = 0; i < from->count(); ++i)
             if (from->itemText(i) != kAll)
-                Register::addSorted(to, from->itemText(i));
+                names << from->itemText(i);
+        Register::addSorted(to, names);
+    }
     Combo1->setEditText(QString());
     Combo2->setEditText(QString());
 }

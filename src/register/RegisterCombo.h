@@ -4,15 +4,25 @@
 
 #include <QComboBox>
 #include <QString>
+#include <QStringList>
+#include <algorithm>
 
 namespace Register {
 
-inline void addSorted(QComboBox* box, const QString& text)
+// Puts names among the box's entries in one call: all sorted without regard
+// to case, entries that compare equal in the order they came (those already
+// there first), as if each had been inserted after its equals.
+inline void addSorted(QComboBox* box, const QStringList& names)
 {
-    int at = 0;
-    while (at < box->count() && QString::compare(box->itemText(at), text, Qt::CaseInsensitive) <= 0)
-        ++at;
-    box->insertItem(at, text);
+    QStringList all;
+    all.reserve(box->count() + names.size());
+    for (int i = 0; i < box->count(); ++i)
+        all << box->itemText(i);
+    all += names;
+    std::stable_sort(all.begin(), all.end(),
+                     [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
+    box->clear();
+    box->addItems(all);
 }
 
 }  // namespace Register

@@ -392,14 +392,17 @@ void frmRep::adbank()
 {
     for (QComboBox* c : {Combo2, Combo4, pcmbBank, cmbSbank})
         c->clear();
-    for (QComboBox* c : {Combo2, Combo4, cmbSbank})
-        c->addItem(kAll);
+    cmbSbank->addItem(kAll);
     const Db::Snapshot rs = Db::Snapshot::open(
         Db::main(), QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = ?"),
         {gCompKey, QStringLiteral("1")});
+    QStringList names;
     for (int i = 0; i < rs.count(); ++i)
-        for (QComboBox* c : {Combo2, Combo4, pcmbBank})
-            addSorted(c, rs.at(i, 0).toString());
+        names << rs.at(i, 0).toString();
+    addSorted(pcmbBank, names);
+    names.prepend(kAll);
+    for (QComboBox* c : {Combo2, Combo4})
+        addSorted(c, names);
 }
 
 void frmRep::adparty()
@@ -407,20 +410,18 @@ void frmRep::adparty()
     // The cheque window's payee list; the same query when it is not open.
     QStringList payees;
     if (frmMain* face = Forms::existing<frmMain>()) {
+        payees.reserve(face->Combo1->count());
         for (int i = 0; i < face->Combo1->count(); ++i)
             payees << face->Combo1->itemText(i);
     } else {
         payees = Payees::list(Db::main(), gCompKey);
     }
-    for (QComboBox* c : {Combo1, Combo3, PcmbParty, cmbSComp}) {
+    payees.prepend(kAll);
+    for (QComboBox* c : {Combo1, Combo3, PcmbParty, cmbSComp})
         c->clear();
-        c->addItem(kAll);
-    }
-    for (const QString& name : payees) {
-        for (QComboBox* c : {Combo1, Combo3, PcmbParty})
-            addSorted(c, name);
-        cmbSComp->addItem(name);
-    }
+    for (QComboBox* c : {Combo1, Combo3, PcmbParty})
+        addSorted(c, payees);
+    cmbSComp->addItems(payees);
 }
 
 void frmRep::addUser()
@@ -446,6 +447,8 @@ void frmRep::setfg()
 
 void frmRep::bankLookup(const QComboBox* box)
 {
+    // Other windows may read the divisor; the grid shows every row at its
+    // own account's decimals whatever it holds.
     const QString bank = box->currentText();
     gVchDec = Register::bankDivisor(Db::main(), bank, Register::isAll(bank) ? 0 : GVariables::getAccKey(bank));
 }
@@ -454,7 +457,7 @@ void frmRep::refreshView(View view, const Filters& f)
 {
     m_view = view;
     const int bankKey = Register::isAll(f.bank) ? 0 : GVariables::getAccKey(f.bank);
-    model->refresh(Register::build(view, f, gCompKey, bankKey), gVchDec);
+    model->refresh(Register::build(view, f, gCompKey, bankKey));
 }
 
 void frmRep::cmd1_Click()
@@ -596,7 +599,12 @@ int frmRep::Rows()
     return model->gridRows();
 }
 
-QString frmRep::TextMatrix(int row, int column) const { return model->text(row, column); }
+QString frmRep::TextMatrix(int row, int column) const
+{
+    // The balances and totals the row actions read are there.
+    model->fetchAll();
+    return model->text(row, column);
+}
 
 void frmRep::Form_Resize()
 {
