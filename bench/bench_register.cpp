@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -59,17 +60,19 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// The event loop as the user feels it: a 0 ms timer ticks whenever the loop
-// turns; the longest gap between ticks is the longest the window froze. The
-// grid's paints are watched too.
+// The event loop as the user feels it: a 1 ms timer ticks whenever the loop
+// turns (a 0 ms one would keep the loop from ever sleeping and take a core
+// from the sums); the longest gap between ticks, less that 1 ms, is the
+// longest the window froze. The grid's paints are watched too.
 class Watch : public QObject {
 public:
     Watch()
     {
-        m_tick.setInterval(0);
+        m_tick.setInterval(1);
+        m_tick.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_tick, &QTimer::timeout, this, [this] {
             const auto now = Clock::now();
-            maxGap = std::max(maxGap, now - m_last);
+            maxGap = std::max(maxGap, now - m_last - std::chrono::milliseconds(1));
             m_last = now;
         });
     }
@@ -86,20 +89,29 @@ public:
     {
         m_until = done;
         m_painted.reset();
-        QElapsedTimer t;
-        t.start();
-        while (!m_painted && t.elapsed() < limit * 1000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(int(limit * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
         m_until = nullptr;
         return m_painted.value_or(Clock::now());
+    }
+    void reset()
+    {
+        maxGap = {};
+        m_last = Clock::now();
     }
     Clock::duration maxGap{};
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::Paint && m_until && !m_painted && m_until())
+        if (e->type() == QEvent::Paint && m_until && !m_painted && m_until()) {
             m_painted = Clock::now();
+            if (m_loop)
+                m_loop->quit();
+        }
         return QObject::eventFilter(o, e);
     }
 
@@ -108,6 +120,7 @@ private:
     Clock::time_point m_last;
     std::function<bool()> m_until;
     std::optional<Clock::time_point> m_painted;
+    QEventLoop* m_loop = nullptr;
 };
 
 // The same aggregate statements the register reads, run bare.
@@ -200,17 +213,19 @@ void BM_Register(benchmark::State& state)
         watch.start();
         const Opening few = openWindow(watch);
         frmRep* w = Forms::existing<frmRep>();
+        const auto fewGap = watch.maxGap;
         const int openingRows = w->Rows();
         Forms::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BenchData::addPayees(Db::main(), 20000 - 50, 50);
+        watch.reset();
         const Opening many = openWindow(watch);
         w = Forms::existing<frmRep>();
-        const auto openGap = watch.maxGap;
+        const auto openGap = std::max(fewGap, watch.maxGap);
 
         // "Day Wise", a day in the middle of the ten years.
         const QDate day = kLastEntry.addDays(-1825);
-        watch.maxGap = {};
+        watch.reset();
         const ToTotal dayWise = refreshToTotal(watch, w, [&] {
             w->dt->blockSignals(true);
             w->dt->setDate(day);
@@ -225,7 +240,7 @@ void BM_Register(benchmark::State& state)
 
         // "Interval" over nine years.
         const QDate from = kLastEntry.addDays(-3650 + 365);
-        watch.maxGap = {};
+        watch.reset();
         const ToTotal interval = refreshToTotal(watch, w, [&] {
             for (QDateEdit* d : {w->dt1, w->dt2})
                 d->blockSignals(true);

@@ -38,6 +38,7 @@
 #include "workspace/frmMain.h"
 
 using Register::addSorted;
+using Register::shareEntries;
 using Register::Filters;
 using Register::View;
 using WindowSetup::addControl;
@@ -416,12 +417,9 @@ void frmRep::adparty()
     } else {
         payees = Payees::list(Db::main(), gCompKey);
     }
+    shareEntries({Combo1, Combo3, PcmbParty}, Register::withFirst(kAll, payees));
     payees.prepend(kAll);
-    for (QComboBox* c : {Combo1, Combo3, PcmbParty, cmbSComp})
-        c->clear();
-    for (QComboBox* c : {Combo1, Combo3, PcmbParty})
-        addSorted(c, payees);
-    cmbSComp->addItems(payees);
+    shareEntries({cmbSComp}, payees);
 }
 
 void frmRep::addUser()
