@@ -235,7 +235,7 @@ TEST_P(RegisterAmounts, AVoucherWindowBetweenTwoRefreshesChangesNothingAndTheExp
     frmRep::today = [] { return QDate::currentDate(); };
 }
 
-QUILLET_ENGINES(RegisterAmounts);
+
 
 // Entry times written by another tool, to the microsecond: 20,000 apart and
 // 20,000 sharing one time. Each row is listed once, the fill ends, and the
@@ -342,3 +342,27 @@ TEST_P(RegisterPrecision, EveryRowOnceTheFillEndsAndTheSumsAreTheStoredOnes)
 }
 
 QUILLET_ENGINES(RegisterPrecision);
+
+TEST_P(RegisterAmounts, ARefreshWhileSumsArePendingShowsOnlyItsOwnSums)
+{
+    RegisterModel m;
+    Filters wide;
+    wide.from = D.addDays(-10);
+    wide.to = D;
+    ASSERT_TRUE(m.refresh(build(View::Interval, wide, gCompKey, 0)));
+    Filters one;
+    one.number = 204;  // the two-decimal received 0.01
+    ASSERT_TRUE(m.refresh(build(View::Find, one, gCompKey, 0)));
+    waitForSums(m);
+    // Time for the first refresh's sums to come in, had they not been stopped.
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(m.gridRows(), 5);
+    EXPECT_EQ(m.text(2, 7), "0.01");
+    EXPECT_EQ(m.text(3, 7), "0.010");
+    EXPECT_EQ(m.text(3, 8), "0.000");
+    EXPECT_EQ(m.text(3, 9), "0.010");
+    EXPECT_EQ(m.text(1, 9), "0.000");
+}
+QUILLET_ENGINES(RegisterAmounts);
