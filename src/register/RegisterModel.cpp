@@ -47,13 +47,22 @@ void RegisterModel::clearRows()
     endResetModel();
 }
 
-void RegisterModel::showRows()
+void RegisterModel::showRows(bool all)
 {
+    // A long list joins the view in steps, the loop turning between them
+    // (each step costs the view's header time in proportion to its rows).
+    constexpr int kRowsPerStep = 500000;
     const int rows = modelRows();
     if (rows > m_shown) {
-        beginInsertRows(QModelIndex(), m_shown, rows - 1);
-        m_shown = rows;
+        const int upTo = all ? rows : qMin(rows, m_shown + kRowsPerStep);
+        beginInsertRows(QModelIndex(), m_shown, upTo - 1);
+        m_shown = upTo;
         endInsertRows();
+        if (upTo < rows)
+            QTimer::singleShot(0, this, [this, gen = m_generation] {
+                if (gen == m_generation)
+                    showRows(false);
+            });
     } else if (rows < m_shown) {
         beginRemoveRows(QModelIndex(), rows, m_shown - 1);
         m_shown = rows;
@@ -68,7 +77,7 @@ bool RegisterModel::fetchPage(int limit)
         fail(error);
         return false;
     }
-    showRows();
+    showRows(true);
     return true;
 }
 
@@ -83,12 +92,13 @@ bool RegisterModel::fetchAll()
         }
         sumsArrived();
     }
+    showRows(true);
     return m_grid.active() || !m_broken;
 }
 
 void RegisterModel::sumsArrived()
 {
-    showRows();
+    showRows(false);
     if (m_shown > 0)
         emit dataChanged(index(0, 0), index(m_shown - 1, kColumns - 1), {Qt::DisplayRole});
 }

@@ -28,8 +28,12 @@ public:
     // The sums and the count, read now when they have not arrived; false
     // (and failed()) on error.
     bool fetchAll();
-    // A refresh's sums are still on their way.
-    bool sumsPending() const { return m_grid.active() && !m_grid.broughtForwardLoaded() && !m_broken; }
+    // A refresh's sums are still on their way, or the rows they counted
+    // are still joining the view.
+    bool sumsPending() const
+    {
+        return (m_grid.active() && !m_grid.broughtForwardLoaded() && !m_broken) || m_shown < modelRows();
+    }
 
     void setTitles(const QStringList& titles);
     const RegisterGrid& grid() const { return m_grid; }
@@ -59,7 +63,7 @@ private:
     bool fetchPage(int limit);
     void sumsArrived();
     void fail(const QString& message);
-    void showRows();
+    void showRows(bool all);
     void checkBroken() const;
     int modelRows() const { return gridRows() - 1; }  // without the header
 
