@@ -430,8 +430,10 @@ void frmRep::addUser()
         Db::main(),
         QStringLiteral("SELECT DISTINCT username1 FROM tblLogin WHERE compAutokey = ? ORDER BY username1"),
         {gCompKey});
+    QStringList names;
     for (int i = 0; i < rs.count(); ++i)
-        cmbUser->addItem(rs.at(i, 0).toString());
+        names << rs.at(i, 0).toString();
+    cmbUser->addItems(names);
 }
 
 void frmRep::setfg()

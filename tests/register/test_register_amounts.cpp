@@ -13,6 +13,7 @@
 #include "XlsxProbe.h"
 #include "app/Openers.h"
 #include "data/Lookups.h"
+#include "data/MainMod.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
@@ -342,6 +343,25 @@ TEST_P(RegisterPrecision, EveryRowOnceTheFillEndsAndTheSumsAreTheStoredOnes)
 }
 
 QUILLET_ENGINES(RegisterPrecision);
+
+TEST_P(RegisterAmounts, TheSumsIndexesAreMadeInExistingDatabasesToo)
+{
+    const bool pg = db().driverName() == QLatin1String("QPSQL");
+    auto has = [&](const QString& name) {
+        return Db::scalar(db(),
+                          pg ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = ?")
+                             : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                          {name})
+                   .toInt() == 1;
+    };
+    for (const QString ix : {QStringLiteral("ix_chequedet_odate_sums"), QStringLiteral("ix_chequedet_cdate_sums")}) {
+        EXPECT_TRUE(has(ix)) << ix.toStdString();
+        ASSERT_TRUE(Db::exec(db(), QStringLiteral("DROP INDEX ") + ix));
+        ASSERT_FALSE(has(ix));
+        ASSERT_TRUE(MainMod::connectDb(true));
+        EXPECT_TRUE(has(ix)) << ix.toStdString();
+    }
+}
 
 TEST_P(RegisterAmounts, ARefreshWhileSumsArePendingShowsOnlyItsOwnSums)
 {
