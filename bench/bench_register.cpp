@@ -211,6 +211,12 @@ void BM_Register(benchmark::State& state)
         frmRep::today = [] { return kToday; };
         Watch watch;
         watch.start();
+        // The program's first window pays for fonts, styles and the sums'
+        // thread once; both measured openings come after it.
+        openWindow(watch);
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        watch.reset();
         const Opening few = openWindow(watch);
         frmRep* w = Forms::existing<frmRep>();
         const auto fewGap = watch.maxGap;

@@ -200,7 +200,7 @@ bool RegisterGrid::read(Seek seek, const Row* from, int limit, int offset, std::
     sql.insert(sql.indexOf(QLatin1String(" FROM ")), QStringLiteral(", ") + orderText(conn, col));
     sql += QStringLiteral(" WHERE ") + m_query.where;
     QVariantList params = m_query.params;
-    const bool desc = seek == Seek::Before || seek == Seek::FromEnd;
+    const bool desc = seek == Seek::Before || seek == Seek::FromEnd || seek == Seek::OffsetFromEnd;
     if (seek == Seek::After && from) {
         if (from->order.isNull()) {
             sql += QStringLiteral(" AND ((%1 IS NULL AND c.CAutokey > ?) OR %1 IS NOT NULL)").arg(col);
@@ -225,7 +225,7 @@ bool RegisterGrid::read(Seek seek, const Row* from, int limit, int offset, std::
                (m_query.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
                QStringLiteral(", c.CAutokey LIMIT ?");
     params << limit;
-    if (seek == Seek::Offset) {
+    if (seek == Seek::Offset || seek == Seek::OffsetFromEnd) {
         sql += QStringLiteral(" OFFSET ?");
         params << offset;
     }
@@ -372,21 +372,25 @@ std::optional<qint64> RegisterGrid::before(int blockIndex) const
         b.before = m_sums->received - m_sums->issued - b.net - *b.after;
         return b.before;
     }
-    // A block reached by its position: the rows before it, summed.
+    // A block reached by its position: the rows on its shorter side, summed.
     if (b.rows.empty())
         return std::nullopt;
-    const Row& first = b.rows.front();
+    const bool fromEnd = blockIndex * kBlockRows > count() / 2;
+    const Row& edge = fromEnd ? b.rows.back() : b.rows.front();
     const QSqlDatabase conn = db();
-    Statement prior = listSums(m_query);
-    prior.sql += QStringLiteral(" AND (%1, c.CAutokey) < (?, ?)").arg(m_query.orderColumn);
-    prior.params << first.order << first.key;
+    Statement side = listSums(m_query);
+    side.sql += QStringLiteral(" AND (%1, c.CAutokey) %2 (?, ?)").arg(m_query.orderColumn, fromEnd ? ">" : "<");
+    side.params << edge.order << edge.key;
     QVariantList row;
     QString error;
-    if (!snapshotReader(conn)(exactSums(conn, prior, m_decimals), &row, &error)) {
+    if (!snapshotReader(conn)(exactSums(conn, side, m_decimals), &row, &error)) {
         m_error = error;
         return std::nullopt;
     }
-    b.before = rawOf(row.value(1)) - rawOf(row.value(0));
+    const qint64 net = rawOf(row.value(1)) - rawOf(row.value(0));
+    if (fromEnd)
+        b.after = net;
+    b.before = fromEnd ? m_sums->received - m_sums->issued - b.net - net : net;
     return b.before;
 }
 
@@ -471,7 +475,10 @@ const RegisterGrid::Row* RegisterGrid::row(int index) const
         finish(fresh);
         fresh.after = 0;
     } else {
-        if (!read(first == 0 ? Seek::After : Seek::Offset, nullptr, expected, first, &rows))
+        // By position, counted from the nearer end of the list.
+        const bool fromEnd = m_countKnown && first > count() / 2;
+        if (!read(first == 0 ? Seek::After : fromEnd ? Seek::OffsetFromEnd : Seek::Offset, nullptr, expected,
+                  fromEnd ? count() - first - expected : first, &rows))
             return nullptr;
         fresh.rows = std::move(rows);
         finish(fresh);

@@ -144,7 +144,7 @@ private:
         qint64 net = 0;
         quint64 used = 0;
     };
-    enum class Seek { After, Before, FromEnd, Offset };
+    enum class Seek { After, Before, FromEnd, Offset, OffsetFromEnd };
 
     QSqlDatabase db() const;
     bool readDecimals() const;
