@@ -1,10 +1,9 @@
 #include "register/RegisterViews.h"
 
 #include <QHash>
-#include <limits>
-
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "data/Db.h"
 #include "data/Schema.h"

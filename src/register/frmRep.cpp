@@ -9,9 +9,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "app/FaceLink.h"
 #include "app/Forms.h"
@@ -276,6 +279,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     // Every key in the "Prepared" party box refreshes with the completed
     // text: the refresh is queued behind the type-ahead.
     PcmbParty->installEventFilter(this);
+    FG->viewport()->installEventFilter(this);
 
     connect(model, &Register::RegisterModel::failed, this, [this](const QString& message) {
         MsgBox(message, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
@@ -347,7 +351,10 @@ void frmRep::Form_Load()
         d->setDisplayFormat(gDateFmt);
     MainMod::connectDb();
     adbank();
-    adparty();
+    // "All" now; the payees after the first rows are painted.
+    shareEntries({Combo1, Combo3, PcmbParty}, {kAll});
+    shareEntries({cmbSComp}, {kAll});
+    m_partiesPending = true;
     addUser();
 
     setText(Combo1, kAll);
@@ -420,6 +427,24 @@ void frmRep::adparty()
     shareEntries({Combo1, Combo3, PcmbParty}, Register::withFirst(kAll, payees));
     payees.prepend(kAll);
     shareEntries({cmbSComp}, payees);
+}
+
+void frmRep::ensureParties()
+{
+    if (!m_partiesPending)
+        return;
+    m_partiesPending = false;
+    // The boxes keep what they show; filling them is no choice of the user.
+    const QList<QComboBox*> boxes{Combo1, Combo3, PcmbParty, cmbSComp};
+    QStringList shown;
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QComboBox* c : boxes) {
+        shown << c->currentText();
+        quiet.push_back(std::make_unique<QSignalBlocker>(c));
+    }
+    adparty();
+    for (int i = 0; i < boxes.size(); ++i)
+        setText(boxes[i], shown[i]);
 }
 
 void frmRep::addUser()
@@ -688,6 +713,8 @@ void frmRep::keyPressEvent(QKeyEvent* e)
 
 bool frmRep::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Paint && watched == FG->viewport() && m_partiesPending)
+        QTimer::singleShot(0, this, &frmRep::ensureParties);
     if (e->type() == QEvent::KeyPress && watched == PcmbParty)
         QMetaObject::invokeMethod(this, &frmRep::cmd11_Click, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, e);

@@ -344,6 +344,37 @@ TEST_P(RegisterPrecision, EveryRowOnceTheFillEndsAndTheSumsAreTheStoredOnes)
 
 QUILLET_ENGINES(RegisterPrecision);
 
+TEST_P(RegisterAmounts, PayeeListsComeSortedOnceTheRowsArePainted)
+{
+    for (const char* name : {"beta", "Alpha", "all", "Zed"})
+        Db::insert(db(), QStringLiteral("tblPartyName"),
+                   {{QStringLiteral("compAutokey"), 1}, {QStringLiteral("partyname"), QString::fromLatin1(name)},
+                    {QStringLiteral("active"), QStringLiteral("1")}});
+    frmRep::today = [] { return D; };
+    frmRep::open();
+    frmRep* w = Forms::existing<frmRep>();
+    ASSERT_TRUE(w);
+    QDeadlineTimer deadline(5000);
+    while (w->Combo1->count() == 1 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto items = [](QComboBox* c) {
+        QStringList out;
+        for (int i = 0; i < c->count(); ++i)
+            out << c->itemText(i);
+        return out;
+    };
+    const QStringList sorted{"All", "all", "Alpha", "beta", "Zed"};
+    for (QComboBox* c : {w->Combo1, w->Combo3, w->PcmbParty}) {
+        EXPECT_EQ(items(c), sorted);
+        EXPECT_EQ(c->currentText(), "All");
+    }
+    EXPECT_EQ(items(w->cmbSComp), (QStringList{"All", "all", "Alpha", "beta", "Zed"}));
+    EXPECT_EQ(w->cmbSComp->currentText(), "All");
+    // Filling them refreshed nothing: the opening view is still "Interval".
+    EXPECT_EQ(w->shownView(), View::Interval);
+    frmRep::today = [] { return QDate::currentDate(); };
+}
+
 TEST_P(RegisterAmounts, TheSumsIndexesAreMadeInExistingDatabasesToo)
 {
     const bool pg = db().driverName() == QLatin1String("QPSQL");
