@@ -211,21 +211,24 @@ void BM_Register(benchmark::State& state)
         frmRep::today = [] { return kToday; };
         Watch watch;
         watch.start();
-        // The program's first window pays for fonts, styles and the sums'
-        // thread once; both measured openings come after it.
-        openWindow(watch);
-        Forms::unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        watch.reset();
-        const Opening few = openWindow(watch);
+        // Each measured opening follows one that is not: the program's first
+        // window pays for fonts, styles and the sums' thread, and the first
+        // read after the payees are written for the database's caches.
+        auto warmedOpening = [&] {
+            openWindow(watch);
+            Forms::unloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            watch.reset();
+            return openWindow(watch);
+        };
+        const Opening few = warmedOpening();
         frmRep* w = Forms::existing<frmRep>();
         const auto fewGap = watch.maxGap;
         const int openingRows = w->Rows();
         Forms::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         BenchData::addPayees(Db::main(), 20000 - 50, 50);
-        watch.reset();
-        const Opening many = openWindow(watch);
+        const Opening many = warmedOpening();
         w = Forms::existing<frmRep>();
         const auto openGap = std::max(fewGap, watch.maxGap);
 
