@@ -25,6 +25,12 @@ using namespace PrintEngine;
 namespace {
 bool s_printing = false;
 
+std::function<void()>& driverCancel()
+{
+    static std::function<void()> cancel;
+    return cancel;
+}
+
 // A red deep enough to read on white (pure red does not quite).
 const QColor kHintRed(200, 0, 0);
 
@@ -99,6 +105,8 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
 
 bool frmPrevew::printing() { return s_printing; }
 
+void frmPrevew::setDriverCancel(std::function<void()> cancel) { driverCancel() = std::move(cancel); }
+
 void frmPrevew::fillPreview(const FaceSnapshot& face)
 {
     m_face = face;
@@ -164,6 +172,11 @@ void frmPrevew::keyPressEvent(QKeyEvent* event)
 
 void frmPrevew::Form_KeyDown(int keyCode)
 {
+    if (keyCode == 27 && driverCancel()) {
+        // A copy of the hook: stopping the run clears it.
+        const std::function<void()> cancel = driverCancel();
+        cancel();
+    }
     if (s_printing)
         return;
     if (keyCode == 27) {

@@ -233,9 +233,22 @@ TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
     ASSERT_TRUE(w.run->running());
     EXPECT_TRUE(gBatchPrint);
     EXPECT_TRUE(gAddToReport);
+    // The caption counts the cheques; the end says what was printed and recorded.
+    const QString progress = "Print from Manual Batch. - " + w.messages.progress->text();
+    EXPECT_EQ(w.windowTitle(), progress.arg(1).arg(2));
+    QStringList captions;
+    QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&w, &captions](const QString& text) {
+        // The step writes the amount, then its Words action formats it.
+        if (!text.isEmpty() && (captions.isEmpty() || captions.last() != w.windowTitle()))
+            captions << w.windowTitle();
+    });
+    DialogSeam::clear();
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
     EXPECT_FALSE(w.run->running());
+    EXPECT_EQ(captions, (QStringList{progress.arg(1).arg(2), progress.arg(2).arg(2)}));
+    EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.messages.ended->text().arg(2).arg(2).arg(2)});
     EXPECT_FALSE(Forms::existing<frmPrevew>());
     EXPECT_EQ(w.fg->rowCount(), 1);  // cleared as "Clear Data" does
     const QStringList files = jobs();
