@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "../print/PdfWords.h"
 #include "BatchColumns.h"
+#include "XlsxFixture.h"
 #include "BatchFixture.h"
 #include "app/Openers.h"
 #include "batch/BatchRun.h"
@@ -211,6 +213,52 @@ TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"Cheque No", "000123", "124"}));
     EXPECT_EQ(columnOf(w.rows(), Batch::ChequeDate), (QStringList{"Cheque Date", "05-03-2024", "30-04-2024"}));
     EXPECT_EQ(w.rows().at(1).value(Batch::Entered), EntryFixture::kToday.toString("dd-MM-yyyy"));
+}
+
+// A sheet made as the import note says, its columns in the note's order,
+// comes into the grid whole; each box of the import frame has its caption.
+TEST_P(ManualWindow, ASheetMadeAsTheNoteSaysImportsWhole)
+{
+    frmManual& w = manual();
+    for (const char* caption : {"Excel File", "Worksheet"}) {
+        bool found = false;
+        for (const QLabel* l : w.Frame2->findChildren<QLabel*>())
+            found = found || (l->text() == caption && l->isVisibleTo(&w));
+        EXPECT_TRUE(found) << caption;
+    }
+    const QLabel* note = w.Frame2->findChild<QLabel*>("Label3");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(note->text().startsWith("Columns: ")) << note->text().toStdString();
+    const QStringList columns = note->text().mid(9).split(", ");
+    ASSERT_EQ(columns.size(), 6) << note->text().toStdString();
+
+    // What each column of the note means, as a user fills it in.
+    const QMap<QString, QVariant> value{{"Pay Against", "Kite Co"}, {"Cheque Date", QDate(2024, 3, 5)},
+                                        {"Bank", "Any Bank"},       {"Cheque#", "000321"},
+                                        {"Ref", "R-9"},             {"Amount", 1234.5}};
+    QList<XlsxFixture::Cell> cells;
+    for (int c = 0; c < columns.size(); ++c) {
+        ASSERT_TRUE(value.contains(columns[c])) << columns[c].toStdString();
+        cells.append({0, c, value[columns[c]]});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("as-noted.xlsx");
+    ASSERT_TRUE(XlsxFixture::write(path, {{"Cheques", cells}}));
+    DialogSeam::queueText(path);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    w.Combo1->setCurrentIndex(w.Combo1->findText("Cheques"));
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('\n').toStdString();
+    ASSERT_EQ(w.fg->rowCount(), 1);
+    const Batch::Row row = w.rows().at(0);
+    EXPECT_EQ(row.value(Batch::Payee), "Kite Co");
+    EXPECT_EQ(row.value(Batch::ChequeDate), "05-03-2024");
+    EXPECT_EQ(row.value(Batch::Bank), "HSB-001");  // the face's account, whatever the sheet says
+    EXPECT_EQ(row.value(Batch::Cno), "000321");
+    EXPECT_EQ(row.value(Batch::Ref), "R-9");
+    EXPECT_EQ(row.value(Batch::Amount), "1234.50");
+    EXPECT_TRUE(w.checkValid());
 }
 
 TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
