@@ -51,7 +51,7 @@ const QString kQuestion = QStringLiteral("Do you want to Print these cheques");
 // Twips: the grid's top without and with the import strip above it.
 constexpr int kGridTop = 2460;
 constexpr int kGridBottom = 7755;
-constexpr int kImportTop = 2250;
+constexpr int kImportTop = 2310;
 constexpr int kImportHeight = 540;
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top, int width)
