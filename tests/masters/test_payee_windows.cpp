@@ -16,6 +16,7 @@
 #include "masters/Payees.h"
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
+#include "WindowGeometry.h"
 #include "masters/frmPartyLst.h"
 
 class PayeeWindows : public PayeeDb {
@@ -425,6 +426,20 @@ TEST_P(PayeeImport, ASheetImportedTwiceAddsNoDuplicates)
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE lower(partyname) = ?", {"kite co"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?", {"Lamp Ltd"}), 1);
+}
+
+// The list, the editor and the import as a reader sees them: every caption
+// whole, no control over another.
+TEST_P(PayeeImport, TheWindowsCaptionsStandWholeAndClearOfOneAnother)
+{
+    frmImportComp* w = openImport();
+    QStringList faults;
+    for (QWidget* window : {static_cast<QWidget*>(w), static_cast<QWidget*>(Forms::existing<frmPartyLst>())}) {
+        window->show();
+        QCoreApplication::processEvents();
+        faults << WindowGeometry::cutCaptions(window) << WindowGeometry::overlaps(window);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 QUILLET_ENGINES(PayeeWindows);

@@ -11,6 +11,8 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "register/frmRecieve.h"
+#include "register/frmAdj.h"
 #include "app/WindowSetup.h"
 #include "ui/WindowPlace.h"
 #include "WindowGeometry.h"
@@ -326,7 +328,13 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     EXPECT_LE(w->FG->columnViewportPosition(status) + w->FG->columnWidth(status), w->FG->viewport()->width())
         << "window " << w->width() << " wide";
     EXPECT_TRUE(WindowPlace::available(w).contains(w->frameGeometry()));
-    const QStringList faults = WindowGeometry::cutCaptions(w) + WindowGeometry::overlaps(w);
+    QStringList faults = WindowGeometry::cutCaptions(w) + WindowGeometry::overlaps(w);
+    // The two cheque dialogs it opens.
+    for (QWidget* d : {static_cast<QWidget*>(Forms::get<frmAdj>()), static_cast<QWidget*>(Forms::get<frmRecieve>())}) {
+        d->show();
+        QCoreApplication::processEvents();
+        faults << WindowGeometry::cutCaptions(d) << WindowGeometry::overlaps(d);
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     Forms::unloadAll();
     // On a screen narrower than that the window takes the screen's width.

@@ -10,6 +10,7 @@
 #include <QTest>
 
 #include "UpgradeFixture.h"
+#include "WindowGeometry.h"
 #include "app/FaceLink.h"
 #include "app/Forms.h"
 #include "masters/Payees.h"
@@ -339,6 +340,17 @@ TEST_P(UpgradeWindow, TheFileFilterReadsAsOneEntry)
     const auto shown = DialogSeam::taken();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).filter, "Access Databases (*.mdb)");
+}
+
+// Every caption whole and no control over another, with both lists filled.
+TEST_P(UpgradeWindow, CaptionsStandWholeAndClearOfOneAnother)
+{
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    w->show();
+    QCoreApplication::processEvents();
+    const QStringList faults = WindowGeometry::cutCaptions(w) + WindowGeometry::overlaps(w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_P(UpgradeWindow, AUserNeitherOpensTheWindowNorCopies)
