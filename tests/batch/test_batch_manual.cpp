@@ -332,6 +332,26 @@ TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
     EXPECT_EQ(Reader::cheques().size(), 1);
 }
 
+// Esc on the manual window during a run stops it once the cheque in hand is
+// done; the window stays with the rows not printed.
+TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy", "Bo"});
+    fill(w, "300");
+    press(w.Command1, QMessageBox::Yes);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.run->running());
+    EXPECT_TRUE(Forms::existing<frmManual>());
+    EXPECT_EQ(DialogSeam::messages().last(), w.messages.cancelled->text().arg(1).arg(3).arg(1));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
+    EXPECT_EQ(Reader::cheques().size(), 1);
+    EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
+}
+
 QUILLET_ENGINES(ManualWindow);
 
 }  // namespace
