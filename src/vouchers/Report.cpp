@@ -142,8 +142,8 @@ bool isKeyword(const QString& w)
 
 // Functions a template may call: each only computes a value from its
 // arguments (or the rows) and changes nothing, on either engine. Functions
-// that make large values on request (repeat, padding, format widths) are
-// left out with the rest.
+// that make large values on request (repeat, padding, format widths, replace
+// nested in itself) are left out with the rest.
 bool isAllowedFunction(const QString& w)
 {
     static const QSet<QString> functions = {
@@ -157,7 +157,7 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("least"),       QStringLiteral("left"),       QStringLiteral("length"),
         QStringLiteral("lower"),       QStringLiteral("ltrim"),      QStringLiteral("max"),
         QStringLiteral("min"),         QStringLiteral("mod"),        QStringLiteral("nullif"),
-        QStringLiteral("position"),    QStringLiteral("rank"),       QStringLiteral("replace"),
+        QStringLiteral("position"),    QStringLiteral("rank"),
         QStringLiteral("right"),       QStringLiteral("round"),      QStringLiteral("row_number"),
         QStringLiteral("rtrim"),       QStringLiteral("sign"),       QStringLiteral("strftime"),
         QStringLiteral("string_agg"),  QStringLiteral("substr"),     QStringLiteral("substring"),
