@@ -145,7 +145,9 @@ private:
 // The query of a template turned into what the driver runs: one SELECT,
 // its ":name" placeholders replaced by "?" in order (names returned in
 // order). Refuses anything else: another statement, a second statement
-// after a ";", comments. False with a reason.
+// after a ";", comments, quoting that SQLite and the server would read
+// differently, and calls of any function but those that only compute a
+// value. False with a reason.
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error);
 
 // What one template's query may take: rows, and time (on SQLite through a
