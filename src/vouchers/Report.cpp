@@ -41,12 +41,17 @@ QImage folderPicture(const QString& folder, const QString& name, QString* error)
         *error = QStringLiteral("the picture \"%1\" is not a file of the template's folder").arg(name);
         return {};
     }
-    const QFileInfo info(QDir(folder).filePath(name));
+    // A copy in the data folder shows the pictures shipped beside the sample
+    // it was made from.
+    QString home = folder;
+    if (!QFileInfo::exists(QDir(folder).filePath(name)))
+        home = QDir(MainMod::programDir()).filePath(QFileInfo(folder).fileName());
+    const QFileInfo info(QDir(home).filePath(name));
     // The name is judged by where it leads: a link in the folder to a file
     // elsewhere is not a file of the folder.
-    const QString home = QFileInfo(folder).canonicalFilePath();
+    const QString canonicalHome = QFileInfo(home).canonicalFilePath();
     const QString target = info.canonicalFilePath();
-    if (!target.isEmpty() && (home.isEmpty() || QFileInfo(target).absolutePath() != home)) {
+    if (!target.isEmpty() && (canonicalHome.isEmpty() || QFileInfo(target).absolutePath() != canonicalHome)) {
         *error = QStringLiteral("the picture \"%1\" is not a file of the template's folder").arg(name);
         return {};
     }
@@ -107,12 +112,7 @@ struct Attrs {
 
 }  // namespace
 
-bool isBareFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0)) &&
-           !name.contains(QLatin1Char(':'));
-}
+bool isBareFileName(const QString& name) { return MainMod::isBareName(name); }
 
 namespace {
 
