@@ -63,6 +63,8 @@ public:
     QLabel* lblRecord = nullptr;
     QLabel* lblCapture = nullptr;
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
+    QLabel* lblUnrecorded = nullptr;  // %1: why a printed cheque was not recorded
+    QLabel* lblTaken = nullptr;       // %1: a number recorded already, %2: the next free one
 
 public slots:
     void Timer1_Timer();
