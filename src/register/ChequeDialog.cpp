@@ -147,7 +147,8 @@ void ChequeDialog::adcmb()
 void ChequeDialog::Form_Activate()
 {
     prepareWindow(this);
-    if (editing())
+    // Only a row not loaded yet: a return from another window keeps what was typed.
+    if (editing() && m_loadedKey != editedKey())
         getData();
 }
 
@@ -157,8 +158,10 @@ void ChequeDialog::getData()
     const auto row = Register::loadCheque(Db::main(), gCompKey, editedKey(), &error);
     if (!error.isEmpty())
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
-    if (row)
+    if (row) {
         loadRow(*row);
+        m_loadedKey = editedKey();
+    }
 }
 
 void ChequeDialog::showStatus(const QString& status)
@@ -180,6 +183,7 @@ void ChequeDialog::openNew(bool modal)
         return;
     }
     Label4->clear();
+    m_loadedKey = 0;
     if (isVisible() && modal && windowModality() != Qt::ApplicationModal)
         hide();
     if (parentWidget())
@@ -196,8 +200,11 @@ void ChequeDialog::openEdit(QWidget* owner, int key)
         setParent(owner, windowFlags());
         setWindowModality(Qt::NonModal);
     }
-    Label4->setText(QString::number(key));
-    getData();
+    // The row open already keeps what was typed into it.
+    if (!(isVisible() && m_loadedKey == key)) {
+        Label4->setText(QString::number(key));
+        getData();
+    }
     WindowKit::bringForward(this);
 }
 
