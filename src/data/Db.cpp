@@ -528,7 +528,8 @@ void thousandthsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     const int decimals = sqlite3_value_int(argv[1]) == 3 ? 3 : 2;
     const auto v = Runtime::roundedAmount(sqlite3_value_double(argv[0]), decimals);
     if (!v) {
-        sqlite3_result_error(ctx, "amount out of range", -1);
+        // No amount (infinite, out of range): counts nothing, as its row shows.
+        sqlite3_result_null(ctx);
         return;
     }
     sqlite3_result_int64(ctx, v->raw() / (Runtime::Currency::Scale / 1000));
@@ -540,8 +541,11 @@ QString thousandths(const QSqlDatabase& db, const QString& column, const QString
 {
     // The server's float-to-numeric cast keeps 15 significant digits and its
     // round() goes half away from zero: the program's own rule.
+    // NaN, an infinity or an amount beyond a currency number counts nothing,
+    // as its row shows.
     if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
-        return QStringLiteral("(round(CAST(%1 AS numeric), %2) * 1000)").arg(column, decimalsSql);
+        return QStringLiteral("(CASE WHEN abs(%1) < 900000000000000 THEN round(CAST(%1 AS numeric), %2) * 1000 END)")
+            .arg(column, decimalsSql);
     return QStringLiteral("quillet_thousandths(%1, %2)").arg(column, decimalsSql);
 }
 

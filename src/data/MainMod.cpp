@@ -418,8 +418,20 @@ void openImgDb()
     }
 }
 
+namespace {
+std::vector<std::function<void()>>& closers()
+{
+    static std::vector<std::function<void()>> c;
+    return c;
+}
+}  // namespace
+
+void addCloser(std::function<void()> closer) { closers().push_back(std::move(closer)); }
+
 void closeAll()
 {
+    for (const auto& close : closers())
+        close();
     for (const QString& name : {Db::kMain, Db::kImages, Db::kReport})
         Db::close(name);
 }

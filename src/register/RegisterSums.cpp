@@ -11,6 +11,7 @@
 #include <atomic>
 
 #include "data/Db.h"
+#include "data/MainMod.h"
 
 namespace Register {
 
@@ -129,6 +130,20 @@ struct SumsThread::Impl {
             Qt::QueuedConnection);
     }
 
+    // In the worker's thread: the connection closed and forgotten.
+    void release()
+    {
+        {
+            QMutexLocker lock(&handleLock);
+            handle = nullptr;
+        }
+        if (QSqlDatabase::contains(kConnection)) {
+            QSqlDatabase::database(kConnection, false).close();
+            QSqlDatabase::removeDatabase(kConnection);
+        }
+        open = Params();
+    }
+
     void interrupt()
     {
         QMutexLocker lock(&handleLock);
@@ -145,6 +160,13 @@ SumsThread::SumsThread() : d(new Impl)
     d->worker = new QObject;
     d->worker->moveToThread(d->thread);
     d->thread->start();
+    // Closing the program's connections (its end, a test's) stops the job
+    // running and closes this thread's connection too, before anyone may
+    // remove it from under the thread.
+    MainMod::addCloser([this] {
+        cancel();
+        QMetaObject::invokeMethod(d->worker, [this] { d->release(); }, Qt::BlockingQueuedConnection);
+    });
     // Ends with the program's event loop; the thread and its connection are
     // never destroyed while it might run.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, d->relay, [this] {
