@@ -15,6 +15,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
+#include "upgrade/BackupRules.h"
 
 namespace Module1 {
 namespace {
@@ -102,6 +103,10 @@ bool start()
         reportFailure(MainMod::lastFailure());
         return false;
     }
+    // A restore killed after its journal is completed before anything opens
+    // the databases; temporaries of killed runs go.
+    if (const BackupRules::Problem p = BackupRules::recoverLive())
+        MsgBox(p.file + QStringLiteral(": ") + p.detail, QMessageBox::Ok, QMessageBox::Warning);
     // A failure is reported by the hook; with a server the connection dialog
     // opens and start-up goes on, an embedded database has nothing to offer.
     if (!MainMod::connectDb() && gSqlHost.isEmpty())

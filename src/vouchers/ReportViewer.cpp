@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "ui/Dialogs.h"
+#include "ui/LiveFiles.h"
 #include "ui/PrinterChoice.h"
 #include "vouchers/VoucherText.h"
 
@@ -126,6 +127,12 @@ bool ReportViewer::cmdPdf_Click()
         return false;
     if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         file += QStringLiteral(".pdf");
+    // A link named ".pdf" may lead to a live database file: writing through
+    // it would destroy the records.
+    if (const QString refused = LiveFiles::refusal(file); !refused.isEmpty()) {
+        MsgBox(refused, QMessageBox::Ok, QMessageBox::Warning, QString(), this);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);

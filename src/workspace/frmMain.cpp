@@ -18,6 +18,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
 #include "ui/modReg.h"
@@ -406,7 +407,12 @@ void frmMain::getBankDet(int bankInt)
     const ChequeLayout lay = ChequeLayout::read(Db::main(), bankInt);
     if (lay.hasLayout()) {
         MBankauto = lay.accKey();
-        Label6->setText(GVariables::getAccBank(MBankauto));
+        QString why;
+        const QString accBank = GVariables::getAccBank(MBankauto, &why);
+        if (!why.isEmpty())
+            LangText::showAccountFailure(this, why);
+        else
+            Label6->setText(accBank);
         Label6->adjustSize();
         place(Label6, {840, 120, Twips::fromPixels(Label6->width()), Twips::fromPixels(Label6->height())});
 
