@@ -137,6 +137,7 @@ TEST_F(BackupKills, AKilledBackupLeavesTheEarlierSetOrTheNewOne)
     makeGeneration(1);
     const qint64 whole = runWhole({"backup", set});
     int setGeneration = 1;
+    int midway = 0;  // runs killed with their temporaries in the folder
     ASSERT_EQ(pairGeneration(set + "/Quillet.db", set + "/imData.db"), 1);
     QRandomGenerator random(20261214);
     for (int run = 0; run <= 20; ++run) {
@@ -148,6 +149,8 @@ TEST_F(BackupKills, AKilledBackupLeavesTheEarlierSetOrTheNewOne)
         else
             killAfter({"backup", set}, qint64(random.bounded(double(whole) * 1.2)));
         // What the next backup finds first.
+        if (!hidden(set).isEmpty())
+            ++midway;
         BackupRules::recoverSet(set);
         const int found = pairGeneration(set + "/Quillet.db", set + "/imData.db");
         EXPECT_TRUE(found == setGeneration || found == generation) << found;
@@ -158,6 +161,8 @@ TEST_F(BackupKills, AKilledBackupLeavesTheEarlierSetOrTheNewOne)
         // The live pair lost nothing.
         EXPECT_EQ(acknowledged(liveMain()), upTo(generation));
     }
+    RecordProperty("killed midway", midway);
+    EXPECT_GT(midway, 1) << "kills land inside the work, not only before or after it";
     // A temporary a killed run left without its journal goes with the next backup.
     killAfter({"backup", set}, whole / 2);
     writeFile(set + "/.Quillet.db.abcdef", "left by a killed run");
@@ -176,6 +181,7 @@ TEST_F(BackupKills, AKilledRestoreLeavesTheEarlierPairOrTheNewOne)
     ASSERT_FALSE(BackupRules::writeSet(sets[1]));
     BackupRules::closeConnections();
     int live = 2;
+    int midway = 0;  // runs killed with their temporaries in the live folder
     const qint64 whole = runWhole({"restore", sets[0] + "/Quillet.db"});
     live = pairGeneration(liveMain(), liveImages());
     ASSERT_EQ(live, 1);
@@ -189,6 +195,8 @@ TEST_F(BackupKills, AKilledRestoreLeavesTheEarlierPairOrTheNewOne)
         else
             killAfter({"restore", chosen}, qint64(random.bounded(double(whole) * 1.2)));
         // What start-up does before anything opens the databases.
+        if (!hidden(dataDir()).isEmpty())
+            ++midway;
         ASSERT_FALSE(BackupRules::recoverLive());
         const int found = pairGeneration(liveMain(), liveImages());
         EXPECT_TRUE(found == live || found == wanted) << found;
@@ -197,6 +205,8 @@ TEST_F(BackupKills, AKilledRestoreLeavesTheEarlierPairOrTheNewOne)
         live = found;
         EXPECT_EQ(hidden(dataDir()), QStringList());
     }
+    RecordProperty("killed midway", midway);
+    EXPECT_GT(midway, 1) << "kills land inside the work, not only before or after it";
     // The program opens the restored pair and goes on writing.
     ASSERT_TRUE(MainMod::connectDb());
     MainMod::openImgDb();
