@@ -304,7 +304,9 @@ TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
     // The live file itself, however it is spelled: lbl1, closed until the window closes.
     const QString links = setDir("links");
     ASSERT_TRUE(QFile::link(dataDir(), links + "/Quillet.db dir"));
-    for (const QString& chosen : {liveMain(), dataDir() + "/../data/Quillet.db", links + "/Quillet.db dir/Quillet.db"}) {
+    ASSERT_TRUE(QFile::link(liveMain(), links + "/Quillet.db"));
+    for (const QString& chosen : {liveMain(), dataDir() + "/../data/Quillet.db", links + "/Quillet.db dir/Quillet.db",
+                                  links + "/Quillet.db"}) {
         DialogSeam::clear();
         frmBackup* w = open();
         chooseFile(w, chosen);
