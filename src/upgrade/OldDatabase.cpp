@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include "data/MainMod.h"
 #include "data/ProgramLog.h"
 #include "masters/SafeFile.h"
 #include "ui/LiveFiles.h"
@@ -243,7 +243,7 @@ std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QStrin
 
     const Limits lim = limits();
     const QString program = lim.program.isEmpty()
-                                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillet-mdbread"))
+                                ? MainMod::helperProgram(QStringLiteral("quillet-mdbread"))
                                 : lim.program;
     QProcess child;
     child.setProgram(program);
