@@ -21,6 +21,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
+#include "ui/modReg.h"
 
 namespace BackupRules {
 namespace {
@@ -267,6 +268,9 @@ Problem writeSet(const QString& folder)
     if (!QFileInfo(folder).isDir())
         return failed(folder, QString::fromLocal8Bit(std::strerror(ENOENT)));
     recoverSet(folder);
+    // Start-up completes a backup killed here, too.
+    modReg::saveSetting(QStringLiteral("Quillet"), QStringLiteral("Backup"), QStringLiteral("lastSet"),
+                        QFileInfo(folder).absoluteFilePath());
     const QString sources[] = {QDir(dir).filePath(kMainName), QDir(dir).filePath(kImagesName)};
     const QString names[] = {kMainName, kImagesName};
     std::unique_ptr<QTemporaryFile> temps[2];
@@ -446,6 +450,12 @@ Problem replace(const QString& source, const QString& target)
 
 Problem recoverLive()
 {
+    // The folder of the last backup: a kill there is completed, its
+    // temporaries go.
+    const QString lastSet = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Backup"),
+                                               QStringLiteral("lastSet"));
+    if (!lastSet.isEmpty() && QFileInfo(lastSet).isDir())
+        recoverSet(lastSet);
     const QString folder = liveFolder(nullptr);
     if (folder.isEmpty())
         return {};

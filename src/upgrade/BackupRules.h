@@ -94,7 +94,8 @@ Problem replace(const QString& source, const QString& target);
 Problem restoreSet(const QString& main, const QString& picture, int* restored = nullptr);
 
 // At start-up, before anything opens the live databases: completes a killed
-// restore and removes the temporaries of killed runs. A problem when a
+// restore and a killed backup into the last set folder, and removes the
+// temporaries of killed runs. A problem when a
 // pending restore cannot be completed (its journal stays for the next start).
 Problem recoverLive();
 

@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include "BackupFixture.h"
+#include "ui/modReg.h"
 
 namespace {
 
@@ -163,9 +164,17 @@ TEST_F(BackupKills, AKilledBackupLeavesTheEarlierSetOrTheNewOne)
     }
     RecordProperty("killed midway", midway);
     EXPECT_GT(midway, 1) << "kills land inside the work, not only before or after it";
-    // A temporary a killed run left without its journal goes with the next backup.
-    killAfter({"backup", set}, whole / 2);
+    // Start-up completes a backup killed between its switches and removes
+    // what killed runs left in the last set folder.
+    killBetween({"backup", set});
     writeFile(set + "/.Quillet.db.abcdef", "left by a killed run");
+    modReg::setRoot(home->config());  // a new process reads the settings afresh
+    ASSERT_FALSE(BackupRules::recoverLive());
+    EXPECT_EQ(hidden(set), QStringList());
+    EXPECT_EQ(pairGeneration(set + "/Quillet.db", set + "/imData.db"), 22);
+    // So does the next backup.
+    killAfter({"backup", set}, whole / 2);
+    writeFile(set + "/.imData.db.ghijkl", "left by a killed run");
     ASSERT_FALSE(BackupRules::writeSet(set));
     EXPECT_EQ(hidden(set), QStringList());
     EXPECT_EQ(pairGeneration(set + "/Quillet.db", set + "/imData.db"), 22);
