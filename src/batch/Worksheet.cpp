@@ -520,8 +520,14 @@ private:
                         text.clear();
                     else if (xml.name() == u"rPh")
                         ++depthInPhonetic;  // reading aids, not part of the text
-                    else if (xml.name() == u"t" && depthInPhonetic == 0)
+                    else if (xml.name() == u"t" && depthInPhonetic == 0) {
                         text += xml.readElementText(QXmlStreamReader::IncludeChildElements);  // runs join
+                        // Many runs, each short, must not add up without end.
+                        if (tooLong(text)) {
+                            failWith<bool>(e, Error::TooLarge);
+                            return false;
+                        }
+                    }
                     break;
                 case QXmlStreamReader::EndElement:
                     if (xml.name() == u"si") {
@@ -644,7 +650,7 @@ private:
                     if (xml.name() == u"t") {
                         inline_ += xml.readElementText();
                     } else if (xml.name() == u"r") {
-                        while (xml.readNextStartElement()) {
+                        while (xml.readNextStartElement() && !tooLong(inline_)) {
                             if (xml.name() == u"t")
                                 inline_ += xml.readElementText();
                             else
@@ -653,6 +659,8 @@ private:
                     } else {
                         xml.skipCurrentElement();
                     }
+                    if (tooLong(inline_))
+                        return failWith<QVariant>(error, Error::TooLarge);
                 }
             } else {
                 xml.skipCurrentElement();

@@ -157,6 +157,23 @@ TEST_F(HostileWorkbooks, ACellBeyondTheFormatsLimitIsRefused)
     EXPECT_FALSE(Worksheet::read(inlineCell, "Sheet1", &e).has_value());
     EXPECT_EQ(e.number, Worksheet::Error::TooLarge);
 
+    // Many short runs of one shared string add up past the limit.
+    written = 0;
+    const QString runs = file("runs.xlsx");
+    const QByteArray run = "<r><t>" + QByteArray(1000, 'c') + "</t></r>";
+    ASSERT_TRUE(writeBook(
+        runs, "xl/sharedStrings.xml", "<?xml version=\"1.0\"?><sst><si>",
+        [&](QuaZipFile& f) {
+            f.write(run.repeated(1000));
+            return ++written < 100;
+        },
+        "</si></sst>"));
+    Worksheet::Error runsError;
+    const long runsBefore = peakKb();
+    EXPECT_FALSE(Worksheet::read(runs, "Sheet1", &runsError).has_value());
+    EXPECT_EQ(runsError.number, Worksheet::Error::TooLarge);
+    EXPECT_LT(peakKb() - runsBefore, 64 * 1024);
+
     // At the limit a cell is read whole; one character more is refused.
     for (int extra : {0, 1}) {
         const QString at = file(QString("at%1.xlsx").arg(extra));
