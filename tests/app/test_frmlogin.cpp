@@ -118,6 +118,19 @@ TEST_F(LoginWindow, TypingACompanyEnablesTheBoxesOnlyOnAWholeName)
     f->cmbLst->setEditText("dormant ltd");
     EXPECT_TRUE(f->Text1->isEnabled());
     EXPECT_EQ(gCompKey, dormant);
+
+    // A lookup that fails is said, with the database's reason, and changes
+    // nothing: the boxes stay enabled, the company stays.
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblCompMain RENAME TO tblCompAway"));
+    DialogSeam::clear();
+    f->cmbLst->setEditText("Acme");
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith("The companies could not be read:\n")) << shown.last().toStdString();
+    EXPECT_TRUE(f->Text1->isEnabled());
+    EXPECT_EQ(gCompKey, dormant);
+    EXPECT_EQ(setting("Settings", "loginBank"), "dormant ltd");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblCompAway RENAME TO tblCompMain"));
 }
 
 TEST_F(LoginWindow, RightCredentialsLogInAndOpenTheSplash)
