@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QTest>
 #include <QLabel>
 #include <QTextDocument>
 #include <QDir>
@@ -104,6 +107,24 @@ QStringList labelsReadingMarkup(const QString& marker)
             out << l->window()->objectName() + QLatin1Char('/') + l->objectName();
     }
     return out;
+}
+
+void clickInsideSection(QDateTimeEdit* box, int section)
+{
+    auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    // The section under each caret position, as the box itself tells it.
+    int start = -1;
+    for (int pos = 0; pos <= edit->text().size() && start < 0; ++pos) {
+        edit->setCursorPosition(pos);
+        if (box->currentSectionIndex() == section)
+            start = pos;
+    }
+    ASSERT_GE(start, 0) << "no section " << section << " in " << edit->text().toStdString();
+    edit->setCursorPosition(start + 1);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }

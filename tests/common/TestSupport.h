@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+class QDateTimeEdit;
+
 namespace TestSupport {
 
 // Called once by the test main: dialog seam on, settings in a temp folder.
@@ -38,6 +40,11 @@ private:
 // The labels of every window alive whose text holds marker and that would
 // read it as markup, as "window/label" names; none should.
 QStringList labelsReadingMarkup(const QString& marker);
+
+// Clicks a date box's text between the first two characters of its
+// section'th section (0 = the first), where a user's click leaves the caret
+// inside it.
+void clickInsideSection(QDateTimeEdit* box, int section);
 
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();
