@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "data/ColumnFit.h"
+#include "data/DbFailure.h"
 #include "data/Schema.h"
 
 namespace Db {
@@ -218,8 +219,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         if (attempt == 0 &&
             reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
             continue;
-        setError(error, failure.text().trimmed().isEmpty() ? QStringLiteral("The statement failed.")
-                                                           : failure.text());
+        setError(error, failureMessage(db.driver(), failure));
         return {};
     }
 }
@@ -272,8 +272,7 @@ QString insertSql(const Schema::Table& t, const QStringList& cols, bool returnin
 
 QString failureText(const QSqlQuery& q)
 {
-    const QString text = q.lastError().text();
-    return text.trimmed().isEmpty() ? QStringLiteral("The read failed.") : text;
+    return failureMessage(q.driver(), q.lastError(), QStringLiteral("The read failed."));
 }
 
 }  // namespace
@@ -550,7 +549,7 @@ bool Transaction::commit(QString* error)
     if (!m_outer)
         return true;
     if (!m_db.commit()) {
-        m_error = m_db.lastError().text();
+        m_error = failureMessage(m_db.driver(), m_db.lastError());
         setError(error, m_error);
         m_db.rollback();
         return false;
@@ -577,7 +576,7 @@ BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QSt
     m_q = std::make_shared<QSqlQuery>(m_db);
     m_q->setForwardOnly(true);
     if (!m_q->prepare(insertSql(*t, columns, false)))
-        m_error = m_q->lastError().text();
+        m_error = failureText(*m_q);
 }
 
 bool BatchInsert::add(const QVariantList& values)

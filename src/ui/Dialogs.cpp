@@ -1,5 +1,7 @@
 #include "ui/Dialogs.h"
 
+#include "data/DbFailure.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -61,7 +63,8 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 {
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
-        seam().shown.append({QStringLiteral("msg"), text, t, QString(), icon});
+        const Db::Told told = Db::splitDetail(text);
+        seam().shown.append({QStringLiteral("msg"), told.text, t, QString(), icon, told.detail});
         if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
             return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
         return defaultButton(buttons);
@@ -74,7 +77,12 @@ std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Standa
 {
     auto box = std::make_unique<QMessageBox>(icon, title.isEmpty() ? appTitle() : title, QString(), buttons, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(text);
+    // A database failure may carry the driver's text: it goes under "Show
+    // Details", the message itself says what the user can do.
+    const Db::Told told = Db::splitDetail(text);
+    box->setText(told.text);
+    if (!told.detail.isEmpty())
+        box->setDetailedText(told.detail);
     return box;
 }
 

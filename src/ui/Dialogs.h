@@ -59,6 +59,7 @@ struct Shown {
     QString title;
     QString dir;    // file dialogs: where the dialog would open (startPath)
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes
+    QString detail;  // message boxes: the detailed text (a database driver's)
 };
 // While on, no dialog is shown: the queued answers are taken in order. With
 // none queued, a message box answers its first default (Ok, Yes, or the first

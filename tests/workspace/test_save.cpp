@@ -165,11 +165,23 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
     EXPECT_EQ(save(), QStringList{"Record Saved "});
 
+    // Down: the message says so in one sentence, the driver's text is only
+    // the box's detail; the same for every action that runs a statement.
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
-    const QStringList shown = save();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.at(0).startsWith("The cheque could not be saved.\r\n")) << shown.at(0).toStdString();
-    EXPECT_GT(shown.at(0).size(), QString("The cheque could not be saved.\r\n").size());  // the database's reason
+    const QString down = "The database server cannot be reached. Check the network or the server, then try again.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QStringList shown = save();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.at(0), "The cheque could not be saved.\r\n" + down) << attempt;
+        const DialogSeam::Shown box = DialogSeam::taken().at(0);
+        EXPECT_FALSE(box.detail.isEmpty()) << "the driver's text, for whoever looks";
+        EXPECT_FALSE(box.text.contains("QPSQL")) << box.text.toStdString();
+    }
+    DialogSeam::clear();
+    f.Text1->setText("12");
+    QTest::mouseClick(f.Command1, Qt::LeftButton);  // Words reads the next cheque number
+    EXPECT_TRUE(DialogSeam::messages().contains("The next cheque number could not be read.\n" + down))
+        << DialogSeam::messages().join(" | ").toStdString();
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     EXPECT_EQ(save(), QStringList{"Record Saved "});
