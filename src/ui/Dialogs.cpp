@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -36,6 +37,25 @@ QMessageBox::StandardButton defaultButton(QMessageBox::StandardButtons buttons)
             return QMessageBox::StandardButton(bit);
     }
     return QMessageBox::Ok;
+}
+
+// What a title bar takes besides its text: the window's icon and its buttons
+// (close, and on many desktops two more), with their margins.
+constexpr int kTitleBarRoom = 150;
+
+// A message box is made at least as wide as its title: Qt sizes it by its
+// text and allows the title a little room only, and a window manager cuts a
+// longer title to "..." ("Record Saved " and "Access denied  " under the
+// application's title). The title is measured bold, as title bars draw it.
+// Called last: the box rebuilds its layout when its texts change.
+void fitTitle(QMessageBox* box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
 }
 
 // Takes the next queued text answer; "cancelled" when the queue holds a null.
@@ -83,6 +103,7 @@ std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Standa
     box->setText(told.text);
     if (!told.detail.isEmpty())
         box->setDetailedText(told.detail);
+    fitTitle(box.get());
     return box;
 }
 

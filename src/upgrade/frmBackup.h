@@ -47,6 +47,7 @@ public:
     QLabel* lblDamaged;  // %1 file, %2 the integrity check's finding
     QLabel* lblNoTable;  // %1 file, %2 the missing table
     QLabel* lblFailed;   // %1 file, %2 the reason
+    QLabel* lblAdminOnly;  // Restore by anyone but an "Admin"
 
     // Copies source over the live database target and reports the outcome.
     void RestoreDbase(const QString& source, const QString& target);

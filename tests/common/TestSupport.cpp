@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QTest>
 #include <QLabel>
 #include <QTextDocument>
@@ -125,6 +127,29 @@ void clickInsideSection(QDateTimeEdit* box, int section)
     const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
     edit->setCursorPosition(0);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+RealBox realMessageBox(const std::function<void()>& action)
+{
+    RealBox seen;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (!box)
+            return;
+        if (!seen.shown)
+            seen = {box->windowTitle(), box->text(), box->detailedText(), box->size(), true};
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    look.start();
+    DialogSeam::setActive(false);
+    action();
+    DialogSeam::setActive(true);
+    return seen;
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
 
 class QDateTimeEdit;
@@ -45,6 +47,16 @@ QStringList labelsReadingMarkup(const QString& marker);
 // section'th section (0 = the first), where a user's click leaves the caret
 // inside it.
 void clickInsideSection(QDateTimeEdit* box, int section);
+
+// A real message box as action shows it (the seam is off meanwhile): its
+// title, text, detail and size, read while it is open; then it is answered
+// with Enter. Empty when none was shown.
+struct RealBox {
+    QString title, text, detail;
+    QSize size;
+    bool shown = false;
+};
+RealBox realMessageBox(const std::function<void()>& action);
 
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();

@@ -66,6 +66,25 @@ TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
     EXPECT_EQ(cheques().size(), 2);
 }
 
+// The real box, as a window manager frames it: its title bar holds the
+// title, an icon and buttons, and cuts the title to "..." in a narrower box.
+TEST_P(Save, TheSavedMessageIsWideEnoughForItsTitle)
+{
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("12");
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { QTest::mouseClick(f.Command5, Qt::LeftButton); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text, "Record Saved ");
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    EXPECT_GE(box.size.width(), QFontMetrics(bold).horizontalAdvance(box.title) + 100)
+        << box.title.toStdString() << " in a box " << box.size.width() << " wide";
+    EXPECT_EQ(cheques().size(), 1);
+}
+
 TEST_P(Save, StoresTheWordsOfTheAmountSavedNotOfTheLastWordsAction)
 {
     account("ACC-1", {}, kWideWords);
