@@ -160,6 +160,14 @@ void frmMain::buildEntry()
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    // A words line is set by code and may be wider than its box (whose frame
+    // leaves less room than the line's measure): the face shows its start,
+    // as the cheque prints it. A line edit keeps a text set by code scrolled
+    // to its end.
+    connect(Text2, &QLineEdit::textChanged, this, [this] {
+        if (!Text2->hasFocus())
+            Text2->setCursorPosition(0);
+    });
     connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
