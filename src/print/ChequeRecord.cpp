@@ -24,6 +24,7 @@ Db::Row recordTexts(const FaceSnapshot& face)
 
 bool fitsRecord(const FaceSnapshot& face, QString* error)
 {
+    const Schema::FieldNames names(face.fieldNames);
     return Schema::fitsColumns(kRegister, recordTexts(face), error);
 }
 
@@ -75,6 +76,7 @@ bool recordPrinted(const FaceSnapshot& face, QString* error)
         return false;
     }
     QString why;
+    const Schema::FieldNames names(face.fieldNames);
     if (Db::insert(Db::main(), kRegister, *row, &why) < 0) {
         if (error)
             *error = why;

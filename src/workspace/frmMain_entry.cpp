@@ -10,6 +10,7 @@
 
 #include "app/Forms.h"
 #include "workspace/frmFoil.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -588,6 +589,7 @@ void frmMain::Command5_Click()
     c.userKey = gUserKey;
     c.words = stored;
     QString error;
+    const Schema::FieldNames names(fieldNames());
     if (PreparedCheque::save(Db::main(), c, &error) < 0) {
         MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
@@ -641,6 +643,14 @@ std::optional<double> frmMain::faceAmount() const
 }
 
 QDate frmMain::faceDate() const { return chSec->isChecked() ? EntryDates::securityDate() : dt->date(); }
+
+QHash<QString, QString> frmMain::fieldNames() const
+{
+    return {{QStringLiteral("party"), Label2->text()},
+            {QStringLiteral("ref"), Label1->text()},
+            {QStringLiteral("towords"), Label3->text()},
+            {QStringLiteral("bank"), Label9->text()}};
+}
 
 QString frmMain::facePayee() const { return Combo1->currentText().trimmed(); }
 

@@ -155,6 +155,16 @@ TEST_P(Save, RefusesWithAMessageAndStoresNothing)
     refused("Payee", "1000000000",
             "This amount cannot be written in words in Spanish. The cheque is not saved.");
     gAmtLang = "English";
+    // Too long for the register: named as the face captions the field, on
+    // either engine.
+    refused(QString(256, 'P'), "12",
+            "The cheque could not be saved.\r\nThe text for \"Pay Against\" is too long: 256 characters, at most "
+            "255 fit.");
+    f.Combo1->setEditText("Payee");
+    f.Text3->setPlainText(QString(300, 'R'));
+    refused("Payee", "12",
+            "The cheque could not be saved.\r\nThe text for \"Ref\" is too long: 300 characters, at most 255 fit.");
+    f.Text3->clear();
 
     // No account on the face.
     f.Label6->setText("");
