@@ -36,6 +36,7 @@
 #include "masters/WindowKit.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
+#include "runtime/Numbers.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -47,6 +48,12 @@ using WindowKit::px;
 namespace {
 
 const QString kQuestion = QStringLiteral("Do you want to Print these cheques");
+
+// Twips: the grid's top without and with the import strip above it.
+constexpr int kGridTop = 2460;
+constexpr int kGridBottom = 7425;  // the rows' sum stands below
+constexpr int kImportTop = 2310;
+constexpr int kImportHeight = 540;
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top, int width)
 {
@@ -143,17 +150,19 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     Command6 = WindowKit::button(this, QStringLiteral("Command6"), QStringLiteral("Just Add To PDC"), 9480, 1770, 1800, 420);
     Command10 = WindowKit::button(this, QStringLiteral("Command10"), QStringLiteral("Add to Received"), 8300, 1770, 1100, 420);
     Command4 = WindowKit::button(this, QStringLiteral("Command4"), QString(), 8300, 150, 300, 300);
+    // The import frame takes a strip of its own between the buttons and the
+    // grid (showImport), so it covers none of the buttons above it.
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    place(Frame2, 5160, 1890, 6135, 540);
-    Label1_6 = caption(Frame2, QStringLiteral("Label1(6)"), QStringLiteral("Excel File"), 60, 165, 700);
-    Text1 = textBox(Frame2, QStringLiteral("Text1"), QString(), Qt::AlignLeft, 780, 135, 2400);
+    place(Frame2, 90, kImportTop, 11295, kImportHeight);
+    Label1_6 = caption(Frame2, QStringLiteral("Label1(6)"), QStringLiteral("Excel File"), 120, 165, 900);
+    Text1 = textBox(Frame2, QStringLiteral("Text1"), QString(), Qt::AlignLeft, 1080, 135, 5400);
     Text1->setReadOnly(true);
-    Label2 = caption(Frame2, QStringLiteral("Label2"), QStringLiteral("Worksheet"), 3260, 165, 800);
+    Label2 = caption(Frame2, QStringLiteral("Label2"), QStringLiteral("Worksheet"), 6600, 165, 900);
     Combo1 = new QComboBox(Frame2);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
-    place(Combo1, 4080, 135, 1980, 315);
+    place(Combo1, 7560, 135, 3600, 315);
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     place(Text2, 8300, 600, 300, 300);
@@ -172,7 +181,19 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
     FG->setPalette(white);
     FG->installEventFilter(this);
-    place(FG, 90, 2460, 11295, 5295);
+    place(FG, 90, kGridTop, 11295, kGridBottom - kGridTop);
+    // The rows' sum stands under the amount column.
+    Label6 = caption(this, QStringLiteral("Label6"), QStringLiteral("Total"), 8370, 7500, 900);
+    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSum = new QLabel(this);
+    lblSum->setObjectName(QStringLiteral("lblSum"));
+    lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSum->setFrameShape(QFrame::Panel);
+    lblSum->setFrameShadow(QFrame::Sunken);
+    place(lblSum, 9330, 7470, 1800, 315);
+    connect(model, &QAbstractItemModel::modelReset, this, &frmBPrint::showSum);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &frmBPrint::showSum);
+    connect(model, &QAbstractItemModel::dataChanged, this, &frmBPrint::showSum);
 
     Picture1 = WindowKit::bottomBar(this, 11475, 660, 8580);
     Command9 = WindowKit::button(Picture1, QStringLiteral("Command9"), QString(), 120, 150, 1800, 375);
@@ -215,10 +236,16 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     lblUnreadable = m.unreadable;
     lblNotStored = m.notStored;
     lblNoMembers = m.noMembers;
+    lblPasteRefused = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblPasteRefused"),
+        QStringLiteral("Nothing was pasted. These lines have a cheque date that is not a date, or an amount with more "
+                       "decimals than the account's: %1"));
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
-        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning}, this);
+        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning, m.progress, m.ended,
+         m.cancelled},
+        this);
     connect(Command1, &QPushButton::clicked, this, &frmBPrint::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBPrint::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmBPrint::Command3_Click);
@@ -342,6 +369,12 @@ void frmBPrint::setfg()
         FG->setColumnWidth(c, px(widths[c]));
 }
 
+void frmBPrint::showSum()
+{
+    const auto sum = Batch::total(model->rows());
+    lblSum->setText(model->rowCount() && sum ? Runtime::groupedAmount(*sum, decimals()) : QString());
+}
+
 void frmBPrint::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
 
 bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
@@ -429,10 +462,8 @@ void frmBPrint::txtInt_Change()
 
 void frmBPrint::txtCno_Change()
 {
-    const QString text = txtCno->text();
-    // The first free number is looked up only when the text needs it.
-    if (Batch::startChanged(text, QString()) != text)
-        txtCno->setText(Batch::firstFree(FaceLink::accountName()));
+    if (Batch::needsFirstFree(txtCno->text()))
+        GetNewNos();
 }
 
 void frmBPrint::cmbBatch_LostFocus()
@@ -499,9 +530,19 @@ void frmBPrint::getSerial()
 
 void frmBPrint::Command9_Click()
 {
-    setfg();
     Text2->setPlainText(QGuiApplication::clipboard()->text());
-    model->setRows(Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals()));
+    Batch::Pasted pasted = Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals());
+    if (!pasted.refused.isEmpty()) {
+        // The grid keeps what it had.
+        QStringList lines;
+        for (int n : std::as_const(pasted.refused))
+            lines << QString::number(n);
+        MsgBox(lblPasteRefused->text().arg(lines.join(QStringLiteral(", "))), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+        return;
+    }
+    setfg();
+    model->setRows(std::move(pasted.rows));
 }
 
 // --- the import from a worksheet ---
@@ -522,6 +563,8 @@ void frmBPrint::showImport(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Command8, Command7, Label1_7})
         w->setVisible(on);
+    const int top = on ? kImportTop + kImportHeight + 60 : kGridTop;
+    place(FG, 90, top, 11295, kGridBottom - top);
 }
 
 void frmBPrint::Command8_Click() { WorksheetImport::listWorksheets(importControls()); }
@@ -565,6 +608,8 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         return;
     MsgBox(lbl[5]->text());
     setfg();
+    // The stored numbers are taken now.
+    GetNewNos();
 }
 
 // --- the run ---
@@ -597,7 +642,11 @@ void frmBPrint::Command5_Click()
 void frmBPrint::keyPressEvent(QKeyEvent* e)
 {
     if (WindowKit::isCancelKey(e)) {
-        Command5_Click();
+        // During a run Esc stops the printing; the window stays with the rows not printed.
+        if (running())
+            run->cancel();
+        else
+            Command5_Click();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -144,7 +144,8 @@ void ChequeDialog::adcmb()
 void ChequeDialog::Form_Activate()
 {
     prepareWindow(this);
-    if (editing())
+    // Only a row not loaded yet: a return from another window keeps what was typed.
+    if (editing() && m_loadedKey != editedKey())
         getData();
 }
 
@@ -154,8 +155,10 @@ void ChequeDialog::getData()
     const auto row = Register::loadCheque(Db::main(), gCompKey, editedKey(), &error);
     if (!error.isEmpty())
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
-    if (row)
+    if (row) {
         loadRow(*row);
+        m_loadedKey = editedKey();
+    }
 }
 
 void ChequeDialog::showStatus(const QString& status)
@@ -177,6 +180,7 @@ void ChequeDialog::openNew(bool modal)
         return;
     }
     Label4->clear();
+    m_loadedKey = 0;
     if (isVisible() && modal && windowModality() != Qt::ApplicationModal)
         hide();
     if (parentWidget())
@@ -193,8 +197,11 @@ void ChequeDialog::openEdit(QWidget* owner, int key)
         setParent(owner, windowFlags());
         setWindowModality(Qt::NonModal);
     }
-    Label4->setText(QString::number(key));
-    getData();
+    // The row open already keeps what was typed into it.
+    if (!(isVisible() && m_loadedKey == key)) {
+        Label4->setText(QString::number(key));
+        getData();
+    }
     WindowKit::bringForward(this);
 }
 
@@ -240,13 +247,13 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
     return false;
 }
 
-void ChequeDialog::added(int key, const QString& error)
+void ChequeDialog::added(int key, const QString& error, int decimals)
 {
     if (key < 0) {
         written(Register::WriteResult::Failed, error);
         return;
     }
-    Label3->setText(Register::lastAddedText(Text1->text()));
+    Label3->setText(Register::lastAddedText(Text1->text(), decimals));
     clr();
 }
 

@@ -69,7 +69,8 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     dt = addControl<QDateEdit>(this, QStringLiteral("dt"), 1680, 210, 1695, 315);
     dt->setCalendarPopup(true);
     caption(this, "Label1(1)", "Paid To", 240, 670, 1335);
-    txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, 5400, 315);
+    // The payee list, its arrow included, ends before the "Amount" caption.
+    txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, W - 3480 - 120 - 1680, 315);
     txtPay->setEditable(true);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
@@ -291,6 +292,8 @@ void frmPVCh::getDetails()
     QString error;
     grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
                                       QStringLiteral("1000"), &error));
+    // The total is the lines' sum; the amount box keeps the stored cheque's.
+    grid->getTot(false);
     if (!error.isEmpty())
         MsgBox(message("lblNoLines", "The bill lines could not be read:\n%1").arg(error), QMessageBox::Ok,
                QMessageBox::Warning, QString(), this);
@@ -326,6 +329,9 @@ bool frmPVCh::cmd_Click()
         break;
     case ChequeVoucher::Result::BadBillAmount:
         text = QStringLiteral("Cannot Save. Amount Should be numeric");
+        break;
+    case ChequeVoucher::Result::BadChequeNo:
+        text = message("lblBadCno", "The cheque number \"%1\" is not a whole number. Nothing was saved.").arg(o.detail);
         break;
     case ChequeVoucher::Result::Denied:
         text = QStringLiteral("Access Denied") + QString(27, QLatin1Char(' '));
