@@ -83,8 +83,12 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     lblFailed = DialogTwips::label(this, "lblFailed", QStringLiteral("%1: %2"), 0, 0, 0, 0);
     lblForeign = DialogTwips::label(this, "lblForeign",
                                     QStringLiteral("%1 is not a backup set of Quillet: it holds %2."), 0, 0, 0, 0);
+    lblAdminOnly = DialogTwips::label(
+        this, "lblAdminOnly",
+        QStringLiteral("Access denied. Only an Admin may restore: a restore replaces the records of every company."),
+        0, 0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
-                      lblFailed, lblForeign})
+                      lblFailed, lblForeign, lblAdminOnly})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -160,7 +164,7 @@ void frmBackup::Command3_Click()
     }
     // A restore replaces every company's records.
     if (!BackupRules::mayRestore(gUserType)) {
-        MsgBox(QStringLiteral("Access denied  "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(lblAdminOnly->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
     const QString chosen = Text1->text();

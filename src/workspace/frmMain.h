@@ -293,6 +293,9 @@ public:
     QString facePayee() const;                 // line 1, trimmed
     QString faceWords() const;                 // the words of the last Words action (gWords)
     int faceCno() const;                       // txtCno as a number, 0 when none
+    // The register's text columns by the captions of their fields here
+    // ("party" is "Pay Against"), for the messages that refuse a text.
+    QHash<QString, QString> fieldNames() const;
 
     // Event handlers; a key handler returns the key to pass on (0: swallowed).
     int Text3_KeyPress(int KeyAscii);

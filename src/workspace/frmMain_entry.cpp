@@ -10,6 +10,7 @@
 
 #include "app/Forms.h"
 #include "workspace/frmFoil.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -165,6 +166,14 @@ void frmMain::buildEntry()
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    // A words line is set by code and may be wider than its box (whose frame
+    // leaves less room than the line's measure): the face shows its start,
+    // as the cheque prints it. A line edit keeps a text set by code scrolled
+    // to its end.
+    connect(Text2, &QLineEdit::textChanged, this, [this] {
+        if (!Text2->hasFocus())
+            Text2->setCursorPosition(0);
+    });
     connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
     connect(txtCno, &QLineEdit::textEdited, this, [this] { cnoFromFailure = false; });
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
@@ -598,6 +607,7 @@ void frmMain::Command5_Click()
     if (printedUnrecorded)
         c.status = QStringLiteral("Printed");
     QString error;
+    const Schema::FieldNames names(fieldNames());
     const QString question = lblTaken->text();
     const auto ask = [this, question](qint64 taken, qint64 offered) {
         return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
@@ -662,6 +672,14 @@ std::optional<double> frmMain::faceAmount() const
 }
 
 QDate frmMain::faceDate() const { return chSec->isChecked() ? EntryDates::securityDate() : dt->date(); }
+
+QHash<QString, QString> frmMain::fieldNames() const
+{
+    return {{QStringLiteral("party"), Label2->text()},
+            {QStringLiteral("ref"), Label1->text()},
+            {QStringLiteral("towords"), Label3->text()},
+            {QStringLiteral("bank"), Label9->text()}};
+}
 
 QString frmMain::facePayee() const { return Combo1->currentText().trimmed(); }
 

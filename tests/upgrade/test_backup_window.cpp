@@ -499,13 +499,20 @@ TEST_F(BackupWindow, AUserMayBackUpButNotRestore)
     // Refused before any question, with nothing closed.
     const auto shown = DialogSeam::taken();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, "Access denied  ");
+    EXPECT_EQ(shown[0].text, w->lblAdminOnly->text());
+    EXPECT_TRUE(shown[0].text.contains("Only an Admin may restore")) << shown[0].text.toStdString();
     EXPECT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Live");
     gUserType = "admin";
     DialogSeam::clear();
     restoreRefused(w);
-    EXPECT_EQ(messages(), QStringList{"Access denied  "});
+    EXPECT_EQ(messages(), QStringList{w->lblAdminOnly->text()});
+    // The real box shows its title whole.
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { restoreRefused(w); });
+    ASSERT_TRUE(box.shown);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    EXPECT_GE(box.size.width(), QFontMetrics(bold).horizontalAdvance(box.title) + 100);
 
     gUserType = "User";
     const QString out = setDir("out");
