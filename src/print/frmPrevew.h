@@ -25,6 +25,8 @@ public:
     // cheque, sizes the window to it and shows it modeless, owned by the
     // cheque window; an open preview is refilled and brought forward.
     void fillPreview(const PrintEngine::FaceSnapshot& face);
+    // The same with the face's preview fields already made (previewItems).
+    void fillPreview(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
 
     // Prints one copy of the shown cheque, then records it as the mode asks,
     // closes the preview after the last copy of an Enter print, and clears
@@ -57,7 +59,6 @@ public:
     QLabel* lblPrinter = nullptr;
     QLabel* lblOrient = nullptr;
     QLabel* lblRecord = nullptr;
-    QLabel* lblCapture = nullptr;
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
 
 public slots:
