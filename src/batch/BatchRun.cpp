@@ -72,15 +72,15 @@ void BatchRun::tick()
     m_timer->stop();
     QPointer<BatchRun> self(this);
     QScopedValueRollback<bool> stepping(m_stepping, true);
-    const Batch::Rows rows = m_grid.rows();
-    if (cntr > rows.size()) {
+    // One row, not the whole grid: a long batch costs each tick the same.
+    if (cntr > m_grid.count()) {
         m_running = false;
         Forms::unload<frmPrevew>();
         m_grid.end();
         return;
     }
     const int r = cntr;
-    const Batch::Row row = rows.at(r - 1);
+    const Batch::Row row = m_grid.row(r);
     const Outcome outcome = printRow(r, row);
     if (!self)
         return;
