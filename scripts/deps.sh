@@ -6,7 +6,7 @@ packages=(
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev
   libsodium-dev libsqlite3-dev libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev mdbtools-dev
   qtkeychain-qt6-dev libgtest-dev libbenchmark-dev
-  poppler-utils postgresql
+  poppler-utils postgresql desktop-file-utils
   fonts-liberation fonts-dejavu-core fonts-noto-core
 )
 missing=()

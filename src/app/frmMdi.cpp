@@ -226,7 +226,7 @@ bool frmMdi::unload()
 
 QString frmMdi::ReadfileGoogle()
 {
-    QFile f(QDir(MainMod::programDir()).filePath(QStringLiteral("search.dat")));
+    QFile f(MainMod::configFile(QStringLiteral("search.dat")));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return IconBar::searchAddress(QString::fromUtf8(f.readAll()));

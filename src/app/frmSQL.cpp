@@ -10,6 +10,7 @@
 #include "app/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "vouchers/VoucherText.h"
 #include "ui/Dialogs.h"
 
 frmSQL::frmSQL(QWidget* parent) : QDialog(parent)
@@ -93,7 +94,17 @@ void frmSQL::Form_Load()
     txtPass->setText(gSqlPass);
 }
 
-void frmSQL::Command1_Click() {}
+void frmSQL::Command1_Click()
+{
+    // The user's own copy: the shipped one is the system-wide default.
+    QString error;
+    if (MainMod::savePath(txthost->text(), txtData->text(), txtUser->text(), txtPass->text(), &error))
+        return;
+    MsgBox(VoucherText::message(QStringLiteral("frmSQL"), QStringLiteral("lblNotSaved"),
+                                QStringLiteral("The connection settings could not be saved:\n%1"))
+               .arg(error),
+           QMessageBox::Ok, QMessageBox::Warning, QString(), this);
+}
 
 void frmSQL::Command2_Click()
 {

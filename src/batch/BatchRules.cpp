@@ -34,30 +34,20 @@ qint64 pow10(int n)
     return p;
 }
 
-// a / n in units of 10^-decimals, both currency numbers, a half away from
-// zero, as the amount pattern rounds; exact for every total.
-std::optional<Runtime::Currency> share(Runtime::Currency total, Runtime::Currency by, int decimals)
+// total / n in units of 10^-decimals, a half away from zero as the amount
+// pattern rounds; cut towards zero instead where n - 1 rounded shares would
+// exceed the total, so the last row's remainder never changes sign.
+Runtime::Currency share(Runtime::Currency total, int n, int decimals)
 {
-    if (by.raw() == 0)
-        return std::nullopt;
-    __int128 num = __int128(total.raw()) * pow10(decimals);
-    __int128 den = by.raw();
-    if (den < 0) {
-        num = -num;
-        den = -den;
-    }
-    const bool negative = num < 0;
-    if (negative)
-        num = -num;
-    __int128 q = num / den;
-    if ((num % den) * 2 >= den)
-        ++q;
-    if (negative)
-        q = -q;
-    const __int128 raw = q * pow10(4 - decimals);
-    if (raw > std::numeric_limits<qint64>::max() || raw < std::numeric_limits<qint64>::min())
-        return std::nullopt;
-    return Runtime::Currency::fromRaw(qint64(raw));
+    const qint64 unit = pow10(4 - decimals);
+    const qint64 units = total.raw() / unit;  // exact: the total is at the decimals
+    qint64 each = units / n;
+    const qint64 rest = units % n;
+    if (2 * (rest < 0 ? -rest : rest) >= n)
+        each += units < 0 ? -1 : 1;
+    if ((each < 0 ? -each : each) * (n - 1) > (units < 0 ? -units : units))
+        each = units / n;
+    return Runtime::Currency::fromRaw(each * unit);
 }
 
 }  // namespace
@@ -111,10 +101,7 @@ QString intervalChanged(const QString& text)
     return Runtime::isNumber(text) ? text : QStringLiteral("1");
 }
 
-QString startChanged(const QString& text, const QString& firstFree)
-{
-    return Runtime::isNumber(text) ? text : firstFree;
-}
+bool needsFirstFree(const QString& text) { return !Runtime::isNumber(text); }
 
 QString chequeNo(qint64 number) { return Runtime::formatNumber(double(number), u"000000"); }
 
@@ -136,9 +123,12 @@ Rows generate(const Generate& g)
     const int n = c.value_or(1);
     if (n <= 0)
         return rows;
-    const auto countValue = Runtime::Currency::fromText(g.count).value_or(Runtime::Currency::fromRaw(n * 10000LL));
-    const Runtime::Currency total = Runtime::Currency::fromText(g.total).value_or(Runtime::Currency());
-    const auto each = share(total, countValue, g.decimals);
+    // The total at the account's decimals, split over the rows there are:
+    // the last row takes what the equal shares leave, so the rows add up to
+    // the total exactly.
+    const auto typed = Runtime::Currency::fromText(g.total);
+    const auto total = typed ? Runtime::Currency::fromText(amountText(*typed, g.decimals)) : std::nullopt;
+    const auto each = total ? std::optional(share(*total, n, g.decimals)) : std::nullopt;
     const qint64 start = qint64(Runtime::roundHalfAway(Runtime::toNumber(g.start).value_or(0)));
     const int months = interval(g.interval);
     for (int i = 1; i <= n; ++i) {
@@ -149,12 +139,25 @@ Rows generate(const Generate& g)
         r[Bank] = g.bank;
         r[Cno] = chequeNo(start + i - 1);
         r[Ref] = g.reference;
-        if (each)
-            r[Amount] = amountText(*each, g.decimals);
+        if (each) {
+            const qint64 last = total->raw() - each->raw() * (n - 1);
+            r[Amount] = amountText(i < n ? *each : Runtime::Currency::fromRaw(last), g.decimals);
+        }
         r[ChequeDate] = dateText(chequeDate(g.firstDate, months, i));
         rows << r;
     }
     return rows;
+}
+
+std::optional<Runtime::Currency> total(const Rows& rows)
+{
+    qint64 sum = 0;
+    for (const Row& r : rows) {
+        const auto v = Runtime::Currency::fromText(r.value(Amount));
+        if (!v || __builtin_add_overflow(sum, v->raw(), &sum))
+            return std::nullopt;
+    }
+    return Runtime::Currency::fromRaw(sum);
 }
 
 bool checkValid(const Rows& rows)
@@ -200,9 +203,9 @@ void renumber(Rows& rows, const QString& start)
     }
 }
 
-Rows paste(const QString& text, const QDate& today, const QString& bank, int decimals)
+Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals)
 {
-    Rows rows;
+    Pasted out;
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.removeLast();  // the text after the last line end
     for (QString line : std::as_const(lines)) {
@@ -210,23 +213,38 @@ Rows paste(const QString& text, const QDate& today, const QString& bank, int dec
             line.chop(1);
         const QStringList f = line.split(QLatin1Char('\t'));
         Row r = emptyRow();
-        r[Serial] = QString::number(rows.size() + 1);
+        const int number = int(out.rows.size()) + 1;
+        r[Serial] = QString::number(number);
         r[Entered] = dateText(today);
         r[Bank] = bank;
         r[Payee] = f.value(0);
+        bool refused = false;
         if (f.size() > 1) {
+            // An empty field is no date given; a text that is not a date is refused.
             const QDate d = Runtime::toDate(f[1]);
+            refused = !d.isValid() && !f[1].trimmed().isEmpty();
             r[ChequeDate] = dateText(d.isValid() ? d : today);
         }
         r[Cno] = f.value(2);
         r[Ref] = f.value(3);
         if (f.size() > 4) {
-            const auto v = Runtime::Currency::fromText(f[4]);
-            r[Amount] = v ? amountText(*v, decimals) : f[4];
+            // An amount is taken only as written: more decimals than the
+            // account has would be rounded to another cheque.
+            const auto v = Runtime::exactAmount(f[4], decimals);
+            if (v)
+                r[Amount] = amountText(*v, decimals);
+            else if (Runtime::isNumber(f[4]))
+                refused = true;
+            else
+                r[Amount] = f[4];
         }
-        rows << r;
+        if (refused)
+            out.refused << number;
+        out.rows << r;
     }
-    return rows;
+    if (!out.refused.isEmpty())
+        out.rows.clear();
+    return out;
 }
 
 }  // namespace Batch

@@ -54,9 +54,9 @@ std::optional<Preset> preset(const QString& mode);
 QString totalLeft(const QString& text, int decimals);
 // The interval box after a change: "1" for a text that is not a number.
 QString intervalChanged(const QString& text);
-// The starting-number box after a change: the text when it is a number, else
-// the first free number.
-QString startChanged(const QString& text, const QString& firstFree);
+// Whether the starting-number box, after a change, is refilled with the
+// first free number: its text is not a number (an emptied box included).
+bool needsFirstFree(const QString& text);
 
 // Cheque numbers: six digits with leading zeros, more when needed.
 QString chequeNo(qint64 number);
@@ -77,11 +77,14 @@ struct Generate {
     QDate today;
     int decimals = 2;
 };
-// The instalment rows: each carries the total divided by the count, rounded
-// to the amount format; a count of 0 or less gives none; a count that is not
-// whole gives its rounded number of rows of the total divided by it. Each
-// date is counted from the first (a shorter month takes its last day).
+// The instalment rows: the total, at the account's decimals, divided over
+// the rows (the count rounded half to even; none for 0 or less), each share
+// rounded to the decimals and the last row taking the remainder, so the rows
+// add up to the total exactly. Each date is counted from the first (a shorter
+// month takes its last day).
 Rows generate(const Generate& g);
+// The sum of the rows' amounts; nothing when one of them is not a number.
+std::optional<Runtime::Currency> total(const Rows& rows);
 // Row j's cheque date: first plus (j - 1) x months.
 QDate chequeDate(const QDate& first, int months, int row);
 
@@ -102,8 +105,15 @@ QString cnoLeft(const QString& text);
 // Serials 1.. and cheque numbers start + 1.. for every row.
 void renumber(Rows& rows, const QString& start);
 // Rows from clipboard text: one a line (CR LF or LF), fields split at TAB;
-// the text after the last line end is not read.
-Rows paste(const QString& text, const QDate& today, const QString& bank, int decimals);
+// the text after the last line end is not read. A line whose cheque date is
+// given but is not a date, or whose amount has more decimals than the
+// account, is refused: refused holds those lines' numbers (from 1) and rows
+// is then empty, so nothing of such a paste is taken.
+struct Pasted {
+    Rows rows;
+    QList<int> refused;
+};
+Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals);
 
 // --- the run ---
 // Where a run stands: the next row to print (from 1), and whether its timer

@@ -36,6 +36,7 @@
 #include "masters/WindowKit.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
+#include "runtime/Numbers.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -172,7 +173,19 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
     FG->setPalette(white);
     FG->installEventFilter(this);
-    place(FG, 90, 2460, 11295, 5295);
+    place(FG, 90, 2460, 11295, 4965);
+    // The rows' sum stands under the amount column.
+    Label6 = caption(this, QStringLiteral("Label6"), QStringLiteral("Total"), 8370, 7500, 900);
+    Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSum = new QLabel(this);
+    lblSum->setObjectName(QStringLiteral("lblSum"));
+    lblSum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lblSum->setFrameShape(QFrame::Panel);
+    lblSum->setFrameShadow(QFrame::Sunken);
+    place(lblSum, 9330, 7470, 1800, 315);
+    connect(model, &QAbstractItemModel::modelReset, this, &frmBPrint::showSum);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &frmBPrint::showSum);
+    connect(model, &QAbstractItemModel::dataChanged, this, &frmBPrint::showSum);
 
     Picture1 = WindowKit::bottomBar(this, 11475, 660, 8580);
     Command9 = WindowKit::button(Picture1, QStringLiteral("Command9"), QString(), 120, 150, 1800, 375);
@@ -215,6 +228,10 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     lblUnreadable = m.unreadable;
     lblNotStored = m.notStored;
     lblNoMembers = m.noMembers;
+    lblPasteRefused = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblPasteRefused"),
+        QStringLiteral("Nothing was pasted. These lines have a cheque date that is not a date, or an amount with more "
+                       "decimals than the account's: %1"));
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
@@ -342,6 +359,12 @@ void frmBPrint::setfg()
         FG->setColumnWidth(c, px(widths[c]));
 }
 
+void frmBPrint::showSum()
+{
+    const auto sum = Batch::total(model->rows());
+    lblSum->setText(model->rowCount() && sum ? Runtime::groupedAmount(*sum, decimals()) : QString());
+}
+
 void frmBPrint::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
 
 bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
@@ -429,10 +452,8 @@ void frmBPrint::txtInt_Change()
 
 void frmBPrint::txtCno_Change()
 {
-    const QString text = txtCno->text();
-    // The first free number is looked up only when the text needs it.
-    if (Batch::startChanged(text, QString()) != text)
-        txtCno->setText(Batch::firstFree(FaceLink::accountName()));
+    if (Batch::needsFirstFree(txtCno->text()))
+        GetNewNos();
 }
 
 void frmBPrint::cmbBatch_LostFocus()
@@ -499,9 +520,19 @@ void frmBPrint::getSerial()
 
 void frmBPrint::Command9_Click()
 {
-    setfg();
     Text2->setPlainText(QGuiApplication::clipboard()->text());
-    model->setRows(Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals()));
+    Batch::Pasted pasted = Batch::paste(Text2->toPlainText(), today(), FaceLink::accountName(), decimals());
+    if (!pasted.refused.isEmpty()) {
+        // The grid keeps what it had.
+        QStringList lines;
+        for (int n : std::as_const(pasted.refused))
+            lines << QString::number(n);
+        MsgBox(lblPasteRefused->text().arg(lines.join(QStringLiteral(", "))), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+        return;
+    }
+    setfg();
+    model->setRows(std::move(pasted.rows));
 }
 
 // --- the import from a worksheet ---
@@ -565,6 +596,8 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         return;
     MsgBox(lbl[5]->text());
     setfg();
+    // The stored numbers are taken now.
+    GetNewNos();
 }
 
 // --- the run ---

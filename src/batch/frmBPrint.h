@@ -81,6 +81,11 @@ public:
     QLabel* lblUnreadable;   // %1 row
     QLabel* lblNotStored;    // %1 the database's reason
     QLabel* lblNoMembers;    // %1 the database's reason
+    QLabel* lblPasteRefused; // %1 the refused lines' numbers
+    // Under the grid: the sum of the rows' amounts.
+    QLabel* Label6;          // "Total"
+    QLabel* lblSum;
+    void showSum();
 
     // The import from a worksheet: Frame2 and the two buttons, shown only
     // when the cheque window's "Import From Excel" opens the window.

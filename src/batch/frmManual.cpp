@@ -433,8 +433,7 @@ void frmManual::txtAmt_LostFocus() { txtAmt->setText(Batch::totalLeft(txtAmt->te
 
 void frmManual::txtCno_Change()
 {
-    // An emptied box refills itself too.
-    if (!Runtime::isNumber(txtCno->text()))
+    if (Batch::needsFirstFree(txtCno->text()))
         GetNewNos();
 }
 
@@ -520,6 +519,8 @@ void frmManual::Command6_Click()
         return;
     MsgBox(lblCopied->text());
     setfg();
+    // The stored numbers are taken now.
+    GetNewNos();
 }
 
 void frmManual::Command1_Click()

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -55,7 +56,7 @@ QString readTextFile(const QString& path, bool* exists, QString* error = nullptr
 
 QString lastField(const QString& fileName, bool* exists, QString* error = nullptr)
 {
-    const QString text = readTextFile(QDir(programDir()).filePath(fileName), exists, error);
+    const QString text = readTextFile(configFile(fileName), exists, error);
     const QStringList fields = readFields(text);
     return fields.isEmpty() ? QString() : fields.last();
 }
@@ -96,7 +97,7 @@ bool locate(QString* dir, QString* file, Failure* failure)
         return true;
     }
     if (!unreadable.isEmpty()) {
-        *failure = {K::DataDat, QDir(programDir()).filePath(QStringLiteral("database.dat")), unreadable};
+        *failure = {K::DataDat, configFile(QStringLiteral("database.dat")), unreadable};
         return false;
     }
     if (!usablePath(named)) {
@@ -142,7 +143,56 @@ QString programDir()
     const QByteArray env = qgetenv("QUILLET_HOME");
     if (!env.isEmpty())
         return QString::fromLocal8Bit(env);
-    return QCoreApplication::applicationDirPath();
+    const QDir exe(QCoreApplication::applicationDirPath());
+    const QString installed = QDir::cleanPath(exe.filePath(QStringLiteral(QUILLET_SHARE_FROM_BIN)));
+    return QFileInfo(installed).isDir() ? installed : exe.path();
+}
+
+QString helperProgram(const QString& name)
+{
+    const QDir exe(QCoreApplication::applicationDirPath());
+    const QString beside = exe.filePath(name);
+    if (QFileInfo(beside).isFile())
+        return beside;
+    return QDir::cleanPath(exe.filePath(QStringLiteral(QUILLET_LIBEXEC_FROM_BIN) + QLatin1Char('/') + name));
+}
+
+bool isBareName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+           name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0)) &&
+           !name.contains(QLatin1Char(':'));
+}
+
+QString configDir() { return modReg::root(); }
+
+QString userConfigFile(const QString& name) { return QDir(configDir()).filePath(name); }
+
+QString configFile(const QString& name)
+{
+    const QString own = userConfigFile(name);
+    return QFileInfo::exists(own) ? own : QDir(programDir()).filePath(name);
+}
+
+QString dataTemplateFile(const QString& folder, const QString& name)
+{
+    if (!isBareName(folder) || !isBareName(name))
+        return QString();
+    // The data folder as database.dat names it now.
+    const QString main = getDbPath();
+    if (main.isEmpty())
+        return QString();
+    return QDir(QDir(QFileInfo(main).absolutePath()).filePath(folder)).filePath(name);
+}
+
+QString templateFile(const QString& folder, const QString& name)
+{
+    if (!isBareName(folder) || !isBareName(name))
+        return QString();
+    const QString own = dataTemplateFile(folder, name);
+    if (!own.isEmpty() && QFileInfo::exists(own))
+        return own;
+    return QDir(QDir(programDir()).filePath(folder)).filePath(name);
 }
 
 QString defaultDataDir()
@@ -200,6 +250,31 @@ void readPath()
     gSqlDb = parts.value(1);
     gSqlUser = parts.value(2);
     gSqlPass = parts.value(3);
+}
+
+bool savePath(const QString& host, const QString& database, const QString& user, const QString& password,
+              QString* error)
+{
+    const QStringList values{host.trimmed(), database, user, password};
+    for (const QChar c : values.join(QString())) {
+        if (c == QLatin1Char(';') || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            *error = QStringLiteral("a value holds a \";\", a double quote or a line break");
+            return false;
+        }
+    }
+    if (!QDir().mkpath(configDir())) {
+        *error = QStringLiteral("%1: the folder cannot be created").arg(configDir());
+        return false;
+    }
+    // One quoted field: commas in the values stay part of it.
+    QSaveFile f(userConfigFile(QStringLiteral("path.txt")));
+    if (!f.open(QIODevice::WriteOnly) ||
+        !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(QByteArray("\"") + values.join(QLatin1Char(';')).toUtf8() + QByteArray("\"\n")) < 0 || !f.commit()) {
+        *error = QStringLiteral("%1: %2").arg(f.fileName(), f.errorString());
+        return false;
+    }
+    return true;
 }
 
 QString getDbPath(Failure* failure)

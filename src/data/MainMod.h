@@ -1,5 +1,7 @@
 #pragma once
-// Configuration files beside the program and the process-wide connections.
+// Configuration files, the program's folders and the process-wide connections.
+// Configuration files are read from the user's configuration folder first,
+// then from the shipped folder as the system-wide default:
 //  - path.txt: the last field holds "host;database;user;password". No host
 //    means the embedded SQLite database in the data folder.
 //  - database.dat: the last field names a file; its folder is the data folder.
@@ -12,8 +14,30 @@
 
 namespace MainMod {
 
-// The program folder: $QUILLET_HOME, else the executable's folder.
+// The shipped files (language files, icons, stamps, sample templates):
+// $QUILLET_HOME, else share/quillet of the prefix the executable is installed
+// in, else the executable's folder (the build folder). Never written.
 QString programDir();
+// A program that runs beside this one (the older-database reader): the
+// executable's folder in the build folder, libexec/quillet when installed.
+QString helperProgram(const QString& name);
+// The user's configuration folder: the settings store's root
+// ($QUILLET_CONFIG_DIR, else the application's configuration folder).
+QString configDir();
+// A configuration file (path.txt, database.dat, search.dat): the user's copy
+// when there is one, else the shipped system-wide default.
+QString configFile(const QString& name);
+// Where the user's copy of a configuration file is written.
+QString userConfigFile(const QString& name);
+// A file or folder name with no path in it (no separator, drive, "." or "..").
+bool isBareName(const QString& name);
+// A file of a template folder ("Rpt", "Reports") that the program or a user
+// may write: the data folder's copy when there is one, else the shipped
+// sample. A name that is not a bare file name gives "".
+QString templateFile(const QString& folder, const QString& name);
+// Where such a file is written: under the data folder. "" when there is no
+// usable data folder.
+QString dataTemplateFile(const QString& folder, const QString& name);
 // The data folder to use when database.dat is missing: $QUILLET_DATA_DIR,
 // else the user's application data folder.
 QString defaultDataDir();
@@ -24,6 +48,14 @@ QStringList readFields(const QString& text);
 
 // Reads path.txt into gSqlHost, gSqlDb, gSqlUser, gSqlPass.
 void readPath();
+
+// Writes the user's copy of path.txt with the four server values, readable
+// by the user alone (it holds the password). False with the reason when a
+// value cannot be kept in the file (a ";", a double quote or a line
+// break) or the
+// file cannot be written; an earlier copy then stays as it was.
+bool savePath(const QString& host, const QString& database, const QString& user, const QString& password,
+              QString* error);
 
 // Why the data folder or the main connection could not be used.
 struct Failure {

@@ -1,6 +1,6 @@
 #include "data/VoucherLayouts.h"
 
-#include <QDir>
+#include <QFileInfo>
 
 #include "data/MainMod.h"
 
@@ -8,6 +8,7 @@ namespace VoucherLayouts {
 
 namespace {
 const QString kExtension = QStringLiteral(".rpx");
+const QString kFolder = QStringLiteral("Rpt");
 }
 
 QString fileName(Kind kind, int compKey)
@@ -16,8 +17,14 @@ QString fileName(Kind kind, int compKey)
     return base + QString::number(compKey) + kExtension;
 }
 
-QString folder() { return QDir(MainMod::programDir()).filePath(QStringLiteral("Rpt")); }
+QString folder()
+{
+    const QString any = MainMod::dataTemplateFile(kFolder, fileName(Kind::Payment, kTemplateKey));
+    return any.isEmpty() ? QString() : QFileInfo(any).path();
+}
 
-QString path(Kind kind, int compKey) { return QDir(folder()).filePath(fileName(kind, compKey)); }
+QString path(Kind kind, int compKey) { return MainMod::dataTemplateFile(kFolder, fileName(kind, compKey)); }
+
+QString existing(Kind kind, int compKey) { return MainMod::templateFile(kFolder, fileName(kind, compKey)); }
 
 }  // namespace VoucherLayouts

@@ -1,5 +1,6 @@
 #include "masters/Companies.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -132,10 +133,17 @@ bool copyLayouts(int key, QString* error)
 {
     using VoucherLayouts::Kind;
     for (const Kind kind : {Kind::Payment, Kind::Receipt}) {
-        const QString target = VoucherLayouts::path(kind, key);
-        if (QFileInfo::exists(target))
+        // A copy already there (in the data folder, or beside an older
+        // build-folder program) stays as it is.
+        if (QFileInfo::exists(VoucherLayouts::existing(kind, key)))
             continue;
-        if (!copyFile(VoucherLayouts::path(kind, VoucherLayouts::kTemplateKey), target, error))
+        const QString target = VoucherLayouts::path(kind, key);
+        if (target.isEmpty() || !QDir().mkpath(QFileInfo(target).path())) {
+            if (error)
+                *error = QStringLiteral("%1: no data folder to write it in").arg(VoucherLayouts::fileName(kind, key));
+            return false;
+        }
+        if (!copyFile(VoucherLayouts::existing(kind, VoucherLayouts::kTemplateKey), target, error))
             return false;
     }
     return true;

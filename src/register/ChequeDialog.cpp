@@ -239,13 +239,13 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
     return false;
 }
 
-void ChequeDialog::added(int key, const QString& error)
+void ChequeDialog::added(int key, const QString& error, int decimals)
 {
     if (key < 0) {
         written(Register::WriteResult::Failed, error);
         return;
     }
-    Label3->setText(Register::lastAddedText(Text1->text()));
+    Label3->setText(Register::lastAddedText(Text1->text(), decimals));
     clr();
 }
 

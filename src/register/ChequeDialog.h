@@ -73,7 +73,7 @@ protected:
     // Reports a write that did not happen; true when it was written.
     bool written(Register::WriteResult r, const QString& error);
     // After an add (key, or -1 with error): "Last Added" and ready for the next cheque.
-    void added(int key, const QString& error);
+    void added(int key, const QString& error, int decimals);
     // True, after message, when no status is picked.
     bool noStatus(const QString& message);
 

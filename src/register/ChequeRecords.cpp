@@ -182,6 +182,26 @@ WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QStri
     return WriteResult::Written;
 }
 
+std::optional<Runtime::Currency> issuedAmount(const QSqlDatabase& db, int company, int key, QString* error)
+{
+    setError(error, QString());
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db, QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"), {key, company});
+    if (!rs.ok()) {
+        setError(error, rs.error());
+        return std::nullopt;
+    }
+    if (rs.isEmpty())
+        return std::nullopt;
+    const QVariant v = rs.at(0, 0);
+    if (v.isNull())
+        return Runtime::Currency();
+    // SQLite keeps a text that is not a number as text, even in a REAL column.
+    if (v.typeId() == QMetaType::Double)
+        return Runtime::Currency::fromDouble(v.toDouble());
+    return Runtime::Currency::fromText(v.toString());
+}
+
 WriteResult setPrinted(const QSqlDatabase& db, int company, int key, QString* error)
 {
     return rewrite(db, company, key, {{QStringLiteral("status"), QStringLiteral("Printed")}}, error);

@@ -9,6 +9,8 @@
 #include <QString>
 #include <optional>
 
+#include "runtime/Currency.h"
+
 namespace Register {
 
 // Who writes: the login's company and user, and whether the login is "Admin".
@@ -69,6 +71,12 @@ WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, con
 
 // Deletes the company's row ("Admin" only); its vouchers stay.
 WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QString* error = nullptr);
+
+// The issued amount a reprint of the company's row prints, exactly as
+// stored (0 when the column is empty). Nothing when the row is gone (error
+// empty), the read failed (error set), or the stored value is no amount.
+std::optional<Runtime::Currency> issuedAmount(const QSqlDatabase& db, int company, int key,
+                                              QString* error = nullptr);
 
 // Sets a reprinted row's status to "Printed".
 WriteResult setPrinted(const QSqlDatabase& db, int company, int key, QString* error = nullptr);

@@ -51,15 +51,15 @@ QString issuedAmountText(const QString& typed, int decimals)
     return Runtime::formatNumber(*n, decimals == 3 ? u"0.000" : u"0.00");
 }
 
-ReceivedAmount receivedAmountText(const QString& typed)
+ReceivedAmount receivedAmountText(const QString& typed, int decimals)
 {
     const auto n = Runtime::toNumber(typed);
     if (!n)
         return {typed, false};
-    const QString text = Runtime::formatNumber(*n, u"00.00");
+    const QString text = Runtime::formatNumber(*n, decimals == 3 ? u"00.000" : u"00.00");
     const auto shown = Runtime::toNumber(text);
     if (!shown || *shown == 0)
-        return {QStringLiteral("1.00"), true};
+        return {Runtime::plainAmount(1.0, decimals), true};
     return {text, false};
 }
 
@@ -71,10 +71,10 @@ std::optional<double> storedAmount(const QString& box, int decimals)
     return Runtime::toNumber(Runtime::plainAmount(*n, decimals));
 }
 
-QString lastAddedText(const QString& box)
+QString lastAddedText(const QString& box, int decimals)
 {
     const auto n = Runtime::toNumber(box);
-    return QStringLiteral("Last Added : ") + (n ? Runtime::formatNumber(*n, u"0.00") : box);
+    return QStringLiteral("Last Added : ") + (n ? Runtime::plainAmount(*n, decimals) : box);
 }
 
 ReprintRun::ReprintRun(QTimer* timer, QObject* parent) : QObject(parent), m_timer(timer)

@@ -33,18 +33,19 @@ std::optional<int> chequeNumberValue(const QString& box);
 // The issued dialog's amount box on leaving it, with the account's
 // decimals; a text that is not a number stays as typed.
 QString issuedAmountText(const QString& typed, int decimals);
-// The received dialog's amount box on leaving it ("00.00"); a text that is
-// not a number stays as typed. zero tells the caller to refuse a zero.
+// The received dialog's amount box on leaving it ("00.00", or "00.000" for
+// an account of three decimals); a text that is not a number stays as
+// typed. zero tells the caller to refuse a zero.
 struct ReceivedAmount {
     QString text;
     bool zero = false;
 };
-ReceivedAmount receivedAmountText(const QString& typed);
+ReceivedAmount receivedAmountText(const QString& typed, int decimals);
 // The amount as the dialogs store it, rounded to decimals; nothing when the
 // box holds no number.
 std::optional<double> storedAmount(const QString& box, int decimals);
-// "Last Added : " and the amount with two decimals.
-QString lastAddedText(const QString& box);
+// "Last Added : " and the amount with the account's decimals.
+QString lastAddedText(const QString& box, int decimals);
 
 // The reprint run: one grid row per tick, from row 1 to the last. The timer
 // stands still while a row is handed over, so a message box or a print

@@ -122,5 +122,5 @@ void frmAdj::save()
         }
     }
     const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error);
-    added(key, error);
+    added(key, error, Runtime::amountDecimals(gVchDec));
 }

@@ -10,6 +10,7 @@
 #include "app/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/Lookups.h"
 #include "register/RowRules.h"
 #include "register/frmRep.h"
 #include "runtime/Numbers.h"
@@ -40,9 +41,15 @@ void frmRecieve::openEdit(QWidget* owner, int key) { Forms::get<frmRecieve>()->C
 
 QString frmRecieve::unknownBankMessage() const { return QStringLiteral("Enter a valid bank name"); }
 
+int frmRecieve::decimals() const
+{
+    // The account the cheque is deposited to; two decimals until one is named.
+    return Runtime::amountDecimals(MainMod::getBankDec(Combo2->currentText()));
+}
+
 void frmRecieve::Text1_LostFocus()
 {
-    const Register::ReceivedAmount a = Register::receivedAmountText(Text1->text());
+    const Register::ReceivedAmount a = Register::receivedAmountText(Text1->text(), decimals());
     if (a.zero)
         MsgBox(QStringLiteral("Cannot be Zero value"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
     Text1->setText(a.text);
@@ -57,7 +64,7 @@ void frmRecieve::loadRow(const Register::StoredCheque& row)
     if (row.cno)
         TxtCno->setText(Runtime::formatNumber(double(*row.cno), u"000000"));
     if (row.amtRec)
-        Text1->setText(Runtime::plainAmount(*row.amtRec, 2));
+        Text1->setText(Runtime::plainAmount(*row.amtRec, decimals()));
     txtRef->setPlainText(row.ref);
     showStatus(row.status);
 }
@@ -66,8 +73,8 @@ void frmRecieve::save()
 {
     if (noStatus(QStringLiteral(" Cannot save Please select a Status")))
         return;
-    // Received amounts always carry two decimals.
-    const auto e = entry(2);
+    const int places = decimals();
+    const auto e = entry(places);
     if (!e)
         return;
     QString error;
@@ -77,5 +84,5 @@ void frmRecieve::save()
         return;
     }
     const int key = Register::addReceived(Db::main(), writer(), *e, frmRep::today(), &error);
-    added(key, error);
+    added(key, error, places);
 }

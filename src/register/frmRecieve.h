@@ -22,4 +22,8 @@ protected:
     void loadRow(const Register::StoredCheque& row) override;
     void save() override;
     QString unknownBankMessage() const override;
+
+private:
+    // Decimals of the account named in the bank box.
+    int decimals() const;
 };

@@ -22,6 +22,7 @@
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
 #include "ui/modPrint.h"
+#include "vouchers/VoucherText.h"
 #include "workspace/frmMain.h"
 
 namespace {
@@ -106,21 +107,33 @@ void frmRep::reprintRow(int row)
     frmMain* face = Forms::existing<frmMain>();
     if (!face || face->refusedInDesign())
         return;
-    gReprint = true;
+    const int key = TextMatrix(row, 0).toInt();
     const QString bank = TextMatrix(row, 5);
-    if (const int key = GVariables::getAccKey(bank))
-        face->loadAccount(key);
+    // The stored amount, never the grid's text: a reprint is the same cheque
+    // as the first print, at its own account's decimals.
+    QString error;
+    const auto amount = Register::issuedAmount(Db::main(), gCompKey, key, &error);
+    if (!amount) {
+        MsgBox(VoucherText::message(objectName(), QStringLiteral("lblNoAmount"),
+                                    QStringLiteral("Cheque %1 was not printed: its amount could not be read from the "
+                                                   "register.\n%2"))
+                   .arg(TextMatrix(row, 6), error)
+                   .trimmed(),
+               QMessageBox::Ok, QMessageBox::Warning, QString(), this);
+        return;
+    }
+    gReprint = true;
+    if (const int account = GVariables::getAccKey(bank))
+        face->loadAccount(account);
     gReprintBank = bank;
-    const QString amount = TextMatrix(row, 8);
-    const auto value = Runtime::toNumber(amount);
+    const int decimals = Runtime::amountDecimals(MainMod::getBankDec(bank));
     const frmMain::DrivenCheque cheque{TextMatrix(row, 3),
                                        QDate::fromString(TextMatrix(row, 4), QStringLiteral("dd-MM-yyyy")),
-                                       value && *value != 0 ? amount : QString(), TextMatrix(row, 10), std::nullopt};
-    const int key = TextMatrix(row, 0).toInt();
+                                       amount->raw() != 0 ? Runtime::plainAmount(*amount, decimals) : QString(),
+                                       TextMatrix(row, 10), std::nullopt};
     // Only a cheque the face printed counts as printed.
     if (!face->printDriven(cheque))
         return;
-    QString error;
     if (Register::setPrinted(Db::main(), gCompKey, key, &error) == Register::WriteResult::Failed)
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
 }

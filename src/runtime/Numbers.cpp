@@ -138,6 +138,19 @@ QString plainAmount(Currency value, int decimals)
     return formatNumber(value, amountPattern(decimals, false));
 }
 
+std::optional<Currency> exactAmount(QStringView text, int decimals)
+{
+    const auto d = Decimal::parse(text);
+    if (!d)
+        return std::nullopt;
+    // The places beyond `decimals` are the unscaled digits' last ones.
+    const qsizetype extra = qMin<qsizetype>(qMax(0, d->scale - decimals), d->digits.size());
+    for (qsizetype i = d->digits.size() - extra; i < d->digits.size(); ++i)
+        if (d->digits[i] != '0')
+            return std::nullopt;
+    return Currency::fromText(text);
+}
+
 QString groupedAmount(double value, int decimals)
 {
     // Decided on the rounded amount, so 999.995 with two decimals is 1,000.00.

@@ -54,6 +54,12 @@ QString plainAmount(Currency value, int decimals);
 QString groupedAmount(double value, int decimals);
 QString groupedAmount(Currency value, int decimals);
 
+// The amount a text stands for when it reads as a number (toNumber's
+// grammar) with no more than `decimals` places besides trailing zeros:
+// "99.990" is an amount of two decimals, "99.999" is not. Nothing otherwise,
+// so a caller never rounds away what was written.
+std::optional<Currency> exactAmount(QStringView text, int decimals);
+
 // The whole text as a number: blanks around it, a leading sign, digits with
 // "," between integer digits, one ".", an exponent (1e3). Nothing for any
 // other text, the empty text included.

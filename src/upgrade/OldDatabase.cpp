@@ -2,7 +2,6 @@
 
 #include <sys/resource.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +11,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QUuid>
+
+#include "data/MainMod.h"
 
 int OldDatabase::Table::columnIndex(const QString& name) const
 {
@@ -194,7 +195,7 @@ std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QStrin
 
     const Limits lim = limits();
     const QString program = lim.program.isEmpty()
-                                ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("quillet-mdbread"))
+                                ? MainMod::helperProgram(QStringLiteral("quillet-mdbread"))
                                 : lim.program;
     QProcess child;
     child.setProgram(program);

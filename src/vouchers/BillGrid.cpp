@@ -120,12 +120,17 @@ QList<VoucherRecords::Line> BillGrid::lines() const
     return out;
 }
 
-void BillGrid::getTot()
+void BillGrid::getTot(bool intoAmount)
 {
-    double total = 0;
+    // Added as currency numbers: the total is the lines' exact sum.
+    Runtime::Currency sum;
     for (int r = 1; r <= m_grid->rowCount(); ++r)
-        if (const auto n = Runtime::toNumber(cell(r, kAmount)))
-            total += *n;
+        if (const auto n = Runtime::Currency::fromText(cell(r, kAmount))) {
+            qint64 raw = 0;
+            if (!__builtin_add_overflow(sum.raw(), n->raw(), &raw))
+                sum = Runtime::Currency::fromRaw(raw);
+        }
+    const double total = sum.toDouble();
     QString text;
     if (m_opt.total == Total::Receipt)
         text = Runtime::formatNumber(total, u"0.00");
@@ -136,7 +141,7 @@ void BillGrid::getTot()
     else
         text = Runtime::formatNumber(total, gAmtFormat);
     m_total->setText(text);
-    if (m_opt.amount)
+    if (m_opt.amount && intoAmount)
         m_opt.amount->setText(text);
 }
 

@@ -56,7 +56,9 @@ public:
     // Appends the stored lines, numbered from 1 (the grid is used right after
     // set-up, so one empty line stays when there are none).
     void addFG(const QList<VoucherRecords::Line>& lines);
-    void getTot();
+    // The lines' sum into the total label, and into the window's amount box
+    // (Total::Amount) unless intoAmount is false.
+    void getTot(bool intoAmount = true);
     // The lines as the grid holds them, in order.
     QList<VoucherRecords::Line> lines() const;
     // The cell text of a row (1..) and column; "" when none.

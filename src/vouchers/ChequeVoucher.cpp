@@ -127,8 +127,9 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     if (!amount)
         return fail(Result::BadBillAmount, e.amount, 0);
     const std::optional<double> cno = Runtime::toNumber(e.chequeNo);
-    if (!cno || *cno < 0 || *cno > 2147483647.0)
-        return fail(Result::Failed, e.chequeNo);
+    // A number with decimals is no cheque number: cutting it would store another.
+    if (!cno || *cno < 0 || *cno > 2147483647.0 || *cno != std::floor(*cno))
+        return fail(Result::BadChequeNo, e.chequeNo);
 
     Db::Transaction tx(db);
     if (!tx.ok())

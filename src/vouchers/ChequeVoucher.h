@@ -67,6 +67,7 @@ enum class Result {
     NoBankOrPayee,  // the bank or the payee box is empty
     UnknownBank,    // the bank text names no account of the company
     BadBillAmount,  // a first save with a bill amount that is no number (line from 1)
+    BadChequeNo,    // the cheque number is not a whole number from 0 to 2147483647
     Denied,         // a "User" may not rewrite a stored cheque
     Duplicate,      // another voucher of the company has the number
     NotFound,       // the cheque to rewrite is not the company's

@@ -33,7 +33,11 @@ QImage folderPicture(const QString& folder, const QString& name, QString* error)
         *error = QStringLiteral("the picture \"%1\" is not a file of the template's folder").arg(name);
         return {};
     }
-    const QFileInfo info(QDir(folder).filePath(name));
+    QFileInfo info(QDir(folder).filePath(name));
+    // A copy in the data folder shows the pictures shipped beside the sample
+    // it was made from.
+    if (!info.exists())
+        info.setFile(QDir(QDir(MainMod::programDir()).filePath(QFileInfo(folder).fileName())).filePath(name));
     if (!info.isFile() || info.size() > kMaxPictureBytes) {
         *error = QStringLiteral("the picture \"%1\" is missing or too large").arg(name);
         return {};
@@ -91,12 +95,7 @@ struct Attrs {
 
 }  // namespace
 
-bool isBareFileName(const QString& name)
-{
-    return !name.isEmpty() && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
-           name != QLatin1String(".") && name != QLatin1String("..") && !name.contains(QChar(0)) &&
-           !name.contains(QLatin1Char(':'));
-}
+bool isBareFileName(const QString& name) { return MainMod::isBareName(name); }
 
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error)
 {

@@ -291,6 +291,8 @@ void frmPVCh::getDetails()
     QString error;
     grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
                                       QStringLiteral("1000"), &error));
+    // The total is the lines' sum; the amount box keeps the stored cheque's.
+    grid->getTot(false);
     if (!error.isEmpty())
         MsgBox(message("lblNoLines", "The bill lines could not be read:\n%1").arg(error), QMessageBox::Ok,
                QMessageBox::Warning, QString(), this);
@@ -326,6 +328,9 @@ bool frmPVCh::cmd_Click()
         break;
     case ChequeVoucher::Result::BadBillAmount:
         text = QStringLiteral("Cannot Save. Amount Should be numeric");
+        break;
+    case ChequeVoucher::Result::BadChequeNo:
+        text = message("lblBadCno", "The cheque number \"%1\" is not a whole number. Nothing was saved.").arg(o.detail);
         break;
     case ChequeVoucher::Result::Denied:
         text = QStringLiteral("Access Denied") + QString(27, QLatin1Char(' '));

@@ -98,9 +98,7 @@ bool openReport(const QString& file, const QString& formula, const QVariantList&
 
 QString templatePath(const QString& folder, const QString& fileName)
 {
-    if (!Reports::isBareFileName(fileName) || !Reports::isBareFileName(folder))
-        return QString();
-    return QDir(QDir(MainMod::programDir()).filePath(folder)).filePath(fileName);
+    return MainMod::templateFile(folder, fileName);
 }
 
 }  // namespace modReport

@@ -30,9 +30,10 @@ inline std::shared_ptr<Reports::Report> gCrReport;
 // naming the file and answers false.
 bool openReport(const QString& file, const QString& formula, const QVariantList& values);
 
-// A template beside the program: folder ("Rpt" or "Reports") and a file
-// name built from data (for example "rptPV" with the company key and
-// ".rpx"). A name that is not a bare file name stays empty.
+// A template: folder ("Rpt" or "Reports") and a file name built from data
+// (for example "rptPV" with the company key and ".rpx"). The data folder's
+// copy when there is one, else the shipped sample (MainMod::templateFile). A
+// name that is not a bare file name stays empty.
 QString templatePath(const QString& folder, const QString& fileName);
 
 // Loads a template for a caller that sets its parameters by name; shows the

@@ -194,6 +194,7 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(rows[2].ref, "R7");
     EXPECT_DOUBLE_EQ(rows[2].amt, 1500);
     EXPECT_EQ(rows[2].accKey, acc);
+    EXPECT_EQ(w.txtCno->text(), "000094");  // the first number after the stored ones
 }
 
 TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)

@@ -6,6 +6,7 @@
 #include "../workspace/EntryFixture.h"
 #include "BatchColumns.h"
 #include "batch/BatchRules.h"
+#include "runtime/Numbers.h"
 
 using namespace Batch;
 
@@ -29,19 +30,47 @@ Generate sample(const QString& total, const QString& count, int decimals = 2)
     return g;
 }
 
-TEST(BatchGenerate, EveryRowCarriesTheSameRoundedShareInTheAccountsDecimals)
+TEST(BatchGenerate, TheLastRowTakesTheRemainderSoTheRowsAddUpToTheTotal)
 {
-    EXPECT_EQ(columnOf(generate(sample("1000", "3")), Amount), QStringList(3, "333.33"));
-    EXPECT_EQ(columnOf(generate(sample("1000", "3", 3)), Amount), QStringList(3, "333.333"));
-    EXPECT_EQ(columnOf(generate(sample("0.05", "2", 2)), Amount), QStringList(2, "0.03"));  // half away from zero
-    EXPECT_EQ(columnOf(generate(sample("1000", "2.5")), Amount), QStringList(2, "400.00"));
+    const struct {
+        const char* total;
+        const char* count;
+        int decimals;
+        const char* share;  // every row but the last
+        const char* last;
+    } cases[] = {
+        {"10000.00", "12", 2, "833.33", "833.37"},  {"10000.00", "12", 3, "833.333", "833.337"},
+        {"100.00", "3", 2, "33.33", "33.34"},       {"100.00", "3", 3, "33.333", "33.334"},
+        {"1000.000", "7", 2, "142.86", "142.84"},   {"1000.000", "7", 3, "142.857", "142.858"},
+        {"1000", "3", 2, "333.33", "333.34"},       {"1000", "6", 2, "166.67", "166.65"},
+        {"0.05", "2", 2, "0.03", "0.02"},           {"0.01", "3", 2, "0.00", "0.01"},
+        {"-100", "3", 2, "-33.33", "-33.34"},       {"0.06", "12", 2, "0.00", "0.06"},  // never a negative last row
+        {"100.005", "3", 2, "33.34", "33.33"},  // the total first at the account's decimals
+        {"1000", "2.5", 2, "500.00", "500.00"},  // split over the rows there are
+        {"1000", "1", 3, "", "1000.000"},
+    };
+    for (const auto& c : cases) {
+        const Rows rows = generate(sample(c.total, c.count, c.decimals));
+        const QStringList amounts = columnOf(rows, Amount);
+        ASSERT_FALSE(amounts.isEmpty()) << c.total;
+        for (int i = 0; i + 1 < amounts.size(); ++i)
+            EXPECT_EQ(amounts[i], c.share) << c.total << " / " << c.count << " at " << c.decimals;
+        EXPECT_EQ(amounts.last(), c.last) << c.total << " / " << c.count << " at " << c.decimals;
+        const auto sum = total(rows);
+        ASSERT_TRUE(sum);
+        EXPECT_EQ(Runtime::plainAmount(*sum, c.decimals),
+                  Runtime::plainAmount(*Runtime::Currency::fromText(QString::fromLatin1(c.total)), c.decimals))
+            << c.total << " / " << c.count;
+    }
+    EXPECT_FALSE(total({Row{"1", "", "", "", "", "", "", "abc", ""}}));
+    EXPECT_EQ(total({}), Runtime::Currency());
 }
 
 TEST(BatchGenerate, DatesCountFromTheFirstAndAShorterMonthTakesItsLastDay)
 {
     const Rows rows = generate(sample("1000", "6"));
     ASSERT_EQ(rows.size(), 6);
-    EXPECT_EQ(columnOf(rows, Amount), QStringList(6, "166.67"));
+    EXPECT_EQ(columnOf(rows, Amount), QStringList(5, "166.67") << "166.65");
     EXPECT_EQ(columnOf(rows, ChequeDate), (QStringList{"31-08-2024", "31-10-2024", "31-12-2024", "28-02-2025",
                                                      "30-04-2025", "30-06-2025"}));
     EXPECT_EQ(columnOf(rows, Serial), (QStringList{"1", "2", "3", "4", "5", "6"}));
@@ -95,8 +124,9 @@ TEST(BatchBoxes, CountIntervalTotalAndStartRules)
     EXPECT_EQ(totalLeft("1,234.5", 2), "1234.50");
     EXPECT_EQ(totalLeft("12.3456", 3), "12.346");
     EXPECT_EQ(totalLeft("abc", 3), "0.00");
-    EXPECT_EQ(startChanged("12a", "000007"), "000007");
-    EXPECT_EQ(startChanged("12", "000007"), "12");
+    EXPECT_TRUE(needsFirstFree("12a"));
+    EXPECT_TRUE(needsFirstFree(""));
+    EXPECT_FALSE(needsFirstFree("12"));
 }
 
 TEST(BatchBoxes, Presets)
@@ -162,20 +192,44 @@ TEST(BatchEdit, RenumberingStartsOneAboveTheStartingNumber)
 TEST(BatchPaste, LinesOfTabbedFieldsWithEitherLineEnd)
 {
     for (const QString eol : {"\r\n", "\n"}) {
-        const QString text = "B\tnext week\t7\tX\t12.5" + eol + "C" + eol + eol + "E\t25-01-2025\t\t\tabc" + eol +
+        const QString text = "B\t25-01-2025\t7\tX\t12.5" + eol + "C" + eol + eol + "E\t\t\t\tabc" + eol +
                              "D\t01-02-2025";
-        const Rows rows = paste(text, kToday, "HSB-001", 2);
+        const Pasted p = paste(text, kToday, "HSB-001", 2);
+        EXPECT_TRUE(p.refused.isEmpty());
+        const Rows& rows = p.rows;
         ASSERT_EQ(rows.size(), 4);
-        EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "B", "01-03-2024", "HSB-001", "7", "X", "12.50", ""}));
+        EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "B", "25-01-2025", "HSB-001", "7", "X", "12.50", ""}));
         EXPECT_EQ(rows[1], (Row{"2", "01-03-2024", "C", "", "HSB-001", "", "", "", ""}));
         EXPECT_EQ(rows[2], (Row{"3", "01-03-2024", "", "", "HSB-001", "", "", "", ""}));
-        EXPECT_EQ(rows[3], (Row{"4", "01-03-2024", "E", "25-01-2025", "HSB-001", "", "", "abc", ""}));
+        // An empty date field gives today; an amount that is no number stays for the checks to refuse.
+        EXPECT_EQ(rows[3], (Row{"4", "01-03-2024", "E", "01-03-2024", "HSB-001", "", "", "abc", ""}));
     }
-    EXPECT_EQ(paste("A\t\t1\tR\t1.5\r\n", kToday, "", 3)[0][Amount], "1.500");
-    EXPECT_EQ(paste("A\t\t1\tR\t1.2345\r\n", kToday, "", 3)[0][Amount], "1.235");
-    EXPECT_EQ(paste("A\t\t1\tR\t1.2345\r\n", kToday, "", 3)[0][ChequeDate], "01-03-2024");
-    EXPECT_TRUE(paste("", kToday, "", 2).isEmpty());
-    EXPECT_TRUE(paste("only one line", kToday, "", 2).isEmpty());
+    EXPECT_EQ(paste("A\t\t1\tR\t1.5\r\n", kToday, "", 3).rows[0][Amount], "1.500");
+    EXPECT_EQ(paste("A\t\t1\tR\t1,234.5670\r\n", kToday, "", 3).rows[0][Amount], "1234.567");
+    EXPECT_EQ(paste("A\t\t1\tR\t99.990\r\n", kToday, "", 2).rows[0][Amount], "99.99");
+    EXPECT_TRUE(paste("", kToday, "", 2).rows.isEmpty());
+    EXPECT_TRUE(paste("only one line", kToday, "", 2).rows.isEmpty());
+}
+
+TEST(BatchPaste, LinesWithAnUnreadableDateOrTooManyDecimalsRefuseTheWholePaste)
+{
+    const struct {
+        const char* text;
+        int decimals;
+        QList<int> refused;
+    } cases[] = {
+        {"A\tnot a date\t1\tR\t10\r\n", 2, {1}},
+        {"A\t25-01-2025\t1\tR\t99.999\r\n", 2, {1}},
+        {"A\t25-01-2025\t1\tR\t99.999\r\n", 3, {}},
+        {"A\t25-01-2025\t1\tR\t1.2345\r\n", 3, {1}},
+        {"A\t25-01-2025\t1\tR\t0.00001\r\n", 3, {1}},  // past a currency number's four places
+        {"A\t25-01-2025\t1\tR\t5\r\nB\t31-02-2025\t2\tR\t5\r\nC\t25-01-2025\t3\tR\t5.001\r\n", 2, {2, 3}},
+    };
+    for (const auto& c : cases) {
+        const Pasted p = paste(c.text, kToday, "HSB-001", c.decimals);
+        EXPECT_EQ(p.refused, c.refused) << c.text;
+        EXPECT_EQ(p.rows.isEmpty(), !c.refused.isEmpty()) << c.text;
+    }
 }
 
 // The first free number reads the register of the face's account.

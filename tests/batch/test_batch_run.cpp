@@ -63,7 +63,7 @@ TEST_P(BatchRun, ThreeRowsReachTheFaceInOrderAndTheFourthTickEndsTheRun)
         EXPECT_EQ(rows[i].cno, 50 + i);
         EXPECT_EQ(rows[i].party, "ACME");
         EXPECT_EQ(rows[i].ref, "REF9");
-        EXPECT_DOUBLE_EQ(rows[i].amt, 333.33);
+        EXPECT_DOUBLE_EQ(rows[i].amt, i < 2 ? 333.33 : 333.34);
         EXPECT_EQ(rows[i].accKey, acc);
     }
     EXPECT_EQ(rows[0].cdate, "2024-08-31");
@@ -94,7 +94,8 @@ TEST_P(BatchRun, EveryPageCarriesTheFiguresAndWordsOfItsRowsAmount)
 {
     frmBPrint& w = batch();
     w.model->setRows(Batch::paste("A\t31-08-2024\t1\t\t100\nB\t30-09-2024\t2\t\t250\nC\t31-10-2024\t3\t\t1000\n",
-                                  EntryFixture::kToday, "HSB-001", 2));
+                                  EntryFixture::kToday, "HSB-001", 2)
+                       .rows);
     face->chSec->setChecked(true);  // a security cheque would lose its date
     start(w);
     EXPECT_FALSE(face->chSec->isChecked());

@@ -125,7 +125,7 @@ TEST(BatchModeRows, OneRowPerMemberTheTotalDividedByTheMembersNumbersFromTheStar
     const Rows rows = batchRows({"B", "A", "C"}, g);
     EXPECT_EQ(columnOf(rows, Batch::Payee), (QStringList{"B", "A", "C"}));
     EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000200", "000201", "000202"}));
-    EXPECT_EQ(columnOf(rows, Batch::Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(columnOf(rows, Batch::Amount), (QStringList{"333.33", "333.33", "333.34"}));
     EXPECT_EQ(columnOf(rows, Batch::ChequeDate), (QStringList{"31-01-2024", "29-02-2024", "31-03-2024"}));
     EXPECT_TRUE(batchRows({}, g).isEmpty());
 }

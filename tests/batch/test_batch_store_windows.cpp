@@ -103,7 +103,7 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     press(w.Command6);
     EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
     EXPECT_EQ(w.model->rowCount(), 0);
-    EXPECT_EQ(w.txtCno->text(), "000050");  // left alone
+    EXPECT_EQ(w.txtCno->text(), "000053");  // the first number after the stored ones
     const auto rows = Reader::cheques();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].accKey, acc);
@@ -120,7 +120,7 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     const auto all = Reader::cheques();
     ASSERT_EQ(all.size(), 6);
     EXPECT_DOUBLE_EQ(all[5].amt, 0);
-    EXPECT_DOUBLE_EQ(all[5].amtRec, 333.33);
+    EXPECT_DOUBLE_EQ(all[5].amtRec, 333.34);
     EXPECT_EQ(all[5].status, "Received");
 
     // The title row alone: no question, no message.
@@ -186,7 +186,7 @@ TEST_P(StoreWindows, BatchModeMakesOneRowPerMemberOfTheCompanysBatch)
     QTest::mouseClick(w.Command3, Qt::LeftButton);
     EXPECT_EQ(columnOf(w.model->rows(), Batch::Payee), (QStringList{"Zed", "Amy", "O'Brien"}));
     EXPECT_EQ(columnOf(w.model->rows(), Batch::Cno), (QStringList{"000200", "000201", "000202"}));
-    EXPECT_EQ(columnOf(w.model->rows(), Batch::Amount), QStringList(3, "333.33"));
+    EXPECT_EQ(columnOf(w.model->rows(), Batch::Amount), (QStringList{"333.33", "333.33", "333.34"}));
     EXPECT_EQ(columnOf(w.model->rows(), Batch::ChequeDate),
               (QStringList{"31-01-2024", "29-02-2024", "31-03-2024"}));
 

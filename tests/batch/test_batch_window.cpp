@@ -135,7 +135,51 @@ TEST_P(BatchWindow, GenerateWarnsOfAZeroTotalAndGoesOn)
 
     gDecimals = "1000";
     generate(w, "1000", "3");
-    EXPECT_EQ(column(w, Batch::Amount), QStringList(3, "333.333"));
+    EXPECT_EQ(column(w, Batch::Amount), (QStringList{"333.333", "333.333", "333.334"}));
+}
+
+TEST_P(BatchWindow, TheRowsAddUpToTheTotalShownBesideTheGrid)
+{
+    frmBPrint& w = batch();
+    EXPECT_TRUE(w.lblSum->isVisible());
+    EXPECT_EQ(w.lblSum->text(), "");
+    const struct {
+        const char* divisor;
+        const char* total;
+        const char* count;
+        const char* last;
+        const char* sum;
+    } cases[] = {{"100", "10000.00", "12", "833.37", "10,000.00"}, {"1000", "10000.000", "12", "833.337", "10,000.000"},
+                 {"100", "100.00", "3", "33.34", "100.00"},        {"1000", "100.000", "3", "33.334", "100.000"},
+                 {"100", "1000.00", "7", "142.84", "1,000.00"},    {"1000", "1000.000", "7", "142.858", "1,000.000"}};
+    for (const auto& c : cases) {
+        gDecimals = c.divisor;
+        generate(w, c.total, c.count);
+        EXPECT_EQ(column(w, Batch::Amount).last(), c.last) << c.total << " / " << c.count;
+        EXPECT_EQ(w.lblSum->text(), c.sum) << c.total << " / " << c.count;
+    }
+    // The sum follows the rows: a row deleted, then none.
+    clickRow(w, 7);
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::keyClick(w.FG, Qt::Key_Delete);
+    EXPECT_EQ(w.lblSum->text(), "857.142");
+    w.Command2_Click();
+    EXPECT_EQ(w.lblSum->text(), "");
+}
+
+TEST_P(BatchWindow, AnEmptiedStartingNumberIsTheFirstFreeOneOfTheAccount)
+{
+    addCheque(acc, 20, 5);
+    frmBPrint& w = batch();
+    w.txtCno->setText("000050");
+    w.txtCno->setFocus();
+    w.txtCno->selectAll();
+    QTest::keyClick(w.txtCno, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtCno->text(), "000021");
+    w.txtAmt->setText("300");
+    w.txtNo->setText("3");
+    w.Command3_Click();
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000021", "000022", "000023"}));
 }
 
 TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOnlyTheTotal)
@@ -258,13 +302,13 @@ TEST_P(BatchWindow, ThePasteReplacesTheRowsWithTheClipboards)
 {
     frmBPrint& w = batch();
     generate(w, "300", "3");
-    QGuiApplication::clipboard()->setText("B\tnext week\t7\tX\t12.5\r\nC\r\nD\t01-02-2025");
+    QGuiApplication::clipboard()->setText("B\t\t7\tX\t12.5\r\nC\r\nD\t01-02-2025");
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     ASSERT_EQ(w.model->rowCount(), 2);
     EXPECT_EQ(w.model->row(1), (Batch::Row{"1", "01-03-2024", "B", "01-03-2024", "HSB-001", "7", "X", "12.50", ""}));
     EXPECT_EQ(w.model->row(2), (Batch::Row{"2", "01-03-2024", "C", "", "HSB-001", "", "", "", ""}));
 
-    QGuiApplication::clipboard()->setText("B\tnext week\t7\tX\t12.5\nC\nD\t01-02-2025");
+    QGuiApplication::clipboard()->setText("B\t\t7\tX\t12.5\nC\nD\t01-02-2025");
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     EXPECT_EQ(w.model->rowCount(), 2);
 
@@ -272,6 +316,28 @@ TEST_P(BatchWindow, ThePasteReplacesTheRowsWithTheClipboards)
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     EXPECT_EQ(w.model->rowCount(), 0);
     EXPECT_EQ(w.FG->horizontalHeader()->count(), 9);
+}
+
+TEST_P(BatchWindow, APasteWithUnreadableDatesOrTooManyDecimalsIsRefusedWhole)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    const Batch::Rows before = w.model->rows();
+    QGuiApplication::clipboard()->setText("A\t25-01-2025\t1\tR\t10\r\nB\tnot a date\t2\tR\t10\r\n"
+                                          "C\t25-01-2025\t3\tR\t99.999\r\n");
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblPasteRefused->text().arg("2, 3")});
+    EXPECT_EQ(w.model->rows(), before);
+    EXPECT_EQ(w.lblSum->text(), "300.00");
+
+    // Three decimals are the account's own on a three-decimal account.
+    gDecimals = "1000";
+    DialogSeam::clear();
+    QGuiApplication::clipboard()->setText("C\t25-01-2025\t3\tR\t99.999\r\n");
+    QTest::mouseClick(w.Command9, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    ASSERT_EQ(w.model->rowCount(), 1);
+    EXPECT_EQ(w.model->row(1)[Batch::Amount], "99.999");
 }
 
 QUILLET_ENGINES(BatchWindow);

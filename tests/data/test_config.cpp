@@ -248,3 +248,83 @@ TEST_F(ServerConnection, ASuccessfulTestClearsTheReason)
     EXPECT_FALSE(dlg->lblReason->isVisible());
     Forms::unload<frmSQL>();
 }
+
+TEST(ConfigFiles, TheUsersCopyComesBeforeTheSharedDefault)
+{
+    TempHome home;
+    const QString own = QDir(home.config()).filePath("path.txt");
+    home.writeFile("path.txt", "shared;db;u;p\n");
+    MainMod::readPath();
+    EXPECT_EQ(gSqlHost, "shared") << "no copy of the user's: the shared default";
+
+    // The connection dialog's Save writes the user's copy, the user's alone.
+    frmSQL* dlg = Forms::get<frmSQL>();
+    dlg->txthost->setText(" own:5433 ");
+    dlg->txtData->setText("books, 2024");
+    dlg->txtUser->setText("clerk");
+    dlg->txtPass->setText("pa ss'x,y");
+    dlg->Command1_Click();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup), 0);
+    MainMod::readPath();
+    EXPECT_EQ(gSqlHost, "own:5433");
+    EXPECT_EQ(gSqlDb, "books, 2024");
+    EXPECT_EQ(gSqlUser, "clerk");
+    EXPECT_EQ(gSqlPass, "pa ss'x,y");
+    {
+        QFile shared(QDir(home.home()).filePath("path.txt"));
+        ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
+        EXPECT_EQ(shared.readAll(), "shared;db;u;p\n") << "the shared default is never written";
+    }
+
+    // A value the file cannot hold keeps the earlier copy and says why.
+    for (const char* bad : {"a\"b", "a;b", "a\nb"}) {
+        DialogSeam::clear();
+        dlg->txtUser->setText(bad);
+        dlg->Command1_Click();
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << bad;
+        EXPECT_TRUE(DialogSeam::messages().first().startsWith("The connection settings could not be saved:\n"));
+        MainMod::readPath();
+        EXPECT_EQ(gSqlUser, "clerk") << bad;
+    }
+    Forms::unloadAll();
+
+    // database.dat and search.dat are looked up the same way.
+    const QString folder = QDir(home.home()).filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile(folder + "/Quillet.db").open(QIODevice::WriteOnly);
+    home.writeFile("database.dat", "/nowhere/Quillet.db\n");
+    {
+        QFile f(QDir(home.config()).filePath("database.dat"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write((folder + "/Quillet.db\n").toUtf8());
+    }
+    EXPECT_EQ(MainMod::getDbPath(), folder + "/Quillet.db");
+    EXPECT_EQ(MainMod::configFile("search.dat"), QDir(home.home()).filePath("search.dat"));
+    gSqlHost.clear();
+}
+
+TEST(ConfigFiles, TemplatesAreReadFromTheDataFolderFirstAndWrittenOnlyThere)
+{
+    TempHome home;
+    const QDir shipped(QDir(home.home()).filePath("Reports"));
+    // The shipped samples, as beside a build-folder program.
+    const QString sample = shipped.filePath("rptChPv1.rpt");
+    EXPECT_EQ(MainMod::templateFile("Reports", "rptChPv1.rpt"), sample);
+    EXPECT_EQ(MainMod::dataTemplateFile("Reports", "rptChPv1.rpt"),
+              QDir(home.data()).filePath("Reports/rptChPv1.rpt"));
+    ASSERT_TRUE(QDir(home.data()).mkpath("Reports"));
+    QFile(QDir(home.data()).filePath("Reports/rptChPv1.rpt")).open(QIODevice::WriteOnly);
+    EXPECT_EQ(MainMod::templateFile("Reports", "rptChPv1.rpt"), QDir(home.data()).filePath("Reports/rptChPv1.rpt"));
+    for (const char* bad : {"../rptChPv1.rpt", "a/b.rpt", ""}) {
+        EXPECT_EQ(MainMod::templateFile("Reports", bad), "") << bad;
+        EXPECT_EQ(MainMod::dataTemplateFile("Reports", bad), "") << bad;
+    }
+    EXPECT_EQ(MainMod::templateFile("..", "x.rpt"), "");
+
+    // No usable data folder: nowhere to write, the shipped sample still read.
+    QFile::remove(QDir(home.data()).filePath("Reports/rptChPv1.rpt"));
+    home.writeFile("database.dat", "/nowhere/Quillet.db\n");
+    EXPECT_EQ(MainMod::dataTemplateFile("Reports", "rptChPv1.rpt"), "");
+    EXPECT_EQ(MainMod::templateFile("Reports", "rptChPv1.rpt"), sample);
+}

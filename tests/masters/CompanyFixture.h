@@ -35,9 +35,11 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(bytes);
     }
+    // A layout as the program reads it: the data folder's copy, else the one
+    // beside the program.
     static QByteArray readRpt(const QString& name)
     {
-        QFile f(rptFile(name));
+        QFile f(MainMod::templateFile(QStringLiteral("Rpt"), name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 

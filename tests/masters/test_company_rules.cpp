@@ -143,6 +143,10 @@ TEST_P(CompanyRules, LayoutCopies)
     ASSERT_TRUE(Companies::copyLayouts(7, &error)) << error.toStdString();
     EXPECT_EQ(readRpt("rptPV7.rpx"), pv);
     EXPECT_EQ(readRpt("rptRV7.rpx"), rv);
+    // The copies go into the data folder; the program's folder is never written.
+    EXPECT_TRUE(QFileInfo::exists(QDir(home->data()).filePath("Rpt/rptPV7.rpx")));
+    EXPECT_TRUE(QFileInfo::exists(QDir(home->data()).filePath("Rpt/rptRV7.rpx")));
+    EXPECT_EQ(QDir(rptDir()).entryList(QDir::Files), QStringList({"rptPV1.rpx", "rptRV1.rpx"}));
 
     // An existing copy stays as it is; only the missing one is made.
     writeRpt("rptPV8.rpx", "own");

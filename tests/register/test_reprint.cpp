@@ -235,6 +235,77 @@ TEST_P(RegisterReprint, AFailedStatusUpdateIsShownAndTheRunGoesOn)
     EXPECT_EQ(status(r2), "Printed");
 }
 
+// A three-decimal account's cheques reprinted with the bank filter "All":
+// each page carries the figures and words of the cheque's first print,
+// taken from the stored amount; a row whose amount cannot be read is
+// refused by number and the run goes on.
+TEST_P(RegisterReprint, AReprintPrintsTheStoredAmountAtItsAccountsDecimals)
+{
+    const int tri = account("TRI-001", {{"ar", "1000"}});
+    const struct {
+        const char* payee;
+        double amount;
+        const char* typed;    // as the first print was typed
+        const char* figures;  // on the page
+    } cases[] = {{"ONE", 99999.999, "99999.999", "99,999.999"},
+                 {"TWO", 1234.567, "1234.567", "1,234.567"},
+                 {"THREE", 0.005, "0.005", "0.005"}};
+    QMap<QString, QStringList> firstPrint;
+    QList<int> keys;
+    for (const auto& c : cases) {
+        keys << Db::insert(Db::main(), "tblChequeDet",
+                           {{"AccAutokey", tri}, {"compAutokey", 1}, {"party", c.payee}, {"odate", kToday},
+                            {"cdate", QDate(2024, 5, 6)}, {"amt", c.amount}, {"bank", "TRI-001"}, {"ref", "T"},
+                            {"cno", 70 + keys.size()}, {"userAutokey", 1}, {"amtRec", 0.0},
+                            {"status", "Prepared"}, {"sec", "0"}});
+        // The first print, as the face prints a typed cheque.
+        face->loadAccount(tri);
+        gBatchPrint = true;
+        ASSERT_TRUE(face->printDriven({c.payee, QDate(2024, 5, 6), c.typed, "T", std::nullopt}));
+        gBatchPrint = false;
+        const PdfWords::Page page = PdfWords::firstPage(jobs().last());
+        ASSERT_TRUE(wordWith(page, c.figures)) << page.texts().join(' ').toStdString();
+        firstPrint[c.payee] = page.texts();
+    }
+    // A stored value that is no amount.
+    const int bad = Db::insert(Db::main(), "tblChequeDet",
+                               {{"AccAutokey", tri}, {"compAutokey", 1}, {"party", "BAD"}, {"odate", kToday},
+                                {"cdate", QDate(2024, 5, 6)}, {"amt", 1.0}, {"bank", "TRI-001"}, {"ref", "T"},
+                                {"cno", 77}, {"userAutokey", 1}, {"amtRec", 0.0}, {"status", "Prepared"},
+                                {"sec", "0"}});
+    const bool sqlite = Db::main().driverName() == "QSQLITE";
+    ASSERT_TRUE(Db::exec(Db::main(), QString("UPDATE tblChequeDet SET amt = %1 WHERE CAutokey = %2")
+                                         .arg(sqlite ? "'abc'" : "'NaN'::float8")
+                                         .arg(bad)));
+    const int printedBefore = jobs().size();
+
+    w->pcmbBank->setEditText("All");
+    w->cmd11->click();
+    DialogSeam::clear();
+    for (int r = 2; r < w->Rows() - 2; ++r)
+        if (keys.contains(w->TextMatrix(r, 0).toInt()) || w->TextMatrix(r, 0).toInt() == bad)
+            click(r);
+    runToTheEnd();
+
+    const QStringList files = jobs().mid(printedBefore);
+    ASSERT_EQ(files.size(), 3);
+    for (const QString& file : files) {
+        const PdfWords::Page page = PdfWords::firstPage(file);
+        const auto payee = std::find_if(std::begin(cases), std::end(cases),
+                                        [&](const auto& c) { return page.find(c.payee); });
+        ASSERT_NE(payee, std::end(cases)) << page.texts().join(' ').toStdString();
+        EXPECT_EQ(page.texts(), firstPrint[payee->payee]) << payee->payee;
+    }
+    const QStringList messages = DialogSeam::messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const QString& m) { return m.contains("000077") && m.contains("not printed"); }),
+              1)
+        << messages.join('|').toStdString();
+    EXPECT_EQ(status(bad), "Prepared");
+    for (int key : keys)
+        EXPECT_EQ(status(key), "Printed");
+}
+
 QUILLET_ENGINES(RegisterReprint);
 
 }  // namespace

@@ -538,6 +538,41 @@ TEST_P(RowActions, ReceivedEntryAndBoxes)
     EXPECT_EQ(d->cmbStatus->currentText(), "Deposited");
 }
 
+TEST_P(RowActions, AReceivedChequeKeepsItsAccountsDecimals)
+{
+    addAccount("TRI-1", 1, "1000");
+    frmRep* w = openWindow();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    frmRecieve* d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    activate(d);
+    const struct {
+        const char* bank;
+        const char* shown;
+        double stored;
+    } cases[] = {{"TRI-1", "5000.125", 5000.125}, {"AB-1", "5000.13", 5000.13}};
+    for (const auto& c : cases) {
+        fill(d, c.bank, "Giver", "43", "5000.125", "Received");
+        EXPECT_EQ(d->Text1->text(), c.shown) << c.bank;
+        DialogSeam::clear();
+        d->Command1_Click();
+        EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+        EXPECT_EQ(d->Label3->text(), QString("Last Added : ") + c.shown);
+        const int key = Db::scalar(db(), "SELECT MAX(CAutokey) FROM tblChequeDet").toInt();
+        EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), c.stored) << c.bank;
+    }
+    const int tri = Db::scalar(db(), "SELECT MIN(CAutokey) FROM tblChequeDet WHERE bank = 'TRI-1'").toInt();
+    d->Command2_Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    frmRecieve::openEdit(w, tri);
+    d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->Text1->text(), "5000.125");
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Cleared"));
+    d->Command1_Click();
+    EXPECT_DOUBLE_EQ(cell(tri, "amtRec").toDouble(), 5000.125);
+}
+
 TEST_P(RowActions, ReceivedEditMovesTheEntryDateAndEmptiesAStatusOutsideItsList)
 {
     frmRep* w = openWindow();

@@ -41,19 +41,24 @@ TEST(RowRules, NumberAndAmountBoxes)
     EXPECT_EQ(issuedAmountText("1234.5", 3), "1234.500");
     EXPECT_EQ(issuedAmountText("12x", 2), "12x");  // kept as typed, for Save to refuse
 
-    EXPECT_EQ(receivedAmountText("7").text, "07.00");
-    EXPECT_EQ(receivedAmountText("1234.5").text, "1234.50");
-    EXPECT_EQ(receivedAmountText("-3").text, "-03.00");
-    EXPECT_EQ(receivedAmountText("abc").text, "abc");
-    EXPECT_FALSE(receivedAmountText("abc").zero);
-    const ReceivedAmount zero = receivedAmountText("0.001");
+    EXPECT_EQ(receivedAmountText("7", 2).text, "07.00");
+    EXPECT_EQ(receivedAmountText("1234.5", 2).text, "1234.50");
+    EXPECT_EQ(receivedAmountText("5000.125", 3).text, "5000.125");
+    EXPECT_EQ(receivedAmountText("7", 3).text, "07.000");
+    EXPECT_EQ(receivedAmountText("-3", 2).text, "-03.00");
+    EXPECT_EQ(receivedAmountText("abc", 2).text, "abc");
+    EXPECT_FALSE(receivedAmountText("abc", 2).zero);
+    const ReceivedAmount zero = receivedAmountText("0.001", 2);
     EXPECT_TRUE(zero.zero);
     EXPECT_EQ(zero.text, "1.00");
+    EXPECT_FALSE(receivedAmountText("0.001", 3).zero);
+    EXPECT_EQ(receivedAmountText("0.0004", 3).text, "1.000");
 
     EXPECT_EQ(storedAmount("1234.5678", 3), 1234.568);
     EXPECT_EQ(storedAmount("1234.5678", 2), 1234.57);
     EXPECT_FALSE(storedAmount("x", 2));
-    EXPECT_EQ(lastAddedText("1234.500"), "Last Added : 1234.50");
+    EXPECT_EQ(lastAddedText("1234.500", 2), "Last Added : 1234.50");
+    EXPECT_EQ(lastAddedText("5000.125", 3), "Last Added : 5000.125");
 }
 
 TEST(ReprintRunSteps, VisitsEveryRowOncePerTickWithTheTimerStoppedMeanwhile)

@@ -145,6 +145,22 @@ TEST(CurrencyNumber, ExactFromTextAndDouble)
     EXPECT_FALSE(Currency::fromWhole(Currency::MaxWhole + 1).has_value());
 }
 
+TEST(CurrencyNumber, ExactAmountsKeepNoMoreDecimalsThanTheirAccount)
+{
+    const struct {
+        const char* text;
+        int decimals;
+        std::optional<qint64> raw;  // nothing: refused
+    } cases[] = {{"99.99", 2, 999900},     {"99.990", 2, 999900}, {"99.999", 2, {}},     {"99.999", 3, 999990},
+                 {"0.005", 2, {}},         {"0.0050", 3, 50},     {"1.2345", 3, {}},     {"0.00001", 3, {}},
+                 {"1,234.5", 2, 12345000}, {"-3.25", 2, -32500},  {"1e2", 2, 1000000},   {"abc", 2, {}},
+                 {"", 2, {}}};
+    for (const auto& c : cases) {
+        const auto v = exactAmount(QString::fromLatin1(c.text), c.decimals);
+        EXPECT_EQ(v ? std::optional(v->raw()) : std::nullopt, c.raw) << c.text << " at " << c.decimals;
+    }
+}
+
 TEST(CurrencyNumber, ShortestText)
 {
     const struct {

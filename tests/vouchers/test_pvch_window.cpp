@@ -314,4 +314,50 @@ TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
     Forms::unload<frmRPV>();
 }
 
+TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsTheSumOfItsLines)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t4000.5\r\nB2\t\tFee\t900.249\r\n");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    const int key = w->lblRef->text().toInt();
+    w->close();
+
+    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->lblTotal->text(), "4900.749");
+    EXPECT_EQ(found->txtAmount->text(), "4900.749");  // the stored cheque's
+
+    QTemporaryDir out;
+    modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+    modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+    found->Command12->click();
+    frmRP* page = Forms::existing<frmRP>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
+    const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
+    EXPECT_TRUE(printed.find("4900.749")) << printed.texts().join(' ').toStdString();
+    EXPECT_FALSE(printed.find("0.00")) << printed.texts().join(' ').toStdString();
+}
+
+TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t10\r\n");
+    w->lblCNo->setText(QStringLiteral("12.7"));
+    DialogSeam::clear();
+    EXPECT_FALSE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The cheque number \"12.7\" is not a whole number. Nothing was saved."});
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet") + count("SELECT count(*) FROM tblPV"), 0);
+    w->lblCNo->setText(QStringLiteral("12.0"));  // a whole number all the same
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 12"), 1);
+}
+
 QUILLET_ENGINES(PVChWindow);

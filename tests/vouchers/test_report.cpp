@@ -270,6 +270,30 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
     EXPECT_TRUE(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("../x.rpx")).isEmpty());
 }
 
+TEST_P(ReportTest, ACopyInTheDataFolderComesFirstAndShowsTheShippedPicture)
+{
+    // A company's layout copy, as company creation makes it: in the data
+    // folder's Rpt, without the sample's picture beside it.
+    const QString copy = QDir(home->data()).filePath(QStringLiteral("Rpt/rptPV5.rpx"));
+    ASSERT_TRUE(QDir(home->data()).mkpath(QStringLiteral("Rpt")));
+    ASSERT_TRUE(QFile::copy(rpt(QStringLiteral("rptPV1.rpx")), copy));
+    ASSERT_TRUE(QFile::copy(rpt(QStringLiteral("rptPV1.rpx")), rpt(QStringLiteral("rptPV5.rpx"))));
+    QFile spoilt(rpt(QStringLiteral("rptPV5.rpx")));
+    ASSERT_TRUE(spoilt.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    spoilt.write("beside the program: never read while the data folder has a copy");
+    spoilt.close();
+
+    EXPECT_EQ(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("rptPV5.rpx")), copy);
+    auto r = modReport::loadTemplate(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("rptPV5.rpx")));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(r->control(QStringLiteral("PageHeader"), QStringLiteral("Image1"))->picture.size(),
+              QImage(rpt(QStringLiteral("logo.png"))).size());
+    // Company 1 has no copy of its own: the shipped sample.
+    EXPECT_EQ(modReport::templatePath(QStringLiteral("Rpt"), QStringLiteral("rptPV1.rpx")),
+              rpt(QStringLiteral("rptPV1.rpx")));
+}
+
 TEST_P(ReportTest, TheLogoPathClearsReplacesOrKeepsTheTemplatesPicture)
 {
     const QString other = out.filePath(QStringLiteral("other.png"));
