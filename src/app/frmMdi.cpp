@@ -320,6 +320,10 @@ void frmMdi::Form_MouseMove() { restoreIcons(); }
 
 void frmMdi::hoverIcon(int n)
 {
+    // One icon is lit at a time: the one under the mouse.
+    for (int m = 0; m < 10; ++m)
+        if (m != n)
+            Image[m]->setPixmap(Normal[m]->pixmap());
     Image[n]->setPixmap(Hover[n]->pixmap());
     for (const IconBar::Icon& icon : IconBar::icons()) {
         if (imageIndex(icon.image) == n)
@@ -480,6 +484,13 @@ bool frmMdi::eventFilter(QObject* watched, QEvent* e)
                 return true;
             }
         }
+    }
+    if (e->type() == QEvent::Leave) {
+        // The mouse has left the icon, for whatever lies beside it or out of
+        // the window: its normal picture comes back.
+        for (int n = 0; n < 10; ++n)
+            if (watched == Image[n])
+                Image[n]->setPixmap(Normal[n]->pixmap());
     }
     if (e->type() == QEvent::MouseButtonRelease) {
         auto* me = static_cast<QMouseEvent*>(e);

@@ -10,6 +10,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "masters/WindowKit.h"
+#include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
@@ -60,6 +61,17 @@ bool BatchRun::start(const QString& question, bool addToReport)
         face->chSec->setChecked(false);
     cntr = 1;
     m_running = true;
+    m_cancelled = false;
+    m_printed = 0;
+    m_recorded = 0;
+    if (auto* window = qobject_cast<QWidget*>(parent()); window && m_caption.isEmpty())
+        m_caption = window->windowTitle();
+    // Esc on the preview, whose strip advertises it, stops the run too.
+    frmPrevew::setDriverCancel([self = QPointer<BatchRun>(this)] {
+        if (self)
+            self->cancel();
+    });
+    showProgress(1, m_grid.count());
     m_timer->start();
     return true;
 }
@@ -73,30 +85,79 @@ void BatchRun::tick()
     QPointer<BatchRun> self(this);
     QScopedValueRollback<bool> stepping(m_stepping, true);
     // One row, not the whole grid: a long batch costs each tick the same.
-    if (cntr > m_grid.count()) {
+    const int count = m_grid.count();
+    if (cntr > count) {
         m_running = false;
+        finish();
         Forms::unload<frmPrevew>();
         m_grid.end();
+        MsgBox(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded), QMessageBox::Ok,
+               QMessageBox::Information);
         return;
     }
     const int r = cntr;
     const Batch::Row row = m_grid.row(r);
+    showProgress(r, count);
     const Outcome outcome = printRow(r, row);
     if (!self)
         return;
     switch (outcome) {
     case Outcome::Printed:
         ++cntr;
-        if (m_running)
+        ++m_printed;
+        if (gAddToReport)
+            ++m_recorded;
+        if (m_cancelled) {
+            m_stepping = false;
+            cancel();
+        } else if (m_running) {
             m_timer->start();
+        }
         return;
     case Outcome::NotPrinted:
         stopAfter(r - 1, m_msg.stopped->text().arg(row.value(Batch::Cno)).arg(r));
         return;
     case Outcome::NotRecorded:
+        ++m_printed;
         stopAfter(r, m_msg.notRecorded->text().arg(row.value(Batch::Cno)).arg(r));
         return;
     }
+}
+
+void BatchRun::cancel()
+{
+    if (!m_running)
+        return;
+    if (m_stepping) {
+        // The cheque in hand is printed and recorded first.
+        m_cancelled = true;
+        return;
+    }
+    const int total = m_printed + m_grid.count() - (cntr - 1);
+    m_timer->stop();
+    m_running = false;
+    finish();
+    m_grid.removeFirst(cntr - 1);
+    cntr = 1;
+    // Esc may come from the preview's own key handler.
+    PrintEngine::unloadLater<frmPrevew>();
+    MsgBox(m_msg.cancelled->text().arg(m_printed).arg(total).arg(m_recorded), QMessageBox::Ok,
+           QMessageBox::Information);
+}
+
+void BatchRun::showProgress(int row, int of)
+{
+    if (auto* window = qobject_cast<QWidget*>(parent()))
+        window->setWindowTitle(m_caption + QStringLiteral(" - ") + m_msg.progress->text().arg(row).arg(of));
+}
+
+void BatchRun::finish()
+{
+    m_cancelled = false;
+    frmPrevew::setDriverCancel({});
+    if (auto* window = qobject_cast<QWidget*>(parent()); window && !m_caption.isEmpty())
+        window->setWindowTitle(m_caption);
+    m_caption.clear();
 }
 
 BatchRun::Outcome BatchRun::printRow(int r, const Batch::Row& row)
@@ -134,6 +195,7 @@ void BatchRun::stopAfter(int printedRows, const QString& message)
 {
     m_timer->stop();
     m_running = false;
+    finish();
     m_grid.removeFirst(printedRows);
     cntr = 1;
     MsgBox(message, QMessageBox::Ok, QMessageBox::Warning);
@@ -143,6 +205,7 @@ void BatchRun::stop()
 {
     m_timer->stop();
     m_running = false;
+    finish();
 }
 
 BatchMessages makeBatchMessages(QWidget* window)
@@ -159,6 +222,10 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblStopped", QStringLiteral("Cheque %1 (row %2) was not printed. ") + stopped),
         label("lblNotRecorded", QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. ") + stopped),
         label("lblRunning", QStringLiteral("The cheques are being printed. Wait until the run has ended.")),
+        label("lblProgress", QStringLiteral("Printing cheque %1 of %2 (Esc stops)")),
+        label("lblEnded", QStringLiteral("The printing has ended: %1 of %2 cheques printed, %3 recorded in the register.")),
+        label("lblCancelled", QStringLiteral("The printing was stopped: %1 of %2 cheques printed, %3 recorded in the "
+                                             "register. The cheques not printed are still in the list.")),
         label("lblUnreadable", QStringLiteral("Row %1 cannot be stored: its dates, cheque number or amount cannot be "
                                               "read. Nothing has been stored.")),
         label("lblNotStored", QStringLiteral("The cheques could not be stored, none of them has been added: %1")),

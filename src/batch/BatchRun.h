@@ -31,6 +31,9 @@ public:
         QLabel* stopped = nullptr;      // %1 cheque number, %2 row
         QLabel* notRecorded = nullptr;  // %1 cheque number, %2 row
         QLabel* running = nullptr;
+        QLabel* progress = nullptr;   // %1 the cheque in hand, %2 the cheques of the run
+        QLabel* ended = nullptr;      // %1 printed, %2 of the run, %3 recorded
+        QLabel* cancelled = nullptr;  // %1 printed, %2 of the run, %3 recorded
     };
 
     BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent);
@@ -43,6 +46,9 @@ public:
     bool start(const QString& question, bool addToReport);
     void tick();
     void stop();
+    // Esc during a run: stops it after the cheque in hand (at once between
+    // two cheques); the cheques printed leave the list, the rest stay.
+    void cancel();
     bool running() const { return m_running; }
     int cntr = 1;  // the row the next tick prints
 
@@ -51,12 +57,19 @@ private:
     Outcome printRow(int r, const Batch::Row& row);
     bool refused();
     void stopAfter(int printedRows, const QString& message);
+    // The run is over: the switches' hooks and the window's caption go back.
+    void finish();
+    void showProgress(int row, int of);
 
     QTimer* m_timer;
     Grid m_grid;
     Messages m_msg;
     bool m_running = false;
     bool m_stepping = false;
+    bool m_cancelled = false;  // Esc came while a cheque was in hand
+    int m_printed = 0;         // this run's cheques printed
+    int m_recorded = 0;        // and found in the register
+    QString m_caption;         // the window's caption before the run
 };
 
 // The hidden messages of the run and of storing that the batch windows share
@@ -67,6 +80,9 @@ struct BatchMessages {
     QLabel* stopped;      // %1 cheque number, %2 row
     QLabel* notRecorded;  // %1 cheque number, %2 row
     QLabel* running;
+    QLabel* progress;     // %1 the cheque in hand, %2 the cheques of the run
+    QLabel* ended;        // %1 printed, %2 of the run, %3 recorded
+    QLabel* cancelled;    // %1 printed, %2 of the run, %3 recorded
     QLabel* unreadable;   // %1 row
     QLabel* notStored;    // %1 the database's reason
     QLabel* noMembers;    // %1 the database's reason

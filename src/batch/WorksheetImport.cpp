@@ -26,7 +26,7 @@ Window listWindow(QWidget* window, QLineEdit* Text1, QComboBox* Combo1)
     return {window,
             Text1,
             Combo1,
-            QStringLiteral("Excel Files (*.xls);;All Files (*.*)"),
+            QStringLiteral("Excel Files (*.xls *.xlsx);;All Files (*.*)"),
             QStringLiteral("Cancel was pressed"),
             QStringLiteral("Select the worksheet!"),
             false};

@@ -29,7 +29,7 @@ struct Window {
     bool sheetByText = false;
 };
 
-// The form the payee import and the manual batch share: ".xls" or any file,
+// The form the payee import and the manual batch share: ".xls" and ".xlsx", or any file,
 // their cancel and no-sheet messages, nothing remembered.
 Window listWindow(QWidget* window, QLineEdit* Text1, QComboBox* Combo1);
 

@@ -49,6 +49,12 @@ namespace {
 
 const QString kQuestion = QStringLiteral("Do you want to Print these cheques");
 
+// Twips: the grid's top without and with the import strip above it.
+constexpr int kGridTop = 2460;
+constexpr int kGridBottom = 7425;  // the rows' sum stands below
+constexpr int kImportTop = 2310;
+constexpr int kImportHeight = 540;
+
 QLabel* caption(QWidget* parent, const QString& name, const QString& text, int left, int top, int width)
 {
     auto* l = new QLabel(text, parent);
@@ -144,17 +150,19 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     Command6 = WindowKit::button(this, QStringLiteral("Command6"), QStringLiteral("Just Add To PDC"), 9480, 1770, 1800, 420);
     Command10 = WindowKit::button(this, QStringLiteral("Command10"), QStringLiteral("Add to Received"), 8300, 1770, 1100, 420);
     Command4 = WindowKit::button(this, QStringLiteral("Command4"), QString(), 8300, 150, 300, 300);
+    // The import frame takes a strip of its own between the buttons and the
+    // grid (showImport), so it covers none of the buttons above it.
     Frame2 = new QGroupBox(this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    place(Frame2, 5160, 1890, 6135, 540);
-    Label1_6 = caption(Frame2, QStringLiteral("Label1(6)"), QStringLiteral("Excel File"), 60, 165, 700);
-    Text1 = textBox(Frame2, QStringLiteral("Text1"), QString(), Qt::AlignLeft, 780, 135, 2400);
+    place(Frame2, 90, kImportTop, 11295, kImportHeight);
+    Label1_6 = caption(Frame2, QStringLiteral("Label1(6)"), QStringLiteral("Excel File"), 120, 165, 900);
+    Text1 = textBox(Frame2, QStringLiteral("Text1"), QString(), Qt::AlignLeft, 1080, 135, 5400);
     Text1->setReadOnly(true);
-    Label2 = caption(Frame2, QStringLiteral("Label2"), QStringLiteral("Worksheet"), 3260, 165, 800);
+    Label2 = caption(Frame2, QStringLiteral("Label2"), QStringLiteral("Worksheet"), 6600, 165, 900);
     Combo1 = new QComboBox(Frame2);
     Combo1->setObjectName(QStringLiteral("Combo1"));
     Combo1->setEditable(true);
-    place(Combo1, 4080, 135, 1980, 315);
+    place(Combo1, 7560, 135, 3600, 315);
     Text2 = new QPlainTextEdit(this);
     Text2->setObjectName(QStringLiteral("Text2"));
     place(Text2, 8300, 600, 300, 300);
@@ -173,7 +181,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
     FG->setPalette(white);
     FG->installEventFilter(this);
-    place(FG, 90, 2460, 11295, 4965);
+    place(FG, 90, kGridTop, 11295, kGridBottom - kGridTop);
     // The rows' sum stands under the amount column.
     Label6 = caption(this, QStringLiteral("Label6"), QStringLiteral("Total"), 8370, 7500, 900);
     Label6->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -236,7 +244,9 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
         Timer1,
         {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
          [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
-        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning}, this);
+        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning, m.progress, m.ended,
+         m.cancelled},
+        this);
     connect(Command1, &QPushButton::clicked, this, &frmBPrint::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBPrint::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmBPrint::Command3_Click);
@@ -553,6 +563,8 @@ void frmBPrint::showImport(bool on)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{Frame2, Command8, Command7, Label1_7})
         w->setVisible(on);
+    const int top = on ? kImportTop + kImportHeight + 60 : kGridTop;
+    place(FG, 90, top, 11295, kGridBottom - top);
 }
 
 void frmBPrint::Command8_Click() { WorksheetImport::listWorksheets(importControls()); }
@@ -630,7 +642,11 @@ void frmBPrint::Command5_Click()
 void frmBPrint::keyPressEvent(QKeyEvent* e)
 {
     if (WindowKit::isCancelKey(e)) {
-        Command5_Click();
+        // During a run Esc stops the printing; the window stays with the rows not printed.
+        if (running())
+            run->cancel();
+        else
+            Command5_Click();
         return;
     }
     QDialog::keyPressEvent(e);

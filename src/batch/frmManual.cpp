@@ -184,18 +184,21 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
     txtInt = box(Frame1, QStringLiteral("txtInt"), QStringLiteral("30"), 2040, 270, 1000);
     txtInt->setAlignment(Qt::AlignRight);
 
+    // The import: each box with its caption, the columns the import reads below.
     Frame2 = new QGroupBox(QStringLiteral("Import From Excel"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    place(Frame2, 3540, 1020, 7470, 900);
-    Text1 = box(Frame2, QStringLiteral("Text1"), QString(), 120, 270, 3000);
+    place(Frame2, 3540, 1020, 7470, 1260);
+    caption(Frame2, QStringLiteral("Label1(5)"), QStringLiteral("Excel File"), 120, 300, 900);
+    Text1 = box(Frame2, QStringLiteral("Text1"), QString(), 1080, 270, 3840);
     Text1->setReadOnly(true);
-    Combo1 = new QComboBox(Frame2);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    place(Combo1, 3240, 270, 1700, 315);
     Command8 = WindowKit::button(Frame2, QStringLiteral("Command8"), QStringLiteral("Open"), 5040, 240, 1000, 375);
     Command7 = WindowKit::button(Frame2, QStringLiteral("Command7"), QStringLiteral("Import Data"), 6120, 240, 1250, 375);
+    caption(Frame2, QStringLiteral("Label4"), QStringLiteral("Worksheet"), 120, 690, 900);
+    Combo1 = new QComboBox(Frame2);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    place(Combo1, 1080, 660, 3840, 315);
     caption(Frame2, QStringLiteral("Label3"),
-            QStringLiteral("Columns: Pay Against, Cheque Date, Cheque#, Ref, Amount"), 120, 620, 7200);
+            QStringLiteral("Columns: Pay Against, Cheque Date, Bank, Cheque#, Ref, Amount"), 120, 1000, 7200);
 
     fg = new QTableWidget(this);
     fg->setObjectName(QStringLiteral("fg"));
@@ -208,7 +211,7 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
     fg->verticalHeader()->setMinimumSectionSize(px(285));
     fg->verticalHeader()->setDefaultSectionSize(px(285));
     fg->installEventFilter(this);
-    place(fg, 60, 2040, 11010, 4020);
+    place(fg, 60, 2340, 11010, 3720);
 
     Picture1 = WindowKit::bottomBar(this, 11130, 660, 6780);
     Command9 = WindowKit::button(Picture1, QStringLiteral("Command9"), QStringLiteral("&Add Row"), 120, 150, 1600, 375);
@@ -247,7 +250,9 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
                  fg->removeRow(0);
          },
          [this] { Command2_Click(); }},
-        {lblInvalid, messages.notPositive, messages.noAccount, messages.stopped, messages.notRecorded, messages.running}, this);
+        {lblInvalid, messages.notPositive, messages.noAccount, messages.stopped, messages.notRecorded, messages.running,
+         messages.progress, messages.ended, messages.cancelled},
+        this);
 
     connect(Command1, &QPushButton::clicked, this, &frmManual::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmManual::Command2_Click);
@@ -549,7 +554,11 @@ void frmManual::Command5_Click()
 void frmManual::keyPressEvent(QKeyEvent* e)
 {
     if (WindowKit::isCancelKey(e)) {
-        Command5_Click();
+        // During a run Esc stops the printing; the window stays with the rows not printed.
+        if (run->running())
+            run->cancel();
+        else
+            Command5_Click();
         return;
     }
     QDialog::keyPressEvent(e);

@@ -104,6 +104,18 @@ bool markLost(const QString& connectionName, std::optional<bool> lost)
 
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
 
+// Every failed statement comes here, whichever way it ran (a single
+// statement, a batch row, a row of a streamed read, a commit). The driver
+// closes a server connection it finds lost, sometimes only after the
+// failure has been reported (when it frees the statements), so any failure
+// on an open server connection marks it: the next action opens it again if
+// it is closed by then, instead of taking it for one closed on purpose.
+void noteFailure(const QSqlDatabase& db, bool wasOpen)
+{
+    if (wasOpen && isPostgres(db))
+        markLost(db.connectionName(), true);
+}
+
 enum class Health { Works, Reopened, Lost };
 
 // Whether a PostgreSQL connection that was open still answers; one that does
@@ -208,9 +220,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         }
         const bool wasOpen = c->handle != 0;
         const bool inTransaction = c->depth > 0;
-        // The driver closes a connection it finds lost: the next action opens it again.
-        if (wasOpen && !db.isOpen() && isPostgres(db))
-            markLost(db.connectionName(), true);
+        noteFailure(db, wasOpen);
         // The old connection's statements go before it is reopened.
         q.reset();
         c.reset();
@@ -336,6 +346,7 @@ Snapshot Snapshot::open(const QSqlDatabase& db, const QString& sql, const QVaria
         s.m_rows.append(q->record());
     // A read that breaks off is a failure, never a shorter list.
     if (q->lastError().isValid()) {
+        noteFailure(db, true);
         s.m_error = failureText(*q);
         s.m_rows.clear();
     } else {
@@ -367,6 +378,7 @@ Stream::Stream(const QSqlDatabase& db, const QString& sql, const QVariantList& p
     if (!m_q)
         return;
     m_columns = m_q->record();
+    m_db = db;
     m_open = true;
 }
 
@@ -376,8 +388,10 @@ bool Stream::next()
         return false;
     if (m_q->next())
         return true;
-    if (m_q->lastError().isValid())
+    if (m_q->lastError().isValid()) {
+        noteFailure(m_db, true);
         m_error = failureText(*m_q);
+    }
     close();
     return false;
 }
@@ -477,8 +491,10 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     if (q) {
         if (q->next())
             value = q->value(0);
-        else if (q->lastError().isValid())
+        else if (q->lastError().isValid()) {
+            noteFailure(db, true);
             why = failureText(*q);
+        }
         q->finish();
     }
     setError(error, why);
@@ -497,14 +513,16 @@ QString dateText(const QSqlDatabase& db, const QString& column)
     return QStringLiteral("substr(%1, 1, 10)").arg(column);
 }
 
-Transaction::Transaction(QSqlDatabase db) : m_db(db)
+Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db)
 {
     m_outer = conn(m_db)->depth == 0;
     if (m_outer) {
         // SQLite takes the write lock now, waiting out another writer, rather
         // than failing at the first write of a transaction that read first.
-        const QString begin =
-            isPostgres(m_db) ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE");
+        const bool pg = isPostgres(m_db);
+        const QString begin = mode == Mode::ReadOnly ? (pg ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"))
+                              : pg                   ? QStringLiteral("BEGIN")
+                                                     : QStringLiteral("BEGIN IMMEDIATE");
         // Nothing runs before BEGIN, so it repeats safely on a reopened connection.
         if (!run(m_db, begin, {}, Kind::Read, &m_error) && m_error.isEmpty())
             m_error = QStringLiteral("The transaction could not start.");
@@ -550,6 +568,7 @@ bool Transaction::commit(QString* error)
     if (!m_outer)
         return true;
     if (!m_db.commit()) {
+        noteFailure(m_db, true);
         m_error = m_db.lastError().text();
         setError(error, m_error);
         m_db.rollback();
@@ -576,8 +595,10 @@ BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QSt
     // Prepared once for the whole batch: no retry applies inside a transaction.
     m_q = std::make_shared<QSqlQuery>(m_db);
     m_q->setForwardOnly(true);
-    if (!m_q->prepare(insertSql(*t, columns, false)))
-        m_error = m_q->lastError().text();
+    if (!m_q->prepare(insertSql(*t, columns, false))) {
+        noteFailure(m_db, true);
+        m_error = failureText(*m_q);
+    }
 }
 
 bool BatchInsert::add(const QVariantList& values)
@@ -595,6 +616,7 @@ bool BatchInsert::add(const QVariantList& values)
     for (int i = 0; i < m_columns; ++i)
         m_q->bindValue(i, values.at(i));
     if (!m_q->exec()) {
+        noteFailure(m_db, true);
         m_error = failureText(*m_q);
         return false;
     }

@@ -119,6 +119,7 @@ public:
 
 private:
     std::shared_ptr<QSqlQuery> m_q;
+    QSqlDatabase m_db;
     QSqlRecord m_columns;
     QString m_error;
     bool m_open = false;
@@ -152,9 +153,13 @@ QString dateText(const QSqlDatabase& db, const QString& column);
 // (busy timeout) for another writer instead of failing later. When it cannot
 // start, ok() is false and every statement on the connection fails until it
 // ends: nothing is written outside it.
+// A ReadOnly transaction is READ ONLY on the server (plain BEGIN on SQLite)
+// and is meant to be rolled back: what its statements set for the session
+// goes with it.
 class Transaction {
 public:
-    explicit Transaction(QSqlDatabase db);
+    enum class Mode { Write, ReadOnly };
+    explicit Transaction(QSqlDatabase db, Mode mode = Mode::Write);
     ~Transaction();
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }

@@ -1,5 +1,6 @@
 #include "masters/Payees.h"
 
+#include <QSet>
 #include <algorithm>
 
 #include "data/Db.h"
@@ -19,10 +20,14 @@ bool nameBefore(const QString& a, const QString& b)
 // The payees a company sees: its own and the shared ones.
 const QString kSeen = QStringLiteral("(compAutokey = ? OR compAutokey = 0)");
 
+// A stored name against a given one, both trimmed, without regard to case
+// (names stored before names were trimmed may still end in a blank).
+const QString kNameIs = QStringLiteral("lower(trim(partyname)) = lower(?)");
+
 Db::Row rowOf(int compKey, const Payee& p)
 {
     return {{QStringLiteral("compAutokey"), p.allCompanies ? 0 : compKey},
-            {QStringLiteral("partyname"), p.name},
+            {QStringLiteral("partyname"), p.name.trimmed()},
             {QStringLiteral("active"), p.active ? QStringLiteral("1") : QStringLiteral("0")}};
 }
 
@@ -46,7 +51,10 @@ int maxNameLength()
     return length;
 }
 
-bool fits(const QString& name) { return maxNameLength() <= 0 || name.toUcs4().size() <= maxNameLength(); }
+bool fits(const QString& name)
+{
+    return maxNameLength() <= 0 || name.trimmed().toUcs4().size() <= maxNameLength();
+}
 
 namespace {
 // The names a statement gives, sorted without regard to case, so a list box
@@ -81,9 +89,8 @@ std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& na
 {
     const Db::Snapshot rs = Db::Snapshot::open(
         db,
-        QStringLiteral("SELECT partyname FROM tblPartyName WHERE %1 AND %2 LIMIT 1")
-            .arg(Db::ciEquals(QStringLiteral("partyname")), kSeen),
-        {name, compKey});
+        QStringLiteral("SELECT partyname FROM tblPartyName WHERE %1 AND %2 LIMIT 1").arg(kNameIs, kSeen),
+        {name.trimmed(), compKey});
     if (!rs.ok())
         return std::nullopt;
     return !rs.isEmpty();
@@ -112,9 +119,8 @@ std::optional<int> find(const QSqlDatabase& db, int compKey, const QString& name
 {
     const Db::Snapshot rs = Db::Snapshot::open(
         db,
-        QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE %1 AND %2 ORDER BY partyAutokey")
-            .arg(Db::ciEquals(QStringLiteral("partyname")), kSeen),
-        {name, compKey});
+        QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE %1 AND %2 ORDER BY partyAutokey").arg(kNameIs, kSeen),
+        {name.trimmed(), compKey});
     if (rs.isEmpty())
         return std::nullopt;
     return rs.at(0, 0).toInt();
@@ -124,9 +130,8 @@ std::optional<bool> ownsName(const QSqlDatabase& db, int compKey, const QString&
 {
     const Db::Snapshot rs = Db::Snapshot::open(
         db,
-        QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE %1 AND compAutokey = ? LIMIT 1")
-            .arg(Db::ciEquals(QStringLiteral("partyname"))),
-        {name, compKey});
+        QStringLiteral("SELECT partyAutokey FROM tblPartyName WHERE %1 AND compAutokey = ? LIMIT 1").arg(kNameIs),
+        {name.trimmed(), compKey});
     if (!rs.ok()) {
         if (error)
             *error = rs.error();
@@ -183,10 +188,14 @@ SaveResult remove(const QSqlDatabase& db, int compKey, int key, QString* error)
 }
 
 SaveResult importNames(const QSqlDatabase& db, int compKey, const QStringList& names, bool allCompanies,
-                       int* failedAt, QString* error)
+                       int* failedAt, QString* error, int* added, int* skipped)
 {
     if (failedAt)
         *failedAt = -1;
+    if (added)
+        *added = 0;
+    if (skipped)
+        *skipped = 0;
     // Checked before anything is written, so a long name costs no round trip.
     for (int i = 0; i < names.size(); ++i) {
         if (!fits(names.at(i))) {
@@ -195,15 +204,42 @@ SaveResult importNames(const QSqlDatabase& db, int compKey, const QStringList& n
             return SaveResult::TooLong;
         }
     }
+    // The names the company sees already, active or not, as they compare.
+    const Db::Snapshot stored = Db::Snapshot::open(
+        db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE ") + kSeen, {compKey});
+    if (!stored.ok()) {
+        if (error)
+            *error = stored.error();
+        return SaveResult::Failed;
+    }
+    QSet<QString> seen;
+    for (int r = 0; r < stored.count(); ++r)
+        seen.insert(stored.at(r, 0).toString().trimmed().toLower());
+    int count = 0, dropped = 0;
     Db::Transaction tx(db);
     for (int i = 0; i < names.size(); ++i) {
-        if (Db::insert(db, kTable, rowOf(compKey, {names.at(i), true, allCompanies}), error) < 0) {
+        const QString name = names.at(i).trimmed();
+        if (name.isEmpty())
+            continue;
+        if (seen.contains(name.toLower())) {
+            ++dropped;
+            continue;
+        }
+        if (Db::insert(db, kTable, rowOf(compKey, {name, true, allCompanies}), error) < 0) {
             if (failedAt)
                 *failedAt = i;
             return SaveResult::Failed;
         }
+        seen.insert(name.toLower());
+        ++count;
     }
-    return tx.commit(error) ? SaveResult::Saved : SaveResult::Failed;
+    if (!tx.commit(error))
+        return SaveResult::Failed;
+    if (added)
+        *added = count;
+    if (skipped)
+        *skipped = dropped;
+    return SaveResult::Saved;
 }
 
 }  // namespace Payees

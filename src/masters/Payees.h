@@ -3,7 +3,8 @@
 // belongs to one company or, with company 0, to every company. The cheque
 // face, the payee list, its editor and the worksheet import share these
 // rules. A company sees its own payees and the shared ones, and only those:
-// nothing here reads, changes or deletes a payee of another company.
+// nothing here reads, changes or deletes a payee of another company. A name
+// is stored trimmed and compared trimmed, without regard to case.
 
 #include <QList>
 #include <QSqlDatabase>
@@ -58,7 +59,7 @@ std::optional<bool> ownsName(const QSqlDatabase& db, int compKey, const QString&
 
 // What the editor holds.
 struct Payee {
-    QString name;  // exactly as typed
+    QString name;  // as typed; stored trimmed
     bool active = true;
     bool allCompanies = false;
 };
@@ -85,11 +86,15 @@ SaveResult update(const QSqlDatabase& db, int compKey, int key, const Payee& p, 
 // Deletes payee key when the company sees it. Cheques keep their payee text.
 SaveResult remove(const QSqlDatabase& db, int compKey, int key, QString* error = nullptr);
 
-// Adds every name as an active payee of the company (or shared), with no
-// duplicate test, in one transaction: all or nothing. On failure *failedAt
-// is the index of the name that could not be stored (-1 when the commit
+// Adds every name, trimmed, as an active payee of the company (or shared),
+// in one transaction: all or nothing. Empty names are left out, and so are
+// names the company sees already (own or shared, trimmed, letter case
+// ignored) or that stand earlier in the list: *skipped counts those, *added
+// the names stored. On failure *failedAt is the index of the name that
+// could not be stored (-1 when the commit or the read of the stored names
 // failed) and the result tells why.
 SaveResult importNames(const QSqlDatabase& db, int compKey, const QStringList& names, bool allCompanies,
-                       int* failedAt = nullptr, QString* error = nullptr);
+                       int* failedAt = nullptr, QString* error = nullptr, int* added = nullptr,
+                       int* skipped = nullptr);
 
 }  // namespace Payees

@@ -66,7 +66,8 @@ frmImportComp::frmImportComp(QWidget* parent) : QDialog(parent)
     for (QPushButton* b : {Command2, Command1})
         b->setFont(tahoma(6.75, true));
 
-    lbl1 = DialogTwips::hiddenLabel(this, "lbl1", QStringLiteral("The names have been added."));
+    lbl1 = DialogTwips::hiddenLabel(
+        this, "lbl1", QStringLiteral("%1 names have been added. %2 names were stored already and have been left out."));
     lbl2 = DialogTwips::hiddenLabel(this, "lbl2", QStringLiteral("Entry %1, \"%2\", could not be stored: %3. Nothing was imported."));
     lbl3 = DialogTwips::hiddenLabel(this, "lbl3", QStringLiteral("it is longer than %1 characters"));
     lbl4 = DialogTwips::hiddenLabel(this, "lbl4", QStringLiteral("The worksheet holds no values. Nothing was added to the list."));
@@ -149,8 +150,10 @@ void frmImportComp::Command7_Click()
         MsgBox(lbl4->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
+    // Empty rows give no entry: there is no payee without a name.
     for (int r = 0; r < table->rows; ++r)
-        Lstcomp->addItem(Worksheet::cellText(table->at(r, 0)));
+        if (const QString name = Worksheet::cellText(table->at(r, 0)).trimmed(); !name.isEmpty())
+            Lstcomp->addItem(name);
 }
 
 void frmImportComp::Lstcomp_KeyDown(int keyCode)
@@ -171,11 +174,12 @@ void frmImportComp::Command2_Click()
     QStringList names;
     for (int i = 0; i < Lstcomp->count(); ++i)
         names << Lstcomp->item(i)->text();
-    int failedAt = -1;
+    int failedAt = -1, added = 0, skipped = 0;
     QString error;
-    const auto r = Payees::importNames(Db::main(), gCompKey, names, Check1->isChecked(), &failedAt, &error);
+    const auto r =
+        Payees::importNames(Db::main(), gCompKey, names, Check1->isChecked(), &failedAt, &error, &added, &skipped);
     if (r == Payees::SaveResult::Saved) {
-        MsgBox(lbl1->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(lbl1->text().arg(added).arg(skipped), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
     const QString reason = r == Payees::SaveResult::TooLong ? lbl3->text().arg(Payees::maxNameLength()) : error;

@@ -2,6 +2,7 @@
 
 #include "data/ColumnFit.h"
 #include "data/Globals.h"
+#include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "print/PrintForm.h"
 
@@ -63,21 +64,34 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
     return row;
 }
 
-bool recordPrinted(const FaceSnapshot& face, QString* error)
+bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedCheque::Ask& ask)
 {
-    const auto row = printedChequeRow(face, error);
-    if (!row)
-        return false;
+    FaceSnapshot cheque = face;
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
         if (error)
             *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
         return false;
     }
-    QString why;
-    if (Db::insert(Db::main(), kRegister, *row, &why) < 0) {
+    if (cheque.cnoFromFailure) {
+        // The box holds no number of the register: read the next one now.
+        QString why;
+        const int last = MainMod::getLastCno(cheque.accountKey, &why);
+        if (!why.isEmpty()) {
+            if (error)
+                *error = QStringLiteral("The next cheque number could not be read.\n") + why;
+            return false;
+        }
+        cheque.cno = QString::number(qint64(last) + 1);
+    }
+    const auto row = printedChequeRow(cheque, error);
+    if (!row)
+        return false;
+    const NumberedCheque::Result r =
+        NumberedCheque::record(Db::main(), *row, cheque.accountKey, cheque.cno.trimmed().toLongLong(), ask);
+    if (r.outcome != NumberedCheque::Outcome::Stored) {
         if (error)
-            *error = why;
+            *error = r.error;
         return false;
     }
     return true;

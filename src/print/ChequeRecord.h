@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "data/Db.h"
+#include "data/NumberedCheque.h"
 #include "print/FaceSnapshot.h"
 
 namespace PrintEngine {
@@ -17,8 +18,11 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
 // False with a message naming the field.
 bool fitsRecord(const FaceSnapshot& face, QString* error);
 
-// Adds the row on the main connection. False, with the reason, when nothing
-// was stored.
-bool recordPrinted(const FaceSnapshot& face, QString* error);
+// Adds the row on the main connection, its number checked for the account
+// in the write transaction (data/NumberedCheque.h): a number already
+// recorded is put to ask, which may take the next free one. A number box
+// filled by a failed read is read again first. False, with the reason, when
+// nothing was stored.
+bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedCheque::Ask& ask = {});
 
 }  // namespace PrintEngine

@@ -58,6 +58,9 @@ struct FaceSnapshot {
     // 0 for empty figures, nothing when they do not read as a number.
     std::optional<double> amount = 0.0;
     QString cno;    // txtCno
+    // The number box holds what a failed read of the next number left there:
+    // the record reads the next number again instead of taking it.
+    bool cnoFromFailure = false;
     QString words;  // gWords of the last Words action
 };
 

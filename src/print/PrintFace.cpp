@@ -25,5 +25,6 @@ void focusPayee() { run(hooks().focusPayee); }
 void clearSecondPayee() { run(hooks().clearSecondPayee); }
 void popupMenu(const QPoint& globalPos) { run(hooks().popupMenu, globalPos); }
 QWidget* owner() { return run(hooks().owner); }
+void keepUnrecorded(const PrintEngine::FaceSnapshot& face) { run(hooks().keepUnrecorded, face); }
 
 }  // namespace PrintFace

@@ -6,6 +6,8 @@
 #include <QPoint>
 #include <functional>
 
+#include "print/FaceSnapshot.h"
+
 class QWidget;
 
 namespace PrintFace {
@@ -16,6 +18,10 @@ struct Hooks {
     std::function<void()> clearSecondPayee;          // frmMain.txtPay2 := ""
     std::function<void(const QPoint&)> popupMenu;    // frmMain.bank at a global position
     std::function<QWidget*()> owner;                 // frmMain, which owns the preview
+    // The cheque was printed but could not be recorded: the face shows it
+    // again (copies before the last cleared it), and its Save records it as
+    // printed.
+    std::function<void(const PrintEngine::FaceSnapshot&)> keepUnrecorded;
 };
 
 void install(Hooks hooks);
@@ -26,6 +32,7 @@ void focusPayee();
 void clearSecondPayee();
 void popupMenu(const QPoint& globalPos);
 QWidget* owner();
+void keepUnrecorded(const PrintEngine::FaceSnapshot& face);
 
 }  // namespace PrintFace
 

@@ -25,6 +25,12 @@ using namespace PrintEngine;
 namespace {
 bool s_printing = false;
 
+std::function<void()>& driverCancel()
+{
+    static std::function<void()> cancel;
+    return cancel;
+}
+
 // A red deep enough to read on white (pure red does not quite).
 const QColor kHintRed(200, 0, 0);
 
@@ -82,6 +88,12 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
                             QStringLiteral("Select settings and set printer orientation and try again."));
     lblRecord = hiddenLabel(this, "lblRecord", QStringLiteral("Do you want to Record this Details?      "));
     lblWritten = hiddenLabel(this, "lblWritten", QStringLiteral("The cheque was printed to the file %1"));
+    lblUnrecorded = hiddenLabel(this, "lblUnrecorded",
+                                QStringLiteral("The cheque was printed but not recorded. "
+                                               "It stays on the cheque window; Save records it."));
+    lblTaken = hiddenLabel(this, "lblTaken",
+                           QStringLiteral("The cheque number %1 is already recorded for this account. "
+                                          "Record this cheque as %2?"));
 
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -97,6 +109,8 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
 }
 
 bool frmPrevew::printing() { return s_printing; }
+
+void frmPrevew::setDriverCancel(std::function<void()> cancel) { driverCancel() = std::move(cancel); }
 
 void frmPrevew::fillPreview(const FaceSnapshot& face) { fillPreview(face, previewItems(face)); }
 
@@ -165,6 +179,11 @@ void frmPrevew::keyPressEvent(QKeyEvent* event)
 
 void frmPrevew::Form_KeyDown(int keyCode)
 {
+    if (keyCode == 27 && driverCancel()) {
+        // A copy of the hook: stopping the run clears it.
+        const std::function<void()> cancel = driverCancel();
+        cancel();
+    }
     if (s_printing)
         return;
     if (keyCode == 27) {
@@ -220,7 +239,14 @@ std::optional<ChequeItems> frmPrevew::fillPrintForm(QString* error) const
     return printFormItems(items(), error);
 }
 
-bool frmPrevew::ADRC(QString* error) { return recordPrinted(m_face, error); }
+bool frmPrevew::ADRC(QString* error)
+{
+    const QString question = lblTaken->text();
+    return recordPrinted(m_face, error, [question](qint64 taken, qint64 offered) {
+        return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Question) == QMessageBox::Yes;
+    });
+}
 
 bool frmPrevew::startPrint(PrintMode mode)
 {
@@ -319,8 +345,16 @@ bool frmPrevew::doPrint(PrintMode mode)
     if (!self)
         return true;
     if (record && !ADRC(&error)) {
-        MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
-        return true;  // printed; the preview and the entry stay as they were
+        if (mode != PrintMode::Interactive) {
+            MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
+            return true;  // printed; the driver sees no new row and stops
+        }
+        // The leaf is printed: the preview goes, so that no second Enter
+        // prints it again, and the face keeps the cheque for Save.
+        unloadLater<frmPrevew>();
+        PrintFace::keepUnrecorded(m_face);
+        MsgBox(lblUnrecorded->text() + QStringLiteral("\n") + error, QMessageBox::Ok, QMessageBox::Warning);
+        return true;
     }
 
     // Only an Enter print closes the preview by itself; a batch or reprint

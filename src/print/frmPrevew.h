@@ -6,6 +6,7 @@
 // every copy and the recording see the cheque as it was handed over.
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "print/ChequeSheet.h"
@@ -35,6 +36,9 @@ public:
     bool startPrint(PrintEngine::PrintMode mode);
     // True while a print runs: a second Enter or a driver's tick starts nothing.
     static bool printing();
+    // A driving window's run (a batch) takes Esc on the preview as its stop,
+    // even while a cheque prints; an empty function lets the run go.
+    static void setDriverCancel(std::function<void()> cancel);
 
     // Reads the cheque printer and the feed mode into Printr and Orient.
     void getOrient();
@@ -60,6 +64,8 @@ public:
     QLabel* lblOrient = nullptr;
     QLabel* lblRecord = nullptr;
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
+    QLabel* lblUnrecorded = nullptr;  // %1: why a printed cheque was not recorded
+    QLabel* lblTaken = nullptr;       // %1: a number recorded already, %2: the next free one
 
 public slots:
     void Timer1_Timer();

@@ -143,7 +143,8 @@ void ChequeDialog::adcmb()
 void ChequeDialog::Form_Activate()
 {
     prepareWindow(this);
-    if (editing())
+    // Only a row not loaded yet: a return from another window keeps what was typed.
+    if (editing() && m_loadedKey != editedKey())
         getData();
 }
 
@@ -153,8 +154,10 @@ void ChequeDialog::getData()
     const auto row = Register::loadCheque(Db::main(), gCompKey, editedKey(), &error);
     if (!error.isEmpty())
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
-    if (row)
+    if (row) {
         loadRow(*row);
+        m_loadedKey = editedKey();
+    }
 }
 
 void ChequeDialog::showStatus(const QString& status)
@@ -176,6 +179,7 @@ void ChequeDialog::openNew(bool modal)
         return;
     }
     Label4->clear();
+    m_loadedKey = 0;
     if (isVisible() && modal && windowModality() != Qt::ApplicationModal)
         hide();
     if (parentWidget())
@@ -192,8 +196,11 @@ void ChequeDialog::openEdit(QWidget* owner, int key)
         setParent(owner, windowFlags());
         setWindowModality(Qt::NonModal);
     }
-    Label4->setText(QString::number(key));
-    getData();
+    // The row open already keeps what was typed into it.
+    if (!(isVisible() && m_loadedKey == key)) {
+        Label4->setText(QString::number(key));
+        getData();
+    }
     WindowKit::bringForward(this);
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // What the issued-cheque dialog (frmAdj) and the received-cheque dialog
 // (frmRecieve) share: the fields, the lists copied from the register's
-// filters, the number and bank boxes, loading the row named by Label4 at
-// every activation, "Close", and "Print Cheque", which hands the dialog's
-// cheque to the cheque face in reprint mode.
+// filters, the number and bank boxes, loading the row named by Label4 when
+// the dialog is first shown for it (never again on its return to the front,
+// which would drop what was typed), "Close", and "Print Cheque", which hands
+// the dialog's cheque to the cheque face in reprint mode.
 
 #include <QDialog>
 #include <QStringList>
@@ -83,4 +84,5 @@ protected:
 private:
     void Form_Activate();
     void adcmb();
+    int m_loadedKey = 0;  // the row the fields were loaded from, 0 for none
 };

@@ -16,6 +16,15 @@ const int kColumnTwips[kColumns] = {1, 500, 1200, 2500, 1200, 2500, 1000, 1, 150
 
 bool isHiddenColumn(int column) { return column == 0 || column == 7 || column == 9 || column == 10; }
 
+int shownColumnsTwips()
+{
+    int sum = 0;
+    for (int c = 0; c < kColumns; ++c)
+        if (!isHiddenColumn(c))
+            sum += kColumnTwips[c];
+    return sum;
+}
+
 QColor bandColour() { return QColor(0xFF, 0xE0, 0xC0); }
 
 int decimalsFor(const QString& vchDec) { return Runtime::amountDecimals(vchDec); }

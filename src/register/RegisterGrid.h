@@ -30,6 +30,8 @@ constexpr int kColumns = 13;
 // Widths in twips; the window sets column 12's anew on every resize.
 extern const int kColumnTwips[kColumns];
 bool isHiddenColumn(int column);  // 0, 7, 9, 10: one twip wide
+// The twips the shown columns take at their widths above.
+int shownColumnsTwips();
 
 // The light orange of the brought-forward and total rows (&HC0E0FF).
 QColor bandColour();

@@ -1,5 +1,7 @@
 #include "register/frmRep.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +33,7 @@
 #include "register/RowRules.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 #include "ui/saveWidths.h"
 #include "workspace/EntryRules.h"
@@ -46,7 +49,10 @@ using WindowSetup::twipsToPixels;
 
 namespace {
 
-constexpr int kWidth = 12495;
+constexpr int kDesignedWidth = 12495;
+// Beside the grid's columns: its margins in the window (450) and its frame
+// and scroll bar (400), as the resize gives them.
+constexpr int kGridMargins = 450 + 400;
 constexpr int kHeight = 7125;
 constexpr int kBarHeight = 615;
 constexpr int kButtonWidth = 1400;
@@ -108,7 +114,9 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName(QStringLiteral("frmRep"));
     setWindowTitle(QStringLiteral("PDC Details.."));
     setFont(tahoma(8.25));
-    resize(twipsToPixels(kWidth), twipsToPixels(kHeight));
+    // Wide enough for every column at its width, the status column whole.
+    resize(twipsToPixels(std::max(kDesignedWidth, Register::shownColumnsTwips() + kGridMargins)),
+           twipsToPixels(kHeight));
 
     auto label = [](QWidget* page, const char* name, const QString& text, int left, int top, int width) {
         return addControl<QLabel>(page, QString::fromLatin1(name), left, top, width, 255, text);
@@ -330,7 +338,10 @@ void frmRep::open()
     if (QWidget* owner = Forms::existing<frmMdi>(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
-        const QRect screen = f->screen()->availableGeometry();
+        // On a screen narrower than the window it takes the screen's width.
+        const QRect screen = WindowPlace::available(f);
+        if (f->width() > screen.width())
+            f->resize(screen.width(), f->height());
         f->move(screen.center() - f->rect().center());
     }
     f->show();

@@ -109,12 +109,13 @@ private:
     }
 };
 
-QString seamFile(const QString& kind, const QString& caption, const QString& dir, bool* handled)
+QString seamFile(const QString& kind, const QString& caption, const QString& dir, bool* handled,
+                 const QString& filter = QString())
 {
     *handled = seam().active;
     if (!*handled)
         return {};
-    seam().shown.append({kind, caption, QString(), startPath(dir)});
+    seam().shown.append({kind, caption, QString(), startPath(dir), QMessageBox::NoIcon, filter});
     QString out;
     takeText(&out);
     return out;
@@ -156,14 +157,14 @@ QString startPath(const QString& dir)
 QString openFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     bool handled;
-    QString s = seamFile(QStringLiteral("open"), caption, dir, &handled);
+    QString s = seamFile(QStringLiteral("open"), caption, dir, &handled, filter);
     return handled ? s : run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter, parent);
 }
 
 QString saveFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     bool handled;
-    QString s = seamFile(QStringLiteral("save"), caption, dir, &handled);
+    QString s = seamFile(QStringLiteral("save"), caption, dir, &handled, filter);
     return handled ? s : run(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter, parent);
 }
 

@@ -59,6 +59,7 @@ struct Shown {
     QString title;
     QString dir;    // file dialogs: where the dialog would open (startPath)
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes
+    QString filter;  // file dialogs: the filter list, the first entry shown first
 };
 // While on, no dialog is shown: the queued answers are taken in order. With
 // none queued, a message box answers its first default (Ok, Yes, or the first

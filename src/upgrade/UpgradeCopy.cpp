@@ -265,7 +265,9 @@ PayeeResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compK
     int n = 0;
     for (const QVariantList& r : t.rows) {
         Db::Row row{{QStringLiteral("compAutokey"), compKey}};
-        put(&row, nameCol, r.value(0));
+        // Payee names are kept trimmed, as every window stores them.
+        const QVariant name = r.value(0);
+        put(&row, nameCol, name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name);
         row.append({QStringLiteral("active"), QStringLiteral("1")});
         if (Db::insert(db, QStringLiteral("tblPartyName"), row, error) < 0)
             return PayeeResult::Failed;

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "app/FaceLink.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
 #include "app/WindowSetup.h"
@@ -220,7 +221,7 @@ void frmUpgrade::fill(QTableView* g, const QList<UpgradeCopy::GridLine>& lines)
 
 void frmUpgrade::Command1_Click()
 {
-    const QString file = FileDialog::openFile(QString(), QString(), QStringLiteral("(*.mdb) (*.mdb)"), this);
+    const QString file = FileDialog::openFile(QString(), QString(), QStringLiteral("Access Databases (*.mdb)"), this);
     if (!file.isEmpty())
         txtPath->setText(file);
 }
@@ -323,10 +324,14 @@ void frmUpgrade::doFormat()
     QString why;
     switch (UpgradeCopy::copyDesign(Db::main(), m_cco.get(), cmbBank->currentText(), bankAuto,
                                     cmbBank1->currentText(), &why)) {
+    // The cheque window lists the accounts that have a design: it learns of
+    // the copy at once, not at the next start.
     case UpgradeCopy::DesignResult::Added:
+        FaceLink::refreshAccountMenu();
         say(lblCopied->text());
         break;
     case UpgradeCopy::DesignResult::Updated:
+        FaceLink::refreshAccountMenu();
         say(lblUpdated->text());
         break;
     case UpgradeCopy::DesignResult::NoOldDesign:
@@ -362,6 +367,7 @@ void frmUpgrade::doCopy()
     QString why;
     switch (UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, nullptr, &why)) {
     case UpgradeCopy::PayeeResult::Copied:
+        FaceLink::refreshPayees();  // "Pay Against" offers the copied names at once
         break;
     case UpgradeCopy::PayeeResult::NoTable:
         say(lblNoCompany->text());

@@ -6,15 +6,23 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
+#include <QDeadlineTimer>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlField>
 #include <QSqlDatabase>
 #include <QXmlStreamReader>
 
 #include "data/Db.h"
 #include "data/MainMod.h"
+#include "data/Schema.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/PrinterChoice.h"
+#include "vouchers/VoucherText.h"
 #include "vouchers/modReport.h"
+
+#include <sqlite3.h>
 
 namespace Reports {
 
@@ -33,16 +41,25 @@ QImage folderPicture(const QString& folder, const QString& name, QString* error)
         *error = QStringLiteral("the picture \"%1\" is not a file of the template's folder").arg(name);
         return {};
     }
-    QFileInfo info(QDir(folder).filePath(name));
     // A copy in the data folder shows the pictures shipped beside the sample
     // it was made from.
-    if (!info.exists())
-        info.setFile(QDir(QDir(MainMod::programDir()).filePath(QFileInfo(folder).fileName())).filePath(name));
+    QString home = folder;
+    if (!QFileInfo::exists(QDir(folder).filePath(name)))
+        home = QDir(MainMod::programDir()).filePath(QFileInfo(folder).fileName());
+    const QFileInfo info(QDir(home).filePath(name));
+    // The name is judged by where it leads: a link in the folder to a file
+    // elsewhere is not a file of the folder.
+    const QString canonicalHome = QFileInfo(home).canonicalFilePath();
+    const QString target = info.canonicalFilePath();
+    if (!target.isEmpty() && (canonicalHome.isEmpty() || QFileInfo(target).absolutePath() != canonicalHome)) {
+        *error = QStringLiteral("the picture \"%1\" is not a file of the template's folder").arg(name);
+        return {};
+    }
     if (!info.isFile() || info.size() > kMaxPictureBytes) {
         *error = QStringLiteral("the picture \"%1\" is missing or too large").arg(name);
         return {};
     }
-    QImageReader reader(info.filePath());
+    QImageReader reader(target);
     QImage image = reader.read();
     if (image.isNull())
         *error = QStringLiteral("the picture \"%1\" cannot be read").arg(name);
@@ -97,10 +114,169 @@ struct Attrs {
 
 bool isBareFileName(const QString& name) { return MainMod::isBareName(name); }
 
-bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error)
+namespace {
+
+// The two engines read quotes differently: SQLite also quotes names in
+// backticks and square brackets, the server does not. A query is scanned
+// as each engine reads it, and taken only when both readings agree.
+enum class Dialect { SQLite, PostgreSQL };
+
+// Words that stand before a bracket without calling anything.
+bool isKeyword(const QString& w)
+{
+    static const QSet<QString> words = {
+        QStringLiteral("select"),  QStringLiteral("from"),     QStringLiteral("where"),   QStringLiteral("and"),
+        QStringLiteral("or"),      QStringLiteral("not"),      QStringLiteral("in"),      QStringLiteral("exists"),
+        QStringLiteral("any"),     QStringLiteral("all"),      QStringLiteral("some"),    QStringLiteral("values"),
+        QStringLiteral("over"),    QStringLiteral("filter"),   QStringLiteral("within"),  QStringLiteral("on"),
+        QStringLiteral("join"),    QStringLiteral("using"),    QStringLiteral("when"),    QStringLiteral("then"),
+        QStringLiteral("else"),    QStringLiteral("case"),     QStringLiteral("is"),      QStringLiteral("between"),
+        QStringLiteral("like"),    QStringLiteral("ilike"),    QStringLiteral("union"),   QStringLiteral("intersect"),
+        QStringLiteral("except"),  QStringLiteral("having"),   QStringLiteral("by"),      QStringLiteral("distinct"),
+        QStringLiteral("as"),      QStringLiteral("lateral"),  QStringLiteral("cast"),    QStringLiteral("row"),
+        QStringLiteral("array"),   QStringLiteral("limit"),    QStringLiteral("offset"),  QStringLiteral("escape"),
+        QStringLiteral("with"),    QStringLiteral("group"),
+    };
+    return words.contains(w);
+}
+
+// Functions a template may call: each only computes a value from its
+// arguments (or the rows) and changes nothing, on either engine. Functions
+// that make large values on request (repeat, padding, format widths, replace
+// nested in itself) are left out with the rest.
+bool isAllowedFunction(const QString& w)
+{
+    static const QSet<QString> functions = {
+        QStringLiteral("abs"),         QStringLiteral("avg"),        QStringLiteral("ceil"),
+        QStringLiteral("ceiling"),     QStringLiteral("char_length"), QStringLiteral("coalesce"),
+        QStringLiteral("concat"),      QStringLiteral("count"),      QStringLiteral("date"),
+        QStringLiteral("date_part"),   QStringLiteral("date_trunc"), QStringLiteral("datetime"),
+        QStringLiteral("dense_rank"),  QStringLiteral("extract"),    QStringLiteral("floor"),
+        QStringLiteral("greatest"),    QStringLiteral("group_concat"), QStringLiteral("ifnull"),
+        QStringLiteral("iif"),         QStringLiteral("instr"),      QStringLiteral("julianday"),
+        QStringLiteral("least"),       QStringLiteral("left"),       QStringLiteral("length"),
+        QStringLiteral("lower"),       QStringLiteral("ltrim"),      QStringLiteral("max"),
+        QStringLiteral("min"),         QStringLiteral("mod"),        QStringLiteral("nullif"),
+        QStringLiteral("position"),    QStringLiteral("rank"),
+        QStringLiteral("right"),       QStringLiteral("round"),      QStringLiteral("row_number"),
+        QStringLiteral("rtrim"),       QStringLiteral("sign"),       QStringLiteral("strftime"),
+        QStringLiteral("string_agg"),  QStringLiteral("substr"),     QStringLiteral("substring"),
+        QStringLiteral("sum"),         QStringLiteral("time"),       QStringLiteral("to_char"),
+        QStringLiteral("total"),       QStringLiteral("trim"),       QStringLiteral("trunc"),
+        QStringLiteral("upper"),
+    };
+    return functions.contains(w);
+}
+
+struct Scan {
+    QString positional;
+    QStringList names;
+};
+
+bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, QString* error)
 {
     QString out;
-    names->clear();
+    scan->names.clear();
+    const int n = int(sql.size());
+    // The last two words or marks before the current place, for telling a
+    // call from a keyword, a cast's type or a name's column list.
+    enum class Tok { None, Word, QuotedName, Text, Mark };
+    Tok last = Tok::None;
+    QString lastWord, beforeLast;
+    auto push = [&](Tok t, const QString& word) {
+        beforeLast = last == Tok::Word ? lastWord : (last == Tok::Mark ? lastWord : QString());
+        last = t;
+        lastWord = word;
+    };
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        QChar close;
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+            close = c;
+        else if (dialect == Dialect::SQLite && c == QLatin1Char('`'))
+            close = c;
+        else if (dialect == Dialect::SQLite && c == QLatin1Char('['))
+            close = QLatin1Char(']');
+        if (!close.isNull()) {
+            const int end = int(sql.indexOf(close, i + 1));
+            if (end < 0) {
+                *error = QStringLiteral("the query has an unclosed quote");
+                return false;
+            }
+            out += sql.mid(i, end - i + 1);
+            push(c == QLatin1Char('\'') ? Tok::Text : Tok::QuotedName, QString());
+            i = end;
+        } else if ((c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) ||
+                   (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*"))) {
+            *error = QStringLiteral("the query holds a comment");
+            return false;
+        } else if (c == QLatin1Char(';')) {
+            for (int j = i + 1; j < n; ++j)
+                if (!isBlank(sql.at(j))) {
+                    *error = QStringLiteral("the query holds more than one statement");
+                    return false;
+                }
+            break;
+        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
+            out += QLatin1String("::");  // a cast, not a placeholder
+            push(Tok::Mark, QStringLiteral("::"));
+            ++i;
+        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
+            int j = i + 1;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            scan->names.append(sql.mid(i + 1, j - i - 1));
+            out += QLatin1Char('?');
+            push(Tok::Mark, QStringLiteral("?"));
+            i = j - 1;
+        } else if (c == QLatin1Char('?')) {
+            *error = QStringLiteral("the query has a placeholder without a name");
+            return false;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString word = sql.mid(i, j - i);
+            out += word;
+            push(Tok::Word, word.toLower());
+            i = j - 1;
+        } else if (c.isDigit()) {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('.')))
+                ++j;
+            out += sql.mid(i, j - i);
+            push(Tok::Mark, QStringLiteral("0"));
+            i = j - 1;
+        } else if (isBlank(c)) {
+            out += c;
+        } else {
+            if (c == QLatin1Char('(')) {
+                // What stands before a bracket is a keyword, a type after
+                // "AS" or "::", the column list of a name being defined, or a
+                // function, which must be one that changes nothing.
+                if (last == Tok::QuotedName || last == Tok::Text) {
+                    *error = QStringLiteral("the query calls a function by a quoted name");
+                    return false;
+                }
+                if (last == Tok::Word && !isKeyword(lastWord) && beforeLast != QLatin1String("as") &&
+                    beforeLast != QLatin1String("::") && beforeLast != QLatin1String("with") &&
+                    beforeLast != QLatin1String("recursive") && !isAllowedFunction(lastWord)) {
+                    *error = QStringLiteral("the query calls \"%1\", which a template may not call").arg(lastWord);
+                    return false;
+                }
+            }
+            out += c;
+            push(Tok::Mark, QString(c));
+        }
+    }
+    scan->positional = out;
+    return true;
+}
+
+}  // namespace
+
+bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error)
+{
     int i = 0;
     const int n = int(sql.size());
     while (i < n && isBlank(sql.at(i)))
@@ -116,45 +292,15 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, QSt
         *error = QStringLiteral("the query holds a backslash or a dollar sign");
         return false;
     }
-    for (; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int close = sql.indexOf(c, i + 1);
-            if (close < 0) {
-                *error = QStringLiteral("the query has an unclosed quote");
-                return false;
-            }
-            out += sql.mid(i, close - i + 1);
-            i = close;
-        } else if ((c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) ||
-                   (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*"))) {
-            *error = QStringLiteral("the query holds a comment");
-            return false;
-        } else if (c == QLatin1Char(';')) {
-            for (int j = i + 1; j < n; ++j)
-                if (!isBlank(sql.at(j))) {
-                    *error = QStringLiteral("the query holds more than one statement");
-                    return false;
-                }
-            break;
-        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-            out += QLatin1String("::");  // a cast, not a placeholder
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
-            int j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            names->append(sql.mid(i + 1, j - i - 1));
-            out += QLatin1Char('?');
-            i = j - 1;
-        } else if (c == QLatin1Char('?')) {
-            *error = QStringLiteral("the query has a placeholder without a name");
-            return false;
-        } else {
-            out += c;
-        }
+    Scan lite, server;
+    if (!scanQuery(sql, Dialect::SQLite, &lite, error) || !scanQuery(sql, Dialect::PostgreSQL, &server, error))
+        return false;
+    if (lite.positional != server.positional || lite.names != server.names) {
+        *error = QStringLiteral("the query quotes in a way the database engines read differently");
+        return false;
     }
-    *positional = out;
+    *positional = lite.positional;
+    *names = lite.names;
     return true;
 }
 
@@ -452,6 +598,98 @@ bool Report::setParameters(const QVariantList& values, QString* error)
     return true;
 }
 
+namespace {
+
+QueryLimits& limits()
+{
+    static QueryLimits l;
+    return l;
+}
+
+int onProgress(void* deadline) { return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
+
+// On SQLite a statement running past its time is interrupted from SQLite's
+// progress callback; the server keeps its own time limit.
+class SqliteDeadline {
+public:
+    SqliteDeadline(const QSqlDatabase& db, const QDeadlineTimer* deadline)
+    {
+        if (Schema::engineOf(db) != Schema::Engine::SQLite || !db.driver())
+            return;
+        const QVariant h = db.driver()->handle();
+        if (!h.isValid() || !h.constData())
+            return;
+        m_handle = *static_cast<sqlite3* const*>(h.constData());
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 1000, onProgress, const_cast<QDeadlineTimer*>(deadline));
+    }
+    ~SqliteDeadline()
+    {
+        if (m_handle)
+            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+    }
+    SqliteDeadline(const SqliteDeadline&) = delete;
+    SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+
+private:
+    sqlite3* m_handle = nullptr;
+};
+
+QString limitText(const char* key, const char* english, const QString& value)
+{
+    return VoucherText::message(QStringLiteral("modReport"), QString::fromLatin1(key), QString::fromLatin1(english))
+        .arg(value);
+}
+
+}  // namespace
+
+QueryLimits queryLimits() { return limits(); }
+void setQueryLimits(const QueryLimits& l) { limits() = l; }
+
+bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
+                 QString* error)
+{
+    const QueryLimits l = limits();
+    auto fail = [&](const QString& why) {
+        rows->clear();
+        if (error)
+            *error = why;
+        return false;
+    };
+    // Its own read-only transaction, always rolled back: on the server a
+    // setting the query might change for the session goes with it.
+    Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
+    if (!tx.ok())
+        return fail(tx.error());
+    QString why;
+    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
+    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
+        !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
+                  {QString::number(l.milliseconds)}, &why))
+        return fail(why);
+    const SqliteDeadline guard(db, &deadline);
+    Db::Stream q(db, sql, params);
+    while (q.next()) {
+        if (rows->size() >= l.rows) {
+            q.close();
+            return fail(limitText("lblTooMany", "the query gives more than %1 rows", QString::number(l.rows)));
+        }
+        QSqlRecord record;
+        for (int c = 0; c < q.columnCount(); ++c) {
+            QSqlField field(q.columnName(c));
+            field.setValue(q.value(c));
+            record.append(field);
+        }
+        rows->append(record);
+    }
+    if (!q.ok()) {
+        if (deadline.hasExpired())
+            return fail(limitText("lblTooLong", "the query ran longer than %1 seconds", QString::number(l.milliseconds / 1000.0)));
+        return fail(q.error());
+    }
+    return true;
+}
+
 bool Report::run(QString* error)
 {
     QString positional, why;
@@ -474,15 +712,10 @@ bool Report::run(QString* error)
             *error = QStringLiteral("the report data source \"%1\" is not open").arg(Db::kReport);
         return false;
     }
-    const Db::Snapshot rows = Db::Snapshot::open(db, positional, bound);
-    if (!rows.ok()) {
-        if (error)
-            *error = rows.error();
+    QList<QSqlRecord> rows;
+    if (!readLimited(db, positional, bound, &rows, error))
         return false;
-    }
-    m_rows.clear();
-    for (int r = 0; r < rows.count(); ++r)
-        m_rows << rows.record(r);
+    m_rows = rows;
     layOut();
     return true;
 }

@@ -12,6 +12,7 @@
 #include <QList>
 #include <QRect>
 #include <QSize>
+#include <QSqlDatabase>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -144,8 +145,25 @@ private:
 // The query of a template turned into what the driver runs: one SELECT,
 // its ":name" placeholders replaced by "?" in order (names returned in
 // order). Refuses anything else: another statement, a second statement
-// after a ";", comments. False with a reason.
+// after a ";", comments, quoting that SQLite and the server would read
+// differently, and calls of any function but those that only compute a
+// value. False with a reason.
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error);
+
+// What one template's query may take: rows, and time (on SQLite through a
+// progress check, on the server as the statement's time limit). Past either
+// the report is refused with a message.
+struct QueryLimits {
+    int rows = 10000;
+    int milliseconds = 15000;
+};
+QueryLimits queryLimits();
+void setQueryLimits(const QueryLimits& limits);  // tests lower them
+
+// Reads the rows of a checked query on the report connection in a read-only
+// transaction of its own, within the limits. False with the reason.
+bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
+                 QString* error);
 
 // A file name taken from data or a template: a bare name, no folder part.
 bool isBareFileName(const QString& name);

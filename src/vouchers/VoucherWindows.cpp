@@ -1,5 +1,7 @@
 #include "vouchers/VoucherWindows.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateEdit>
@@ -76,7 +78,9 @@ VoucherWindow::VoucherWindow(Kind kind, const char* name, const char* title, QSi
     dt = addControl<QDateEdit>(this, QStringLiteral("dt"), 1680, 210, 1695, 315);
     dt->setCalendarPopup(true);
     caption(this, "Label1(1)", pay ? "Paid To" : "Received From", 240, 670, 1335);
-    txtPay = addControl<QLineEdit>(this, QStringLiteral("txtPay"), 1680, 610, 5400, 315);
+    // The payee box ends before the "Amount" caption of the right column.
+    txtPay = addControl<QLineEdit>(this, QStringLiteral("txtPay"), 1680, 610,
+                                   std::min(5400, twips.width() - 3480 - 120 - 1680), 315);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
     QFont arial(QStringLiteral("Arial"));
@@ -111,15 +115,19 @@ VoucherWindow::VoucherWindow(Kind kind, const char* name, const char* title, QSi
     lblTotal = valueLabel(Frame2, pay ? "lblTotal" : "Label3", inner - 2040, 2520, 1815);
     lblTotal->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
+    // The logo row is laid out from the window's right edge, so the box's
+    // caption ends inside the window.
     const int logoTop = 5400;
+    const int checkLeft = std::min(7920, twips.width() - 120 - 2775);
+    const int buttonLeft = std::min(7200, checkLeft - 120 - 495);
     Label2 = caption(this, "Label2", "Logo Path", 120, logoTop + 30, 975);
-    txtPath = addControl<QLineEdit>(this, QStringLiteral("txtPath"), 1200, logoTop, 5895, 315);
+    txtPath = addControl<QLineEdit>(this, QStringLiteral("txtPath"), 1200, logoTop, buttonLeft - 105 - 1200, 315);
     txtPath->setReadOnly(true);
     txtPath->setToolTip(QStringLiteral("Click Delete button to Clear"));
     txtPath->installEventFilter(this);
     Command4 = WindowKit::button(this, QStringLiteral("Command4"), pay ? QStringLiteral(">>") : QStringLiteral("4"),
-                                 7200, logoTop, 495, 315);
-    Check1 = addControl<QCheckBox>(this, QStringLiteral("Check1"), 7920, logoTop + 30, 2775, 255,
+                                 buttonLeft, logoTop, 495, 315);
+    Check1 = addControl<QCheckBox>(this, QStringLiteral("Check1"), checkLeft, logoTop + 30, 2775, 255,
                                    QStringLiteral("Hide Company Name and Address"));
     if (pay) {
         // Laid out out of reach in the payment window; printing still reads it.

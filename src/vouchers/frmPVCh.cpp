@@ -69,7 +69,8 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     dt = addControl<QDateEdit>(this, QStringLiteral("dt"), 1680, 210, 1695, 315);
     dt->setCalendarPopup(true);
     caption(this, "Label1(1)", "Paid To", 240, 670, 1335);
-    txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, 5400, 315);
+    // The payee list, its arrow included, ends before the "Amount" caption.
+    txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, W - 3480 - 120 - 1680, 315);
     txtPay->setEditable(true);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);

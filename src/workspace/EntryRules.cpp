@@ -109,9 +109,9 @@ QString text(const QDate& date, double value)
 
 namespace PreparedCheque {
 
-int save(const QSqlDatabase& db, const Cheque& c, QString* error)
+NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask)
 {
-    return Db::insert(db, QStringLiteral("tblChequeDet"),
+    const NumberedCheque::Result r = NumberedCheque::record(db,
                       {{QStringLiteral("AccAutokey"), c.accKey},
                        {QStringLiteral("compAutokey"), c.compKey},
                        {QStringLiteral("party"), c.party},
@@ -123,10 +123,13 @@ int save(const QSqlDatabase& db, const Cheque& c, QString* error)
                        {QStringLiteral("cno"), c.cno},
                        {QStringLiteral("userAutokey"), c.userKey},
                        {QStringLiteral("amtRec"), 0.0},
-                       {QStringLiteral("status"), QStringLiteral("Prepared")},
+                       {QStringLiteral("status"), c.status},
                        {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")},
                        {QStringLiteral("towords"), c.words}},
-                      error);
+                      c.accKey, c.cno, ask);
+    if (error)
+        *error = r.error;
+    return r;
 }
 
 }  // namespace PreparedCheque

@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "data/NumberedCheque.h"
+
 namespace ChequeNumbers {
 
 // Six digits with leading zeros; a longer number keeps all its digits
@@ -78,10 +80,14 @@ struct Cheque {
     int cno = 0;
     int userKey = 0;
     QString words;
+    QString status = QStringLiteral("Prepared");  // "Printed" for a printed cheque not yet recorded
 };
 
-// Adds the cheque to the register with the status "Prepared"; its key, or -1
-// with the reason when the database refused it.
-int save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr);
+// Adds the cheque to the register, its number checked for the account in
+// the write transaction: a number recorded meanwhile goes to ask, which may
+// take the next free one (without ask it is stored as it is). The outcome
+// (Stored with the key and number, or Failed with the reason in error).
+NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
+                            const NumberedCheque::Ask& ask = {});
 
 }  // namespace PreparedCheque

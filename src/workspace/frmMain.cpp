@@ -441,8 +441,10 @@ void frmMain::getBankDet(int bankInt)
         place(Text1, FaceRules::applyBox(twipsOf(Text1), lay.box(amountWidth)));
         setPointSize(Text1, lay.number(fontAmount));
         place(Text6, FaceRules::applyBox(twipsOf(Text6), lay.box(words2Width)));
-        if (const auto n = lay.number(cno))
+        if (const auto n = lay.number(cno)) {
             txtCno->setText(FaceRules::chequeNumber(*n));
+            cnoFromFailure = false;
+        }
         place(Image3, FaceRules::applyBox(twipsOf(Image3), {std::nullopt, std::nullopt, lay.number(apl),
                                                             lay.number(apt)}));
         const ChequeLayout::Box logo{lay.number(lgw), lay.number(lgh), lay.number(lgl), lay.number(lgt)};

@@ -261,7 +261,14 @@ public:
     QLabel* Label8 = nullptr;         // hidden: running-total text, shown on the header strip
     QLabel* lbl1 = nullptr;           // hidden: payee-missing message (language file)
     QLabel* lbl2 = nullptr;           // hidden: no-account message (language file)
+    QLabel* lblTaken = nullptr;       // hidden: a number recorded meanwhile, the next free one offered
     qint64 GCno = 0;                  // the next cheque number last computed
+    // txtCno holds what a failed read of the next number left: Save and the
+    // print record read the number again rather than take it.
+    bool cnoFromFailure = false;
+    // The face shows a cheque that was printed but could not be recorded:
+    // Save records it as printed. Cleared with the entry.
+    bool printedUnrecorded = false;
     // Today for the entry's date rules and clearing; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -429,6 +436,8 @@ private:
 public:
     QLabel* lbl3 = nullptr;  // hidden: message just before the preview opens (language file)
     QLabel* lblTooWide = nullptr;  // hidden: a text too wide for its box even when shrunk (language file)
+    // The face shows a printed cheque whose record failed (PrintFace hook).
+    void keepUnrecorded(const PrintEngine::FaceSnapshot& face);
 
     // What a driving window puts on the face before it prints.
     struct DrivenCheque {

@@ -151,6 +151,11 @@ void frmMain::buildEntry()
     lbl1->hide();
     lbl2 = named(new QLabel(this), "lbl2");
     lbl2->hide();
+    lblTaken = named(new QLabel(QStringLiteral("The cheque number %1 is already recorded for this account. "
+                                               "Record this cheque as %2?"),
+                                this),
+                     "lblTaken");
+    lblTaken->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
@@ -161,6 +166,7 @@ void frmMain::buildEntry()
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
     connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
+    connect(txtCno, &QLineEdit::textEdited, this, [this] { cnoFromFailure = false; });
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command5, &QPushButton::clicked, this, &frmMain::Command5_Click);
@@ -388,6 +394,7 @@ void frmMain::setChequeNo(const QString& text)
     // Six digits may be typed; a computed number after 999999 has seven.
     txtCno->setMaxLength(std::max<int>(6, int(text.size())));
     txtCno->setText(text);
+    cnoFromFailure = false;
 }
 
 void frmMain::txtCno_Change()
@@ -427,6 +434,7 @@ void frmMain::GetNewNo()
     if (!error.isEmpty()) {
         // The box stays empty rather than offering a number that may be taken.
         setChequeNo(QString());
+        cnoFromFailure = true;
         MsgBox(QStringLiteral("The next cheque number could not be read.\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
         return;
@@ -582,6 +590,14 @@ void frmMain::Command5_Click()
         return;
     }
 
+    // A number left by a failed read is no number of the register: read it
+    // again, or refuse with the message GetNewNo shows.
+    if (cnoFromFailure) {
+        GetNewNo();
+        if (cnoFromFailure)
+            return;
+    }
+
     PreparedCheque::Cheque c;
     c.accKey = accKey;
     c.compKey = gCompKey;
@@ -595,12 +611,23 @@ void frmMain::Command5_Click()
     c.cno = faceCno();
     c.userKey = gUserKey;
     c.words = stored;
+    if (printedUnrecorded)
+        c.status = QStringLiteral("Printed");
     QString error;
-    if (PreparedCheque::save(Db::main(), c, &error) < 0) {
+    const QString question = lblTaken->text();
+    const auto ask = [this, question](qint64 taken, qint64 offered) {
+        return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::Question, QString(), this) == QMessageBox::Yes;
+    };
+    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, ask);
+    if (saved.outcome != NumberedCheque::Outcome::Stored) {
         MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
         return;
     }
+    if (saved.number != c.cno)
+        setChequeNo(ChequeNumbers::format(saved.number));
+    printedUnrecorded = false;
     MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 
     Combo1->setEditText(QString());
@@ -617,6 +644,7 @@ void frmMain::Command5_Click()
 
 void frmMain::ren_Click()
 {
+    printedUnrecorded = false;
     Combo1->setEditText(QString());
     Text1->clear();
     txtPay2->clear();
@@ -628,6 +656,7 @@ void frmMain::ren_Click()
 
 void frmMain::clr1()
 {
+    printedUnrecorded = false;
     Text1->clear();
     Text2->clear();
     Text6->clear();

@@ -51,7 +51,8 @@ void frmMain::buildPrint()
                         [this] { Combo1->setFocus(Qt::OtherFocusReason); },
                         [this] { txtPay2->clear(); },
                         [this](const QPoint& pos) { popupMenu(MenuSource::Preview, pos); },
-                        [this]() -> QWidget* { return this; }});
+                        [this]() -> QWidget* { return this; },
+                        [this](const PrintEngine::FaceSnapshot& face) { keepUnrecorded(face); }});
 }
 
 FaceSnapshot frmMain::faceSnapshot() const
@@ -89,8 +90,27 @@ FaceSnapshot frmMain::faceSnapshot() const
     face.security = chSec->isChecked();
     face.amount = PrintEngine::amountFromFigures(Text1->text(), gCurSymbol);
     face.cno = txtCno->text();
+    face.cnoFromFailure = cnoFromFailure;
     face.words = gWords;
     return face;
+}
+
+void frmMain::keepUnrecorded(const PrintEngine::FaceSnapshot& face)
+{
+    // Copies before the last cleared the face: it shows the printed cheque
+    // again, as it went to the printer.
+    Combo1->setEditText(face.payee.text.trimmed());
+    txtPay2->setText(face.payee2.text);
+    dt->setDate(face.chequeDate);
+    chSec->setChecked(face.security);
+    Text1->setText(face.figures.text);
+    Text2->setText(face.words1.text);
+    Text6->setPlainText(face.words2.text);
+    Text3->setPlainText(face.reference.text);
+    setChequeNo(face.cno);
+    cnoFromFailure = face.cnoFromFailure;
+    gWords = face.words;
+    printedUnrecorded = true;
 }
 
 void frmMain::fillPreview() { Forms::get<frmPrevew>()->fillPreview(faceSnapshot()); }

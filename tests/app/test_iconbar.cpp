@@ -258,12 +258,19 @@ TEST_F(IconBarTest, HoverPictureAndTooltipFollowTheCaption)
     EXPECT_EQ(imageOf(reports), hover);
     EXPECT_EQ(reports->toolTip(), "Registre");
 
-    // Moving onto the next icon keeps the first lit until background is crossed.
-    QTest::mouseMove(icon(w, "Image8"), QPoint(10, 10));
-    EXPECT_EQ(imageOf(reports), hover);
+    // Moving straight onto the next icon lights that one only; leaving the
+    // window puts every icon's normal picture back.
+    QLabel* next = icon(w, "Image8");
+    QTest::mouseMove(w->windowHandle(), next->mapTo(w, QPoint(10, 10)));
+    EXPECT_EQ(imageOf(reports), normal);
+    EXPECT_EQ(imageOf(next), imageOf(w->Hover[8]));
+    QTest::mouseMove(w->windowHandle(), QPoint(-20, -20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(imageOf(next), imageOf(w->Normal[8]));
+    QTest::mouseMove(w->windowHandle(), next->mapTo(w, QPoint(10, 10)));
     QTest::mouseMove(w, QPoint(2, 2));
     EXPECT_EQ(imageOf(reports), normal);
-    EXPECT_EQ(imageOf(icon(w, "Image8")), imageOf(w->Normal[8]));
+    EXPECT_EQ(imageOf(next), imageOf(w->Normal[8]));
 
     QTest::mouseMove(reports, QPoint(10, 10));
     QTest::mouseMove(w->Label1[7], QPoint(5, 5));

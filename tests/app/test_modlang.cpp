@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -247,4 +248,30 @@ TEST_F(LangFiles, TheShippedEnglishFileCaptionsTheLoginWindow)
     EXPECT_EQ(f->Frame2->title(), "Username && Password");
     EXPECT_FALSE(f->lbl1->text().isEmpty());
     EXPECT_FALSE(f->lbl2->text().isEmpty());
+}
+
+// The first key of a section captions its window: a window whose section
+// opens with a message label would wear that message as its title.
+TEST_F(LangFiles, EveryShippedWindowSectionOpensWithTheWindowsOwnCaption)
+{
+    QFile file(path("English_lng.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    QString section;
+    QStringList wrong;
+    bool first = false;
+    while (!file.atEnd()) {
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = line.mid(1, line.size() - 2);
+            first = true;
+            continue;
+        }
+        if (!first || !line.contains('='))
+            continue;
+        first = false;
+        const QString key = line.section('=', 0, 0);
+        if (section.startsWith("frm") && key.compare(section, Qt::CaseInsensitive) != 0)
+            wrong << section + ": " + key;
+    }
+    EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
 }

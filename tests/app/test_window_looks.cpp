@@ -1,5 +1,6 @@
 // How the program's windows look to a reader, with the fonts the setup
-// installs: every caption fits its control (each window at its designed size,
+// installs: every caption fits its control and no control covers another or
+// runs past its holder's edge (each window at its designed size,
 // in English under the default theme), disabled buttons look disabled under
 // a theme, and the texts on coloured bars read.
 
@@ -16,6 +17,7 @@
 
 #include "../workspace/FaceFixture.h"
 #include "AppTestSupport.h"
+#include "WindowGeometry.h"
 #include "app/Forms.h"
 #include "app/MODThm.h"
 #include "app/Openers.h"
@@ -36,91 +38,8 @@
 
 namespace {
 
-// What a caption shows: blanks at its end take no visible room, and a single
-// "&" marks the access key.
-QString shown(const QString& caption)
-{
-    QString s = caption;
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    s.replace(QStringLiteral("&&"), QStringLiteral("\x01"));
-    s.remove(QLatin1Char('&'));
-    s.replace(QLatin1Char('\x01'), QLatin1Char('&'));
-    return s;
-}
-
-struct Room {
-    int need = 0;
-    int have = 0;
-};
-
-// The width a caption needs and the width its control gives it; need 0 when
-// the control carries no caption to check.
-Room roomOf(QWidget* w)
-{
-    if (auto* label = qobject_cast<QLabel*>(w)) {
-        if (label->text().isEmpty() || label->textFormat() == Qt::RichText || label->wordWrap() ||
-            !label->pixmap().isNull())
-            return {};
-        const QFontMetrics fm(label->font());
-        const int indent = label->indent() < 0 ? 0 : label->indent();
-        return {fm.horizontalAdvance(shown(label->text())), label->contentsRect().width() - 2 * label->margin() - indent};
-    }
-    if (auto* button = qobject_cast<QAbstractButton*>(w)) {
-        if (button->text().isEmpty())
-            return {};
-        QStyleOptionButton opt;
-        opt.initFrom(button);
-        opt.text = button->text();
-        QStyle::SubElement contents = QStyle::SE_PushButtonContents;
-        int padding = 0;
-        if (qobject_cast<QCheckBox*>(button))
-            contents = QStyle::SE_CheckBoxContents;
-        else if (qobject_cast<QRadioButton*>(button))
-            contents = QStyle::SE_RadioButtonContents;
-        else
-            padding = 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, button) / 2;
-        const QRect r = button->style()->subElementRect(contents, &opt, button);
-        return {QFontMetrics(button->font()).horizontalAdvance(shown(button->text())), r.width() - padding};
-    }
-    if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-        // A box's text is checked as it stands: design mode's placeholders,
-        // the cheque number.
-        if (edit->text().isEmpty())
-            return {};
-        const int frame = edit->hasFrame() ? 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) : 0;
-        const QMargins m = edit->textMargins();
-        return {QFontMetrics(edit->font()).horizontalAdvance(edit->text()),
-                edit->width() - frame - m.left() - m.right() - 4};  // the box's own 2-pixel margins
-    }
-    return {};
-}
-
-// "window.control: "text" needs n, has m" for every caption that is cut.
-QStringList cutCaptions(QWidget* window)
-{
-    QStringList out;
-    QList<QWidget*> widgets = window->findChildren<QWidget*>();
-    for (QWidget* w : widgets) {
-        if (w->window() != window || !w->isVisibleTo(window))
-            continue;
-        const Room room = roomOf(w);
-        if (room.need > room.have) {
-            QString text;
-            if (auto* l = qobject_cast<QLabel*>(w))
-                text = l->text();
-            else if (auto* b = qobject_cast<QAbstractButton*>(w))
-                text = b->text();
-            else if (auto* e = qobject_cast<QLineEdit*>(w))
-                text = e->text();
-            out << QStringLiteral("%1.%2: \"%3\" needs %4, has %5")
-                       .arg(window->objectName(), w->objectName(), text)
-                       .arg(room.need)
-                       .arg(room.have);
-        }
-    }
-    return out;
-}
+using WindowGeometry::cutCaptions;
+using WindowGeometry::shown;
 
 // The preview's grey captions stand above their fields: each must fit the
 // box it was given, or it runs into the field's text.
@@ -170,10 +89,17 @@ protected:
         StartupTest::TearDown();
     }
 
-    void check(QWidget* w)
+    void check(QWidget* w, const QStringList& backdrops = {})
     {
         ASSERT_TRUE(w);
         cut << cutCaptions(w);
+        // Places are read as the user sees them: shown, laid out.
+        const bool wasShown = w->isVisible();
+        w->show();
+        QCoreApplication::processEvents();
+        covered << WindowGeometry::overlaps(w, backdrops);
+        if (!wasShown)
+            w->hide();
     }
 
     // The cheque window with the account loaded, and its header strip.
@@ -187,6 +113,7 @@ protected:
     }
 
     QStringList cut;
+    QStringList covered;
     int acc = 0;
 };
 
@@ -201,7 +128,9 @@ TEST_F(WindowLooks, EveryWindowsCaptionsFitTheirControls)
     gLangName = QStringLiteral("English");
 
     check(Forms::get<frmSplash>());
-    check(Forms::get<frmMdi>());
+    // The icon bar's background pane lies behind the icons, and its web pane
+    // starts left of the window's edge, as designed.
+    check(Forms::get<frmMdi>(), {"Picture2", "ads"});
     check(Forms::get<frmReg>());
     check(Forms::get<frmSQL>());
     check(Forms::get<frmSize>());
@@ -234,6 +163,7 @@ TEST_F(WindowLooks, EveryWindowsCaptionsFitTheirControls)
     check(face);
 
     EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(covered.isEmpty()) << covered.join(QLatin1Char('\n')).toStdString();
 }
 
 // The colour a control's text is painted in: of the pixels of its caption's

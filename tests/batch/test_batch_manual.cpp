@@ -10,10 +10,12 @@
 #include <QLabel>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "../print/PdfWords.h"
 #include "BatchColumns.h"
+#include "XlsxFixture.h"
 #include "BatchFixture.h"
 #include "app/Openers.h"
 #include "batch/BatchRun.h"
@@ -214,6 +216,52 @@ TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)
     EXPECT_EQ(w.rows().at(1).value(Batch::Entered), EntryFixture::kToday.toString("dd-MM-yyyy"));
 }
 
+// A sheet made as the import note says, its columns in the note's order,
+// comes into the grid whole; each box of the import frame has its caption.
+TEST_P(ManualWindow, ASheetMadeAsTheNoteSaysImportsWhole)
+{
+    frmManual& w = manual();
+    for (const char* caption : {"Excel File", "Worksheet"}) {
+        bool found = false;
+        for (const QLabel* l : w.Frame2->findChildren<QLabel*>())
+            found = found || (l->text() == caption && l->isVisibleTo(&w));
+        EXPECT_TRUE(found) << caption;
+    }
+    const QLabel* note = w.Frame2->findChild<QLabel*>("Label3");
+    ASSERT_TRUE(note);
+    ASSERT_TRUE(note->text().startsWith("Columns: ")) << note->text().toStdString();
+    const QStringList columns = note->text().mid(9).split(", ");
+    ASSERT_EQ(columns.size(), 6) << note->text().toStdString();
+
+    // What each column of the note means, as a user fills it in.
+    const QMap<QString, QVariant> value{{"Pay Against", "Kite Co"}, {"Cheque Date", QDate(2024, 3, 5)},
+                                        {"Bank", "Any Bank"},       {"Cheque#", "000321"},
+                                        {"Ref", "R-9"},             {"Amount", 1234.5}};
+    QList<XlsxFixture::Cell> cells;
+    for (int c = 0; c < columns.size(); ++c) {
+        ASSERT_TRUE(value.contains(columns[c])) << columns[c].toStdString();
+        cells.append({0, c, value[columns[c]]});
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath("as-noted.xlsx");
+    ASSERT_TRUE(XlsxFixture::write(path, {{"Cheques", cells}}));
+    DialogSeam::queueText(path);
+    QTest::mouseClick(w.Command8, Qt::LeftButton);
+    w.Combo1->setCurrentIndex(w.Combo1->findText("Cheques"));
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command7, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('\n').toStdString();
+    ASSERT_EQ(w.fg->rowCount(), 1);
+    const Batch::Row row = w.rows().at(0);
+    EXPECT_EQ(row.value(Batch::Payee), "Kite Co");
+    EXPECT_EQ(row.value(Batch::ChequeDate), "05-03-2024");
+    EXPECT_EQ(row.value(Batch::Bank), "HSB-001");  // the face's account, whatever the sheet says
+    EXPECT_EQ(row.value(Batch::Cno), "000321");
+    EXPECT_EQ(row.value(Batch::Ref), "R-9");
+    EXPECT_EQ(row.value(Batch::Amount), "1234.50");
+    EXPECT_TRUE(w.checkValid());
+}
+
 TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
 {
     frmManual& w = manual();
@@ -234,9 +282,22 @@ TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
     ASSERT_TRUE(w.run->running());
     EXPECT_TRUE(gBatchPrint);
     EXPECT_TRUE(gAddToReport);
+    // The caption counts the cheques; the end says what was printed and recorded.
+    const QString progress = "Print from Manual Batch. - " + w.messages.progress->text();
+    EXPECT_EQ(w.windowTitle(), progress.arg(1).arg(2));
+    QStringList captions;
+    QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&w, &captions](const QString& text) {
+        // The step writes the amount, then its Words action formats it.
+        if (!text.isEmpty() && (captions.isEmpty() || captions.last() != w.windowTitle()))
+            captions << w.windowTitle();
+    });
+    DialogSeam::clear();
     for (int tick = 0; tick < 3; ++tick)
         w.Timer1_Timer();
     EXPECT_FALSE(w.run->running());
+    EXPECT_EQ(captions, (QStringList{progress.arg(1).arg(2), progress.arg(2).arg(2)}));
+    EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.messages.ended->text().arg(2).arg(2).arg(2)});
     EXPECT_FALSE(Forms::existing<frmPrevew>());
     EXPECT_EQ(w.fg->rowCount(), 1);  // cleared as "Clear Data" does
     const QStringList files = jobs();
@@ -270,6 +331,26 @@ TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
     EXPECT_EQ(DialogSeam::messages().last(), w.messages.stopped->text().arg("000092").arg(2));
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
     EXPECT_EQ(Reader::cheques().size(), 1);
+}
+
+// Esc on the manual window during a run stops it once the cheque in hand is
+// done; the window stays with the rows not printed.
+TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy", "Bo"});
+    fill(w, "300");
+    press(w.Command1, QMessageBox::Yes);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w.run->running());
+    EXPECT_TRUE(Forms::existing<frmManual>());
+    EXPECT_EQ(DialogSeam::messages().last(), w.messages.cancelled->text().arg(1).arg(3).arg(1));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
+    EXPECT_EQ(Reader::cheques().size(), 1);
+    EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
 }
 
 QUILLET_ENGINES(ManualWindow);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include "../print/PdfWords.h"
@@ -296,6 +298,123 @@ TEST_P(BatchRun, ACheckPrintedButNotRecordedStopsTheRunAndLeavesTheList)
     EXPECT_EQ(DialogSeam::messages().last(), w.lblNotRecorded->text().arg("000051").arg(2));
     EXPECT_EQ(cheques().size(), 1);
     EXPECT_EQ(column(w, Batch::Cno), QStringList{"000052"});  // cheque 51 is not printed again
+}
+
+QString progress(const frmBPrint& w, int n, int of)
+{
+    return "Batch Printing - " + w.findChild<QLabel*>("lblProgress")->text().arg(n).arg(of);
+}
+
+// Twelve cheques on the window's own timer: the caption counts them while
+// they print, and the end says how many were printed and recorded.
+TEST_P(BatchRun, TwelveChequesShowTheirProgressAndEndWithTheirCount)
+{
+    frmBPrint& w = batch();
+    generate(w, "1200", "12");
+    ASSERT_EQ(w.model->rowCount(), 12);
+    // The caption while each cheque is in hand, read as the step fills the face.
+    QStringList captions;
+    QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&w, &captions](const QString& text) {
+        // The step writes the amount, then its Words action formats it.
+        if (!text.isEmpty() && (captions.isEmpty() || captions.last() != w.windowTitle()))
+            captions << w.windowTitle();
+    });
+    start(w);
+    EXPECT_EQ(w.windowTitle(), progress(w, 1, 12));
+    w.Timer1->setInterval(1);  // the pace is not what is tested here
+    EXPECT_TRUE(QTest::qWaitFor([&w] { return !w.running(); }, 120000));
+    QStringList expected;
+    for (int n = 1; n <= 12; ++n)
+        expected << progress(w, n, 12);
+    EXPECT_EQ(captions, expected);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(12).arg(12).arg(12)});
+    EXPECT_EQ(w.windowTitle(), "Batch Printing");
+    EXPECT_EQ(jobs().size(), 12);
+    EXPECT_EQ(cheques().size(), 12);
+    EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+// Esc, on the preview whose strip offers it or on the batch window, stops
+// the run once the cheque in hand is printed and recorded: the rest stay in
+// the list, and a new start prints each of them once.
+class BatchRunEsc : public BatchTest {
+protected:
+    enum class Where { PreviewBetween, WindowDuring, PreviewDuring };
+    void escAfterTheThirdCheque(Where where)
+    {
+        frmBPrint& w = batch();
+        generate(w, "1200", "12");
+        start(w);
+        bool pressed = false;
+        if (where != Where::PreviewBetween) {
+            // While cheque 3 is in hand: the face is being filled from its row.
+            QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&, where](const QString& text) {
+                if (pressed || text.isEmpty() || w.run->cntr != 3)
+                    return;
+                pressed = true;
+                if (where == Where::WindowDuring)
+                    QTest::keyClick(&w, Qt::Key_Escape);
+                else if (frmPrevew* preview = Forms::existing<frmPrevew>())
+                    QTest::keyClick(preview, Qt::Key_Escape);
+            });
+        }
+        for (int tick = 0; tick < 3 && w.running(); ++tick)
+            w.Timer1_Timer();
+        if (where == Where::PreviewBetween) {
+            EXPECT_TRUE(w.running());
+            frmPrevew* preview = Forms::existing<frmPrevew>();
+            ASSERT_TRUE(preview && preview->isVisible());
+            EXPECT_EQ(preview->Label11->text(), "Press 'Enter' key to Print 'Esc' to Cancel");
+            QTest::keyClick(preview, Qt::Key_Escape);
+        } else {
+            EXPECT_TRUE(pressed);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(w.running());
+        EXPECT_FALSE(w.Timer1->isActive());
+        EXPECT_FALSE(Forms::existing<frmPrevew>());
+        EXPECT_TRUE(Forms::existing<frmBPrint>()) << "Esc during a run keeps the window";
+        ASSERT_FALSE(DialogSeam::messages().isEmpty());
+        EXPECT_EQ(DialogSeam::messages().last(),
+                  w.findChild<QLabel*>("lblCancelled")->text().arg(3).arg(12).arg(3));
+        EXPECT_EQ(w.windowTitle(), "Batch Printing");
+        EXPECT_EQ(jobs().size(), 3);
+        EXPECT_EQ(cheques().size(), 3);
+        ASSERT_EQ(w.model->rowCount(), 9);
+        EXPECT_EQ(w.model->row(1).value(Batch::Cno), "000053");
+        w.Timer1_Timer();  // a late tick prints nothing
+        EXPECT_EQ(jobs().size(), 3);
+
+        // Started again, the nine left print once each.
+        start(w);
+        for (int tick = 0; tick < 10; ++tick)
+            w.Timer1_Timer();
+        EXPECT_FALSE(w.running());
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(9).arg(9).arg(9)});
+        QList<int> numbers, all;
+        for (const ChequeRow& r : cheques())
+            numbers << r.cno;
+        for (int n = 50; n < 62; ++n)
+            all << n;
+        EXPECT_EQ(numbers, all);
+        EXPECT_EQ(jobs().size(), 12);
+    }
+};
+
+TEST_P(BatchRunEsc, OnThePreviewBetweenCheques) { escAfterTheThirdCheque(Where::PreviewBetween); }
+TEST_P(BatchRunEsc, OnTheBatchWindowWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::WindowDuring); }
+TEST_P(BatchRunEsc, OnThePreviewWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::PreviewDuring); }
+QUILLET_ENGINES(BatchRunEsc);
+
+// Without a run, Esc closes the window as "&Close" does.
+TEST_P(BatchRun, EscWithoutARunClosesTheWindow)
+{
+    frmBPrint& w = batch();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmBPrint>());
 }
 
 QUILLET_ENGINES(BatchRun);

@@ -6,6 +6,10 @@
 #include "BatchFixture.h"
 #include "BatchColumns.h"
 #include "batch/BatchStore.h"
+#include "workspace/EntryRules.h"
+
+#include <QThread>
+#include <memory>
 
 using namespace BatchStore;
 using Batch::Row;
@@ -180,5 +184,54 @@ TEST(ManualGrid, FillPutsTheWholeAmountInEveryRowInTheAccountsDecimals)
     EXPECT_EQ(columnOf(rows, Batch::Amount), QStringList(2, "12.345"));
     EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000071", "000072"}));
 }
+
+// Runs alone (see tests/CMakeLists.txt): the server restarts while a large
+// "Just Add To PDC" stores. The store keeps all its rows or none, and the
+// next store, a streamed read of the register and a Save all work.
+class ServerRestartStore : public BatchStoreTest {};
+
+TEST_P(ServerRestartStore, AStoreCutByARestartKeepsNothingAndTheNextActionsWork)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    Rows many;
+    for (int i = 0; i < 100000; ++i)
+        many << Row{QString::number(i + 1), "01-03-2024", "Payee", "10-04-2024", "", QString::number(i + 1), "R",
+                    "10.00", ""};
+    const auto count = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); };
+    // The restart comes while the rows go to the server.
+    std::unique_ptr<QThread> restart(QThread::create([] {
+        QThread::msleep(300);
+        TestSupport::pgCtl("-w -m fast restart");
+    }));
+    restart->start();
+    const Outcome cut = store(Db::main(), many, Kind::Issued, kTarget);
+    restart->wait();
+    EXPECT_EQ(count(), cut.ok ? 100000 : 0);
+    if (!cut.ok)
+        EXPECT_FALSE(cut.error.isEmpty());
+    const int before = count();
+
+    const Outcome next = store(Db::main(), threeRows(), Kind::Issued, kTarget);
+    EXPECT_TRUE(next.ok) << next.error.toStdString();
+    Db::Stream read(Db::main(), "SELECT cno FROM tblChequeDet WHERE AccAutokey = ? ORDER BY CAutokey", {7});
+    int rows = 0;
+    while (read.next())
+        ++rows;
+    EXPECT_TRUE(read.ok()) << read.error().toStdString();
+    EXPECT_EQ(rows, before + 3);
+    PreparedCheque::Cheque saved;
+    saved.accKey = 7;
+    saved.compKey = 1;
+    saved.party = "After";
+    saved.cno = 999;
+    QString error;
+    EXPECT_EQ(PreparedCheque::save(Db::main(), saved, &error).outcome, NumberedCheque::Outcome::Stored)
+        << error.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartStore, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace

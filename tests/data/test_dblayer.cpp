@@ -423,4 +423,70 @@ TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
     EXPECT_EQ(cheques(), 4);
 }
 
+// A restart in the middle of a batch insert and of a streamed read: each
+// fails as a whole, and the next batch, read and single write all work.
+// Runs alone, as the test above.
+TEST(ServerRestart, ABatchOrAStreamCutByARestartFailsAndTheNextActionsWork)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    TestSupport::TempHome home;
+    QString error;
+    ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &error)) << error.toStdString();
+    const auto payees = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblPartyName").toInt(); };
+    const auto batchOf = [](int from, int n, bool restartHalfway) {
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"compAutokey", "partyname", "active"});
+        bool added = true;
+        for (int i = from; i < from + n && added; ++i) {
+            if (restartHalfway && i == from + n / 2)
+                EXPECT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+            added = batch.add({1, QStringLiteral("p%1").arg(i), "1"});
+        }
+        QString why;
+        const bool stored = batch.commit(&why);
+        EXPECT_EQ(stored, added);
+        if (!stored)
+            EXPECT_FALSE(why.isEmpty());
+        return stored;
+    };
+
+    ASSERT_TRUE(batchOf(0, 2000, false));
+    EXPECT_FALSE(batchOf(2000, 2000, true));
+    EXPECT_EQ(payees(), 2000);  // nothing of the cut batch
+    EXPECT_TRUE(batchOf(2000, 2000, false));
+    EXPECT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "single"}}, &error), 0)
+        << error.toStdString();
+    EXPECT_EQ(payees(), 4001);
+
+    // A restart while a streamed read is open, and a streamed read as the
+    // first statement after a restart.
+    int total = payees();
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        {
+            Db::Stream cut(Db::main(), "SELECT partyname FROM tblPartyName ORDER BY partyAutokey");
+            ASSERT_TRUE(cut.next()) << cut.error().toStdString();
+            ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
+            int rows = 1;
+            while (cut.next())
+                ++rows;
+            // The rows the driver holds may all come, but never a shorter
+            // list that calls itself whole.
+            if (cut.ok())
+                EXPECT_EQ(rows, total);
+        }
+        Db::Stream again(Db::main(), "SELECT partyname FROM tblPartyName WHERE compAutokey = ?", {1});
+        int rows = 0;
+        while (again.next())
+            ++rows;
+        EXPECT_TRUE(again.ok()) << again.error().toStdString();
+        EXPECT_EQ(rows, total);
+        EXPECT_TRUE(batchOf(10000 + round * 10, 10, false));
+        EXPECT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "after"}}, &error), 0)
+            << error.toStdString();
+        total += 11;
+    }
+}
+
 }  // namespace

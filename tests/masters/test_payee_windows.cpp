@@ -16,6 +16,7 @@
 #include "masters/Payees.h"
 #include "masters/frmAddParty.h"
 #include "masters/frmImportComp.h"
+#include "WindowGeometry.h"
 #include "masters/frmPartyLst.h"
 
 class PayeeWindows : public PayeeDb {
@@ -282,6 +283,9 @@ TEST_P(PayeeImport, ReadsTheFirstColumnOfEitherKindOfWorkbook)
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown.at(0).text, "Open XLS File");
     EXPECT_EQ(shown.at(0).dir, QDir::homePath());
+    // The first filter shows both kinds of workbook.
+    EXPECT_TRUE(shown.at(0).filter.section(";;", 0, 0).contains("*.xls ")) << shown.at(0).filter.toStdString();
+    EXPECT_TRUE(shown.at(0).filter.section(";;", 0, 0).contains("*.xlsx")) << shown.at(0).filter.toStdString();
     EXPECT_EQ(w->Text1->text(), xlsx);
     ASSERT_EQ(w->Combo1->count(), 2);
     EXPECT_EQ(w->Combo1->itemText(0), "Names");
@@ -300,7 +304,8 @@ TEST_P(PayeeImport, ReadsTheFirstColumnOfEitherKindOfWorkbook)
     EXPECT_EQ(w->Text1->text(), xlsx);
     EXPECT_TRUE(entries(w).isEmpty());
 
-    const QStringList names{"Alpha Ltd", "", "1500", "05-03-2024", "O'Brien & Sons", "1234.5"};
+    // An empty row gives no entry.
+    const QStringList names{"Alpha Ltd", "1500", "05-03-2024", "O'Brien & Sons", "1234.5"};
     w->Combo1->setCurrentIndex(0);
     click(w->Command7);
     EXPECT_EQ(entries(w), names);
@@ -322,7 +327,7 @@ TEST_P(PayeeImport, ReadsTheFirstColumnOfEitherKindOfWorkbook)
     EXPECT_EQ(DialogSeam::messages(), QStringList{text + "\n\n1002 - The file is not an Excel workbook."});
     EXPECT_EQ(w->Combo1->count(), 2);
     EXPECT_EQ(w->Text1->text(), before);
-    EXPECT_EQ(entries(w).size(), 12);
+    EXPECT_EQ(entries(w).size(), 10);
 }
 
 TEST_P(PayeeImport, ImportStoresEveryListedNameOrNone)
@@ -355,23 +360,22 @@ TEST_P(PayeeImport, ImportStoresEveryListedNameOrNone)
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to add the Company names"});
     EXPECT_EQ(rows(), before);
 
-    // For the company, with no duplicate test.
+    // For the company: a name it owns already is left out and counted.
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Yes);
     click(w->Command2);
-    EXPECT_EQ(DialogSeam::messages().last(), w->lbl1->text());
-    EXPECT_EQ(rows(), before + 2);
+    EXPECT_EQ(DialogSeam::messages().last(), w->lbl1->text().arg(1).arg(1));
+    EXPECT_EQ(rows(), before + 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE lower(partyname) = ?", {"zeta works"}), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ? AND compAutokey = 1 AND active = '1'",
-                    {"zeta Works"}),
-              2);
-    // Again, for all companies.
+                    {"New One"}),
+              1);
+    // Again, for all companies: both names are known now, nothing is added.
     click(w->Check1);
     DialogSeam::queueButton(QMessageBox::Yes);
     click(w->Command2);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ? AND compAutokey = 0 AND active = '1'",
-                    {"New One"}),
-              1);
-    EXPECT_EQ(rows(), before + 4);
+    EXPECT_EQ(DialogSeam::messages().last(), w->lbl1->text().arg(0).arg(2));
+    EXPECT_EQ(rows(), before + 1);
 
     // An over-long name stores nothing and is named; the list stays.
     choose(w, path, 1);
@@ -384,7 +388,7 @@ TEST_P(PayeeImport, ImportStoresEveryListedNameOrNone)
               QStringLiteral("Entry 4, \"%1\", could not be stored: it is longer than 255 characters. "
                              "Nothing was imported.")
                   .arg(longName));
-    EXPECT_EQ(rows(), before + 4);
+    EXPECT_EQ(rows(), before + 1);
     EXPECT_EQ(w->Lstcomp->count(), 4);
 
     // Closing the import brings the list back, which shows the new names.
@@ -394,6 +398,48 @@ TEST_P(PayeeImport, ImportStoresEveryListedNameOrNone)
     EXPECT_EQ(Forms::existing<frmImportComp>(), nullptr);
     list->Form_Activate();
     EXPECT_TRUE(column(list, 2).contains("New One"));
+}
+
+// The same sheet imported twice, its names in other letter case and with
+// blanks around them, gives each payee once; empty rows give none.
+TEST_P(PayeeImport, ASheetImportedTwiceAddsNoDuplicates)
+{
+    const QString path = dir.filePath("twice.xlsx");
+    ASSERT_TRUE(XlsxFixture::write(path, {{"Names",
+                                           {{0, 0, "Kite Co"}, {2, 0, "ZETA WORKS "}, {3, 0, " kite co"},
+                                            {4, 0, "Lamp Ltd"}, {6, 0, "   "}}}}));
+    frmImportComp* w = openImport();
+    const int before = rows();
+    for (int pass = 1; pass <= 2; ++pass) {
+        SCOPED_TRACE(pass);
+        choose(w, path, 0);  // the list keeps what was read before
+        const QStringList once{"Kite Co", "ZETA WORKS", "kite co", "Lamp Ltd"};
+        EXPECT_EQ(entries(w), pass == 1 ? once : once + once);
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Yes);
+        click(w->Command2);
+        // The first pass adds two; "zeta Works" is stored already and
+        // "kite co" stands earlier in the list. The second adds nothing.
+        EXPECT_EQ(DialogSeam::messages().last(),
+                  pass == 1 ? w->lbl1->text().arg(2).arg(2) : w->lbl1->text().arg(0).arg(8));
+        EXPECT_EQ(rows(), before + 2);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE lower(partyname) = ?", {"kite co"}), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?", {"Lamp Ltd"}), 1);
+}
+
+// The list, the editor and the import as a reader sees them: every caption
+// whole, no control over another.
+TEST_P(PayeeImport, TheWindowsCaptionsStandWholeAndClearOfOneAnother)
+{
+    frmImportComp* w = openImport();
+    QStringList faults;
+    for (QWidget* window : {static_cast<QWidget*>(w), static_cast<QWidget*>(Forms::existing<frmPartyLst>())}) {
+        window->show();
+        QCoreApplication::processEvents();
+        faults << WindowGeometry::cutCaptions(window) << WindowGeometry::overlaps(window);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 QUILLET_ENGINES(PayeeWindows);

@@ -111,20 +111,33 @@ TEST_P(PayeeRules, LoadUpdateAndDeleteLeaveOtherCompaniesAlone)
 TEST_P(PayeeRules, ImportStoresAllOrNothing)
 {
     const int before = rows();
-    int failedAt = 0;
-    EXPECT_EQ(Payees::importNames(db(), 1, {"One", "", "zeta Works", "One"}, true, &failedAt),
+    int failedAt = 0, added = -1, skipped = -1;
+    EXPECT_EQ(Payees::importNames(db(), 1, {" One ", "", "  ", "ZETA works ", "one", "Shared co", "Theirs Inc"}, true,
+                                  &failedAt, nullptr, &added, &skipped),
               Payees::SaveResult::Saved);
     EXPECT_EQ(failedAt, -1);
-    EXPECT_EQ(rows(), before + 4) << "no duplicate test, empty entries too";
+    // Empty entries give nothing; a name the company sees already, or one
+    // earlier in the list, is left out and counted.
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(skipped, 3);
+    EXPECT_EQ(rows(), before + 2);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ? AND compAutokey = 0 AND active = '1'",
                     {"One"}),
-              2);
+              1)
+        << "stored trimmed";
+    // The same list again adds nothing.
+    EXPECT_EQ(Payees::importNames(db(), 1, {"One", "Theirs Inc"}, false, &failedAt, nullptr, &added, &skipped),
+              Payees::SaveResult::Saved);
+    EXPECT_EQ(added, 0);
+    EXPECT_EQ(skipped, 2);
+    const int afterFirst = rows();
+    EXPECT_EQ(afterFirst, before + 2);
 
     const QString longName(Payees::maxNameLength() + 1, QLatin1Char('y'));
     EXPECT_EQ(Payees::importNames(db(), 1, {"Two", longName, "Three"}, false, &failedAt),
               Payees::SaveResult::TooLong);
     EXPECT_EQ(failedAt, 1);
-    EXPECT_EQ(rows(), before + 4);
+    EXPECT_EQ(rows(), afterFirst);
 
     // A row the database refuses takes the earlier ones back with it.
     if (GetParam() == TestSupport::Engine::SQLite)
@@ -137,8 +150,30 @@ TEST_P(PayeeRules, ImportStoresAllOrNothing)
               Payees::SaveResult::Failed);
     EXPECT_EQ(failedAt, 1);
     EXPECT_FALSE(error.isEmpty());
-    EXPECT_EQ(rows(), before + 4);
+    EXPECT_EQ(rows(), afterFirst);
     EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?", {"Two"}), 0);
+}
+
+// A name is stored trimmed and compared trimmed: a stored name that ends in
+// a blank (older data) is found by the name without it, and is not offered
+// for saving again.
+TEST_P(PayeeRules, NamesAreTrimmedWhenSavedAndCompared)
+{
+    ASSERT_TRUE(Db::exec(db(), "UPDATE tblPartyName SET partyname = ? WHERE partyAutokey = ?", {"zeta Works  ", zeta}));
+    EXPECT_EQ(Payees::known(db(), 1, "ZETA WORKS"), true);
+    EXPECT_EQ(Payees::known(db(), 1, " zeta works "), true);
+    EXPECT_EQ(Payees::find(db(), 1, "zeta works"), zeta);
+    EXPECT_EQ(Payees::ownsName(db(), 1, "Zeta Works "), true);
+    EXPECT_EQ(Payees::insert(db(), 1, {"zeta works", true, false}), Payees::SaveResult::Duplicate);
+
+    int key = 0;
+    ASSERT_EQ(Payees::insert(db(), 1, {"  Fresh Name \t", true, false}, &key), Payees::SaveResult::Saved);
+    ASSERT_TRUE(Payees::add(db(), 1, " Added One "));
+    ASSERT_EQ(Payees::update(db(), 1, alpha, {" alpha Trading ", true, false}), Payees::SaveResult::Saved);
+    EXPECT_EQ(Payees::load(db(), 1, key)->name, "Fresh Name");
+    EXPECT_EQ(Payees::load(db(), 1, alpha)->name, "alpha Trading");
+    EXPECT_EQ(Payees::find(db(), 1, "Added One"), Payees::find(db(), 1, "added one "));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM tblPartyName WHERE partyname = ?", {"Added One"}), 1);
 }
 
 QUILLET_ENGINES(PayeeRules);

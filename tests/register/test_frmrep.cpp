@@ -11,6 +11,11 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "register/frmRecieve.h"
+#include "register/frmAdj.h"
+#include "app/WindowSetup.h"
+#include "ui/WindowPlace.h"
+#include "WindowGeometry.h"
 #include "XlsxProbe.h"
 #include "app/FaceLink.h"
 #include "app/Openers.h"
@@ -308,6 +313,35 @@ TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
             EXPECT_EQ(got, shown) << r << "," << c;
         }
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// The register opens wide enough for every column, the status column
+// whole inside the grid, with no caption cut and no control over another.
+TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
+{
+    WindowPlace::setScreenForTests(QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 728));
+    frmRep* w = openWindow();
+    ASSERT_TRUE(w);
+    const int status = 12;
+    ASSERT_FALSE(w->FG->isColumnHidden(status));
+    EXPECT_GE(w->FG->columnWidth(status), WindowSetup::twipsToPixels(1500));
+    EXPECT_LE(w->FG->columnViewportPosition(status) + w->FG->columnWidth(status), w->FG->viewport()->width())
+        << "window " << w->width() << " wide";
+    EXPECT_TRUE(WindowPlace::available(w).contains(w->frameGeometry()));
+    QStringList faults = WindowGeometry::cutCaptions(w) + WindowGeometry::overlaps(w);
+    // The two cheque dialogs it opens.
+    for (QWidget* d : {static_cast<QWidget*>(Forms::get<frmAdj>()), static_cast<QWidget*>(Forms::get<frmRecieve>())}) {
+        d->show();
+        QCoreApplication::processEvents();
+        faults << WindowGeometry::cutCaptions(d) << WindowGeometry::overlaps(d);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
+    Forms::unloadAll();
+    // On a screen narrower than that the window takes the screen's width.
+    WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), QRect(0, 0, 800, 570));
+    w = openWindow();
+    EXPECT_EQ(w->width(), 800);
+    WindowPlace::setScreenForTests(QRect(), QRect());
 }
 
 QUILLET_ENGINES(RegisterWindow);

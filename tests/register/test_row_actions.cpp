@@ -1,6 +1,7 @@
 // The register's row actions on the real window: marks, rights, "Edit" and
 // "&Delete", and the two cheque dialogs keyed in and saved.
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -594,6 +595,48 @@ TEST_P(RowActions, ReceivedEditMovesTheEntryDateAndEmptiesAStatusOutsideItsList)
     EXPECT_EQ(cell(received, "userAutokey").toInt(), 9);
     EXPECT_EQ(cell(received, "compAutokey").toInt(), 1);
     EXPECT_EQ(cell(received, "status").toString(), "Cleared");
+}
+
+// Typing survives a visit to the register: a dialog loads its row when it is
+// first shown for it, not each time it comes back to the front.
+TEST_P(RowActions, BothDialogsKeepWhatWasTypedWhenTheUserComesBack)
+{
+    frmRep* w = openWindow();
+    for (const int key : {received, issued}) {
+        SCOPED_TRACE(key);
+        w->FG->setCurrentIndex(w->model->index(key == received ? 2 : 1, 3));
+        QTest::mouseClick(w->Command8, Qt::LeftButton);
+        ChequeDialog* d = key == received ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
+                                          : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        ASSERT_TRUE(d && d->isVisible());
+        QApplication::setActiveWindow(d);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->Text1->text(), key == received ? "7.00" : "10.00");
+        d->Text1->setFocus(Qt::OtherFocusReason);
+        d->Text1->selectAll();
+        QTest::keyClicks(d->Text1, "55.25");
+        d->Combo1->setEditText("Someone Else");
+
+        // The register clicked meanwhile, then the dialog again. Offscreen,
+        // a window and one it owns do not take turns being active, so the
+        // turns are handed out as Qt does when the window system reports them.
+        QApplication::setActiveWindow(w);
+        QApplication::setActiveWindow(d);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(d->Text1->text(), "55.25");
+        EXPECT_EQ(d->Combo1->currentText(), "Someone Else");
+        // "Edit" on the same row only brings it forward.
+        QTest::mouseClick(w->Command8, Qt::LeftButton);
+        EXPECT_EQ(d->Text1->text(), "55.25");
+        d->Command2_Click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Opened afresh, the dialog shows the stored row again.
+    w->FG->setCurrentIndex(w->model->index(2, 3));
+    QTest::mouseClick(w->Command8, Qt::LeftButton);
+    frmRecieve* again = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Text1->text(), "7.00");
 }
 
 QUILLET_ENGINES(RowActions);

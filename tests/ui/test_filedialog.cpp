@@ -154,7 +154,7 @@ void asOtherProgram(const std::function<void(QSqlDatabase&)>& work)
 
 TEST(OtherProgram, SavesACheque)
 {
-    asOtherProgram([](QSqlDatabase& db) { ASSERT_GT(PreparedCheque::save(db, cheque("Other")), 0); });
+    asOtherProgram([](QSqlDatabase& db) { ASSERT_GT(PreparedCheque::save(db, cheque("Other")).key, 0); });
 }
 
 TEST(OtherProgram, ListsCheques)
@@ -184,7 +184,7 @@ TEST(FileDialogs, ShowingTheDataFolderLeavesTheDatabaseToSqlite)
     ASSERT_TRUE(MainMod::connectDb());
     MainMod::openImgDb();
     const QString file = QDir(home.data()).filePath("Quillet.db");
-    ASSERT_GT(PreparedCheque::save(Db::main(), cheque("Before")), 0);
+    ASSERT_GT(PreparedCheque::save(Db::main(), cheque("Before")).key, 0);
     for (const QString& f : kDbFiles)
         ASSERT_TRUE(QFileInfo::exists(QDir(home.data()).filePath(f))) << f.toStdString();
 
@@ -202,7 +202,7 @@ TEST(FileDialogs, ShowingTheDataFolderLeavesTheDatabaseToSqlite)
     }
 
     ASSERT_TRUE(otherProgram("SavesACheque", file));
-    ASSERT_GT(PreparedCheque::save(Db::main(), cheque("After")), 0);
+    ASSERT_GT(PreparedCheque::save(Db::main(), cheque("After")).key, 0);
     // Another program sees every cheque while this one still runs...
     const QString list = QDir(home.home()).filePath("list.txt");
     ASSERT_TRUE(otherProgram("ListsCheques", file, list));

@@ -205,7 +205,7 @@ TEST_P(ChequeCopy, RegisterGridListsTheAccountsChequesReceivedToo)
 TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
 {
     auto old = openOld(oldDb({"CREATE TABLE company (partyname TEXT, other TEXT)",
-                              "INSERT INTO company VALUES ('Ann''s Shop', 'x')", "INSERT INTO company VALUES ('Bob', NULL)"}));
+                              "INSERT INTO company VALUES ('Ann''s Shop', 'x')", "INSERT INTO company VALUES (' Bob  ', NULL)"}));
     ASSERT_TRUE(old);
     int added = 0;
     EXPECT_EQ(copyPayees(Db::main(), *old, 3, &added), PayeeResult::Copied);
@@ -215,7 +215,7 @@ TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
                                       "SELECT partyname, active FROM tblPartyName WHERE compAutokey = 3 ORDER BY partyAutokey");
     ASSERT_EQ(s.count(), 4);
     EXPECT_EQ(s.at(0, 0).toString(), "Ann's Shop");
-    EXPECT_EQ(s.at(3, 0).toString(), "Bob");
+    EXPECT_EQ(s.at(3, 0).toString(), "Bob");  // stored trimmed
     EXPECT_EQ(s.at(0, 1).toString(), "1");
 
     auto noCompany = openOld(oldDb({"CREATE TABLE det (x TEXT)"}, "nocompany.db"));

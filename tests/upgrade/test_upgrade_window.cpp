@@ -10,7 +10,11 @@
 #include <QTest>
 
 #include "UpgradeFixture.h"
+#include "WindowGeometry.h"
+#include "app/FaceLink.h"
 #include "app/Forms.h"
+#include "masters/Payees.h"
+#include "workspace/ChequeLayout.h"
 #include "app/Openers.h"
 #include "ui/Dialogs.h"
 #include "upgrade/frmUpgrade.h"
@@ -278,6 +282,75 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     ASSERT_EQ(DialogSeam::messages().size(), 2);
     EXPECT_TRUE(DialogSeam::messages()[1].contains("company"));
     EXPECT_EQ(count("tblPartyName"), 2);
+}
+
+// The cheque window's "Select Bank" lists the accounts with a design and
+// "Pay Against" the payees: both are rebuilt once each copy has committed,
+// so each rebuild already sees what was copied.
+TEST_P(UpgradeWindow, TheChequeWindowsListsAreRebuiltAfterTheCopiesCommit)
+{
+    QList<QStringList> menus, payeeLists;
+    FaceLink::Hooks hooks;
+    hooks.refreshAccountMenu = [&menus] { menus << ChequeLayout::listedAccounts(Db::main(), gCompKey); };
+    hooks.refreshPayees = [&payeeLists] { payeeLists << Payees::list(Db::main(), gCompKey); };
+    FaceLink::install(hooks);
+
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+    press(w->Command4);  // the cheques: neither list changes
+    EXPECT_TRUE(menus.isEmpty());
+    EXPECT_TRUE(payeeLists.isEmpty());
+
+    press(w->Command5);
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_EQ(menus.last(), QStringList{"SBI-100"});
+    press(w->Command5);  // the design rewritten
+    EXPECT_EQ(menus.size(), 2);
+
+    press(w->Command6);
+    ASSERT_EQ(payeeLists.size(), 1);
+    EXPECT_EQ(payeeLists.last(), QStringList({"Ann's Shop", "Bob"}));
+    // Answered No, or refused, nothing is rebuilt.
+    press(w->Command6, QMessageBox::No);
+    press(w->Command5, QMessageBox::No);
+    EXPECT_EQ(payeeLists.size(), 1);
+    EXPECT_EQ(menus.size(), 2);
+
+    // Choosing the same account again reads its cheques again, every time.
+    choose(w->cmbBank1, "SBI-100");
+    const int shown = rows(w->FG1);
+    EXPECT_EQ(shown, 2);
+    ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                         {{"AccAutokey", acc1}, {"compAutokey", 1}, {"party", "Later"}, {"amt", 5.0}, {"cno", 9},
+                          {"bank", "SBI-100"}}),
+              0);
+    choose(w->cmbBank1, "SBI-100");
+    EXPECT_EQ(rows(w->FG1), shown + 1);
+    FaceLink::uninstall();
+}
+
+// The file dialog's filter names its files once.
+TEST_P(UpgradeWindow, TheFileFilterReadsAsOneEntry)
+{
+    frmUpgrade* w = open();
+    DialogSeam::queueCancel();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    const auto shown = DialogSeam::taken();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).filter, "Access Databases (*.mdb)");
+}
+
+// Every caption whole and no control over another, with both lists filled.
+TEST_P(UpgradeWindow, CaptionsStandWholeAndClearOfOneAnother)
+{
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    w->show();
+    QCoreApplication::processEvents();
+    const QStringList faults = WindowGeometry::cutCaptions(w) + WindowGeometry::overlaps(w);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
 }
 
 TEST_P(UpgradeWindow, AUserNeitherOpensTheWindowNorCopies)

@@ -1,11 +1,13 @@
 // Voucher report templates: the shipped samples filled and printed, the
 // parameters by position and by name, the refusals, and the logo rules.
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
 
 #include "VoucherFixture.h"
+#include "data/Schema.h"
 #include "app/Forms.h"
 #include "ui/Dialogs.h"
 
@@ -252,12 +254,31 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
         {"SELECT a /* x */ FROM t", false, "", {}},
         {"SELECT E'\\'' ; DELETE FROM t; SELECT ''", false, "", {}},
         {"SELECT $$;$$ FROM t", false, "", {}},
+        // Names quoted SQLite's other ways hide nothing: a second statement
+        // behind a quote inside them is still seen.
+        {"SELECT [x'] FROM tblPV; DELETE FROM tblPV; SELECT ['] FROM tblPV", false, "", {}},
+        {"SELECT `x'` FROM tblPV; DELETE FROM tblPV; SELECT `'` FROM tblPV", false, "", {}},
+        {"SELECT [party], `amt` FROM tblPV", true, "SELECT [party], `amt` FROM tblPV", {}},
+        // Only functions that change nothing, however they are named.
+        {"SELECT set_config('default_transaction_read_only', 'off', false)", false, "", {}},
+        {"SELECT CASE WHEN current_setting('transaction_read_only') = 'off' THEN setval('s', 1) END", false, "", {}},
+        {"SELECT lo_from_bytea(0, 'x')", false, "", {}},
+        {"SELECT pg_terminate_backend(pid) FROM pg_stat_activity", false, "", {}},
+        {"SELECT pg_sleep (60)", false, "", {}},
+        {"SELECT pg_catalog.set_config('a.b', 'c', false)", false, "", {}},
+        {"SELECT \"set_config\"('a.b', 'c', false)", false, "", {}},
+        {"SELECT * FROM generate_series(1, 10)", false, "", {}},
+        {"SELECT count(*), coalesce(sum(amt), 0), CAST(amt AS numeric(12,3)), party::varchar(20) FROM tblPV v "
+         "WHERE v.cno IN (SELECT cno FROM tblPV) AND NOT EXISTS (SELECT 1 FROM t) GROUP BY party, amt",
+         true, nullptr, {}},
+        {"SELECT n FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x", true,
+         nullptr, {}},
     };
     for (const Case& c : cases) {
         QString out, error;
         QStringList names;
         EXPECT_EQ(Reports::checkQuery(QString::fromLatin1(c.sql), &out, &names, &error), c.ok) << c.sql;
-        if (c.ok) {
+        if (c.ok && c.positional) {
             EXPECT_EQ(out.trimmed(), QString::fromLatin1(c.positional)) << c.sql;
             EXPECT_EQ(names, c.names) << c.sql;
         }
@@ -328,6 +349,108 @@ TEST_P(ReportTest, TheLogoPathClearsReplacesOrKeepsTheTemplatesPicture)
         printed(*r);
         EXPECT_EQ(PdfWords::imageCount(lastPdf), c.pictures);
         EXPECT_EQ(r->control(QStringLiteral("PageHeader"), QStringLiteral("Image1"))->picture.size(), c.size);
+    }
+}
+
+// Templates written to do harm: each is refused or stopped within the
+// limits, and the report connection and the data are as they were.
+TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
+{
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QSqlDatabase report = QSqlDatabase::database(Db::kReport);
+    const auto lastKey = [] { return Db::scalar(Db::main(), QStringLiteral("SELECT max(CAutokey) FROM tblChequeDet")); };
+    const QVariant keyBefore = lastKey();
+    const auto readOnly = [&] {
+        return Db::scalar(report, QStringLiteral("SELECT current_setting('default_transaction_read_only')"));
+    };
+    const auto largeObjects = [&] {
+        return Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM pg_largeobject_metadata")).toInt();
+    };
+    const int objects = pg ? largeObjects() : 0;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({50, 1500});
+
+    const char* recursive = "(WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x";
+    const struct {
+        QString query;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("SELECT CASE WHEN current_setting('transaction_read_only') = 'off' THEN "
+                        "setval(pg_get_serial_sequence('tblChequeDet', 'cautokey'), 1) ELSE "
+                        "set_config('default_transaction_read_only', 'off', false) END AS party"),
+         "may not call"},
+        {QStringLiteral("SELECT lo_from_bytea(0, 'x') AS party"), "may not call"},
+        {QStringLiteral("SELECT pg_terminate_backend(pid) AS party FROM pg_stat_activity"), "may not call"},
+        {QStringLiteral("SELECT pg_sleep(60) AS party"), "may not call"},
+        {QStringLiteral("SELECT [x'] FROM tblPV; DELETE FROM tblPV; SELECT ['] FROM tblPV"), "more than one"},
+        {QStringLiteral("SELECT `x'` FROM tblPV; DELETE FROM tblPV; SELECT `'` FROM tblPV"), "more than one"},
+        // A recursive query that never ends: stopped by the rows it gives,
+        // or, when it gives none, by the time limit.
+        {QStringLiteral("SELECT n AS party FROM %1").arg(QLatin1String(recursive)), "more than 50 rows"},
+        {QStringLiteral("SELECT count(*) AS party FROM %1").arg(QLatin1String(recursive)), "longer than 1.5 seconds"},
+    };
+    for (int round = 0; round < 2; ++round) {  // twice: a first run must leave nothing for a second
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.query.toStdString());
+            writeFile(file, smallTemplate({}, c.query));
+            DialogSeam::clear();
+            QElapsedTimer took;
+            took.start();
+            EXPECT_FALSE(modReport::openReport(file, QString(), {}));
+            EXPECT_LT(took.elapsed(), 30000);  // far below the 60 s a sleep asks for
+            ASSERT_EQ(DialogSeam::messages().size(), 1);
+            EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String(c.says)))
+                << DialogSeam::messages().first().toStdString();
+        }
+    }
+    if (pg) {
+        // Past the template check, what a query sets for the session goes
+        // with its transaction; the time limit stops a sleep.
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_TRUE(Reports::readLimited(
+            report, QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)"), {}, &rows,
+            &error))
+            << error.toStdString();
+        EXPECT_TRUE(Reports::readLimited(report, QStringLiteral("SELECT lo_from_bytea(0, 'x')"), {}, &rows, &error))
+            << error.toStdString();
+        EXPECT_FALSE(Reports::readLimited(report, QStringLiteral("SELECT pg_sleep(60)"), {}, &rows, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("longer than"))) << error.toStdString();
+        EXPECT_EQ(readOnly().toString(), QStringLiteral("on"));
+        EXPECT_EQ(largeObjects(), objects);
+    }
+    Reports::setQueryLimits(kept);
+
+    // The register takes the next cheque under the next key, and the good
+    // templates still run.
+    EXPECT_EQ(lastKey(), keyBefore);
+    QString error;
+    const int added = Db::insert(Db::main(), QStringLiteral("tblChequeDet"), {{QStringLiteral("party"), QStringLiteral("After")}}, &error);
+    EXPECT_GT(added, keyBefore.toInt()) << error.toStdString();
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
+{
+    const QString outside = out.filePath(QStringLiteral("outside.png"));
+    QImage red(40, 20, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(outside));
+    ASSERT_TRUE(QFile::link(outside, rpt(QStringLiteral("away.png"))));
+    ASSERT_TRUE(QFile::link(rpt(QStringLiteral("logo.png")), rpt(QStringLiteral("near.png"))));
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    for (const auto& [name, ok] : {std::pair{"away.png", false}, std::pair{"near.png", true}}) {
+        SCOPED_TRACE(name);
+        writeFile(file, smallTemplate({}, QStringLiteral("SELECT party FROM tblPV"),
+                                      QStringLiteral("<picture name=\"Image1\" left=\"0\" top=\"0\" width=\"600\" "
+                                                     "height=\"300\" file=\"%1\"/>")
+                                          .arg(QLatin1String(name))));
+        DialogSeam::clear();
+        EXPECT_EQ(modReport::openReport(file, QString(), {}), ok);
+        EXPECT_EQ(DialogSeam::messages().size(), ok ? 0 : 1);
     }
 }
 

@@ -321,6 +321,131 @@ TEST_P(HandoffTest, YesToAnExistingChequeNumberOpensThePreview)
     EXPECT_TRUE(jobs().isEmpty());
 }
 
+// The leaf is printed but the record fails: the preview goes (no second
+// leaf from another Enter), the face keeps the cheque, and Save records it,
+// as printed, once.
+TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
+{
+    const int acc = account("HSB-001");
+    addCheque(acc, 45, 10);
+    open();
+    fill("ALPHA", "1250");
+    ASSERT_EQ(face->txtCno->text(), "000046");
+    const QString figures = face->Text1->text();
+    Db::exec(Db::main(), "DELETE FROM tblChequeDet");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+
+    pressPrint();
+    DialogSeam::clear();
+    enterInPreview(QMessageBox::Yes);
+    EXPECT_EQ(jobs().size(), 1);
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_EQ(shown[0], "Do you want to Record this Details?      ");
+    EXPECT_TRUE(shown[1].startsWith("The cheque was printed but not recorded. It stays on the cheque window; "
+                                    "Save records it.\n"))
+        << shown[1].toStdString();
+    EXPECT_GT(shown[1].size(), 90);  // the database's reason follows
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+    EXPECT_EQ(face->Text1->text(), figures);
+    EXPECT_EQ(face->txtCno->text(), "000046");
+
+    // Enter again reaches no preview: nothing more is printed.
+    QTest::keyClick(face.get(), Qt::Key_Return);
+    EXPECT_EQ(jobs().size(), 1);
+
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    QTest::mouseClick(face->Command5, Qt::LeftButton);  // the emptied face saves nothing more
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].status, "Printed");
+    EXPECT_EQ(rows[0].party, "ALPHA");
+    EXPECT_DOUBLE_EQ(rows[0].amt, 1250);
+    EXPECT_EQ(rows[0].cno, 46);
+    // The next cheque is an ordinary prepared one again.
+    face->Combo1->setEditText("BETA");
+    face->Text1->setText("5");
+    face->Command5_Click();
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(cheques()[1].status, "Prepared");
+}
+
+// Another desk recorded the number meanwhile: the print's record says so and
+// takes the next free number on Yes.
+TEST_P(HandoffTest, ANumberRecordedMeanwhileIsOfferedTheNextFreeOneAtThePrintsRecord)
+{
+    const int acc = account("HSB-001");
+    addCheque(acc, 45, 10);
+    open();
+    fill("ALPHA", "1250");
+    ASSERT_EQ(face->txtCno->text(), "000046");
+    addCheque(acc, 46, 10);  // the other desk
+    addCheque(acc, 47, 10);
+    pressPrint();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);  // the record question
+    DialogSeam::queueButton(QMessageBox::Yes);  // the next free number
+    enterInPreview(QMessageBox::Yes);
+    ASSERT_GE(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(DialogSeam::messages()[1], "The cheque number 000046 is already recorded for this account. "
+                                         "Record this cheque as 000048?");
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[3].cno, 48);
+    EXPECT_EQ(rows[3].party, "ALPHA");
+}
+
 QUILLET_ENGINES(HandoffTest);
+
+// Runs alone (see tests/CMakeLists.txt): it stops and starts the shared
+// server. A number box filled while the server was down holds no number of
+// the register: Save and the print's record read the number again.
+class ServerRestartHandoff : public HandoffTest {};
+
+TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrintsRecord)
+{
+    if (!TestSupport::canControlPg())
+        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    TestSupport::PgKeptUp up;
+    const int acc = account("HSB-001");
+    addCheque(acc, 45, 10);
+    open();
+    face->Combo1->setEditText("ALPHA");
+    const auto wordsWithTheServerDown = [&] {
+        EXPECT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+        DialogSeam::clear();
+        QTest::mouseClick(face->Command1, Qt::LeftButton);
+        EXPECT_TRUE(DialogSeam::messages().join('|').contains("The next cheque number could not be read."))
+            << DialogSeam::messages().join('|').toStdString();
+        EXPECT_EQ(face->txtCno->text(), "0");
+        EXPECT_TRUE(TestSupport::pgCtl("-w start"));
+        DialogSeam::clear();
+    };
+
+    face->Text1->setText("12");
+    wordsWithTheServerDown();
+    face->Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(cheques()[1].cno, 46);
+    EXPECT_EQ(face->txtCno->text(), "000046");
+
+    face->Combo1->setEditText("BETA");
+    face->Text1->setText("15");
+    wordsWithTheServerDown();
+    pressPrint();
+    enterInPreview(QMessageBox::Yes);
+    ASSERT_EQ(cheques().size(), 3);
+    EXPECT_EQ(cheques()[2].cno, 47);
+    EXPECT_EQ(cheques()[2].party, "BETA");
+    EXPECT_EQ(jobs().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartHandoff, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace

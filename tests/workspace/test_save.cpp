@@ -142,6 +142,35 @@ TEST_P(Save, RefusesWithAMessageAndStoresNothing)
     refused("Payee", "5", "Please select a Bank Account");
 }
 
+TEST_P(Save, ANumberRecordedMeanwhileIsOfferedTheNextFreeOne)
+{
+    const int acc = account("ACC-1");
+    addCheque(acc, 45, 10);
+    frmMain& f = open();
+    f.Combo1->setEditText("Payee");
+    words("12");
+    ASSERT_EQ(f.txtCno->text(), "000046");
+    addCheque(acc, 46, 10);  // another desk
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    f.Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{"The cheque number 000046 is already recorded for this account. Record this cheque as 000047?",
+                           "Record Saved "}));
+    EXPECT_EQ(cheques().last().cno, 47);
+    EXPECT_EQ(f.txtCno->text(), "000047");
+
+    // No keeps the number the user chose, knowingly.
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("5");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    f.Command5_Click();
+    EXPECT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(cheques().last().cno, 47);
+    EXPECT_EQ(cheques().size(), 4);
+}
+
 QUILLET_ENGINES(Save);
 
 // Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
@@ -154,10 +183,12 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     TestSupport::PgKeptUp up;
     account("ACC-1");
     frmMain& f = open();
+    int cno = 200;
     const auto save = [&] {
         DialogSeam::clear();
         f.Combo1->setEditText("Payee");
         f.Text1->setText("12");
+        f.setChequeNo(QString::number(++cno));  // a number not yet recorded
         f.Command5_Click();
         return DialogSeam::messages();
     };

@@ -1,0 +1,161 @@
+// Cheque numbers recorded by two desks at once: the number is checked in the
+// write transaction, so none is recorded twice without the desk being told,
+// and every cheque a desk was told is stored, is there. On both engines.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+#include "TestSupport.h"
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
+#include "data/NumberedCheque.h"
+#include "data/Schema.h"
+
+namespace {
+
+constexpr int kPerDesk = 400;
+
+Db::Row chequeRow(int acc, const QString& party)
+{
+    return {{"AccAutokey", acc}, {"compAutokey", gCompKey}, {"party", party}, {"amt", 10.0},
+            {"amtRec", 0.0},     {"status", "Printed"},      {"bank", "ACC-1"}};
+}
+
+class NumberedCheque_ : public TestSupport::EngineTest {
+protected:
+    int account()
+    {
+        gCompKey = 1;
+        const int acc = Db::insert(Db::main(), "tblAccount", {{"compAutokey", 1}, {"AccBank", "ACC-1"}});
+        EXPECT_GT(acc, 0);
+        return acc;
+    }
+};
+
+TEST_P(NumberedCheque_, ATakenNumberIsOfferedTheNextFreeOneAndKeptOnlyWhenAskedTo)
+{
+    const int acc = account();
+    for (int n : {5, 6, 7, 9})
+        ASSERT_EQ(NumberedCheque::add(Db::main(), chequeRow(acc, "old"), acc, n).outcome,
+                  NumberedCheque::Outcome::Stored);
+    // Free: stored as asked, nobody asked.
+    int asked = 0;
+    auto r = NumberedCheque::record(Db::main(), chequeRow(acc, "a"), acc, 4, [&](qint64, qint64) {
+        ++asked;
+        return true;
+    });
+    EXPECT_EQ(r.outcome, NumberedCheque::Outcome::Stored);
+    EXPECT_EQ(r.number, 4);
+    EXPECT_EQ(asked, 0);
+    // Taken: the end of the run 5-7 is offered; Yes takes it.
+    QList<QPair<qint64, qint64>> questions;
+    r = NumberedCheque::record(Db::main(), chequeRow(acc, "b"), acc, 5, [&](qint64 taken, qint64 offered) {
+        questions << qMakePair(taken, offered);
+        return true;
+    });
+    EXPECT_EQ(r.outcome, NumberedCheque::Outcome::Stored);
+    EXPECT_EQ(r.number, 8);
+    EXPECT_EQ(questions, (QList<QPair<qint64, qint64>>{{5, 8}}));
+    // No keeps the number as it is, knowingly.
+    r = NumberedCheque::record(Db::main(), chequeRow(acc, "c"), acc, 9, [](qint64, qint64) { return false; });
+    EXPECT_EQ(r.outcome, NumberedCheque::Outcome::Stored);
+    EXPECT_EQ(r.number, 9);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 9").toInt(), 2);
+    // Another account's numbers play no part.
+    const int other = Db::insert(Db::main(), "tblAccount", {{"compAutokey", 1}, {"AccBank", "ACC-2"}});
+    EXPECT_EQ(NumberedCheque::add(Db::main(), chequeRow(other, "d"), other, 5).outcome,
+              NumberedCheque::Outcome::Stored);
+    EXPECT_EQ(NumberedCheque::takenQuestion("%1 -> %2", 5, 1000000), "000005 -> 1000000");
+}
+
+// Two programs record 400 cheques each on one account at the same moment,
+// each taking "the last number plus one" as the face does.
+TEST_P(NumberedCheque_, TwoDesksRecordingAtOnceNeverShareANumberUnwarned)
+{
+    const int acc = account();
+    QTemporaryDir folder;
+    const QString go = folder.filePath("go");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLET_NUMBER_DESK", GetParam() == TestSupport::Engine::PostgreSQL ? gSqlDb : QString("sqlite"));
+    env.insert("QUILLET_NUMBER_ACC", QString::number(acc));
+    env.insert("QUILLET_NUMBER_GO", go);
+    QList<QProcess*> desks;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NumberDesk.*"});
+        ASSERT_TRUE(p->waitForStarted());
+        desks << p;
+    }
+    QThread::msleep(300);
+    QFile(go).open(QIODevice::WriteOnly);
+    QList<int> acknowledged;
+    int warned = 0;
+    for (QProcess* p : desks) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            if (line.startsWith("stored "))
+                acknowledged << line.mid(7).toInt();
+            else if (line.startsWith("warned"))
+                ++warned;
+        }
+        delete p;
+    }
+    ASSERT_EQ(acknowledged.size(), 2 * kPerDesk);
+    // Every desk took each offer, so no number is there twice; every
+    // acknowledged cheque is stored.
+    const Db::Snapshot rows =
+        Db::Snapshot::open(Db::main(), "SELECT cno FROM tblChequeDet WHERE AccAutokey = ?", {acc});
+    ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
+    EXPECT_EQ(rows.count(), 2 * kPerDesk);
+    QSet<int> stored;
+    for (int r = 0; r < rows.count(); ++r)
+        stored.insert(rows.at(r, 0).toInt());
+    EXPECT_EQ(stored.size(), 2 * kPerDesk);
+    for (int n : acknowledged)
+        EXPECT_TRUE(stored.contains(n)) << n;
+    std::cout << "numbers offered again after a race: " << warned << "\n";
+}
+
+QUILLET_ENGINES(NumberedCheque_);
+
+// One desk of the race above.
+TEST(NumberDesk, RecordsItsCheques)
+{
+    const QString which = QString::fromLocal8Bit(qgetenv("QUILLET_NUMBER_DESK"));
+    if (which.isEmpty())
+        GTEST_SKIP() << "run by TwoDesksRecordingAtOnceNeverShareANumberUnwarned";
+    const int acc = qEnvironmentVariableIntValue("QUILLET_NUMBER_ACC");
+    const QString go = QString::fromLocal8Bit(qgetenv("QUILLET_NUMBER_GO"));
+    if (which != "sqlite") {
+        gSqlHost = TestSupport::pgHost();
+        gSqlDb = which;
+        gSqlUser = "postgres";
+    }
+    ASSERT_TRUE(MainMod::connectDb());
+    gCompKey = 1;
+    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
+        QThread::msleep(5);
+    for (int i = 0; i < kPerDesk; ++i) {
+        QString error;
+        const qint64 next = MainMod::getLastCno(acc, &error) + 1;
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        const auto r = NumberedCheque::record(Db::main(), chequeRow(acc, "desk"), acc, next, [](qint64, qint64) {
+            std::cout << "warned\n";
+            return true;
+        });
+        ASSERT_EQ(r.outcome, NumberedCheque::Outcome::Stored) << r.error.toStdString();
+        std::cout << "stored " << r.number << "\n" << std::flush;
+    }
+    MainMod::closeAll();
+}
+
+}  // namespace
