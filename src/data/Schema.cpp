@@ -196,7 +196,11 @@ QStringList indexes()
 {
     return {QStringLiteral("ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)"),
             QStringLiteral("ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)"),
-            QStringLiteral("ix_chequedet_cno ON tblChequeDet (compAutokey, cno)")};
+            QStringLiteral("ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"),
+            QStringLiteral("ix_face_cdate ON tblChequeDet (AccAutokey, cdate, amt, amtRec)"),
+            QStringLiteral("ix_face_lastcno ON tblChequeDet (AccAutokey, amtRec, CAutokey)"),
+            QStringLiteral("ix_face_cno ON tblChequeDet (AccAutokey, cno)"),
+            QStringLiteral("ix_face_party ON tblPartyName (lower(trim(partyname)))")};
 }
 
 const QStringList& updatedColumns(const QString& table)
@@ -338,8 +342,12 @@ bool ensureMain(QSqlDatabase db, QString* error)
     if (!tx.commit(error))
         return false;
     // The register's views select by company and a date, ordered by that date
-    // and the key, or by company and cheque number. Only speed depends on
-    // these, so a database where they cannot be made still opens.
+    // and the key, or by company and cheque number. The cheque face and the
+    // batch runs ask per keystroke or per cheque for an account's amounts by
+    // cheque date (the running total, read from the index alone), its last
+    // issued number, whether a number is in use, and whether a payee is
+    // known. Only speed depends on these, so a database where they cannot be
+    // made still opens.
     for (const QString& ix : indexes()) {
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix);

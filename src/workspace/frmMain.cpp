@@ -332,17 +332,22 @@ void frmMain::admenu()
     for (int i = 2; i < bankname.size(); ++i)
         delete bankname.at(i);
     bankname.resize(2);
+    // The names come sorted; the menu takes them in one call.
     const QStringList names = ChequeLayout::listedAccounts(Db::main(), gCompKey);
+    QList<QAction*> items;
+    items.reserve(names.size());
     for (int p = 1; p <= names.size(); ++p) {
         const QString& name = names.at(p - 1);
         QString shown = name;
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = sssss->addAction(shown);
+        auto* item = new QAction(shown, sssss);
         item->setObjectName(QStringLiteral("bankname(%1)").arg(p + 1));
         item->setData(name);
         connect(item, &QAction::triggered, this, [this, index = p + 1] { bankname_Click(index); });
-        bankname.append(item);
+        items.append(item);
     }
+    sssss->addActions(items);
+    bankname.append(items);
 }
 
 QString frmMain::banknameCaption(int index) const

@@ -273,6 +273,8 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     void adcmb();        // payee list
+    // The payee list's names in its order, for the windows that copy it.
+    QStringList payeeNames() const;
     void clr1();         // clears the entry after a print (the cheque number stays)
     void splitpayee();   // a long payee over Combo1 and txtPay2
     void savePayee();    // stores the payee box's text as a payee of the company

@@ -205,9 +205,16 @@ namespace {
 void addSorted(QComboBox* box, const QString& name)
 {
     const QString typed = box->currentText();
-    int at = 0;
-    while (at < box->count() && QString::compare(box->itemText(at), name, Qt::CaseInsensitive) <= 0)
-        ++at;
+    // After every name that sorts before it or equal to it (a halving
+    // search: the list may hold many thousand payees).
+    int at = 0, end = box->count();
+    while (at < end) {
+        const int mid = at + (end - at) / 2;
+        if (QString::compare(box->itemText(mid), name, Qt::CaseInsensitive) <= 0)
+            at = mid + 1;
+        else
+            end = mid;
+    }
     box->insertItem(at, name);
     box->setEditText(typed);
 }
@@ -221,6 +228,15 @@ void frmMain::adcmb()
     Combo1->addItems(Payees::list(Db::main(), gCompKey));
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(typed);
+}
+
+QStringList frmMain::payeeNames() const
+{
+    QStringList names;
+    names.reserve(Combo1->count());
+    for (int i = 0; i < Combo1->count(); ++i)
+        names << Combo1->itemText(i);
+    return names;
 }
 
 void frmMain::Combo1_KeyPress(int KeyAscii)
