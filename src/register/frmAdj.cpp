@@ -16,6 +16,7 @@
 #include "register/RowRules.h"
 #include "register/frmRep.h"
 #include "runtime/Numbers.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -80,7 +81,13 @@ void frmAdj::Text1_LostFocus()
 
 void frmAdj::loadRow(const Register::StoredCheque& row)
 {
-    Combo2->setEditText(GVariables::getAccBank(row.accKey));
+    QString why;
+    const QString accBank = GVariables::getAccBank(row.accKey, &why);
+    if (!why.isEmpty()) {
+        LangText::showAccountFailure(this, why);
+        return;
+    }
+    Combo2->setEditText(accBank);
     const int places = decimals();
     if (row.cdate.isValid())
         dts->setDate(row.cdate);
@@ -99,7 +106,8 @@ void frmAdj::save()
 {
     if (noStatus(lbl2->text()))
         return;
-    auto e = entry(decimals());
+    const int places = decimals();
+    auto e = entry(places);
     if (!e)
         return;
     e->security = chkSec->isChecked();
@@ -127,5 +135,5 @@ void frmAdj::save()
         }
     }
     const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error);
-    added(key, error, Runtime::amountDecimals(gVchDec));
+    added(key, error, places);
 }
