@@ -7,8 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPainter>
-#include <QPrinter>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
@@ -16,6 +14,7 @@
 #include "data/Globals.h"
 #include "print/ChequeDrawing.h"
 #include "print/PrintHandoff.h"
+#include "BarePage.h"
 #include "BenchApp.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -85,28 +84,13 @@ void BM_BareQPainter(benchmark::State& state)
     QTemporaryDir dir;
     const FaceSnapshot face = design();
     const QString date = face.chequeDate.toString(QStringLiteral("dd-MM-yyyy"));
+    BenchPage::Texts texts;
+    for (const FaceField* f : {&face.payee, &face.words1, &face.words2, &face.figures, &face.date})
+        texts << qMakePair(QRectF(f->rect), f == &face.date ? date : f->text);
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCheques; ++i) {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QDir(dir.path()).filePath(QStringLiteral("bare-%1.pdf").arg(i)));
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(QPageLayout::Landscape);
-            printer.setFullPage(true);
-            QPainter painter(&printer);
-            const double scale = printer.resolution() / 1440.0;
-            painter.scale(scale, scale);
-            QFont font(QStringLiteral("Arial"));
-            font.setPixelSize(240);
-            painter.setFont(font);
-            const QPointF off(16840 - 11520, (11900 - 5040) / 2.0 - 100);
-            for (const FaceField* f : {&face.payee, &face.words1, &face.words2, &face.figures, &face.date}) {
-                const QString text = f == &face.date ? date : f->text;
-                painter.drawText(QRectF(f->rect).translated(off), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip,
-                                 text);
-            }
-        }
+        for (int i = 0; i < kCheques; ++i)
+            BenchPage::printBare(QDir(dir.path()).filePath(QStringLiteral("bare-%1.pdf").arg(i)), texts);
         g_bareSeconds = seconds(start);
     }
 }

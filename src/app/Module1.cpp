@@ -12,9 +12,11 @@
 #include "app/frmSQL.h"
 #include "app/modLang.h"
 #include "workspace/frmMain.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
+#include "upgrade/BackupRules.h"
 
 namespace Module1 {
 namespace {
@@ -23,6 +25,18 @@ std::function<void()>& endHandler()
 {
     static std::function<void()> h;
     return h;
+}
+
+// A message of the language file's section "MainMod", in the chosen
+// language; english when the file has none.
+QString mainModText(const char* key, const char* english)
+{
+    QString text = QString::fromUtf8(english);
+    if (gLangIndex >= 0 && gLangIndex < gLangs.size())
+        text = modLang::readIni(QDir(modLang::langDir()).filePath(gLangs.at(gLangIndex).file),
+                                QStringLiteral("MainMod"), QString::fromLatin1(key), text)
+                   .replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return text;
 }
 
 // The message for a failure, in the chosen language (section "MainMod").
@@ -48,11 +62,7 @@ QString failureText(const MainMod::Failure& f)
     for (const Text& t : texts) {
         if (t.kind != f.kind)
             continue;
-        text = QString::fromUtf8(t.english);
-        if (gLangIndex >= 0 && gLangIndex < gLangs.size())
-            text = modLang::readIni(QDir(modLang::langDir()).filePath(gLangs.at(gLangIndex).file),
-                                    QStringLiteral("MainMod"), QString::fromLatin1(t.key), text)
-                       .replace(QLatin1String("\\n"), QLatin1String("\n"));
+        text = mainModText(t.key, t.english);
     }
     text = text.arg(f.place);
     if (!f.reason.isEmpty())
@@ -75,6 +85,10 @@ void reportFailure(const MainMod::Failure& f)
 void installHooks()
 {
     MainMod::setConnectFailedHandler(reportFailure);
+    Db::setUnreachableText([] {
+        return mainModText("lblUnreachable",
+                           "The database server cannot be reached. Check the network or the server, then try again.");
+    });
     Openers::registerAll();
     frmMdi::setProgramEnd([] { endProgram(); });
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
@@ -102,6 +116,10 @@ bool start()
         reportFailure(MainMod::lastFailure());
         return false;
     }
+    // A restore killed after its journal is completed before anything opens
+    // the databases; temporaries of killed runs go.
+    if (const BackupRules::Problem p = BackupRules::recoverLive())
+        MsgBox(p.file + QStringLiteral(": ") + p.detail, QMessageBox::Ok, QMessageBox::Warning);
     // A failure is reported by the hook; with a server the connection dialog
     // opens and start-up goes on, an embedded database has nothing to offer.
     if (!MainMod::connectDb() && gSqlHost.isEmpty())

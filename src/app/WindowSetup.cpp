@@ -2,9 +2,13 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QWidget>
 #include <cmath>
@@ -53,16 +57,44 @@ protected:
     }
 };
 
+// A click in a date box selects the section under it (day, month or year),
+// so typed digits replace that section. Qt leaves the caret where the click
+// fell, and digits typed inside a section then make no date and are dropped.
+// A drag keeps the selection it made.
+class ClickSelectsDateSection : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::MouseButtonRelease ||
+            static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
+            return false;
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        auto* box = edit ? qobject_cast<QDateTimeEdit*>(edit->parentWidget()) : nullptr;
+        if (box && box->isEnabled() && !box->isReadOnly() && !edit->hasSelectedText())
+            box->setSelectedSection(box->currentSection());
+        return false;
+    }
+};
+
 // Installed once, as the application object is made, so every window, test
-// windows included, has it from the start.
-void installEnterPressesButton()
+// windows included, has them from the start.
+void installWindowRules()
 {
-    QCoreApplication::instance()->installEventFilter(new EnterPressesButton(QCoreApplication::instance()));
+    QCoreApplication* app = QCoreApplication::instance();
+    app->installEventFilter(new EnterPressesButton(app));
+    app->installEventFilter(new ClickSelectsDateSection(app));
+    // The program ends only through Module1::endProgram. Qt would also end it
+    // when a message box closes while the only other window shown is one Qt
+    // does not count (the login window is a tool window).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 }
 
 }  // namespace
 
-Q_COREAPP_STARTUP_FUNCTION(installEnterPressesButton)
+Q_COREAPP_STARTUP_FUNCTION(installWindowRules)
 
 namespace WindowSetup {
 namespace {

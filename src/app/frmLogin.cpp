@@ -26,6 +26,7 @@
 #include "data/Login.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 
@@ -188,7 +189,14 @@ void frmLogin::lookupCompany(bool picked)
     const QString text = cmbLst->currentText();
     if (text.isEmpty())
         return;
-    const int key = Login::companyKey(Db::main(), text);
+    QString why;
+    const int key = Login::companyKey(Db::main(), text, &why);
+    if (!why.isEmpty()) {
+        // A failed read is no answer: the boxes and the company stay.
+        LangText::showFailure(this, QStringLiteral("lblCompanyFailed"),
+                              QStringLiteral("The companies could not be read:\n%1"), why);
+        return;
+    }
     Text1->setEnabled(key > 0);
     Text2->setEnabled(key > 0);
     if (key <= 0)

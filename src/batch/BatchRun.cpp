@@ -73,7 +73,7 @@ bool BatchRun::start(const QString& question, bool addToReport)
         if (self)
             self->cancel();
     });
-    showProgress(1, int(m_grid.rows().size()));
+    showProgress(1, m_grid.count());
     m_timer->start();
     return true;
 }
@@ -86,8 +86,9 @@ void BatchRun::tick()
     m_timer->stop();
     QPointer<BatchRun> self(this);
     QScopedValueRollback<bool> stepping(m_stepping, true);
-    const Batch::Rows rows = m_grid.rows();
-    if (cntr > rows.size()) {
+    // One row, not the whole grid: a long batch costs each tick the same.
+    const int count = m_grid.count();
+    if (cntr > count) {
         m_running = false;
         finish();
         Forms::unload<frmPrevew>();
@@ -97,8 +98,8 @@ void BatchRun::tick()
         return;
     }
     const int r = cntr;
-    const Batch::Row row = rows.at(r - 1);
-    showProgress(r, int(rows.size()));
+    const Batch::Row row = m_grid.row(r);
+    showProgress(r, count);
     const Outcome outcome = printRow(r, row);
     if (!self)
         return;
@@ -134,7 +135,7 @@ void BatchRun::cancel()
         m_cancelled = true;
         return;
     }
-    const int total = m_printed + int(m_grid.rows().size()) - (cntr - 1);
+    const int total = m_printed + m_grid.count() - (cntr - 1);
     m_timer->stop();
     m_running = false;
     finish();

@@ -19,7 +19,9 @@ class BatchRun : public QObject {
     Q_OBJECT
 public:
     struct Grid {
-        std::function<Batch::Rows()> rows;
+        std::function<Batch::Rows()> rows;     // every row, for the checks at the start
+        std::function<int()> count;            // how many rows; a tick reads only its own row,
+        std::function<Batch::Row(int)> row;    // row r counted from 1
         std::function<void(int)> removeFirst;  // the rows printed when a run stops
         std::function<void()> end;             // after the last row
     };

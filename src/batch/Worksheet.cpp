@@ -11,6 +11,7 @@
 #include <quazipfile.h>
 
 #include "data/Globals.h"
+#include "masters/SafeFile.h"
 #include "runtime/Dates.h"
 
 namespace Worksheet {
@@ -203,7 +204,12 @@ QString resolve(const QString& base, const QString& target)
 // end costs time up to the limit and no memory.
 class PartDevice : public QIODevice {
 public:
-    PartDevice(QuaZipFile* file, qint64 limit) : m_file(file), m_limit(limit) {}
+    // A text between two tags longer than textLimit bytes is refused as it
+    // streams: no cell may hold more than the format allows, and the reader
+    // must not gather it first to find out.
+    PartDevice(QuaZipFile* file, qint64 limit, qint64 textLimit) : m_file(file), m_limit(limit), m_textLimit(textLimit)
+    {
+    }
     bool isSequential() const override { return true; }
     bool overLimit = false;
     bool failed = false;
@@ -221,6 +227,16 @@ protected:
             overLimit = true;
             return -1;
         }
+        for (qint64 i = 0; i < n; ++i) {
+            if (data[i] == '<')
+                m_inText = false, m_text = 0;
+            else if (data[i] == '>')
+                m_inText = true, m_text = 0;
+            else if (m_inText && ++m_text > m_textLimit) {
+                overLimit = true;
+                return -1;
+            }
+        }
         return n;
     }
     qint64 writeData(const char*, qint64) override { return -1; }
@@ -228,8 +244,18 @@ protected:
 private:
     QuaZipFile* m_file;
     qint64 m_limit;
+    qint64 m_textLimit;
     qint64 m_total = 0;
+    qint64 m_text = 0;
+    bool m_inText = false;
 };
+
+// A text of a cell beyond the format's limit.
+bool tooLong(const QString& text) { return text.size() > current().cellChars; }
+
+// Bytes a text of cellChars characters may take in XML: a character may be
+// written as a character reference.
+qint64 textBytes() { return qint64(current().cellChars) * 12; }
 
 // No part of a workbook needs a document type declaration, and one may
 // declare entities that expand beyond any limit: a part holding one is
@@ -258,7 +284,7 @@ struct Rel {
 
 class Xlsx {
 public:
-    explicit Xlsx(const QString& path) : m_zip(path) {}
+    explicit Xlsx(QIODevice* file) : m_zip(file) {}
 
     std::optional<bool> open(Error* error)
     {
@@ -271,8 +297,38 @@ public:
         for (const Rel& r : *root)
             if (r.type == QLatin1String("officeDocument"))
                 m_workbook = r.target;
-        const auto wb = part(m_workbook, error);
-        if (!wb)
+        // The sheet list is streamed and counted: a workbook may list
+        // millions of sheets in a few compressed megabytes.
+        QList<QPair<QString, QString>> listed;  // name, relationship id
+        if (!streamPart(m_workbook, error, false, [&](QXmlStreamReader& xml, Error* e) {
+                while (!xml.atEnd()) {
+                    const auto t = xml.readNext();
+                    if (t == QXmlStreamReader::DTD) {
+                        failWith<bool>(e, Error::Damaged, kDoctype);
+                        return false;
+                    }
+                    if (t != QXmlStreamReader::StartElement)
+                        continue;
+                    if (xml.name() == u"workbookPr") {
+                        m_date1904 = isTrue(xml.attributes().value(QStringLiteral("date1904")));
+                    } else if (xml.name() == u"sheet") {
+                        if (listed.size() >= current().sheets) {
+                            failWith<bool>(e, Error::TooLarge);
+                            return false;
+                        }
+                        QString id;
+                        for (const auto& a : xml.attributes())
+                            if (a.name() == u"id")
+                                id = a.value().toString();
+                        listed.append({xml.attributes().value(QStringLiteral("name")).toString(), id});
+                    }
+                }
+                if (xml.hasError()) {
+                    failWith<bool>(e, Error::Damaged, xml.errorString());
+                    return false;
+                }
+                return true;
+            }))
             return std::nullopt;
         const auto wbRels = rels(folderOf(m_workbook) + QStringLiteral("_rels/") + m_workbook.mid(folderOf(m_workbook).size()) +
                                      QStringLiteral(".rels"),
@@ -282,25 +338,12 @@ public:
         QHash<QString, Rel> byId;
         for (auto it = wbRels->begin(); it != wbRels->end(); ++it)
             byId.insert(it.key(), it.value());
-        QXmlStreamReader xml(*wb);
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            if (xml.name() == u"workbookPr") {
-                m_date1904 = isTrue(xml.attributes().value(QStringLiteral("date1904")));
-            } else if (xml.name() == u"sheet") {
-                QString id;
-                for (const auto& a : xml.attributes())
-                    if (a.name() == u"id")
-                        id = a.value().toString();
-                const Rel r = byId.value(id);
-                // Only worksheets: chart and dialog sheets hold no cells.
-                if (r.type == QLatin1String("worksheet"))
-                    m_sheets.append({xml.attributes().value(QStringLiteral("name")).toString(), r.target});
-            }
+        for (const auto& s : listed) {
+            const Rel r = byId.value(s.second);
+            // Only worksheets: chart and dialog sheets hold no cells.
+            if (r.type == QLatin1String("worksheet"))
+                m_sheets.append({s.first, r.target});
         }
-        if (xml.hasError())
-            return failWith<bool>(error, Error::Damaged, xml.errorString());
         for (const Rel& r : *wbRels) {
             if (r.type == QLatin1String("sharedStrings"))
                 m_sharedPart = r.target;
@@ -354,7 +397,7 @@ private:
         QuaZipFile file(&m_zip);
         if (!file.open(QIODevice::ReadOnly))
             return failWith<QByteArray>(error, Error::Damaged, name);
-        const qint64 limit = current().partBytes;
+        const qint64 limit = current().indexBytes;
         QByteArray data;
         char buf[65536];
         for (;;) {
@@ -397,7 +440,7 @@ private:
             failWith<bool>(error, Error::Damaged, name);
             return false;
         }
-        PartDevice device(&file, current().partBytes);
+        PartDevice device(&file, current().partBytes, textBytes());
         device.open(QIODevice::ReadOnly);
         QXmlStreamReader xml(&device);
         Error parseError;
@@ -477,11 +520,21 @@ private:
                         text.clear();
                     else if (xml.name() == u"rPh")
                         ++depthInPhonetic;  // reading aids, not part of the text
-                    else if (xml.name() == u"t" && depthInPhonetic == 0)
+                    else if (xml.name() == u"t" && depthInPhonetic == 0) {
                         text += xml.readElementText(QXmlStreamReader::IncludeChildElements);  // runs join
+                        // Many runs, each short, must not add up without end.
+                        if (tooLong(text)) {
+                            failWith<bool>(e, Error::TooLarge);
+                            return false;
+                        }
+                    }
                     break;
                 case QXmlStreamReader::EndElement:
                     if (xml.name() == u"si") {
+                        if (tooLong(text)) {
+                            failWith<bool>(e, Error::TooLarge);
+                            return false;
+                        }
                         m_shared << text;
                         if (m_shared.size() > current().cells) {
                             failWith<bool>(e, Error::TooLarge);
@@ -597,7 +650,7 @@ private:
                     if (xml.name() == u"t") {
                         inline_ += xml.readElementText();
                     } else if (xml.name() == u"r") {
-                        while (xml.readNextStartElement()) {
+                        while (xml.readNextStartElement() && !tooLong(inline_)) {
                             if (xml.name() == u"t")
                                 inline_ += xml.readElementText();
                             else
@@ -606,11 +659,15 @@ private:
                     } else {
                         xml.skipCurrentElement();
                     }
+                    if (tooLong(inline_))
+                        return failWith<QVariant>(error, Error::TooLarge);
                 }
             } else {
                 xml.skipCurrentElement();
             }
         }
+        if (tooLong(v) || tooLong(inline_))
+            return failWith<QVariant>(error, Error::TooLarge);
         if (type == QLatin1String("inlineStr"))
             return hasInline ? QVariant(inline_) : QVariant();
         if (!hasValue)
@@ -689,6 +746,8 @@ std::optional<QStringList> xlsOpen(const QString& path, XlsHandle* x, Error* err
     unsigned int count = 0;
     if (freexl_get_info(x->h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
         return failWith<QStringList>(error, Error::Damaged);
+    if (count > unsigned(current().sheets))
+        return failWith<QStringList>(error, Error::TooLarge);
     QStringList names;
     for (unsigned int i = 0; i < count && i < 65536; ++i) {
         const char* name = nullptr;
@@ -753,6 +812,8 @@ std::optional<Table> xlsRead(const QString& path, const QString& sheet, Error* e
             QVariant value = xlsValue(v);
             if (value.isNull())
                 continue;
+            if (value.typeId() == QMetaType::QString && tooLong(value.toString()))
+                return failWith<Table>(error, Error::TooLarge);
             out.append({int(r), int(c), value});
             if (out.size() > current().cells)
                 return failWith<Table>(error, Error::TooLarge);
@@ -765,27 +826,40 @@ std::optional<Table> xlsRead(const QString& path, const QString& sheet, Error* e
 
 enum class Kind { Xlsx, Xls };
 
-std::optional<Kind> kindOf(const QString& path, Error* error)
+// The workbook as opened once: a regular file (never a FIFO or a device,
+// never a live database file), its size checked before anything is read.
+// Both readers read through this one opening.
+struct Opened {
+    QFile file;
+    Kind kind = Kind::Xlsx;
+    // The same file by name for libfreexl, which opens by name.
+    QString procName() const { return QStringLiteral("/proc/self/fd/%1").arg(file.handle()); }
+};
+
+bool openWorkbook(const QString& path, Opened* o, Error* error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return failWith<Kind>(error, Error::CannotOpen, f.errorString());
-    if (f.size() > current().fileBytes)
-        return failWith<Kind>(error, Error::TooLarge);
-    const QByteArray head = f.read(8);
-    if (head.startsWith("PK\x03\x04"))
-        return Kind::Xlsx;
-    if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
+    QString why;
+    if (!SafeFile::openRegular(path, &o->file, &why))
+        return failWith<bool>(error, Error::CannotOpen, why).has_value();
+    if (o->file.size() > current().fileBytes)
+        return failWith<bool>(error, Error::TooLarge).has_value();
+    const QByteArray head = o->file.read(8);
+    if (head.startsWith("PK\x03\x04")) {
+        o->kind = Kind::Xlsx;
+    } else if (head == QByteArray::fromHex("D0CF11E0A1B11AE1")) {
         // An encrypted ".xlsx" travels in the same container as an ".xls".
-        f.seek(0);
+        o->file.seek(0);
         QByteArray marker;
         for (const char ch : QByteArrayLiteral("EncryptedPackage"))
             marker.append(ch).append('\0');
-        if (f.readAll().contains(marker))
-            return failWith<Kind>(error, Error::Protected);
-        return Kind::Xls;
+        if (o->file.read(current().fileBytes).contains(marker))
+            return failWith<bool>(error, Error::Protected).has_value();
+        o->kind = Kind::Xls;
+    } else {
+        return failWith<bool>(error, Error::NotWorkbook).has_value();
     }
-    return failWith<Kind>(error, Error::NotWorkbook);
+    o->file.seek(0);
+    return true;
 }
 
 }  // namespace
@@ -804,14 +878,14 @@ Limits limits() { return current(); }
 
 std::optional<QStringList> sheetNames(const QString& path, Error* error)
 {
-    const auto kind = kindOf(path, error);
-    if (!kind)
+    Opened o;
+    if (!openWorkbook(path, &o, error))
         return std::nullopt;
-    if (*kind == Kind::Xls) {
+    if (o.kind == Kind::Xls) {
         XlsHandle x;
-        return xlsOpen(path, &x, error);
+        return xlsOpen(o.procName(), &x, error);
     }
-    Xlsx book(path);
+    Xlsx book(&o.file);
     if (!book.open(error))
         return std::nullopt;
     return book.names();
@@ -819,12 +893,12 @@ std::optional<QStringList> sheetNames(const QString& path, Error* error)
 
 std::optional<Table> read(const QString& path, const QString& sheet, Error* error)
 {
-    const auto kind = kindOf(path, error);
-    if (!kind)
+    Opened o;
+    if (!openWorkbook(path, &o, error))
         return std::nullopt;
-    if (*kind == Kind::Xls)
-        return xlsRead(path, sheet, error);
-    Xlsx book(path);
+    if (o.kind == Kind::Xls)
+        return xlsRead(o.procName(), sheet, error);
+    Xlsx book(&o.file);
     if (!book.open(error))
         return std::nullopt;
     return book.read(sheet, error);

@@ -42,11 +42,15 @@ struct Table {
 };
 
 // What the reader takes on: beyond these it refuses with TooLarge. Zip parts
-// are read at most to their limit, whatever their headers claim.
+// are read at most to their limit, whatever their headers claim. Only a
+// regular file is opened (a FIFO or a device is refused before any read).
 struct Limits {
     qint64 fileBytes = 64LL << 20;
     qint64 partBytes = 256LL << 20;  // one unpacked part of an ".xlsx" (streamed)
     qint64 cells = 4'000'000;        // of the used range
+    qint64 indexBytes = 16LL << 20;  // the relationship and style parts (read whole)
+    int sheets = 4096;               // sheets listed by the workbook
+    int cellChars = 32767;           // one cell's text, the format's own limit
 };
 void setLimits(const Limits& limits);  // tests lower them
 Limits limits();

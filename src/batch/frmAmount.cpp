@@ -14,6 +14,7 @@
 #include "batch/frmBPrint.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "masters/Payees.h"
 #include "masters/WindowKit.h"
 #include "runtime/Dates.h"
 
@@ -79,12 +80,7 @@ void frmAmount::openFor(frmBPrint* batch, int r)
 
 void frmAmount::addcomp()
 {
-    const Db::Snapshot rs = Db::Snapshot::open(
-        Db::main(), QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = '1' AND compAutokey = ?"
-                                   " ORDER BY partyAutokey"),
-        {gCompKey});
-    for (int r = 0; r < rs.count(); ++r)
-        cmbComp->addItem(rs.at(r, 0).toString());
+    cmbComp->addItems(Payees::ownNames(Db::main(), gCompKey, true));
 }
 
 void frmAmount::Command1_Click()

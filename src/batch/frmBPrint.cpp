@@ -242,7 +242,8 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
                        "decimals than the account's: %1"));
     run = new BatchRun(
         Timer1,
-        {[this] { return model->rows(); }, [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
+        {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
+         [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
         {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning, m.progress, m.ended,
          m.cancelled},
         this);
@@ -350,8 +351,7 @@ void frmBPrint::addcomp()
 {
     cmbBatch->clear();
     if (const frmMain* face = Forms::existing<frmMain>())
-        for (int i = 0; i < face->Combo1->count(); ++i)
-            cmbBatch->addItem(face->Combo1->itemText(i));
+        cmbBatch->addItems(face->payeeNames());
     txtNo->show();
     Label5->show();
     cmbBatch->setEditText(lastPayee());

@@ -14,6 +14,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "masters/Payees.h"
 #include "masters/WindowKit.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
@@ -96,11 +97,7 @@ void frmBatch::Form_Load()
 void frmBatch::addcomp()
 {
     cmbComp->clear();
-    const Db::Snapshot rs = Db::Snapshot::open(
-        Db::main(), QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ? ORDER BY partyAutokey"),
-        {gCompKey});
-    for (int r = 0; r < rs.count(); ++r)
-        cmbComp->addItem(rs.at(r, 0).toString());
+    cmbComp->addItems(Payees::ownNames(Db::main(), gCompKey, false));
     cmbComp->setEditText(QString());
 }
 

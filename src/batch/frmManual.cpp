@@ -77,8 +77,7 @@ public:
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
             if (const frmMain* face = Forms::existing<frmMain>())
-                for (int i = 0; i < face->Combo1->count(); ++i)
-                    c->addItem(face->Combo1->itemText(i));
+                c->addItems(face->payeeNames());
             // Enter in the list's text ends the edit as in the other cells.
             auto* self = const_cast<CellEditors*>(this);
             connect(c->lineEdit(), &QLineEdit::returnPressed, self, [self, c] {
@@ -245,7 +244,7 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
 
     run = new BatchRun(
         Timer1,
-        {[this] { return rows(); },
+        {[this] { return rows(); }, [this] { return fg->rowCount(); }, [this](int r) { return row(r); },
          [this](int n) {
              for (int i = 0; i < n && fg->rowCount() > 0; ++i)
                  fg->removeRow(0);
@@ -303,16 +302,21 @@ int frmManual::decimals() const { return Batch::decimals(gDecimals); }
 
 // --- the grid ---
 
+Batch::Row frmManual::row(int r) const
+{
+    Batch::Row row = Batch::emptyRow();
+    for (int c = 0; c < Batch::ColumnCount; ++c)
+        if (const QTableWidgetItem* i = fg->item(r - 1, c))
+            row[c] = i->text();
+    return row;
+}
+
 Batch::Rows frmManual::rows() const
 {
     Batch::Rows out;
-    for (int r = 0; r < fg->rowCount(); ++r) {
-        Batch::Row row = Batch::emptyRow();
-        for (int c = 0; c < Batch::ColumnCount; ++c)
-            if (const QTableWidgetItem* i = fg->item(r, c))
-                row[c] = i->text();
-        out << row;
-    }
+    out.reserve(fg->rowCount());
+    for (int r = 1; r <= fg->rowCount(); ++r)
+        out << row(r);
     return out;
 }
 

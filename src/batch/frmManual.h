@@ -73,6 +73,7 @@ public:
 
     // The grid's rows, from row 1.
     Batch::Rows rows() const;
+    Batch::Row row(int r) const;  // r from 1; empty cells for a row not there
     void setRows(const Batch::Rows& rows);
 
     void setfg();

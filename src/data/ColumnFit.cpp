@@ -10,7 +10,36 @@ bool refuse(QString* error, const QString& text)
     return false;
 }
 
+// The field names in force, innermost last (one GUI thread writes; each
+// thread keeps its own).
+thread_local QList<const QHash<QString, QString>*> t_names;
+
+// What a refusal calls the column: its caption where a window named it.
+QString fieldName(const QString& column)
+{
+    const QString key = column.toLower();
+    for (qsizetype i = t_names.size() - 1; i >= 0; --i)
+        if (const auto it = t_names.at(i)->constFind(key); it != t_names.at(i)->constEnd())
+            return *it;
+    return column;
+}
+
 }  // namespace
+
+FieldNames::FieldNames(const QHash<QString, QString>& captions)
+{
+    for (auto it = captions.constBegin(); it != captions.constEnd(); ++it) {
+        QString caption = it.value().trimmed();
+        if (caption.endsWith(QLatin1Char(':')))
+            caption = caption.chopped(1).trimmed();
+        caption.remove(QLatin1Char('&'));
+        if (!caption.isEmpty())
+            m_captions.insert(it.key().toLower(), caption);
+    }
+    t_names.append(&m_captions);
+}
+
+FieldNames::~FieldNames() { t_names.removeOne(&m_captions); }
 
 const Column* findColumn(const Table& t, const QString& name)
 {
@@ -39,14 +68,14 @@ bool fitsColumn(const Column* c, const QVariant& value, QString* error)
     const QString text = value.toString();
     if (text.contains(QChar(0)))
         return refuse(error, QStringLiteral("The text for \"%1\" holds a NUL character, which cannot be stored.")
-                                 .arg(c->name));
+                                 .arg(fieldName(c->name)));
     // A text never has more characters than UTF-16 units.
     if (c->length <= 0 || text.size() <= c->length)
         return true;
     const int length = textLength(text);
     if (length > c->length)
         return refuse(error, QStringLiteral("The text for \"%1\" is too long: %2 characters, at most %3 fit.")
-                                 .arg(c->name)
+                                 .arg(fieldName(c->name))
                                  .arg(length)
                                  .arg(c->length));
     return true;

@@ -3,6 +3,7 @@
 // engines refuse the same texts with the same message: SQLite would keep an
 // over-long text whole, PostgreSQL refuses it with an error of its own.
 
+#include <QHash>
 #include <QString>
 
 #include "data/Db.h"
@@ -25,5 +26,22 @@ bool fitsColumn(const Column* c, const QVariant& value, QString* error = nullptr
 // The table's column of that name (letter case ignored); nullptr when none.
 const Column* findColumn(const Table& t, const QString& name);
 bool fitsColumns(const QString& table, const Db::Row& values, QString* error = nullptr);
+
+// The names a user knows the columns by: while one is alive, a refusal names
+// a column it lists by the caption its window gives the field ("Pay
+// Against", not "party"), whichever write makes the check. Scopes nest; the
+// innermost that lists a column names it. Keys are column names (letter case
+// ignored), values captions as the window shows them (blanks and a trailing
+// ":" are dropped).
+class FieldNames {
+public:
+    explicit FieldNames(const QHash<QString, QString>& captions);
+    ~FieldNames();
+    FieldNames(const FieldNames&) = delete;
+    FieldNames& operator=(const FieldNames&) = delete;
+
+private:
+    QHash<QString, QString> m_captions;
+};
 
 }  // namespace Schema

@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 
 #include "data/ColumnFit.h"
+#include "data/DbFailure.h"
 #include "data/Schema.h"
 
 namespace Db {
@@ -228,8 +229,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         if (attempt == 0 &&
             reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
             continue;
-        setError(error, failure.text().trimmed().isEmpty() ? QStringLiteral("The statement failed.")
-                                                           : failure.text());
+        setError(error, failureMessage(db.driver(), failure));
         return {};
     }
 }
@@ -282,8 +282,7 @@ QString insertSql(const Schema::Table& t, const QStringList& cols, bool returnin
 
 QString failureText(const QSqlQuery& q)
 {
-    const QString text = q.lastError().text();
-    return text.trimmed().isEmpty() ? QStringLiteral("The read failed.") : text;
+    return failureMessage(q.driver(), q.lastError(), QStringLiteral("The read failed."));
 }
 
 }  // namespace
@@ -569,7 +568,7 @@ bool Transaction::commit(QString* error)
         return true;
     if (!m_db.commit()) {
         noteFailure(m_db, true);
-        m_error = m_db.lastError().text();
+        m_error = failureMessage(m_db.driver(), m_db.lastError());
         setError(error, m_error);
         m_db.rollback();
         return false;

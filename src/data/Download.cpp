@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "data/MainMod.h"
+#include "ui/LiveFiles.h"
 
 namespace MainMod {
 namespace {
@@ -30,8 +31,10 @@ bool downloadFile(const QString& source, const QString& target)
     const QString path = localPath(source);
     if (path.isEmpty() || target.isEmpty())
         return false;
-    // Only a regular file: a device would never end, a FIFO would wait.
-    if (!QFileInfo(path).isFile())
+    // Only a regular file: a device would never end, a FIFO would wait. Never
+    // a live database file or a target over one: our open and close of it
+    // would drop SQLite's locks.
+    if (!QFileInfo(path).isFile() || LiveFiles::isLive(path) || LiveFiles::isLive(target))
         return false;
     QFile in(path);
     if (!in.open(QIODevice::ReadOnly) || in.isSequential())

@@ -15,12 +15,14 @@ QStringList activeCompanies(const QSqlDatabase& db)
     return names;
 }
 
-int companyKey(const QSqlDatabase& db, const QString& name)
+int companyKey(const QSqlDatabase& db, const QString& name, QString* error)
 {
+    if (error)
+        error->clear();
     return Db::scalar(db,
                       QStringLiteral("select compAutokey from tblCompMain where %1 order by compAutokey")
                           .arg(Db::ciEquals(QStringLiteral("displayname"))),
-                      {name}, 0)
+                      {name}, 0, error)
         .toInt();
 }
 

@@ -12,8 +12,9 @@ namespace Login {
 QStringList activeCompanies(const QSqlDatabase& db);
 
 // The key of the company with that display name, compared without regard to
-// case (inactive companies included); 0 when none or when the query cannot run.
-int companyKey(const QSqlDatabase& db, const QString& name);
+// case (inactive companies included); 0 when none. 0 also when the query
+// cannot run: then error (when given) holds the database's reason.
+int companyKey(const QSqlDatabase& db, const QString& name, QString* error = nullptr);
 
 // True for the user type that may use the functions reserved to "Admin"
 // (exactly that word).

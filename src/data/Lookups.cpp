@@ -24,11 +24,13 @@ int getAccKey(const QString& name, QString* error)
     return Db::scalar(Db::main(), sql, byName(name), 0, error).toInt();
 }
 
-QString getAccBank(int key)
+QString getAccBank(int key, QString* error)
 {
+    if (error)
+        error->clear();
     return Db::scalar(Db::main(),
                       QStringLiteral("SELECT AccBank FROM tblAccount WHERE AccAutokey = ? AND compAutokey = ?"),
-                      {key, gCompKey}, QString())
+                      {key, gCompKey}, QString(), error)
         .toString();
 }
 
@@ -55,14 +57,16 @@ int getLastCno(int key, QString* error)
     return rs.value(0).toInt();
 }
 
-QString getBankDec(const QString& name)
+QString getBankDec(const QString& name, QString* error)
 {
+    if (error)
+        error->clear();
     const QString sql =
         QStringLiteral("SELECT s.ar FROM tblBankSettings s JOIN tblAccount a ON s.AccAutokey = a.AccAutokey"
                        " WHERE a.compAutokey = ? AND %1 ORDER BY CASE WHEN a.AccBank = ? THEN 0 ELSE 1 END,"
                        " a.AccAutokey, s.BSAutokey LIMIT 1")
             .arg(Db::ciEquals(QStringLiteral("a.AccBank")));
-    return Db::scalar(Db::main(), sql, byName(name), QString()).toString();
+    return Db::scalar(Db::main(), sql, byName(name), QString(), error).toString();
 }
 
 QString getBankName(int key)

@@ -14,8 +14,9 @@ namespace GVariables {
 // query fails, error (if given) gets the database's reason.
 int getAccKey(const QString& name, QString* error = nullptr);
 
-// The AccBank of the company's account with that key; "" when none.
-QString getAccBank(int key);
+// The AccBank of the company's account with that key; "" when none, and
+// when the read fails: then error (when given) holds the database's reason.
+QString getAccBank(int key, QString* error = nullptr);
 
 }  // namespace GVariables
 
@@ -29,8 +30,9 @@ namespace MainMod {
 int getLastCno(int key, QString* error = nullptr);
 
 // The divisor ("100" or "1000") of the named account's print settings; ""
-// when none.
-QString getBankDec(const QString& name);
+// when none, and when the read fails: then error (when given) holds the
+// database's reason.
+QString getBankDec(const QString& name, QString* error = nullptr);
 
 // The account's bank name, or the key in decimal when that is empty; "" when
 // the company has no account with that key.

@@ -292,6 +292,13 @@ QString getDbPath(Failure* failure)
     return file;
 }
 
+QString findDbPath()
+{
+    QString dir, file;
+    Failure why;
+    return locate(&dir, &file, &why) ? file : QString();
+}
+
 bool claimDataFolder()
 {
     // Held until the process ends. A lock left by a process that has ended is

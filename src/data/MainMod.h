@@ -80,6 +80,9 @@ struct Failure {
 // database, "Quillet.db"). When database.dat names no usable place, returns
 // "" with gDataPath and gDbDir "", and failure (when given) says why.
 QString getDbPath(Failure* failure = nullptr);
+// The same file, gDataPath and gDbDir left as they are: for checks that only
+// compare with it.
+QString findDbPath();
 
 // Makes this process the one instance of the program on the data folder (a
 // lock file there, released when the process ends, even by a crash). False

@@ -192,6 +192,36 @@ const std::vector<Table>& imageTables()
     return t;
 }
 
+QStringList indexes()
+{
+    return {QStringLiteral("ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)"),
+            QStringLiteral("ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)"),
+            QStringLiteral("ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"),
+            QStringLiteral("ix_face_cdate ON tblChequeDet (AccAutokey, cdate, amt, amtRec)"),
+            QStringLiteral("ix_face_lastcno ON tblChequeDet (AccAutokey, amtRec, CAutokey)"),
+            QStringLiteral("ix_face_cno ON tblChequeDet (AccAutokey, cno)"),
+            QStringLiteral("ix_face_party ON tblPartyName (lower(trim(partyname)))")};
+}
+
+const QStringList& updatedColumns(const QString& table)
+{
+    static const QStringList none;
+    static const QStringList register_ = {QStringLiteral("status"), QStringLiteral("sec"), QStringLiteral("towords")};
+    static const QStringList settings = {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block"),
+                                         QStringLiteral("ar1"), QStringLiteral("ar2")};
+    if (table.compare(QLatin1String("tblChequeDet"), Qt::CaseInsensitive) == 0)
+        return register_;
+    if (table.compare(QLatin1String("tblBankSettings"), Qt::CaseInsensitive) == 0)
+        return settings;
+    return none;
+}
+
+bool updatesCreate(const QString& table)
+{
+    return table.compare(QLatin1String("tblPVDet"), Qt::CaseInsensitive) == 0 ||
+           table.compare(QLatin1String("tblRVDet"), Qt::CaseInsensitive) == 0;
+}
+
 const Table* findTable(const QString& name)
 {
     for (const auto* list : {&mainTables(), &imageTables()})
@@ -312,13 +342,15 @@ bool ensureMain(QSqlDatabase db, QString* error)
     if (!tx.commit(error))
         return false;
     // The register's views select by company and a date, ordered by that date
-    // and the key, or by company and cheque number. Only speed depends on
-    // these, so a database where they cannot be made still opens.
-    for (const char* ix : {"ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)",
-                           "ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)",
-                           "ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"}) {
+    // and the key, or by company and cheque number. The cheque face and the
+    // batch runs ask per keystroke or per cheque for an account's amounts by
+    // cheque date (the running total, read from the index alone), its last
+    // issued number, whether a number is in use, and whether a payee is
+    // known. Only speed depends on these, so a database where they cannot be
+    // made still opens.
+    for (const QString& ix : indexes()) {
         QSqlQuery q(db);
-        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + QString::fromLatin1(ix));
+        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix);
     }
     return true;
 }

@@ -35,6 +35,13 @@ const Table* findTable(const QString& name);  // any database, without regard to
 
 QString createStatement(const Table& t, Engine e);
 
+// The register's indexes, as "name ON table (columns)".
+QStringList indexes();
+// The columns of table that the start-up schema updates add to an older
+// database (at its end, in this order); the tables they create.
+const QStringList& updatedColumns(const QString& table);
+bool updatesCreate(const QString& table);
+
 // True when the database has the table.
 bool hasTable(const QSqlDatabase& db, const QString& table);
 

@@ -24,9 +24,15 @@ Db::Row accountRow(int compKey, const Fields& f, int userKey, const QDateTime& s
 }
 
 // The key of the company the account is to be kept under, or why not.
-SaveResult targetCompany(const QSqlDatabase& db, const Editor& by, const QString& name, int* comp)
+SaveResult targetCompany(const QSqlDatabase& db, const Editor& by, const QString& name, int* comp, QString* error)
 {
-    *comp = Login::companyKey(db, name);
+    QString why;
+    *comp = Login::companyKey(db, name, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return SaveResult::Failed;
+    }
     if (*comp <= 0)
         return SaveResult::UnknownCompany;
     if (!by.admin && *comp != by.compKey)
@@ -75,7 +81,7 @@ SaveResult insertAccount(const QSqlDatabase& db, const Editor& by, const Fields&
     if (missingFields(f))
         return SaveResult::MissingFields;
     int comp = 0;
-    if (const SaveResult r = targetCompany(db, by, f.company, &comp); r != SaveResult::Saved)
+    if (const SaveResult r = targetCompany(db, by, f.company, &comp, error); r != SaveResult::Saved)
         return r;
     const int key = Db::insert(db, kAccount, accountRow(comp, f, by.userKey, now), error);
     if (key <= 0)
@@ -93,7 +99,7 @@ SaveResult updateAccount(const QSqlDatabase& db, const Editor& by, int key, cons
     if (!belongsTo(db, key, by.compKey))
         return SaveResult::NotFound;
     int comp = 0;
-    if (const SaveResult r = targetCompany(db, by, f.company, &comp); r != SaveResult::Saved)
+    if (const SaveResult r = targetCompany(db, by, f.company, &comp, error); r != SaveResult::Saved)
         return r;
     if (!Db::update(db, kAccount, key, accountRow(comp, f, by.userKey, QDateTime(today, QTime(0, 0))), error))
         return SaveResult::Failed;

@@ -13,6 +13,7 @@
 #include "masters/Accounts.h"
 #include "masters/DesignLimits.h"
 #include "masters/SafeFile.h"
+#include "ui/LiveFiles.h"
 
 namespace ChqFile {
 namespace {
@@ -82,40 +83,6 @@ QVariant fieldValue(const QString& field, const Schema::Column& c)
     return d;
 }
 
-// The range a design column's value must lie in, as design mode keeps it.
-struct Range {
-    double low, high;
-    bool whole = false;
-};
-Range rangeOf(const QString& column)
-{
-    using namespace DesignLimits;
-    const QString c = column.toLower();
-    if (c == QLatin1String("chqwidth"))
-        return {kMinFaceWidth, kMaxPageTwips};
-    if (c == QLatin1String("chqheight"))
-        return {kMinFaceHeight, kMaxPageTwips};
-    if (c.endsWith(QLatin1String("width")) || c.endsWith(QLatin1String("height")) || c == QLatin1String("lgw") ||
-        c == QLatin1String("lgh"))
-        return {double(kMinFieldTwips), kMaxPageTwips};
-    if (c.startsWith(QLatin1String("font")))
-        return {double(kMinFontSize), double(kMaxFontSize), true};
-    if (c == QLatin1String("cno"))
-        return {0, double(kMaxStartNumber), true};
-    // Places: the lefts and tops of the fields, the stamp and the logo.
-    return {-kMaxPageTwips, kMaxPageTwips};
-}
-
-// An empty number leaves the face's own value; any other must lie in its range.
-bool withinLimits(const QVariant& v, const Schema::Column& c)
-{
-    if (c.type == Schema::Type::Text || c.type == Schema::Type::LongText || v.isNull())
-        return true;
-    const Range r = rangeOf(c.name);
-    const double d = v.toDouble();
-    return d >= r.low && d <= r.high && (!r.whole || d == std::floor(d));
-}
-
 QString decode(const QByteArray& bytes)
 {
     // Files are written in UTF-8; older ones in a single-byte code page.
@@ -166,6 +133,9 @@ bool appendLine(const QString& path, const QString& line, QString* error)
     };
     // The file is written whole beside the old one and renamed over it, so
     // a failed write leaves the old file as it was, never a partial line.
+    // Renamed over a live database, the file would replace the records.
+    if (const QString refused = LiveFiles::refusal(path); !refused.isEmpty())
+        return fail(refused);
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return fail(out.errorString());
@@ -241,7 +211,7 @@ bool parseLine(const QString& line, QVariantList* values)
     QVariantList out;
     for (size_t i = 0; i < cols.size(); ++i) {
         const QVariant v = fieldValue(fields.at(int(i) + 2), cols[i]);
-        if (!v.isValid() || !withinLimits(v, cols[i]))
+        if (!v.isValid() || !DesignLimits::fits(v, cols[i]))
             return false;
         out << v;
     }

@@ -1,7 +1,12 @@
 #pragma once
 // The limits of a cheque design, in twips: what design mode lets a user make,
-// and what a design file must keep to. Shared by design mode and the import
-// of design files, so both accept the same designs.
+// and what a design file must keep to. Shared by design mode, the import of
+// design files and the copies of designs (upgrade, template library), so all
+// accept the same designs.
+
+#include <QVariant>
+
+#include "data/Schema.h"
 
 namespace DesignLimits {
 
@@ -19,5 +24,10 @@ inline constexpr int kMinFontSize = 6;
 inline constexpr int kMaxFontSize = 24;
 // The start cheque number has six digits.
 inline constexpr int kMaxStartNumber = 999999;
+
+// True when the value of a design column (tblBankDetails, tblPBankDet) lies
+// in the range design mode keeps to: an empty number leaves the face's own
+// value and passes, texts pass.
+bool fits(const QVariant& value, const Schema::Column& column);
 
 }  // namespace DesignLimits

@@ -39,12 +39,12 @@ void setColumns(QTableWidget* grid, const QString& format, const QList<int>& wid
                                                  : fm.horizontalAdvance(captions.at(c)) + WindowKit::px(240));
 }
 
-void addRow(QTableWidget* grid, const QStringList& cells)
+void setRows(QTableWidget* grid, const QList<QStringList>& rows)
 {
-    const int r = grid->rowCount();
-    grid->setRowCount(r + 1);
-    for (int c = 0; c < cells.size(); ++c)
-        grid->setItem(r, c, new QTableWidgetItem(cells.at(c)));
+    grid->setRowCount(int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows.at(r).size(); ++c)
+            grid->setItem(r, c, new QTableWidgetItem(rows.at(r).at(c)));
 }
 
 int selectedRow(const QTableWidget* grid)

@@ -20,8 +20,9 @@ void prepare(QTableWidget* grid);
 // alignment mark "<", "^" or ">" before each) and a header headerTwips high.
 void setColumns(QTableWidget* grid, const QString& format, const QList<int>& widths, int headerTwips);
 
-// Appends a row of texts.
-void addRow(QTableWidget* grid, const QStringList& cells);
+// Puts the rows of texts below the header in one go (the grid's rows are
+// made at once, not one by one).
+void setRows(QTableWidget* grid, const QList<QStringList>& rows);
 
 // The selected row (from 1); 0 when none.
 int selectedRow(const QTableWidget* grid);

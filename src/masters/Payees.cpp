@@ -56,16 +56,33 @@ bool fits(const QString& name)
     return maxNameLength() <= 0 || name.trimmed().toUcs4().size() <= maxNameLength();
 }
 
-QStringList list(const QSqlDatabase& db, int compKey)
+namespace {
+// The names a statement gives, sorted without regard to case, so a list box
+// takes them in one call instead of searching its place for each.
+QStringList sortedNames(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND ") + kSeen,
-        {QStringLiteral("1"), compKey});
+    const Db::Snapshot rs = Db::Snapshot::open(db, sql, params);
     QStringList names;
+    names.reserve(rs.count());
     for (int r = 0; r < rs.count(); ++r)
         names << rs.at(r, 0).toString();
     std::stable_sort(names.begin(), names.end(), nameBefore);
     return names;
+}
+}  // namespace
+
+QStringList list(const QSqlDatabase& db, int compKey)
+{
+    return sortedNames(db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND ") + kSeen,
+                       {QStringLiteral("1"), compKey});
+}
+
+QStringList ownNames(const QSqlDatabase& db, int compKey, bool activeOnly)
+{
+    if (activeOnly)
+        return sortedNames(db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND compAutokey = ?"),
+                           {QStringLiteral("1"), compKey});
+    return sortedNames(db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ?"), {compKey});
 }
 
 std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name)

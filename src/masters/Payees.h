@@ -24,6 +24,10 @@ bool fits(const QString& name);
 // without regard to case.
 QStringList list(const QSqlDatabase& db, int compKey);
 
+// The company's own payees (the shared ones not), all or only the active
+// ones, sorted without regard to case.
+QStringList ownNames(const QSqlDatabase& db, int compKey, bool activeOnly);
+
 // Whether a payee of that name (letter case ignored) exists for the company
 // or for all companies, active or not. Nothing when the question failed.
 std::optional<bool> known(const QSqlDatabase& db, int compKey, const QString& name);

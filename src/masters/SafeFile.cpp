@@ -1,5 +1,7 @@
 #include "masters/SafeFile.h"
 
+#include "ui/LiveFiles.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -18,6 +20,9 @@ bool fail(QString* error, const QString& why)
 
 bool openRegular(const QString& path, QFile* file, QString* error)
 {
+    // Before the open: closing a live database file would drop SQLite's locks.
+    if (const QString refused = LiveFiles::refusal(path); !refused.isEmpty())
+        return fail(error, refused);
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
         return fail(error, QString::fromLocal8Bit(std::strerror(errno)));

@@ -8,7 +8,8 @@
 
 namespace SafeFile {
 
-// Opens the file for reading only when it is a regular file: a device
+// Opens the file for reading only when it is a regular file and none of the
+// live database files (LiveFiles, checked before anything opens it): a device
 // (/dev/zero) would never end and a FIFO would wait for a writer. The check
 // is made on the opened file itself, so nothing can swap the file in between.
 // False with the reason ("This is not a regular file." for the others).

@@ -178,18 +178,28 @@ void frmAccList::addFG()
 {
     setfg();
     const auto rows = Accounts::listRows(Db::main(), gCompKey, chkAll->isChecked());
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const auto& r = rows.at(i);
-        ListGrid::addRow(FG, {QString::number(r.key), QString::number(i + 1), r.code, r.bankName, r.accNo,
-                              r.active ? QStringLiteral("Yes") : QStringLiteral("No")});
+        cells << QStringList{QString::number(r.key), QString::number(i + 1), r.code, r.bankName, r.accNo,
+                             r.active ? QStringLiteral("Yes") : QStringLiteral("No")};
     }
+    ListGrid::setRows(FG, cells);
 }
 
 void frmAccList::addCombo()
 {
     Combo1->clear();
-    for (const auto& e : Accounts::nameEntries(Db::main(), gCompKey))
-        Combo1->addItem(e.name, e.key);
+    // The entries come sorted: the names go in at once, then each its key.
+    const auto entries = Accounts::nameEntries(Db::main(), gCompKey);
+    QStringList names;
+    names.reserve(entries.size());
+    for (const auto& e : entries)
+        names << e.name;
+    Combo1->addItems(names);
+    for (int i = 0; i < entries.size(); ++i)
+        Combo1->setItemData(i, entries.at(i).key);
     Combo1->setCurrentIndex(-1);
 }
 

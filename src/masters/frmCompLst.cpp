@@ -108,11 +108,14 @@ void frmCompLst::addFG()
 {
     setfg();
     const auto rows = Companies::listRows(Db::main());
+    QList<QStringList> cells;
+    cells.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const auto& r = rows.at(i);
-        ListGrid::addRow(FG, {QString::number(r.key), QString::number(i + 1), r.name, r.address, r.phone,
-                              r.active ? QStringLiteral("Yes") : QStringLiteral("No")});
+        cells << QStringList{QString::number(r.key), QString::number(i + 1), r.name, r.address, r.phone,
+                             r.active ? QStringLiteral("Yes") : QStringLiteral("No")};
     }
+    ListGrid::setRows(FG, cells);
 }
 
 int frmCompLst::selectedRow() const { return ListGrid::selectedRow(FG); }

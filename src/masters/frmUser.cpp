@@ -133,10 +133,15 @@ void frmUser::keyPressEvent(QKeyEvent* e)
 void frmUser::getusers()
 {
     lstUser->clear();
-    for (const auto& u : Users::list(Db::main(), gCompKey)) {
-        auto* item = new QListWidgetItem(u.name, lstUser);
-        item->setData(Qt::UserRole, u.key);
-    }
+    // The names go in at once, then each its key.
+    const auto users = Users::list(Db::main(), gCompKey);
+    QStringList names;
+    names.reserve(users.size());
+    for (const auto& u : users)
+        names << u.name;
+    lstUser->addItems(names);
+    for (int i = 0; i < users.size(); ++i)
+        lstUser->item(i)->setData(Qt::UserRole, users.at(i).key);
 }
 
 void frmUser::clear()

@@ -1,6 +1,7 @@
 #include "print/ChequeDrawing.h"
 
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPainter>
 #include <QtMath>
 
@@ -27,13 +28,50 @@ QString oneLine(QString text)
     return text;
 }
 
+// A measured width: the font as twipsFont makes it and the text.
+struct Measured {
+    QString family;
+    int pixels;
+    bool bold;
+    bool italic;
+    QString text;
+    bool operator==(const Measured&) const = default;
+};
+size_t qHash(const Measured& m, size_t seed = 0)
+{
+    return qHashMulti(seed, m.family, m.pixels, m.bold, m.italic, m.text);
+}
+
+// Every cheque of a run measures the same few texts at the same few sizes
+// several times (the refusal check, the preview, its paint, the page);
+// building fonts and metrics again for each costs more than the page.
+double advance(const QString& family, int pixels, bool bold, bool italic, const QString& text)
+{
+    static QHash<Measured, double> widths;
+    Measured key{family, pixels, bold, italic, text};
+    if (const auto it = widths.constFind(key); it != widths.constEnd())
+        return *it;
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    font.setItalic(italic);
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    if (widths.size() >= 4096)
+        widths.clear();
+    widths.insert(std::move(key), width);
+    return width;
+}
+
 double textWidth(const FaceField& field, int twentieths)
 {
-    FaceField sized = field;
-    sized.pointSize = twentieths / 20.0;
-    return QFontMetricsF(twipsFont(sized)).horizontalAdvance(oneLine(field.text));
+    return advance(field.family, qMax(1, twentieths), field.bold, field.italic, oneLine(field.text));
 }
 }  // namespace
+
+double textAdvance(const FaceField& field, const QString& text)
+{
+    return advance(field.family, qMax(1, qRound(field.pointSize * 20.0)), field.bold, field.italic, text);
+}
 
 std::optional<double> fittedPointSize(const FaceField& field)
 {

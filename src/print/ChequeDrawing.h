@@ -36,6 +36,9 @@ enum class TextPlacement {
 // that measures in twips.
 QFont twipsFont(const FaceField& field);
 
+// The width (twips) of text in the field's twips font.
+double textAdvance(const FaceField& field, const QString& text);
+
 // The smallest size a text is shrunk to so that it stays in its box.
 constexpr double kSmallestPointSize = 6.0;
 

@@ -25,6 +25,7 @@ Db::Row recordTexts(const FaceSnapshot& face)
 
 bool fitsRecord(const FaceSnapshot& face, QString* error)
 {
+    const Schema::FieldNames names(face.fieldNames);
     return Schema::fitsColumns(kRegister, recordTexts(face), error);
 }
 
@@ -87,6 +88,7 @@ bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedChequ
     const auto row = printedChequeRow(cheque, error);
     if (!row)
         return false;
+    const Schema::FieldNames names(cheque.fieldNames);
     const NumberedCheque::Result r =
         NumberedCheque::record(Db::main(), *row, cheque.accountKey, cheque.cno.trimmed().toLongLong(), ask);
     if (r.outcome != NumberedCheque::Outcome::Stored) {

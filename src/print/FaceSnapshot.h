@@ -8,6 +8,7 @@
 #include <QDate>
 #include <QImage>
 #include <QRect>
+#include <QHash>
 #include <QString>
 #include <optional>
 
@@ -46,6 +47,9 @@ struct FaceSnapshot {
     FaceField wordsCaption;  // Label3 "Words  "
     FaceField amountCaption; // Label4 "Amount  "
     FaceField dateCaption;   // Label5 "Date "
+    // The register's text columns by the captions of their fields on the
+    // face, for the messages that refuse a text (Schema::FieldNames).
+    QHash<QString, QString> fieldNames;
 
     FacePicture stamp;  // Image3
     FacePicture logo;   // Logo

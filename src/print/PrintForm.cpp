@@ -1,6 +1,5 @@
 #include "print/PrintForm.h"
 
-#include <QFontMetricsF>
 #include <QRegularExpression>
 
 #include "data/Globals.h"
@@ -42,9 +41,10 @@ ChequeItem caption(const QString& name, const FaceField& face, int raise, bool k
     item.colour = QColor(192, 192, 192);
     // It stands just left of its field: a caption wider than its box would
     // run into the field's text, so it takes a smaller size of its font.
-    const QString shown = QString(item.field.text).remove(QRegularExpression(QStringLiteral("\\s+$")));
+    static const QRegularExpression trailingBlanks(QStringLiteral("\\s+$"));
+    const QString shown = QString(item.field.text).remove(trailingBlanks);
     while (item.field.pointSize - 0.25 >= 6.0 &&
-           QFontMetricsF(twipsFont(item.field)).horizontalAdvance(shown) > item.field.rect.width())
+           textAdvance(item.field, shown) > item.field.rect.width())
         item.field.pointSize -= 0.25;
     return item;
 }
@@ -196,9 +196,10 @@ std::optional<ChequeItems> printFormItems(const ChequeItems& preview, QString* e
     return form;
 }
 
-QString tooWideField(const FaceSnapshot& face)
+QString tooWideField(const FaceSnapshot& face) { return tooWideField(previewItems(face)); }
+
+QString tooWideField(const ChequeItems& preview)
 {
-    const ChequeItems preview = previewItems(face);
     // A setting that stops the print is reported by the print itself; until
     // then every text that may be printed is checked.
     const std::optional<ChequeItems> form = printFormItems(preview, nullptr);

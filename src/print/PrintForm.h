@@ -32,5 +32,7 @@ std::optional<ChequeItems> printFormItems(const ChequeItems& preview, QString* e
 // The name of the first printed text that does not fit its box even at the
 // smallest size ("payee", "amount in words", ...); "" when every one fits.
 QString tooWideField(const FaceSnapshot& face);
+// The same for the preview's fields of a face (previewItems).
+QString tooWideField(const ChequeItems& preview);
 
 }  // namespace PrintEngine

@@ -14,9 +14,9 @@ namespace {
 QString orDefault(const QString& text, const QString& def) { return text.isEmpty() ? def : text; }
 
 // True, after its message, when a printed text would leave its box.
-bool refusedTooWide(const FaceSnapshot& face, const Messages& messages)
+bool refusedTooWide(const ChequeItems& preview, const Messages& messages)
 {
-    const QString field = tooWideField(face);
+    const QString field = tooWideField(preview);
     if (field.isEmpty())
         return false;
     MsgBox(orDefault(messages.tooWide, Messages().tooWide).arg(field), QMessageBox::Ok, QMessageBox::Critical);
@@ -61,16 +61,19 @@ bool print(FaceSnapshot face, const Messages& messages, Origin origin)
             MsgBox(orDefault(messages.noPayee, defaults.noPayee), QMessageBox::Ok, QMessageBox::Critical);
             return false;
         }
-        if (refusedTooWide(face, messages))
+        // The fields are laid out once: the check and the preview share them.
+        const ChequeItems items = previewItems(face);
+        if (refusedTooWide(items, messages))
             return false;
         MsgBox(orDefault(messages.ready, defaults.ready), QMessageBox::Ok, QMessageBox::Information);
-        Forms::get<frmPrevew>()->fillPreview(face);
+        Forms::get<frmPrevew>()->fillPreview(face, items);
         return false;
     }
-    if (refusedTooWide(face, messages))
+    const ChequeItems items = previewItems(face);
+    if (refusedTooWide(items, messages))
         return false;
     frmPrevew* preview = Forms::get<frmPrevew>();
-    preview->fillPreview(face);
+    preview->fillPreview(face, items);
     return preview->startPrint(mode);
 }
 

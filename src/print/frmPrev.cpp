@@ -5,7 +5,6 @@
 #include "data/Globals.h"
 #include "print/ChequePrinter.h"
 #include "print/frmShowCap.h"
-#include "ui/Dialogs.h"
 
 using namespace PrintEngine;
 
@@ -20,18 +19,10 @@ bool frmPrev::printImage(QPrinter& printer, QString* error)
     return printPage(printer, m_items, QPointF(0, 0), TextPlacement::InBox, error);
 }
 
-bool frmPrev::captureAndPrint(Renderer renderer, QPrinter& printer)
+bool frmPrev::printWith(Renderer renderer, QPrinter& printer)
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    // The capture is taken from the window itself, never through the
-    // clipboard, so printing leaves what the user copied alone.
-    frmShowCap& cap = frmShowCap::get();
-    cap.Picture1 = grab().toImage();
-    bool ok = false;
-    if (cap.Picture1.isNull())
-        MsgBox(captureFailedText, QMessageBox::Ok, QMessageBox::NoIcon);
-    else
-        ok = (cap.*renderer)(printer, m_items, m_size);
+    const bool ok = (frmShowCap::get().*renderer)(printer, m_items, m_size);
     QGuiApplication::restoreOverrideCursor();
     return ok;
 }
@@ -39,7 +30,7 @@ bool frmPrev::captureAndPrint(Renderer renderer, QPrinter& printer)
 bool frmPrev::enter(Renderer renderer, QPrinter& printer)
 {
     gRenderMode = 2;
-    const bool ok = captureAndPrint(renderer, printer);
+    const bool ok = printWith(renderer, printer);
     unloadLater<frmPrev>();
     return ok;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The print form: a hidden, borderless, white window of the cheque's size
 // whose fields are the printed ones and nothing else. "Portrait" prints it as
-// it stands; each landscape feed shows it, captures it into frmShowCap and
-// hands over to that feed's renderer, then unloads it.
+// it stands; each landscape feed hands it over to that feed's renderer, then
+// unloads it. It is never shown and no picture of it is taken: the renderers
+// draw its fields.
 
 #include <QPrinter>
 
@@ -19,11 +20,8 @@ public:
     // fillPrintForm's result and the cheque's size (twips).
     void setForm(const PrintEngine::ChequeItems& items, QSize chequeSize) { setSheet(items, chequeSize); }
 
-    // The message of a failed capture (the preview passes its translation).
-    QString captureFailedText = QStringLiteral("ShowCap. Cannot continue");
-
-    // Entry points of the landscape feeds: render mode 2, capture, renderer,
-    // unload. False when the capture or the renderer failed (already shown).
+    // Entry points of the landscape feeds: render mode 2, renderer, unload.
+    // False when the renderer failed (already shown).
     bool redy(QPrinter& printer);     // "Landscape Center" and unknown texts
     bool redyE(QPrinter& printer);    // "Ex-Landscape Center"
     bool redy2(QPrinter& printer);    // "Landscape"
@@ -36,7 +34,7 @@ public:
 private:
     using Renderer = bool (frmShowCap::*)(QPrinter&, const PrintEngine::ChequeItems&, QSize);
     bool enter(Renderer renderer, QPrinter& printer);
-    bool captureAndPrint(Renderer renderer, QPrinter& printer);
+    bool printWith(Renderer renderer, QPrinter& printer);
 };
 
 namespace PrintEngine {

@@ -87,7 +87,6 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
     lblOrient = hiddenLabel(this, "lblOrient",
                             QStringLiteral("Select settings and set printer orientation and try again."));
     lblRecord = hiddenLabel(this, "lblRecord", QStringLiteral("Do you want to Record this Details?      "));
-    lblCapture = hiddenLabel(this, "lblCapture", QStringLiteral("ShowCap. Cannot continue"));
     lblWritten = hiddenLabel(this, "lblWritten", QStringLiteral("The cheque was printed to the file %1"));
     lblUnrecorded = hiddenLabel(this, "lblUnrecorded",
                                 QStringLiteral("The cheque was printed but not recorded. "
@@ -113,12 +112,14 @@ bool frmPrevew::printing() { return s_printing; }
 
 void frmPrevew::setDriverCancel(std::function<void()> cancel) { driverCancel() = std::move(cancel); }
 
-void frmPrevew::fillPreview(const FaceSnapshot& face)
+void frmPrevew::fillPreview(const FaceSnapshot& face) { fillPreview(face, previewItems(face)); }
+
+void frmPrevew::fillPreview(const FaceSnapshot& face, const ChequeItems& items)
 {
     m_face = face;
     if (QWidget* owner = PrintFace::owner(); owner && parentWidget() != owner)
         setParent(owner, windowFlags());
-    setSheet(previewItems(face), face.chequeSize);
+    setSheet(items, face.chequeSize);
     if (const QScreen* screen = this->screen()) {
         QRect r = rect();
         r.moveCenter(screen->availableGeometry().center());
@@ -263,10 +264,11 @@ bool frmPrevew::printOnPaper(const ChequeItems& form, QString* written)
     };
     const FeedMode feed = feedModeFromText(Orient);
 
-    // The print form, loaded hidden.
+    // The print form, loaded hidden. It stays hidden for every feed: the
+    // renderers draw its fields, and a picture of the window would be
+    // printed nowhere.
     QPointer<frmPrev> printForm = Forms::get<frmPrev>();
     printForm->setForm(form, m_face.chequeSize);
-    printForm->captureFailedText = lblCapture->text();
 
     // The printer: the dialog of "Ask Always", else the stored device name.
     const QString askText = modReg::getSetting(QStringLiteral("quillet"), QStringLiteral("sec"),
@@ -290,7 +292,6 @@ bool frmPrevew::printOnPaper(const ChequeItems& form, QString* written)
             return fail(error);
         printed = true;
     } else {
-        printForm->show();
         switch (feed) {
         case FeedMode::VistaLandscape:
             printed = printForm->redy3(*printer);

@@ -26,6 +26,8 @@ public:
     // cheque, sizes the window to it and shows it modeless, owned by the
     // cheque window; an open preview is refilled and brought forward.
     void fillPreview(const PrintEngine::FaceSnapshot& face);
+    // The same with the face's preview fields already made (previewItems).
+    void fillPreview(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
 
     // Prints one copy of the shown cheque, then records it as the mode asks,
     // closes the preview after the last copy of an Enter print, and clears
@@ -61,7 +63,6 @@ public:
     QLabel* lblPrinter = nullptr;
     QLabel* lblOrient = nullptr;
     QLabel* lblRecord = nullptr;
-    QLabel* lblCapture = nullptr;
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
     QLabel* lblUnrecorded = nullptr;  // %1: why a printed cheque was not recorded
     QLabel* lblTaken = nullptr;       // %1: a number recorded already, %2: the next free one

@@ -1,9 +1,8 @@
 #pragma once
-// The capture window of printing: it is never shown. It keeps the last
-// capture of the print form and holds the landscape renderers, which draw the
-// print form's fields on the page at their feed's offset and end the job.
+// The window of printing that is never shown: it holds the landscape
+// renderers, which draw the print form's fields on the page at their feed's
+// offset and end the job.
 
-#include <QImage>
 #include <QPrinter>
 #include <QSize>
 
@@ -13,8 +12,6 @@
 class frmShowCap {
 public:
     static frmShowCap& get();
-
-    QImage Picture1;  // the last capture of the print form
 
     // Each prints one page and ends the job; a failure is shown here
     // (its description, OK only, no icon) and gives false.

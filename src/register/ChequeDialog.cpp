@@ -13,6 +13,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -265,7 +266,17 @@ bool ChequeDialog::noStatus(const QString& message)
     return true;
 }
 
-void ChequeDialog::Command1_Click() { save(); }
+void ChequeDialog::Command1_Click()
+{
+    // A text too long for the register is named as this dialog captions it.
+    QHash<QString, QString> names;
+    for (const auto& [column, label] : {std::pair{"bank", "lblBank"}, std::pair{"party", "lblParty"},
+                                        std::pair{"ref", "lblRef"}, std::pair{"status", "lblStatus"}})
+        if (const auto* l = findChild<QLabel*>(QString::fromLatin1(label)))
+            names.insert(QString::fromLatin1(column), l->text());
+    const Schema::FieldNames named(names);
+    save();
+}
 
 void ChequeDialog::Command2_Click() { WindowKit::unloadSelf(this); }
 

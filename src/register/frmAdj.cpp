@@ -16,6 +16,7 @@
 #include "register/RowRules.h"
 #include "register/frmRep.h"
 #include "runtime/Numbers.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 
 namespace {
@@ -75,7 +76,13 @@ void frmAdj::Text1_LostFocus()
 
 void frmAdj::loadRow(const Register::StoredCheque& row)
 {
-    Combo2->setEditText(GVariables::getAccBank(row.accKey));
+    QString why;
+    const QString accBank = GVariables::getAccBank(row.accKey, &why);
+    if (!why.isEmpty()) {
+        LangText::showAccountFailure(this, why);
+        return;
+    }
+    Combo2->setEditText(accBank);
     Combo2_Click();
     if (row.cdate.isValid())
         dts->setDate(row.cdate);

@@ -129,6 +129,8 @@ CopyResult copyToAccount(const QSqlDatabase& db, int templateKey, int accKey, QS
     if (!set.isEmpty())
         for (int k = 2; k <= 12 && k < set.columnCount(); ++k)
             settings.insert(k, set.at(0, k));
+    if (const QString bad = UpgradeCopy::outOfLimits(QStringLiteral("tblBankDetails"), design); !bad.isEmpty())
+        return fail(error, bad), CopyResult::OutOfLimits;
 
     QString why;
     const QVariant designKey = firstKey(
@@ -187,6 +189,8 @@ SaveResult saveFromOld(const QSqlDatabase& db, const OldDatabase* old, const QSt
         UpgradeCopy::mapOldRow(Layout::Design, design, details.columnCount(), 2, templateName);
     const QMap<int, QVariant> settingValues =
         UpgradeCopy::mapOldRow(Layout::Settings, setRow, oldSettings.columnCount(), 1);
+    if (const QString bad = UpgradeCopy::outOfLimits(kDet, designValues); !bad.isEmpty())
+        return fail(error, bad), SaveResult::OutOfLimits;
 
     QString why;
     const int series_ = seriesKey(db, series);

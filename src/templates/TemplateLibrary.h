@@ -41,8 +41,9 @@ QString picturePath(const QString& dataDir, const QString& name);
 
 enum class CopyResult {
     Copied,
-    NoTemplate,  // the template's design row cannot be read: nothing written
-    Failed       // the database refused: nothing written, see error
+    NoTemplate,   // the template's design row cannot be read: nothing written
+    OutOfLimits,  // a value design mode would not allow: nothing written, error names it
+    Failed        // the database refused: nothing written, see error
 };
 // Gives the account the template's design (template positions 3..42 into
 // the account's 2..41) and settings (2..12 into 2..12), overwriting the rows
@@ -60,6 +61,7 @@ enum class SaveResult {
     Added,        // "Design Copied Successfully "
     Updated,      // "Design Updated Successfully "
     NoOldDesign,  // the older design row cannot be read: nothing written
+    OutOfLimits,  // a value design mode would not allow: nothing written, error names it
     Failed        // the database refused: nothing written, see error
 };
 // Stores the older design oldName (details and Settings rows) as the

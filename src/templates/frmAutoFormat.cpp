@@ -52,6 +52,9 @@ frmAutoFormat::frmAutoFormat(QWidget* parent) : QDialog(parent)
     lblCopied = hidden("lblCopied", QStringLiteral("Design Copied Successfully "));
     lblUpdated = hidden("lblUpdated", QStringLiteral("Design Updated Successfully "));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was stored; the database refused it: %1"));
+    lblNoSeries = hidden("lblNoSeries", QStringLiteral("Select a printer series first."));
+    lblOutOfLimits = hidden("lblOutOfLimits",
+                            QStringLiteral("The design %1 cannot be copied: %2 lies outside what design mode allows."));
 
     connect(Command1, &QPushButton::clicked, this, &frmAutoFormat::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmAutoFormat::Command2_Click);
@@ -115,7 +118,11 @@ void frmAutoFormat::addCheque()
 
 void frmAutoFormat::Command1_Click()
 {
-    if (lstP->currentText().isEmpty() || cmbPBank->currentText().isEmpty() || cmbBank->currentText().isEmpty())
+    if (lstP->currentText().isEmpty()) {
+        say(lblNoSeries->text());
+        return;
+    }
+    if (cmbPBank->currentText().isEmpty() || cmbBank->currentText().isEmpty())
         return;
     doInsert();
 }
@@ -134,6 +141,9 @@ void frmAutoFormat::doInsert()
         break;
     case TemplateLibrary::SaveResult::NoOldDesign:
         say(lblNoDesign1->text() + QStringLiteral("\r\n") + lblNoDesign2->text());
+        break;
+    case TemplateLibrary::SaveResult::OutOfLimits:
+        say(lblOutOfLimits->text().arg(cmbBank->currentText(), why));
         break;
     case TemplateLibrary::SaveResult::Failed:
         say(lblFailed->text().arg(why));

@@ -36,6 +36,8 @@ public:
     QLabel* lblCopied;
     QLabel* lblUpdated;
     QLabel* lblFailed;  // %1: the database's reason
+    QLabel* lblNoSeries;     // Save without a printer series
+    QLabel* lblOutOfLimits;  // %1 the design, %2 the value design mode would not allow
 
     void addList();
     void addBank();

@@ -74,6 +74,8 @@ frmPSeries::frmPSeries(QWidget* parent) : QDialog(parent)
     lblDone = hidden("lblDone", QStringLiteral("Updated Successfully"));
     lblNoTemplate = hidden("lblNoTemplate", QStringLiteral("The chosen cheque format cannot be read: nothing was changed."));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was changed; the database refused it: %1"));
+    lblOutOfLimits = hidden("lblOutOfLimits",
+                            QStringLiteral("The design %1 cannot be copied: %2 lies outside what design mode allows."));
 
     connect(lstP, &QComboBox::activated, this, &frmPSeries::lstP_Click);
     connect(cmbBank, &QComboBox::activated, this, &frmPSeries::cmbBank_Click);
@@ -171,6 +173,9 @@ void frmPSeries::doFormat()
         break;
     case TemplateLibrary::CopyResult::NoTemplate:
         say(lblNoTemplate->text());
+        break;
+    case TemplateLibrary::CopyResult::OutOfLimits:
+        say(lblOutOfLimits->text().arg(cmbChk->currentText(), why));
         break;
     case TemplateLibrary::CopyResult::Failed:
         say(lblFailed->text().arg(why));

@@ -38,6 +38,7 @@ public:
     QLabel* lblDone;
     QLabel* lblNoTemplate;
     QLabel* lblFailed;  // %1: the database's reason
+    QLabel* lblOutOfLimits;  // %1 the template, %2 the value design mode would not allow
 
     int bankAuto = 0;  // AccAutokey of the chosen account
 

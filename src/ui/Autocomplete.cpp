@@ -1,10 +1,12 @@
 #include "ui/Autocomplete.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 
 namespace Autocomplete {
@@ -27,8 +29,15 @@ int findPrefix(const QComboBox* box, const QString& typed)
     return -1;
 }
 
+// The completion last shown in a box: the text it put there and how much of
+// it was typed. Kept because the edit part can lose its selection while the
+// list opens (Qt deselects on a queued call), and the next key must still
+// replace the completed tail, not add to the whole item.
+const char* const kShown = "typeAheadShown";
+const char* const kTyped = "typeAheadTyped";
+
 // Routes the key presses of a box (the focus widget; it hands keys on to its
-// edit part) and of its open list.
+// edit part) and of its open list, and the clicks that close the list.
 class TypeAhead : public QObject {
 public:
     explicit TypeAhead(QComboBox* box) : QObject(box), m_box(box) {}
@@ -36,9 +45,22 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (event->type() == QEvent::MouseButtonPress && watched != m_box)
+            return clickOutside(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
+        if (event->type() == QEvent::FocusOut && watched == m_box &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            m_box->setProperty(kShown, QVariant());  // what comes back is edited as it stands
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (watched != m_box && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
+            // Leaving the box with the list open: the list closes and the
+            // key moves the focus on as it would with the list closed.
+            ke->accept();
+            if (event->type() == QEvent::KeyPress)
+                passOn(ke);
+            return true;
+        }
         const int key = keyCode(ke);
         if (key < 0)
             return false;
@@ -53,10 +75,7 @@ protected:
             return true;
         }
         if (key == kEnter) {
-            m_box->hidePopup();
-
-            QKeyEvent enter(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
-            QCoreApplication::sendEvent(m_box, &enter);
+            passOn(ke);
             return true;
         }
         completeCombo(m_box, key);
@@ -64,6 +83,44 @@ protected:
     }
 
 private:
+    // Closes the list and hands the key to the box, as if it had been
+    // pressed there.
+    void passOn(const QKeyEvent* ke)
+    {
+        m_box->hidePopup();
+        QKeyEvent again(QEvent::KeyPress, ke->key(), ke->modifiers(), ke->text());
+        QCoreApplication::sendEvent(m_box, &again);
+    }
+
+    // A press outside the open list closes it; Qt then drops the press (it
+    // hands it on only on some platforms), so the user's click on another
+    // field would only put the caret back into this box. The press goes on
+    // to the widget under the pointer, which takes the focus as for any click.
+    bool clickOutside(QWidget* popup, QMouseEvent* me)
+    {
+        if (!popup->isWindow() || popup->rect().contains(me->position().toPoint()))
+            return false;
+        const QPointF global = me->globalPosition();
+        m_box->setProperty(kShown, QVariant());
+        m_box->hidePopup();
+        QWidget* target = QApplication::widgetAt(global.toPoint());
+        // A click on the box itself only closes the list, as Qt does.
+        if (!target || target == m_box || m_box->isAncestorOf(target) || target->window() == popup)
+            return true;
+        QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global),
+                          target->window()->mapFromGlobal(global), global, me->button(), me->buttons(),
+                          me->modifiers());
+        // Qt gives the focus on a click only for the platform's own presses.
+        for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
+            if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
+                w->setFocus(Qt::MouseFocusReason);
+                break;
+            }
+        }
+        QCoreApplication::sendEvent(target, &press);
+        return true;
+    }
+
     QComboBox* m_box;
 };
 
@@ -96,9 +153,17 @@ void showDrop(QComboBox* box)
         return;
     box->showPopup();
     // The list watches its own keys once shown; type-ahead must see them
-    // first.
-    if (auto* typeAhead = box->findChild<TypeAhead*>(QString(), Qt::FindDirectChildrenOnly))
+    // first. The list's frame (a popup window) takes the clicks outside it.
+    // (TypeAhead has no meta-object of its own: findChild would take any child.)
+    TypeAhead* typeAhead = nullptr;
+    for (QObject* child : box->children())
+        if ((typeAhead = dynamic_cast<TypeAhead*>(child)))
+            break;
+    if (typeAhead) {
         box->view()->installEventFilter(typeAhead);
+        if (QWidget* frame = box->view()->window(); frame != box->window())
+            frame->installEventFilter(typeAhead);
+    }
 }
 
 int completeCombo(QComboBox* box, int key)
@@ -107,8 +172,15 @@ int completeCombo(QComboBox* box, int key)
     if (!edit)
         return key;
     const QString text = edit->text();
-    const bool hadSelection = edit->hasSelectedText();
-    const int selStart = hadSelection ? edit->selectionStart() : edit->cursorPosition();
+    bool hadSelection = edit->hasSelectedText();
+    int selStart = hadSelection ? edit->selectionStart() : edit->cursorPosition();
+    const int typedBefore = box->property(kTyped).toInt();
+    if (!hadSelection && text == box->property(kShown).toString() && typedBefore < text.size()) {
+        // The completed tail lost its selection, not its meaning.
+        hadSelection = true;
+        selStart = typedBefore;
+    }
+    box->setProperty(kShown, QVariant());
 
     if (key >= 32) {
         // The character replaces the selected tail, or goes to the end
@@ -129,6 +201,8 @@ int completeCombo(QComboBox* box, int key)
             const QString item = box->itemText(found);
             edit->setText(item);
             edit->setSelection(int(typed.size()), int(item.size() - typed.size()));
+            box->setProperty(kShown, item);
+            box->setProperty(kTyped, int(typed.size()));
         }
         return 0;
     }

@@ -25,8 +25,11 @@ void showDrop(QComboBox* box);
 
 // Puts box under type-ahead: the box and its open list hand every key
 // press to completeCombo and drop the keys it swallows. Enter reaches the
-// edit part (returnPressed) with the list closed. Also turns off the box's
-// own completion and its adding of typed text to the list.
+// edit part (returnPressed) with the list closed. Leaving the box with the
+// list open works as with it closed: Tab and Shift+Tab close the list and
+// move the focus on, and a click on another control closes the list and
+// reaches that control. Also turns off the box's own completion and its
+// adding of typed text to the list.
 void attach(QComboBox* box);
 
 }  // namespace Autocomplete

@@ -1,9 +1,12 @@
 #include "ui/Dialogs.h"
 
+#include "data/DbFailure.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -36,6 +39,25 @@ QMessageBox::StandardButton defaultButton(QMessageBox::StandardButtons buttons)
     return QMessageBox::Ok;
 }
 
+// What a title bar takes besides its text: the window's icon and its buttons
+// (close, and on many desktops two more), with their margins.
+constexpr int kTitleBarRoom = 150;
+
+// A message box is made at least as wide as its title: Qt sizes it by its
+// text and allows the title a little room only, and a window manager cuts a
+// longer title to "..." ("Record Saved " and "Access denied  " under the
+// application's title). The title is measured bold, as title bars draw it.
+// Called last: the box rebuilds its layout when its texts change.
+void fitTitle(QMessageBox* box)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const int need = QFontMetrics(font).horizontalAdvance(box->windowTitle()) + kTitleBarRoom;
+    if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+        grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Fixed, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 // Takes the next queued text answer; "cancelled" when the queue holds a null.
 bool takeText(QString* out)
 {
@@ -61,7 +83,8 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 {
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
-        seam().shown.append({QStringLiteral("msg"), text, t, QString(), icon});
+        const Db::Told told = Db::splitDetail(text);
+        seam().shown.append({QStringLiteral("msg"), told.text, t, QString(), icon, told.detail});
         if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
             return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
         return defaultButton(buttons);
@@ -74,7 +97,13 @@ std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Standa
 {
     auto box = std::make_unique<QMessageBox>(icon, title.isEmpty() ? appTitle() : title, QString(), buttons, parent);
     box->setTextFormat(Qt::PlainText);
-    box->setText(text);
+    // A database failure may carry the driver's text: it goes under "Show
+    // Details", the message itself says what the user can do.
+    const Db::Told told = Db::splitDetail(text);
+    box->setText(told.text);
+    if (!told.detail.isEmpty())
+        box->setDetailedText(told.detail);
+    fitTitle(box.get());
     return box;
 }
 
@@ -115,7 +144,7 @@ QString seamFile(const QString& kind, const QString& caption, const QString& dir
     *handled = seam().active;
     if (!*handled)
         return {};
-    seam().shown.append({kind, caption, QString(), startPath(dir), QMessageBox::NoIcon, filter});
+    seam().shown.append({kind, caption, QString(), startPath(dir), QMessageBox::NoIcon, QString(), filter});
     QString out;
     takeText(&out);
     return out;

@@ -59,6 +59,7 @@ struct Shown {
     QString title;
     QString dir;    // file dialogs: where the dialog would open (startPath)
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes
+    QString detail;  // message boxes: the detailed text (a database driver's)
     QString filter;  // file dialogs: the filter list, the first entry shown first
 };
 // While on, no dialog is shown: the queued answers are taken in order. With

@@ -5,9 +5,13 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSaveFile>
 #include <QTemporaryFile>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +21,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
+#include "ui/modReg.h"
 
 namespace BackupRules {
 namespace {
@@ -25,6 +30,88 @@ std::function<int(sqlite3_backup*)>& stepSeam()
 {
     static std::function<int(sqlite3_backup*)> s;
     return s;
+}
+
+std::function<void(int)>& switchSeam()
+{
+    static std::function<void(int)> s;
+    return s;
+}
+
+void beforeSwitch(int n)
+{
+    if (switchSeam())
+        switchSeam()(n);
+}
+
+const QString kSetJournal = QStringLiteral(".quillet-set.journal");
+const QString kRestoreJournal = QStringLiteral(".quillet-restore.journal");
+const QString kStaged = QStringLiteral(".restore-");
+
+// Makes a file's content and a folder's entries durable. Never used on the
+// live databases: a descriptor of ours closed on them would drop SQLite's
+// locks.
+void syncPath(const QString& path, bool folder)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// A journal: one "temporary<TAB>target" line per file still to switch, both
+// bare names in the journal's folder, targets only the two set names.
+bool writeJournal(const QString& file, const QList<QPair<QString, QString>>& moves, QString* error)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly)) {
+        *error = out.errorString();
+        return false;
+    }
+    QByteArray text;
+    for (const auto& m : moves)
+        text += QFile::encodeName(m.first) + '\t' + QFile::encodeName(m.second) + '\n';
+    out.write(text);
+    if (!out.commit()) {
+        *error = out.errorString();
+        return false;
+    }
+    syncPath(QFileInfo(file).absolutePath(), true);
+    return true;
+}
+
+QList<QPair<QString, QString>> readJournal(const QString& file)
+{
+    QList<QPair<QString, QString>> moves;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return moves;
+    const QList<QByteArray> lines = in.read(4096).split('\n');
+    for (const QByteArray& line : lines) {
+        const QList<QByteArray> parts = line.split('\t');
+        if (parts.size() != 2)
+            continue;
+        const QString temp = QFile::decodeName(parts[0]), target = QFile::decodeName(parts[1]);
+        const bool ours = temp.startsWith(QLatin1Char('.') + target + QLatin1Char('.')) && !temp.contains(QLatin1Char('/'));
+        if (ours && (target == kMainName || target == kImagesName))
+            moves.append({temp, target});
+    }
+    return moves;
+}
+
+// Removes the hidden temporaries of killed runs: copies of either database
+// (with SQLite's side files) and unfinished journals.
+void removeTemporaries(const QString& folder, const QString& journal)
+{
+    QDir dir(folder);
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& n : names) {
+        if (n.startsWith(QLatin1Char('.') + kMainName + QLatin1Char('.')) ||
+            n.startsWith(QLatin1Char('.') + kImagesName + QLatin1Char('.')) ||
+            n.startsWith(journal + QLatin1Char('.')))
+            dir.remove(n);
+    }
 }
 
 // A connection of our own, closed when it goes out of scope. Opened without
@@ -87,6 +174,23 @@ Problem vacuumInto(const QString& file, const QString& out)
     return {};
 }
 
+// A consistent copy of source in a new hidden file of folder (".<stem>XXXXXX"),
+// made durable, and its move to the name the file stands for (the stem's
+// database name) added to moves.
+Problem copyHidden(const QString& source, const QString& folder, const QString& stem,
+                   std::unique_ptr<QTemporaryFile>* temp, QList<QPair<QString, QString>>* moves)
+{
+    *temp = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QLatin1Char('.') + stem + QStringLiteral("XXXXXX")));
+    if (!(*temp)->open())
+        return failed(folder, (*temp)->errorString());
+    (*temp)->close();
+    if (Problem p = vacuumInto(source, (*temp)->fileName()))
+        return p;
+    syncPath((*temp)->fileName(), false);
+    moves->append({QFileInfo((*temp)->fileName()).fileName(), stem.section(QLatin1Char('.'), 0, 1)});
+    return {};
+}
+
 }  // namespace
 
 QString liveMain(QString* why)
@@ -133,33 +237,67 @@ void closeConnections()
     }
 }
 
+void recoverSet(const QString& folder)
+{
+    const QDir dir(folder);
+    const QString journal = dir.filePath(kSetJournal);
+    if (QFileInfo::exists(journal)) {
+        bool whole = true;
+        for (const auto& m : readJournal(journal)) {
+            const QString temp = dir.filePath(m.first);
+            if (QFileInfo::exists(temp) && std::rename(QFile::encodeName(temp).constData(),
+                                                       QFile::encodeName(dir.filePath(m.second)).constData()) != 0)
+                whole = false;
+        }
+        syncPath(folder, true);
+        // A switch that cannot be completed keeps its journal and files.
+        if (!whole)
+            return;
+        QFile::remove(journal);
+    }
+    removeTemporaries(folder, kSetJournal);
+    syncPath(folder, true);
+}
+
 Problem writeSet(const QString& folder)
 {
     QString why;
     const QString dir = liveFolder(&why);
     if (dir.isEmpty())
         return failed(QString(), why);
+    if (!QFileInfo(folder).isDir())
+        return failed(folder, QString::fromLocal8Bit(std::strerror(ENOENT)));
+    recoverSet(folder);
+    // Start-up completes a backup killed here, too.
+    modReg::saveSetting(QStringLiteral("Quillet"), QStringLiteral("Backup"), QStringLiteral("lastSet"),
+                        QFileInfo(folder).absoluteFilePath());
     const QString sources[] = {QDir(dir).filePath(kMainName), QDir(dir).filePath(kImagesName)};
     const QString names[] = {kMainName, kImagesName};
     std::unique_ptr<QTemporaryFile> temps[2];
+    QList<QPair<QString, QString>> moves;
     for (int i = 0; i < 2; ++i) {
         // Hidden beside the set's file, so the rename stays on one disk.
-        temps[i] = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QLatin1Char('.') + names[i] +
-                                                                          QStringLiteral(".XXXXXX")));
-        if (!temps[i]->open())
-            return failed(folder, temps[i]->errorString());
-        temps[i]->close();
-        if (Problem p = vacuumInto(sources[i], temps[i]->fileName()))
+        if (Problem p = copyHidden(sources[i], folder, names[i] + QLatin1Char('.'), &temps[i], &moves))
             return p;
     }
+    const QString journal = QDir(folder).filePath(kSetJournal);
+    if (!writeJournal(journal, moves, &why))
+        return failed(journal, why);
+    // From here the journal speaks for the temporaries: the next backup
+    // completes what a kill interrupts.
+    for (auto& t : temps)
+        t->setAutoRemove(false);
     for (int i = 0; i < 2; ++i) {
+        beforeSwitch(i);
         const QString target = QDir(folder).filePath(names[i]);
         // rename() replaces the target in one step; QFile::rename would not.
         if (std::rename(QFile::encodeName(temps[i]->fileName()).constData(), QFile::encodeName(target).constData()) !=
             0)
             return failed(target, QString::fromLocal8Bit(std::strerror(errno)));
-        temps[i]->setAutoRemove(false);
     }
+    syncPath(folder, true);
+    QFile::remove(journal);
+    syncPath(folder, true);
     return {};
 }
 
@@ -178,6 +316,36 @@ QStringList imageTables()
         names << t.name;
     return names;
 }
+
+namespace {
+
+// A statement's text as compared: letter case, quotes and blanks around
+// punctuation do not count.
+QString normalised(QString sql)
+{
+    sql = sql.toLower();
+    sql.remove(QLatin1Char('"'));
+    sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
+    sql.replace(QRegularExpression(QStringLiteral(" ?([(),]) ?")), QStringLiteral("\\1"));
+    return sql.trimmed();
+}
+
+// The statements that make table as today's schema has it, and as it stands
+// in an older database that the schema updates complete: the columns they
+// add missing from the end (those present keep the schema's order).
+QStringList acceptedLayouts(const Schema::Table& t)
+{
+    const QStringList& added = Schema::updatedColumns(t.name);
+    QStringList out;
+    for (int missing = 0; missing <= added.size(); ++missing) {
+        Schema::Table older = t;
+        older.columns.resize(t.columns.size() - size_t(missing));
+        out << normalised(Schema::createStatement(older, Schema::Engine::SQLite));
+    }
+    return out;
+}
+
+}  // namespace
 
 Problem checkFile(const QString& file, const QStringList& tables)
 {
@@ -204,21 +372,56 @@ Problem checkFile(const QString& file, const QStringList& tables)
             return {Problem::Kind::Damaged, file, first};
     }
     QSet<QString> present;
+    QStringList indexes;
+    for (const QString& ix : Schema::indexes())
+        indexes << normalised(QStringLiteral("CREATE INDEX ") + ix);
+    // A missing table says more about a file than what it holds besides, so
+    // the first foreign object is told only when every table is there.
+    Problem foreignFound;
+    auto foreign = [&](const QString& what) {
+        if (!foreignFound)
+            foreignFound = Problem{Problem::Kind::Foreign, file, what};
+    };
     {
-        Stmt st(c.db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+        Stmt st(c.db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
         if (st.rc != SQLITE_OK)
             return readFailure(st.rc);
         int rc;
-        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW)
-            present.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0))).toLower());
+        auto text = [&](int col) {
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, col)));
+        };
+        while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            const QString type = text(0), name = text(1), sql = text(3);
+            if (type == QLatin1String("table")) {
+                // SQLite's own bookkeeping (AUTOINCREMENT, ANALYZE).
+                if (name == QLatin1String("sqlite_sequence") || name.startsWith(QLatin1String("sqlite_stat")))
+                    continue;
+                const Schema::Table* t = Schema::findTable(name);
+                if (!t || !tables.contains(t->name, Qt::CaseInsensitive)) {
+                    foreign(QStringLiteral("table %1").arg(name));
+                    continue;
+                }
+                if (!acceptedLayouts(*t).contains(normalised(sql)))
+                    foreign(QStringLiteral("the columns of table %1").arg(name));
+                present.insert(t->name.toLower());
+            } else if (type == QLatin1String("index")) {
+                // An index SQLite makes for a key has no statement.
+                if (sql.isEmpty() && name.startsWith(QLatin1String("sqlite_autoindex_")))
+                    continue;
+                if (!indexes.contains(normalised(sql)))
+                    foreign(QStringLiteral("index %1").arg(name));
+            } else {
+                foreign(QStringLiteral("%1 %2").arg(type, name));
+            }
+        }
         if (rc != SQLITE_DONE)
             return readFailure(rc);
     }
     for (const QString& t : tables) {
-        if (!present.contains(t.toLower()))
+        if (!present.contains(t.toLower()) && !Schema::updatesCreate(t))
             return {Problem::Kind::NoTable, file, t};
     }
-    return {};
+    return foreignFound;
 }
 
 Problem replace(const QString& source, const QString& target)
@@ -245,6 +448,86 @@ Problem replace(const QString& source, const QString& target)
     return {};
 }
 
+Problem recoverLive()
+{
+    // The folder of the last backup: a kill there is completed, its
+    // temporaries go.
+    const QString lastSet = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Backup"),
+                                               QStringLiteral("lastSet"));
+    if (!lastSet.isEmpty() && QFileInfo(lastSet).isDir())
+        recoverSet(lastSet);
+    const QString folder = liveFolder(nullptr);
+    if (folder.isEmpty())
+        return {};
+    const QDir dir(folder);
+    const QString journal = dir.filePath(kRestoreJournal);
+    if (QFileInfo::exists(journal)) {
+        for (const auto& m : readJournal(journal)) {
+            const QString staged = dir.filePath(m.first);
+            if (!QFileInfo::exists(staged))
+                continue;
+            // Each replacement is one transaction of the target: doing one
+            // again after a kill gives the same content.
+            if (Problem p = replace(staged, dir.filePath(m.second)))
+                return p;
+        }
+        QFile::remove(journal);
+        syncPath(folder, true);
+    }
+    removeTemporaries(folder, kRestoreJournal);
+    return {};
+}
+
+Problem restoreSet(const QString& main, const QString& picture, int* restored)
+{
+    if (restored)
+        *restored = 0;
+    QString why;
+    const QString folder = liveFolder(&why);
+    if (folder.isEmpty())
+        return failed(QString(), why);
+    if (Problem p = recoverLive())
+        return p;
+    const QDir dir(folder);
+    QList<QPair<QString, QString>> moves;
+    std::unique_ptr<QTemporaryFile> staged[2];
+    const QString sources[] = {main, picture};
+    const QString names[] = {kMainName, kImagesName};
+    for (int i = 0; i < 2; ++i) {
+        if (sources[i].isEmpty())
+            continue;
+        // The set is copied beside the live database first: the journal
+        // must name files that the next start still finds whole.
+        if (Problem p = copyHidden(sources[i], folder, names[i] + kStaged, &staged[i], &moves))
+            return p;
+    }
+    const QString journal = dir.filePath(kRestoreJournal);
+    if (!writeJournal(journal, moves, &why))
+        return failed(journal, why);
+    for (auto& s : staged)
+        if (s)
+            s->setAutoRemove(false);
+    for (int i = 0; i < moves.size(); ++i) {
+        beforeSwitch(i);
+        if (Problem p = replace(dir.filePath(moves[i].first), dir.filePath(moves[i].second))) {
+            // Nothing switched yet: the old pair stands, the journal goes.
+            // Otherwise it stays, and the next start completes the new pair.
+            if (i == 0) {
+                QFile::remove(journal);
+                removeTemporaries(folder, kRestoreJournal);
+            }
+            return p;
+        }
+        if (restored)
+            ++*restored;
+    }
+    QFile::remove(journal);
+    syncPath(folder, true);
+    removeTemporaries(folder, kRestoreJournal);
+    return {};
+}
+
 void setStepSeam(std::function<int(sqlite3_backup*)> step) { stepSeam() = std::move(step); }
+void setSwitchSeam(std::function<void(int)> before) { switchSeam() = std::move(before); }
 
 }  // namespace BackupRules

@@ -51,6 +51,7 @@ struct Problem {
         NotDatabase,  // SQLite cannot read it as a database (detail: SQLite's words)
         Damaged,      // the integrity check fails (detail: its first finding)
         NoTable,      // a table is missing (detail: the table)
+        Foreign,      // it holds what the schema does not make (detail: the object and why)
         Failed,       // reading or writing failed (detail: the reason)
     };
     Kind kind = Kind::None;
@@ -59,13 +60,21 @@ struct Problem {
     explicit operator bool() const { return kind != Kind::None; }
 };
 
-// Writes a set into folder: both live databases into temporary files there,
-// renamed over "Quillet.db" and "imData.db" only when both are complete. On
-// failure the folder keeps what it held and no temporary file stays.
+// Writes a set into folder. Both live databases go into hidden temporary
+// files there; a journal naming them is written, and only then are they
+// renamed over "Quillet.db" and "imData.db", so a kill at any moment leaves
+// the earlier set or, once recoverSet has run, the new one. On failure the
+// folder keeps what it held.
 Problem writeSet(const QString& folder);
 
+// Completes the switch of a killed backup into folder (its journal names the
+// files still to rename) and removes the temporaries of a killed run.
+void recoverSet(const QString& folder);
+
 // Checks a file before it may replace a live database: a SQLite database
-// that passes its integrity check and holds the tables.
+// that passes its integrity check, holds the tables, each with the columns
+// the schema makes (or an older layout the schema updates complete), and
+// nothing else: no other table, no trigger, no view, no index of its own.
 Problem checkFile(const QString& file, const QStringList& tables);
 // The tables a main or a picture set file must hold.
 QStringList mainTables();
@@ -76,8 +85,25 @@ QStringList imageTables();
 // new is complete, and a failure leaves the target as it was.
 Problem replace(const QString& source, const QString& target);
 
+// Restores checked set files into the live pair as one change: each is first
+// copied into a hidden file in the live folder, a journal naming them is
+// written, then each replaces its live database. A kill before the journal
+// leaves the old pair; after it, recoverLive (at start-up) completes the new
+// one. picture "" restores the main database alone. restored counts the live
+// databases replaced.
+Problem restoreSet(const QString& main, const QString& picture, int* restored = nullptr);
+
+// At start-up, before anything opens the live databases: completes a killed
+// restore and a killed backup into the last set folder, and removes the
+// temporaries of killed runs. A problem when a
+// pending restore cannot be completed (its journal stays for the next start).
+Problem recoverLive();
+
 // Test seam: runs the backup step in place of sqlite3_backup_step(b, -1);
 // an empty function restores the real step.
 void setStepSeam(std::function<int(sqlite3_backup*)> step);
+// Test seam: called before switch n (0: the main file, 1: the picture file)
+// of a backup or a restore.
+void setSwitchSeam(std::function<void(int)> before);
 
 }  // namespace BackupRules

@@ -10,9 +10,13 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 
 #include "data/MainMod.h"
+#include "data/ProgramLog.h"
+#include "masters/SafeFile.h"
+#include "ui/LiveFiles.h"
 
 int OldDatabase::Table::columnIndex(const QString& name) const
 {
@@ -26,8 +30,9 @@ namespace {
 
 bool looksLikeAccess(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    // Only a regular file: a FIFO would wait for a writer.
+    QFile f;
+    if (!SafeFile::openRegular(path, &f))
         return false;
     const QByteArray head = f.read(32);
     return head.mid(4, 15) == "Standard Jet DB" || head.mid(4, 15) == "Standard ACE DB";
@@ -61,6 +66,18 @@ QVariant typed(const QVariant& v, const QString& declared)
     return v;
 }
 
+// The reader's words about a file go to the program's log, the first part
+// of them: a damaged file can make it write without end.
+void logReader(const QString& path, const QString& wordsFile)
+{
+    QFile f(wordsFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray said = f.read(16 * 1024).trimmed();
+    if (!said.isEmpty())
+        ProgramLog::write(QStringLiteral("quillet-mdbread"), path + QStringLiteral(": ") + QString::fromLocal8Bit(said));
+}
+
 QString quoted(const QString& ident)
 {
     QString q = ident;
@@ -70,17 +87,37 @@ QString quoted(const QString& ident)
 
 }  // namespace
 
-std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* error)
+std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* error, Failure* failure,
+                                               const Waiter& wait)
 {
-    if (path.trimmed().isEmpty()) {
+    auto fail = [&](Failure kind, const QString& why) {
         if (error)
-            *error = QStringLiteral("no file chosen");
-        return nullptr;
-    }
+            *error = why;
+        if (failure)
+            *failure = kind;
+        return std::unique_ptr<OldDatabase>();
+    };
+    if (failure)
+        *failure = Failure::None;
+    if (path.trimmed().isEmpty())
+        return fail(Failure::NoFile, QStringLiteral("no file chosen"));
+    if (const QString refused = LiveFiles::refusal(path); !refused.isEmpty())
+        return fail(Failure::Live, refused);
+    if (!QFileInfo(path).isFile())
+        return fail(Failure::NoFile, QStringLiteral("%1: no such file").arg(path));
     const QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb") || looksLikeAccess(path))
-        return MdbOldDatabase::open(path, error);
-    return SqliteOldDatabase::open(path, error);
+    const bool access = looksLikeAccess(path);
+    if (access)
+        return MdbOldDatabase::open(path, error, failure, wait);
+    // Named as an Access file but not one by its first bytes: a text, a
+    // picture, some other file.
+    if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
+        return fail(Failure::NotAccess, QStringLiteral("%1: no Access database header").arg(path));
+    QString why;
+    std::unique_ptr<OldDatabase> db = SqliteOldDatabase::open(path, &why);
+    if (!db)
+        return fail(Failure::NotAccess, why);
+    return db;
 }
 
 // ---- SQLite
@@ -106,8 +143,13 @@ std::unique_ptr<SqliteOldDatabase> SqliteOldDatabase::open(const QString& path, 
     db->m_conn = QStringLiteral("olddb-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     {
         QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), db->m_conn);
-        c.setDatabaseName(path);
-        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // Immutable and read-only: SQLite creates no -wal, -shm or journal
+        // beside an older file and changes nothing in its folder, whatever
+        // journal mode the file names.
+        c.setDatabaseName(QStringLiteral("file:") +
+                          QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/")) +
+                          QStringLiteral("?immutable=1&mode=ro"));
+        c.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!c.open())
             return fail(c.lastError().text());
         QSqlQuery q(c);
@@ -178,15 +220,21 @@ MdbOldDatabase::Limits& MdbOldDatabase::limits()
 
 MdbOldDatabase::~MdbOldDatabase() = default;
 
-std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QString* error)
+std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QString* error, Failure* failure,
+                                                     const Waiter& wait)
 {
+    Failure kind = Failure::Damaged;
     auto fail = [&](const QString& why) {
         if (error)
             *error = why;
+        if (failure)
+            *failure = kind;
         return std::unique_ptr<MdbOldDatabase>();
     };
-    if (!QFileInfo(path).isFile())
+    if (!QFileInfo(path).isFile()) {
+        kind = Failure::NoFile;
         return fail(QStringLiteral("%1: no such file").arg(path));
+    }
     std::unique_ptr<MdbOldDatabase> db(new MdbOldDatabase);
     db->m_dir = std::make_unique<QTemporaryDir>();
     if (!db->m_dir->isValid())
@@ -200,8 +248,10 @@ std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QStrin
     QProcess child;
     child.setProgram(program);
     child.setArguments({path, copy});
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.setStandardOutputFile(QProcess::nullDevice());
+    // Into a file, not a pipe: nothing here must hold what it writes.
+    const QString words = db->m_dir->filePath(QStringLiteral("reader.txt"));
+    child.setStandardErrorFile(words);
     const rlim_t bytes = rlim_t(lim.bytes);
     child.setChildProcessModifier([bytes] {
         struct rlimit r{bytes, bytes};
@@ -210,11 +260,27 @@ std::unique_ptr<MdbOldDatabase> MdbOldDatabase::open(const QString& path, QStrin
     child.start();
     if (!child.waitForStarted())
         return fail(QStringLiteral("the reader could not start: %1").arg(child.errorString()));
-    if (!child.waitForFinished(lim.seconds * 1000)) {
+    bool cancelled = false;
+    if (wait)
+        cancelled = !wait(child, lim.seconds);
+    else
+        child.waitForFinished(lim.seconds * 1000);
+    const bool ended = child.state() == QProcess::NotRunning;
+    if (!ended) {
         child.kill();
         child.waitForFinished();
+    }
+    logReader(path, words);
+    if (cancelled) {
+        kind = Failure::Cancelled;
+        return fail(QStringLiteral("cancelled"));
+    }
+    if (!ended) {
+        kind = Failure::TimedOut;
         return fail(QStringLiteral("reading the file took longer than %1 seconds").arg(lim.seconds));
     }
+    // A crash (the address-space limit ends the reader so too) is a file the
+    // reader cannot read through.
     if (child.exitStatus() != QProcess::NormalExit)
         return fail(QStringLiteral("the reader stopped on the file"));
     if (child.exitCode() != 0)

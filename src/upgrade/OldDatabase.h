@@ -13,8 +13,10 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
+class QProcess;
 class QTemporaryDir;
 
 class OldDatabase {
@@ -27,6 +29,23 @@ public:
         int columnIndex(const QString& name) const;  // without regard to case; -1 when missing
     };
 
+    // Why an open failed, in words a user can act on.
+    enum class Failure {
+        None,
+        NoFile,     // nothing chosen, or no such file
+        Live,       // a live database file of this program
+        NotAccess,  // neither an Access database nor a database the tests build
+        Damaged,    // an Access file the reader cannot read through
+        NotOlder,   // a database, but not an older database of this system
+        TimedOut,   // the reader ran out of time or memory
+        Cancelled,  // the user stopped the reader
+    };
+
+    // Waits for the reader, which must end within seconds; false when the
+    // user cancelled (the reader is then stopped). Without one the open
+    // simply blocks until the reader ends or its time is up.
+    using Waiter = std::function<bool(QProcess& reader, int seconds)>;
+
     virtual ~OldDatabase() = default;
     virtual QStringList tableNames() const = 0;
     // The table whose name matches without regard to case; false with the
@@ -35,8 +54,10 @@ public:
 
     // Opens the file by its kind: an Access file (by its extension or its
     // first bytes) through the child reader, anything else as SQLite. Null
-    // with the reason when it cannot be read.
-    static std::unique_ptr<OldDatabase> open(const QString& path, QString* error = nullptr);
+    // with the reason when it cannot be read; failure says which kind. A
+    // live database file of this program is refused before anything opens it.
+    static std::unique_ptr<OldDatabase> open(const QString& path, QString* error = nullptr,
+                                             Failure* failure = nullptr, const Waiter& wait = {});
 };
 
 // A SQLite file opened read-only. Values take their column's declared type:
@@ -69,7 +90,10 @@ public:
     static Limits& limits();  // tests lower them or put another program in
 
     ~MdbOldDatabase() override;
-    static std::unique_ptr<MdbOldDatabase> open(const QString& path, QString* error = nullptr);
+    // The reader's own words (its standard error) are written to the
+    // program's log.
+    static std::unique_ptr<MdbOldDatabase> open(const QString& path, QString* error = nullptr,
+                                                Failure* failure = nullptr, const Waiter& wait = {});
     QStringList tableNames() const override;
     bool read(const QString& table, Table* out, QString* error = nullptr) const override;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "masters/DesignLimits.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -112,7 +113,8 @@ std::optional<QVariant> toColumn(const QVariant& value, const Schema::Column& c)
     switch (c.type) {
     case Schema::Type::Text:
     case Schema::Type::LongText: {
-        const QString s = textOf(value);
+        // An empty text is stored as one, never as NULL.
+        const QString s = value.toString().isNull() ? QStringLiteral("") : textOf(value);
         if ((c.length > 0 && Schema::textLength(s) > c.length) || s.contains(QChar(0)))
             return std::nullopt;
         return QVariant(s);
@@ -298,11 +300,28 @@ QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int col
     if (!newer) {
         const QVariantList fixed = design ? QVariantList{200, 200, 200, 200, bankName}
                                           : QVariantList{QStringLiteral("None"), QStringLiteral("Left"),
-                                                         QStringLiteral("E"), QString(), QString()};
+                                                         QStringLiteral("E"), QStringLiteral(""),
+                                                         QStringLiteral("")};
         for (int i = 0; i < fixed.size(); ++i)
             out.insert(shortLast + 1 + i + offset, fixed.at(i));
     }
     return out;
+}
+
+QString outOfLimits(const QString& table, const QMap<int, QVariant>& values)
+{
+    const auto& cols = Schema::findTable(table)->columns;
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        if (it.key() < 0 || it.key() >= int(cols.size()))
+            continue;
+        const Schema::Column& c = cols.at(it.key());
+        // A value its column cannot take stays unwritten; one it can take
+        // must fit the face.
+        const auto value = toColumn(it.value(), c);
+        if (value && !DesignLimits::fits(*value, c))
+            return c.name + QLatin1Char(' ') + textOf(*value);
+    }
+    return QString();
 }
 
 const QVariantList* findByName(const OldDatabase::Table& t, const QString& nameColumn, const QString& name)
@@ -357,6 +376,11 @@ DesignResult copyDesign(const QSqlDatabase& db, const OldDatabase* old, const QS
         mapOldRow(Layout::Design, design, details.columnCount(), 1, accName);
     const QMap<int, QVariant> settingValues =
         mapOldRow(Layout::Settings, setRow, settings.columnCount(), 1);
+    if (const QString bad = outOfLimits(QStringLiteral("tblBankDetails"), designValues); !bad.isEmpty()) {
+        if (error)
+            *error = bad;
+        return DesignResult::OutOfLimits;
+    }
 
     const auto keyOf = [&](const QString& sql) {
         return Db::scalar(db, sql, {accKey});

@@ -82,10 +82,16 @@ QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int col
 // settings.settings) equals name without regard to case; null when none.
 const QVariantList* findByName(const OldDatabase::Table& t, const QString& nameColumn, const QString& name);
 
+// The first value of a design row (positions of table, tblBankDetails or
+// tblPBankDet) outside what design mode allows (DesignLimits), as
+// "column value"; "" when every value fits.
+QString outOfLimits(const QString& table, const QMap<int, QVariant>& values);
+
 enum class DesignResult {
     Added,      // "Design Copied Successfully "
     Updated,    // "Design Updated Successfully "
     NoOldDesign,  // the older design row cannot be read: nothing written
+    OutOfLimits,  // a value design mode would not allow: nothing written, error names it
     Failed        // the database refused: nothing written, see error
 };
 DesignResult copyDesign(const QSqlDatabase& db, const OldDatabase* old, const QString& oldName, int accKey,

@@ -13,9 +13,11 @@
 #include "app/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "data/SchemaUpdates.h"
 #include "masters/DialogTwips.h"
 #include "masters/WindowKit.h"
 #include "ui/Dialogs.h"
+#include "ui/LiveFiles.h"
 
 namespace {
 
@@ -79,8 +81,14 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     lblNoTable = DialogTwips::label(this, "lblNoTable",
                                     QStringLiteral("%1 is not a Quillet database: it has no table %2."), 0, 0, 0, 0);
     lblFailed = DialogTwips::label(this, "lblFailed", QStringLiteral("%1: %2"), 0, 0, 0, 0);
+    lblForeign = DialogTwips::label(this, "lblForeign",
+                                    QStringLiteral("%1 is not a backup set of Quillet: it holds %2."), 0, 0, 0, 0);
+    lblAdminOnly = DialogTwips::label(
+        this, "lblAdminOnly",
+        QStringLiteral("Access denied. Only an Admin may restore: a restore replaces the records of every company."),
+        0, 0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
-                      lblFailed})
+                      lblFailed, lblForeign, lblAdminOnly})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -131,7 +139,8 @@ void frmBackup::Command4_Click()
     QString why;
     const QString live = BackupRules::liveMain(&why);
     if (!folder.isEmpty() && !live.isEmpty() &&
-        (BackupRules::sameFile(QDir(folder).filePath(BackupRules::kMainName), live) ||
+        (LiveFiles::isLive(QDir(folder).filePath(BackupRules::kMainName)) ||
+         LiveFiles::isLive(QDir(folder).filePath(BackupRules::kImagesName)) ||
          BackupRules::sameFile(folder, QFileInfo(live).absolutePath()))) {
         MsgBox(lbl4->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
@@ -155,7 +164,7 @@ void frmBackup::Command3_Click()
     }
     // A restore replaces every company's records.
     if (!BackupRules::mayRestore(gUserType)) {
-        MsgBox(QStringLiteral("Access denied  "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(lblAdminOnly->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
     const QString chosen = Text1->text();
@@ -170,15 +179,20 @@ void frmBackup::Command3_Click()
         showError(why);
         return;
     }
-    if (BackupRules::sameFile(chosen, live)) {
+    // Any live file (the picture database, a -wal or -shm, through a link)
+    // counts as the live database: nothing may open it from here.
+    const QString picture = BackupRules::pictureSource(chosen);
+    if (BackupRules::sameFile(chosen, live) || LiveFiles::isLive(chosen) || LiveFiles::isLive(picture)) {
         MsgBox(lbl1->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
     if (!BackupRules::confirmed(InputBox(QStringLiteral("Type 'Yes' to Restore "), QString(), QString(), nullptr,
                                          this)))
         return;
+    // A backup into the set's folder killed between its two switches is
+    // completed first, so the pair read is one set.
+    BackupRules::recoverSet(QFileInfo(chosen).absolutePath());
     // Both files are checked before either replaces anything.
-    const QString picture = BackupRules::pictureSource(chosen);
     BackupRules::Problem p = BackupRules::checkFile(chosen, BackupRules::mainTables());
     if (!p && QFileInfo::exists(picture))
         p = BackupRules::checkFile(picture, BackupRules::imageTables());
@@ -186,18 +200,30 @@ void frmBackup::Command3_Click()
         MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
         return;
     }
-    RestoreDbase(chosen, live);
-    RestoreDbase(picture, BackupRules::liveImages());
+    // Both files change as one; a set without its picture file restores the
+    // main database and says the picture file is missing.
+    const bool withPicture = QFileInfo::exists(picture);
+    int restored = 0;
+    p = BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored);
+    m_restored = m_restored || restored > 0;
+    for (int i = 0; i < restored; ++i)
+        MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+    if (p)
+        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
+    else if (!withPicture)
+        RestoreDbase(picture, BackupRules::liveImages());
 }
 
 void frmBackup::RestoreDbase(const QString& source, const QString& target)
 {
     if (source.isEmpty())
         return;
-    if (const BackupRules::Problem p = BackupRules::replace(source, target))
-        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
-    else
-        MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+    Q_UNUSED(target);
+    // Only a set's missing picture file reaches here: restores go through
+    // BackupRules::restoreSet, which switches the pair as one.
+    if (!QFileInfo::exists(source))
+        MsgBox(describe({BackupRules::Problem::Kind::Missing, source, QString()}), QMessageBox::Ok,
+               QMessageBox::Warning, QStringLiteral(" "), this);
 }
 
 QString frmBackup::describe(const BackupRules::Problem& p) const
@@ -214,6 +240,8 @@ QString frmBackup::describe(const BackupRules::Problem& p) const
         return lblDamaged->text().arg(p.file, p.detail);
     case K::NoTable:
         return lblNoTable->text().arg(p.file, p.detail);
+    case K::Foreign:
+        return lblForeign->text().arg(p.file, p.detail);
     case K::Failed:
         break;
     }
@@ -234,6 +262,13 @@ void frmBackup::Form_Unload()
     // Each reports its own failure; the window closes in any case.
     MainMod::connectDb();
     MainMod::openImgDb();
+    // A restored set may hold an older layout: the schema updates run on it
+    // as at start-up.
+    if (m_restored) {
+        m_restored = false;
+        for (int n = 1; n <= 6; ++n)
+            SchemaUpdates::check(n);
+    }
 }
 
 void frmBackup::closeEvent(QCloseEvent* e)

@@ -47,6 +47,8 @@ public:
     QLabel* lblDamaged;  // %1 file, %2 the integrity check's finding
     QLabel* lblNoTable;  // %1 file, %2 the missing table
     QLabel* lblFailed;   // %1 file, %2 the reason
+    QLabel* lblForeign;  // %1 file, %2 what the schema does not make
+    QLabel* lblAdminOnly;  // Restore by anyone but an "Admin"
 
     // Copies source over the live database target and reports the outcome.
     void RestoreDbase(const QString& source, const QString& target);
@@ -67,4 +69,5 @@ private:
     void Form_Unload();
     QString describe(const BackupRules::Problem& p) const;
     void showError(const QString& description);
+    bool m_restored = false;  // a restore replaced the main database
 };

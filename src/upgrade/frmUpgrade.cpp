@@ -8,7 +8,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QTimer>
 #include <QTableView>
 
 #include "app/FaceLink.h"
@@ -19,6 +24,7 @@
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/MainMod.h"
+#include "data/ProgramLog.h"
 #include "masters/DialogTwips.h"
 #include "masters/WindowKit.h"
 #include "ui/Dialogs.h"
@@ -120,6 +126,14 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was copied; the database refused it: %1"));
     lblFirstSelect = hidden("lblFirstSelect", QStringLiteral("First select the database "));
     lblPassword = hidden("lblPassword", QStringLiteral("Enter the Password "));
+    lblNotAccess = hidden("lblNotAccess", QStringLiteral("The file is not an Access database."));
+    lblDamaged = hidden("lblDamaged", QStringLiteral("The file is damaged and cannot be read."));
+    lblNotOlder = hidden("lblNotOlder", QStringLiteral("The file is not an older database of Quillet."));
+    lblTimedOut = hidden("lblTimedOut", QStringLiteral("Reading the file took longer than %1 seconds."));
+    lblNoFile = hidden("lblNoFile", QStringLiteral("The file does not exist."));
+    lblReading = hidden("lblReading", QStringLiteral("Reading the older database (at most %1 seconds)..."));
+    lblOutOfLimits = hidden("lblOutOfLimits",
+                            QStringLiteral("The design %1 cannot be copied: %2 lies outside what design mode allows."));
 
     connect(Command1, &QPushButton::clicked, this, &frmUpgrade::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmUpgrade::Command2_Click);
@@ -233,16 +247,81 @@ void frmUpgrade::con1()
     // The connection held before is let go; a failure leaves none.
     m_cco.reset();
     QString why;
-    auto db = OldDatabase::open(txtPath->text(), &why);
+    OldDatabase::Failure failure = OldDatabase::Failure::None;
+    auto db = OldDatabase::open(txtPath->text(), &why, &failure,
+                                [this](QProcess& reader, int seconds) { return waitForReader(reader, seconds); });
     QStringList names;
-    if (db && UpgradeCopy::oldBankNames(*db, &names, &why)) {
+    if (db && !UpgradeCopy::oldBankNames(*db, &names, &why))
+        failure = OldDatabase::Failure::NotOlder;  // a database, but without this system's designs
+    if (failure == OldDatabase::Failure::None) {
         m_cco = std::move(db);
         cmbBank->setEnabled(true);
         addBank(names);
-    } else {
-        say(lblDbError1->text() + QLatin1Char('\n') + lblDbError2->text());
+    } else if (failure != OldDatabase::Failure::Cancelled) {
+        if (!why.isEmpty())
+            ProgramLog::write(QStringLiteral("Upgrade"), txtPath->text() + QStringLiteral(": ") + why);
+        say(lblDbError1->text() + QLatin1Char('\n') + lblDbError2->text() + QLatin1Char('\n') +
+            failureLine(failure, why));
     }
     Command6->setEnabled(m_cco != nullptr);
+}
+
+QString frmUpgrade::failureLine(OldDatabase::Failure f, const QString& why) const
+{
+    using F = OldDatabase::Failure;
+    switch (f) {
+    case F::Live:
+        return why;  // the shared refusal, naming the file
+    case F::NoFile:
+        return lblNoFile->text();
+    case F::NotAccess:
+        return lblNotAccess->text();
+    case F::NotOlder:
+        return lblNotOlder->text();
+    case F::TimedOut:
+        return lblTimedOut->text().arg(MdbOldDatabase::limits().seconds);
+    case F::Damaged:
+    case F::Cancelled:
+    case F::None:
+        break;
+    }
+    return lblDamaged->text();
+}
+
+bool frmUpgrade::waitForReader(QProcess& reader, int seconds)
+{
+    QProgressDialog progress(lblReading->text().arg(seconds), QStringLiteral("Cancel"), 0, seconds * 10, this);
+    progress.setObjectName(QStringLiteral("progressReader"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    QEventLoop loop;
+    bool cancelled = false;
+    QElapsedTimer clock;
+    clock.start();
+    QTimer tick;
+    connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
+    connect(&progress, &QProgressDialog::canceled, &loop, [&] {
+        cancelled = true;
+        loop.quit();
+    });
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (progress.wasCanceled()) {
+            cancelled = true;
+            loop.quit();
+            return;
+        }
+        const qint64 tenths = clock.elapsed() / 100;
+        progress.setValue(int(std::min<qint64>(tenths, seconds * 10)));
+        if (tenths >= qint64(seconds) * 10)
+            loop.quit();  // time is up: the open stops the reader
+    });
+    tick.start(100);
+    progress.show();
+    if (reader.state() != QProcess::NotRunning)
+        loop.exec();
+    return !cancelled;
 }
 
 void frmUpgrade::addBank(const QStringList& names)
@@ -336,6 +415,9 @@ void frmUpgrade::doFormat()
         break;
     case UpgradeCopy::DesignResult::NoOldDesign:
         say(lblNoDesign1->text() + QStringLiteral("\r\n") + lblNoDesign2->text());
+        break;
+    case UpgradeCopy::DesignResult::OutOfLimits:
+        say(lblOutOfLimits->text().arg(cmbBank->currentText(), why));
         break;
     case UpgradeCopy::DesignResult::Failed:
         say(lblFailed->text().arg(why));

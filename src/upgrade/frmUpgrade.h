@@ -61,6 +61,14 @@ public:
     // The hot spot's messages.
     QLabel* lblFirstSelect;
     QLabel* lblPassword;
+    // Why a connect failed, the line under "Please check the database path".
+    QLabel* lblNotAccess;
+    QLabel* lblDamaged;
+    QLabel* lblNotOlder;
+    QLabel* lblTimedOut;  // %1: the reader's time limit in seconds
+    QLabel* lblNoFile;
+    QLabel* lblReading;   // the progress while the reader works; %1 seconds
+    QLabel* lblOutOfLimits;  // %1 the design, %2 the value design mode would not allow
 
     // The connection to the older database: null until a Connect succeeds,
     // and again after one fails.
@@ -106,6 +114,10 @@ private:
     bool confirmCopy();
     bool mayAct();
     void say(const QString& text);
+    // Runs the event loop while the reader works, with its time limit as
+    // progress and a Cancel; false when cancelled.
+    bool waitForReader(QProcess& reader, int seconds);
+    QString failureLine(OldDatabase::Failure f, const QString& why) const;
 
     std::unique_ptr<OldDatabase> m_cco;
     QList<UpgradeCopy::GridLine> m_fg;  // the older rows behind FG's lines

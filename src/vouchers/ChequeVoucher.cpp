@@ -259,7 +259,12 @@ std::optional<Entry> load(const QSqlDatabase& db, int compKey, int chequeKey, QS
     Entry e;
     e.voucherNo = VoucherRecords::nextNumber(db, VoucherRecords::Kind::Payment, compKey, &failure);
     e.voucherDate = QDate::currentDate();
-    e.bank = GVariables::getAccBank(c->accKey);
+    e.bank = GVariables::getAccBank(c->accKey, &failure);
+    if (!failure.isEmpty()) {
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
     e.chequeNo = QString::number(c->cno).rightJustified(6, QLatin1Char('0'));
     e.chequeDate = c->cdate;
     e.payee = c->party;

@@ -6,8 +6,10 @@
 #include <QPainter>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
+#include <QStyle>
 
 #include "ui/Dialogs.h"
+#include "ui/LiveFiles.h"
 #include "ui/PrinterChoice.h"
 #include "vouchers/VoucherText.h"
 
@@ -35,9 +37,12 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     bar->addStretch();
     button(cmdPrint, "cmdPrint", "Print");
     button(cmdPdf, "cmdPdf", "Save as PDF");
+    button(cmdClose, "cmdClose", "Close");
     column->addLayout(bar);
     Preview = new QPrintPreviewWidget(&m_screen, this);
     Preview->setObjectName(QStringLiteral("Preview"));
+    // However wide the window, the page's width fits in it.
+    Preview->setZoomMode(QPrintPreviewWidget::FitToWidth);
     column->addWidget(Preview, 1);
 
     connect(Preview, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
@@ -53,6 +58,7 @@ ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
     connect(cmdLast, &QPushButton::clicked, this, [this] { goToPage(pageCount()); });
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdPdf, &QPushButton::clicked, this, [this] { cmdPdf_Click(); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { window()->close(); });
     showPageNumber();
 }
 
@@ -69,6 +75,15 @@ void ReportViewer::setReport(std::shared_ptr<Reports::Report> report)
     Preview->updatePreview();
     Preview->setCurrentPage(1);
     showPageNumber();
+}
+
+QSize ReportViewer::readableSize() const
+{
+    const QRect page = m_screen.pageLayout().fullRectPixels(m_screen.resolution());
+    // The preview's frame, its margin around the page and a scroll bar.
+    const int around = 2 * style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 40;
+    const int bar = cmdPrint->sizeHint().height() + 8;
+    return {page.width() + around, page.height() + bar + around};
 }
 
 int ReportViewer::currentPage() const { return Preview->currentPage(); }
@@ -126,6 +141,12 @@ bool ReportViewer::cmdPdf_Click()
         return false;
     if (QFileInfo(file).suffix().compare(QLatin1String("pdf"), Qt::CaseInsensitive) != 0)
         file += QStringLiteral(".pdf");
+    // A link named ".pdf" may lead to a live database file: writing through
+    // it would destroy the records.
+    if (const QString refused = LiveFiles::refusal(file); !refused.isEmpty()) {
+        MsgBox(refused, QMessageBox::Ok, QMessageBox::Warning, QString(), this);
+        return false;
+    }
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);

@@ -31,7 +31,13 @@ public:
     QLabel* txtPage = nullptr;
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdPdf = nullptr;
+    QPushButton* cmdClose = nullptr;  // closes the viewer's window
     QPrintPreviewWidget* Preview = nullptr;
+
+    // A size at which the report reads: the page's whole width at its
+    // natural size, the button bar and the preview's frame; the window cuts
+    // it to the screen.
+    QSize readableSize() const;
 
 public slots:
     void goToPage(int page);

@@ -1,8 +1,9 @@
 #pragma once
-// The two report viewer windows: frmReport ("Cheque Report", maximised,
-// viewer ARV) for the voucher templates of Rpt/, and frmRPV ("Print
-// Voucher", viewer CViewer) for those of Reports/. Each viewer fills the
-// window's inner area. A later report reuses the open window.
+// The two report viewer windows: frmReport ("Cheque Report", viewer ARV)
+// for the voucher templates of Rpt/, and frmRPV ("Print Voucher", viewer
+// CViewer) for those of Reports/. Each viewer fills the window's inner area,
+// and each window opens on the available screen at a size where its page
+// reads; "Close" and Esc close it. A later report reuses the open window.
 
 #include <QWidget>
 #include <memory>
@@ -18,6 +19,7 @@ public:
 
 protected:
     ReportWindow(const char* name, const char* title, QSize twips, const char* viewer);
+    void keyPressEvent(QKeyEvent* e) override;
     // The window's viewer.
     ReportViewer* m_viewer = nullptr;
 };
@@ -26,8 +28,8 @@ class frmReport : public ReportWindow {
     Q_OBJECT
 public:
     explicit frmReport();
-    // Shows the report in the window (opened when needed, maximised); a
-    // null report opens nothing.
+    // Shows the report in the window (opened when needed); a null report
+    // opens nothing.
     static frmReport* showReport(std::shared_ptr<Reports::Report> report);
 
     ReportViewer* const ARV = m_viewer;

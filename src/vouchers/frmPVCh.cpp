@@ -24,6 +24,7 @@
 #include "masters/WindowKit.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
+#include "ui/LangText.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -232,8 +233,7 @@ int frmPVCh::chequeKey() const { return lblRef->text().trimmed().toInt(); }
 
 void frmPVCh::Form_Activate()
 {
-    lbldec->setText(MainMod::getBankDec(lblBank->currentText()));
-    gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
+    readBankDec();
     txtPath->setText(modReg::getSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Logo"),
                                         QStringLiteral("None")));
 }
@@ -256,7 +256,19 @@ void frmPVCh::GetNewNo()
 void frmPVCh::lblBank_Change()
 {
     GetNewNo();
-    lbldec->setText(MainMod::getBankDec(lblBank->currentText()));
+    readBankDec();
+}
+
+void frmPVCh::readBankDec()
+{
+    // A failed read keeps the divisor shown: amounts stay at their decimals.
+    QString why;
+    const QString dec = MainMod::getBankDec(lblBank->currentText(), &why);
+    if (!why.isEmpty()) {
+        LangText::showAccountFailure(this, why);
+        return;
+    }
+    lbldec->setText(dec);
     gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
 }
 
@@ -267,7 +279,13 @@ void frmPVCh::getData()
     const auto c = VoucherRecords::cheque(Db::main(), gCompKey, chequeKey());
     if (!c)
         return;
-    lblBank->setEditText(GVariables::getAccBank(c->accKey));
+    QString why;
+    const QString accBank = GVariables::getAccBank(c->accKey, &why);
+    if (!why.isEmpty()) {
+        LangText::showAccountFailure(this, why);
+        return;
+    }
+    lblBank->setEditText(accBank);
     lblCNo->setText(QString::number(c->cno).rightJustified(6, QLatin1Char('0')));
     lblDate->setDate(c->cdate);
     txtPay->setEditText(c->party);

@@ -63,6 +63,7 @@ public:
     void getData();
     void getDetails();
     void GetNewNo();
+    void readBankDec();  // the account's divisor into lbldec and gAmtFormat
     void lblBank_Change();
     VoucherFill fillOf();
 

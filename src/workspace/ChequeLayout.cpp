@@ -16,16 +16,18 @@ const QString kLayoutTable = QStringLiteral("tblBankDetails");
 const QString kSettingsTable = QStringLiteral("tblBankSettings");
 
 // The account's row of table (at most one; the oldest when more crept in),
-// only when the account belongs to the login's company.
+// only when the account belongs to the login's company. The columns are
+// named, not "*", so the statement is prepared once and kept: the Words
+// action reads the account's options again for every cheque.
 Db::Snapshot accountRow(const QSqlDatabase& db, const QString& table, int accKey)
 {
     const Schema::Table* t = Schema::findTable(table);
     return Db::Snapshot::open(
         db,
-        QStringLiteral("SELECT t.* FROM %1 t WHERE t.AccAutokey = ? AND EXISTS"
+        QStringLiteral("SELECT t.%3 FROM %1 t WHERE t.AccAutokey = ? AND EXISTS"
                        " (SELECT 1 FROM tblAccount a WHERE a.AccAutokey = t.AccAutokey AND a.compAutokey = ?)"
                        " ORDER BY t.%2 LIMIT 1")
-            .arg(t->name, t->key()),
+            .arg(t->name, t->key(), t->columnNames().join(QStringLiteral(", t."))),
         {accKey, gCompKey});
 }
 

@@ -58,14 +58,23 @@ Check check(const QDate& date, const QDate& today)
 namespace RunningTotal {
 namespace {
 
-// The sums of the account's rows whose cheque date compares to date.
-std::optional<QPair<double, double>> sums(const QSqlDatabase& db, int accKey, const QDate& date, const char* op)
+// The sums of the account's rows whose cheque date lies in [from, until);
+// an invalid from leaves the range open below. The range compares the column
+// itself, so the index on (AccAutokey, cdate, amt, amtRec) answers it alone
+// and the cost follows the rows summed, never the register's size; a row
+// stored with a time of day still counts on its own day.
+std::optional<QPair<double, double>> sums(const QSqlDatabase& db, int accKey, const QDate& from, const QDate& until)
 {
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db,
-        QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet WHERE %1 %2 ? AND AccAutokey = ?")
-            .arg(Db::dateText(db, QStringLiteral("cdate")), QLatin1String(op)),
-        {date.toString(Qt::ISODate), accKey});
+    const Db::Snapshot rs =
+        from.isValid()
+            ? Db::Snapshot::open(db,
+                                 QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet"
+                                                " WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
+                                 {accKey, from, until})
+            : Db::Snapshot::open(db,
+                                 QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet"
+                                                " WHERE AccAutokey = ? AND cdate < ?"),
+                                 {accKey, until});
     if (!rs.ok() || rs.isEmpty())
         return std::nullopt;
     // An empty sum (no row) counts as 0.
@@ -76,7 +85,7 @@ std::optional<QPair<double, double>> sums(const QSqlDatabase& db, int accKey, co
 
 std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
 {
-    const auto s = sums(db, accKey, date, "=");
+    const auto s = sums(db, accKey, date, date.addDays(1));
     if (!s)
         return std::nullopt;
     return amount + s->first;
@@ -84,7 +93,7 @@ std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& 
 
 std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
 {
-    const auto s = sums(db, accKey, date, "<=");
+    const auto s = sums(db, accKey, QDate(), date.addDays(1));
     if (!s)
         return std::nullopt;
     return s->second - s->first - amount;

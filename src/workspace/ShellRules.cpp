@@ -28,13 +28,15 @@ int voucherNumber(const QString& answer)
     return n ? int(*n) : 0;
 }
 
-std::optional<int> findVoucher(const QSqlDatabase& db, int number, int compKey)
+std::optional<int> findVoucher(const QSqlDatabase& db, int number, int compKey, QString* error)
 {
     const Db::Snapshot rs = Db::Snapshot::open(
         db,
         QStringLiteral("SELECT pvno, chkAutokey FROM tblPV WHERE compAutokey = ?"
                        " AND ltrim(trim(pvno), '0') = ? ORDER BY pvAutokey"),
         {compKey, QString::number(number)});
+    if (error)
+        *error = rs.ok() ? QString() : rs.error();
     if (!rs.ok() || rs.isEmpty())
         return std::nullopt;
     return rs.value(1).toInt();

@@ -17,9 +17,11 @@ int voucherNumber(const QString& answer);
 
 // The cheque key (chkAutokey) of the company's payment voucher carrying
 // that number, the first one stored when several do; nullopt when none
-// does or the lookup fails. Voucher numbers are stored as five-digit text
-// ("00012"), so the number is compared without its leading zeros.
-std::optional<int> findVoucher(const QSqlDatabase& db, int number, int compKey);
+// does or the lookup fails; a failed lookup also sets error (when given) to
+// the database's reason, "" otherwise. Voucher numbers are stored as
+// five-digit text ("00012"), so the number is compared without its leading
+// zeros.
+std::optional<int> findVoucher(const QSqlDatabase& db, int number, int compKey, QString* error = nullptr);
 
 // The number of prints the header strip's copies box stands for: its number
 // brought to a whole number (a half to the even one); nullopt when the text

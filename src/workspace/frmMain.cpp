@@ -18,6 +18,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
 #include "ui/modReg.h"
@@ -331,17 +332,22 @@ void frmMain::admenu()
     for (int i = 2; i < bankname.size(); ++i)
         delete bankname.at(i);
     bankname.resize(2);
+    // The names come sorted; the menu takes them in one call.
     const QStringList names = ChequeLayout::listedAccounts(Db::main(), gCompKey);
+    QList<QAction*> items;
+    items.reserve(names.size());
     for (int p = 1; p <= names.size(); ++p) {
         const QString& name = names.at(p - 1);
         QString shown = name;
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* item = sssss->addAction(shown);
+        auto* item = new QAction(shown, sssss);
         item->setObjectName(QStringLiteral("bankname(%1)").arg(p + 1));
         item->setData(name);
         connect(item, &QAction::triggered, this, [this, index = p + 1] { bankname_Click(index); });
-        bankname.append(item);
+        items.append(item);
     }
+    sssss->addActions(items);
+    bankname.append(items);
 }
 
 QString frmMain::banknameCaption(int index) const
@@ -406,7 +412,12 @@ void frmMain::getBankDet(int bankInt)
     const ChequeLayout lay = ChequeLayout::read(Db::main(), bankInt);
     if (lay.hasLayout()) {
         MBankauto = lay.accKey();
-        Label6->setText(GVariables::getAccBank(MBankauto));
+        QString why;
+        const QString accBank = GVariables::getAccBank(MBankauto, &why);
+        if (!why.isEmpty())
+            LangText::showAccountFailure(this, why);
+        else
+            Label6->setText(accBank);
         Label6->adjustSize();
         place(Label6, {840, 120, Twips::fromPixels(Label6->width()), Twips::fromPixels(Label6->height())});
 

@@ -273,6 +273,8 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     void adcmb();        // payee list
+    // The payee list's names in its order, for the windows that copy it.
+    QStringList payeeNames() const;
     void clr1();         // clears the entry after a print (the cheque number stays)
     void splitpayee();   // a long payee over Combo1 and txtPay2
     void savePayee();    // stores the payee box's text as a payee of the company
@@ -293,6 +295,9 @@ public:
     QString facePayee() const;                 // line 1, trimmed
     QString faceWords() const;                 // the words of the last Words action (gWords)
     int faceCno() const;                       // txtCno as a number, 0 when none
+    // The register's text columns by the captions of their fields here
+    // ("party" is "Pay Against"), for the messages that refuse a text.
+    QHash<QString, QString> fieldNames() const;
 
     // Event handlers; a key handler returns the key to pass on (0: swallowed).
     int Text3_KeyPress(int KeyAscii);

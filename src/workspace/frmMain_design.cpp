@@ -29,6 +29,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "runtime/Twips.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/DesignRules.h"
@@ -383,7 +384,12 @@ void frmMain::enterDesign()
     txtCno->show();
     makereadOnly();
     setDesignButtons(false);
-    showAccountName(GVariables::getAccBank(key));
+    QString why;
+    const QString accBank = GVariables::getAccBank(key, &why);
+    if (!why.isEmpty())
+        LangText::showAccountFailure(this, why);
+    else
+        showAccountName(accBank);
 
     dt->hide();
     Combo1->hide();

@@ -10,6 +10,7 @@
 
 #include "app/Forms.h"
 #include "workspace/frmFoil.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -165,6 +166,14 @@ void frmMain::buildEntry()
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    // A words line is set by code and may be wider than its box (whose frame
+    // leaves less room than the line's measure): the face shows its start,
+    // as the cheque prints it. A line edit keeps a text set by code scrolled
+    // to its end.
+    connect(Text2, &QLineEdit::textChanged, this, [this] {
+        if (!Text2->hasFocus())
+            Text2->setCursorPosition(0);
+    });
     connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
     connect(txtCno, &QLineEdit::textEdited, this, [this] { cnoFromFailure = false; });
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
@@ -196,9 +205,16 @@ namespace {
 void addSorted(QComboBox* box, const QString& name)
 {
     const QString typed = box->currentText();
-    int at = 0;
-    while (at < box->count() && QString::compare(box->itemText(at), name, Qt::CaseInsensitive) <= 0)
-        ++at;
+    // After every name that sorts before it or equal to it (a halving
+    // search: the list may hold many thousand payees).
+    int at = 0, end = box->count();
+    while (at < end) {
+        const int mid = at + (end - at) / 2;
+        if (QString::compare(box->itemText(mid), name, Qt::CaseInsensitive) <= 0)
+            at = mid + 1;
+        else
+            end = mid;
+    }
     box->insertItem(at, name);
     box->setEditText(typed);
 }
@@ -212,6 +228,15 @@ void frmMain::adcmb()
     Combo1->addItems(Payees::list(Db::main(), gCompKey));
     Combo1->setCurrentIndex(-1);
     Combo1->setEditText(typed);
+}
+
+QStringList frmMain::payeeNames() const
+{
+    QStringList names;
+    names.reserve(Combo1->count());
+    for (int i = 0; i < Combo1->count(); ++i)
+        names << Combo1->itemText(i);
+    return names;
 }
 
 void frmMain::Combo1_KeyPress(int KeyAscii)
@@ -598,6 +623,7 @@ void frmMain::Command5_Click()
     if (printedUnrecorded)
         c.status = QStringLiteral("Printed");
     QString error;
+    const Schema::FieldNames names(fieldNames());
     const QString question = lblTaken->text();
     const auto ask = [this, question](qint64 taken, qint64 offered) {
         return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
@@ -662,6 +688,14 @@ std::optional<double> frmMain::faceAmount() const
 }
 
 QDate frmMain::faceDate() const { return chSec->isChecked() ? EntryDates::securityDate() : dt->date(); }
+
+QHash<QString, QString> frmMain::fieldNames() const
+{
+    return {{QStringLiteral("party"), Label2->text()},
+            {QStringLiteral("ref"), Label1->text()},
+            {QStringLiteral("towords"), Label3->text()},
+            {QStringLiteral("bank"), Label9->text()}};
+}
 
 QString frmMain::facePayee() const { return Combo1->currentText().trimmed(); }
 

@@ -74,6 +74,7 @@ FaceSnapshot frmMain::faceSnapshot() const
     face.wordsCaption = field(Label3, Label3->text());
     face.amountCaption = field(Label4, Label4->text());
     face.dateCaption = field(Label5, Label5->text());
+    face.fieldNames = fieldNames();
 
     // The stamp keeps its picture's own size; the logo fills its box.
     const QImage stamp = Image3->pixmap().toImage();

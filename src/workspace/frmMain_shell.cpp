@@ -21,6 +21,7 @@
 #include "data/MainMod.h"
 #include "masters/ChequeDate.h"
 #include "runtime/Numbers.h"
+#include "ui/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/comboHeight.h"
 #include "ui/modReg.h"
@@ -425,7 +426,13 @@ void frmMain::findV_Click()
                                                           QString(), nullptr, this));
     if (number == 0)
         return;
-    const std::optional<int> cheque = ShellRules::findVoucher(Db::main(), number, gCompKey);
+    QString why;
+    const std::optional<int> cheque = ShellRules::findVoucher(Db::main(), number, gCompKey, &why);
+    if (!why.isEmpty()) {
+        LangText::showFailure(this, QStringLiteral("lblFindFailed"),
+                              QStringLiteral("The vouchers could not be read:\n%1"), why);
+        return;
+    }
     if (!cheque) {
         MsgBox(QStringLiteral("Voucher not Found"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;

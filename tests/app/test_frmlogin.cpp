@@ -9,8 +9,12 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 
 #include "AppTestSupport.h"
 #include "app/Forms.h"
@@ -54,7 +58,79 @@ protected:
     }
 };
 
+// Runs the steps inside the application's own event loop, each on a turn of
+// its own, with the seam off: the message boxes are real, and each is answered
+// as a user would, Ok by Enter and any other button by a click on it. Returns
+// how many steps ran: all of them unless something ended the program's event
+// loop on the way.
+int runWithRealBoxes(const QList<std::function<void()>>& steps, QList<QMessageBox::StandardButton> answers,
+                     QStringList* shown)
+{
+    DialogSeam::setActive(false);
+    QTimer answering;
+    answering.setInterval(10);
+    QObject::connect(&answering, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || answers.isEmpty())
+            return;
+        shown->append(box->text());
+        const QMessageBox::StandardButton b = answers.takeFirst();
+        if (b == QMessageBox::Ok)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            QTest::mouseClick(box->button(b), Qt::LeftButton);
+    });
+    answering.start();
+    QObject turns;  // takes the pending turns with it when the loop has ended early
+    int ran = 0;
+    std::function<void()> next = [&] {
+        if (ran == steps.size()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        steps.at(ran)();
+        ++ran;
+        QTimer::singleShot(0, &turns, next);
+    };
+    QTimer::singleShot(0, &turns, next);
+    QTimer::singleShot(20000, &turns, [] { QCoreApplication::exit(1); });  // a box nobody answered
+    QApplication::exec();
+    DialogSeam::setActive(true);
+    return ran;
+}
+
 }  // namespace
+
+TEST_F(LoginWindow, AFailedLoginAndNoToTheExitQuestionKeepTheWindowForAnotherTry)
+{
+    QPointer<frmLogin> f = open();
+    f->Text1->setText("admin");
+    const QString failed = f->lbl1->text(), exit = f->lbl2->text();
+    QStringList shown;
+    const QList<std::function<void()>> steps{
+        [&] {
+            typeInto(f->Text2, "wrong");
+            QTest::keyClick(f->Text2, Qt::Key_Return);  // Ok on the message by Enter
+        },
+        [&] { QTest::mouseClick(f->Command1, Qt::LeftButton); },
+        [&] { QTest::keyClick(f->Text2, Qt::Key_Escape); },  // "No" to the exit question
+        [&] { QTest::mouseClick(f->Command2, Qt::LeftButton); },
+        [&] { EXPECT_TRUE(f->isVisible()); },
+    };
+    const int ran = runWithRealBoxes(steps, {QMessageBox::Ok, QMessageBox::Ok, QMessageBox::No, QMessageBox::No},
+                                     &shown);
+    EXPECT_EQ(ran, steps.size()) << "the program ended after step " << ran;
+    EXPECT_EQ(shown, (QStringList{failed, failed, exit, exit}));
+    EXPECT_EQ(ended, 0);
+    ASSERT_TRUE(f && f->isVisible());
+    EXPECT_EQ(Forms::existing<frmSplash>(), nullptr);
+
+    // The next try with the right password logs in.
+    f->Text2->clear();
+    QTest::keyClick(f->Text2, Qt::Key_Return);
+    EXPECT_EQ(gUserName, "Admin");
+    EXPECT_FALSE(f->isVisible());
+}
 
 TEST_F(LoginWindow, FirstStartWithAnEmptyStoreShowsTheDefaults)
 {
@@ -118,6 +194,19 @@ TEST_F(LoginWindow, TypingACompanyEnablesTheBoxesOnlyOnAWholeName)
     f->cmbLst->setEditText("dormant ltd");
     EXPECT_TRUE(f->Text1->isEnabled());
     EXPECT_EQ(gCompKey, dormant);
+
+    // A lookup that fails is said, with the database's reason, and changes
+    // nothing: the boxes stay enabled, the company stays.
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblCompMain RENAME TO tblCompAway"));
+    DialogSeam::clear();
+    f->cmbLst->setEditText("Acme");
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.last().startsWith("The companies could not be read:\n")) << shown.last().toStdString();
+    EXPECT_TRUE(f->Text1->isEnabled());
+    EXPECT_EQ(gCompKey, dormant);
+    EXPECT_EQ(setting("Settings", "loginBank"), "dormant ltd");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblCompAway RENAME TO tblCompMain"));
 }
 
 TEST_F(LoginWindow, RightCredentialsLogInAndOpenTheSplash)

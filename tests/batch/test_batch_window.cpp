@@ -125,6 +125,25 @@ TEST_P(BatchWindow, TheBoxesKeepTheirRules)
     EXPECT_EQ(w.txtInt->text(), "6");
 }
 
+TEST_P(BatchWindow, AClickInTheDateSelectsTheSectionThatTypingReplaces)
+{
+    frmBPrint& w = batch();
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    w.dt->setDate(QDate(2024, 3, 14));
+    TestSupport::clickInsideSection(w.dt, 1);
+    QTest::keyClicks(QApplication::focusWidget(), "05");
+    TestSupport::clickInsideSection(w.dt, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "31");
+    EXPECT_EQ(w.dt->date(), QDate(2024, 5, 31));
+    w.cmbBatch->setEditText("ACME");
+    w.txtAmt->setText("200");
+    w.txtNo->setText("2");
+    w.txtInt->setText("1");
+    w.Command3_Click();
+    EXPECT_EQ(column(w, Batch::ChequeDate), (QStringList{"31-05-2024", "30-06-2024"}));
+}
+
 TEST_P(BatchWindow, GenerateWarnsOfAZeroTotalAndGoesOn)
 {
     frmBPrint& w = batch();

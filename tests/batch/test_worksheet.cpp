@@ -245,7 +245,9 @@ TEST_F(WorksheetReader, RefusesDeclarationsAndPartsThatUnpackBeyondTheLimit)
     }
 
     const QString bomb = file("bomb.xlsx");
-    ASSERT_TRUE(HandBook::writeZip(bomb, HandBook::book(cell + QByteArray(8 << 20, ' ') + cell)));
+    // 8 MB of elements the reader passes over (no text between tags: a run
+    // of text longer than a cell may hold is refused as it streams).
+    ASSERT_TRUE(HandBook::writeZip(bomb, HandBook::book(cell + QByteArray("<x/>").repeated(2 << 20) + cell)));
     EXPECT_LT(QFileInfo(bomb).size(), 64 << 10);
     Worksheet::setLimits({64 << 20, 2 << 20, 4'000'000});
     EXPECT_TRUE(Worksheet::sheetNames(bomb).has_value());  // the sheet is not unpacked to list it

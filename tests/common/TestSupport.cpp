@@ -2,6 +2,11 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <QTest>
 #include <QLabel>
 #include <QTextDocument>
 #include <QDir>
@@ -106,6 +111,47 @@ QStringList labelsReadingMarkup(const QString& marker)
             out << l->window()->objectName() + QLatin1Char('/') + l->objectName();
     }
     return out;
+}
+
+void clickInsideSection(QDateTimeEdit* box, int section)
+{
+    auto* edit = box->findChild<QLineEdit*>();
+    ASSERT_TRUE(edit);
+    // The section under each caret position, as the box itself tells it.
+    int start = -1;
+    for (int pos = 0; pos <= edit->text().size() && start < 0; ++pos) {
+        edit->setCursorPosition(pos);
+        if (box->currentSectionIndex() == section)
+            start = pos;
+    }
+    ASSERT_GE(start, 0) << "no section " << section << " in " << edit->text().toStdString();
+    edit->setCursorPosition(start + 1);
+    const QPoint at = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    edit->setCursorPosition(0);
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+RealBox realMessageBox(const std::function<void()>& action)
+{
+    RealBox seen;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        QMessageBox* box = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                box = b;
+        if (!box)
+            return;
+        if (!seen.shown)
+            seen = {box->windowTitle(), box->text(), box->detailedText(), box->size(), true};
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    look.start();
+    DialogSeam::setActive(false);
+    action();
+    DialogSeam::setActive(true);
+    return seen;
 }
 
 QString pgHost() { return QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG")); }

@@ -6,9 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <functional>
 #include <memory>
+
+class QDateTimeEdit;
 
 namespace TestSupport {
 
@@ -39,6 +43,21 @@ private:
 // The labels of every window alive whose text holds marker and that would
 // read it as markup, as "window/label" names; none should.
 QStringList labelsReadingMarkup(const QString& marker);
+
+// Clicks a date box's text between the first two characters of its
+// section'th section (0 = the first), where a user's click leaves the caret
+// inside it.
+void clickInsideSection(QDateTimeEdit* box, int section);
+
+// A real message box as action shows it (the seam is off meanwhile): its
+// title, text, detail and size, read while it is open; then it is answered
+// with Enter. Empty when none was shown.
+struct RealBox {
+    QString title, text, detail;
+    QSize size;
+    bool shown = false;
+};
+RealBox realMessageBox(const std::function<void()>& action);
 
 // The PostgreSQL server of the test run ("host:port"), "" when none.
 QString pgHost();

@@ -16,6 +16,7 @@
 
 #include "TestSupport.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/Lookups.h"
@@ -402,25 +403,44 @@ TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
     EXPECT_TRUE(MainMod::connectDb());
     EXPECT_EQ(cheques(), 4);
 
-    // Down for good: every kind of statement reports, none reads as "no rows".
+    // Down for good: every kind of statement reports, none reads as "no rows",
+    // and each says that the server cannot be reached, the driver's text
+    // kept only as detail.
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    const auto unreachable = [](const QString& e) {
+        const Db::Told told = Db::splitDetail(e);
+        return told.text == Db::unreachableText() && !told.detail.isEmpty();
+    };
     EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), 0);
-    EXPECT_FALSE(error.isEmpty());
-    EXPECT_FALSE(Db::Snapshot::open(Db::main(), "SELECT * FROM tblAccount").ok());
+    EXPECT_TRUE(unreachable(error)) << error.toStdString();
+    const Db::Snapshot snapshot = Db::Snapshot::open(Db::main(), "SELECT * FROM tblAccount");
+    EXPECT_FALSE(snapshot.ok());
+    EXPECT_TRUE(unreachable(snapshot.error())) << snapshot.error().toStdString();
     Db::Stream stream(Db::main(), "SELECT * FROM tblChequeDet WHERE AccAutokey = ?", {acc});
     EXPECT_FALSE(stream.ok());
+    EXPECT_TRUE(unreachable(stream.error())) << stream.error().toStdString();
     EXPECT_FALSE(stream.next());
     EXPECT_EQ(addCheque(5), -1);
-    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(unreachable(error)) << error.toStdString();
     {
         Db::Transaction tx(Db::main());
         EXPECT_FALSE(tx.ok());
+        EXPECT_TRUE(unreachable(tx.error())) << tx.error().toStdString();
+    }
+    {
+        Db::BatchInsert batch(Db::main(), "tblChequeDet", {"AccAutokey", "cno"});
+        EXPECT_FALSE(batch.add({acc, 6}));
+        EXPECT_TRUE(unreachable(batch.error())) << batch.error().toStdString();
     }
 
     // Back up: the next action works and every recorded cheque is there.
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     EXPECT_EQ(GVariables::getAccKey("ACC-1", &error), acc) << error.toStdString();
     EXPECT_EQ(cheques(), 4);
+    // A refusal by a server that answers keeps the database's reason.
+    EXPECT_FALSE(Db::exec(Db::main(), "UPDATE tblAccount SET nosuchcolumn = ?", {1}, &error));
+    EXPECT_TRUE(error.contains("nosuchcolumn")) << error.toStdString();
+    EXPECT_TRUE(Db::splitDetail(error).detail.isEmpty());
 }
 
 // A restart in the middle of a batch insert and of a streamed read: each

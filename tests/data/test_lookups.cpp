@@ -7,6 +7,7 @@
 #include "data/ChequeImage.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 
@@ -117,6 +118,33 @@ TEST_P(Lookups, ClosedConnectionGivesTheNotFoundAnswers)
     EXPECT_FALSE(why.isEmpty());
     EXPECT_EQ(MainMod::getBankAcc("ACC-2"), "Not Found");
     EXPECT_TRUE(Module1::getChqImage(acc).isNull());
+    // Each lookup a caller must not read as "none" tells the database's reason.
+    why.clear();
+    EXPECT_EQ(GVariables::getAccBank(acc, &why), "");
+    EXPECT_FALSE(why.isEmpty());
+    why.clear();
+    EXPECT_EQ(MainMod::getBankDec("ACC-2", &why), "");
+    EXPECT_FALSE(why.isEmpty());
+    why.clear();
+    EXPECT_EQ(Login::companyKey(Db::main(), "Default Company", &why), 0);
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST_P(Lookups, AFoundOrMissingRowIsNoFailure)
+{
+    const int acc = addAccount(mine, "ACC-3");
+    QString why = "stale";
+    EXPECT_EQ(GVariables::getAccBank(acc, &why), "ACC-3");
+    EXPECT_EQ(why, "");
+    why = "stale";
+    EXPECT_EQ(GVariables::getAccBank(acc + 100, &why), "");
+    EXPECT_EQ(why, "");
+    why = "stale";
+    EXPECT_EQ(MainMod::getBankDec("NOBODY", &why), "");
+    EXPECT_EQ(why, "");
+    why = "stale";
+    EXPECT_EQ(Login::companyKey(Db::main(), "Nobody Ltd", &why), 0);
+    EXPECT_EQ(why, "");
 }
 
 QUILLET_ENGINES(Lookups);

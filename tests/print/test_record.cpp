@@ -244,13 +244,15 @@ TEST_P(RecordTest, TextsTooLongForTheRegisterAreRefusedBeforeAnythingPrints)
              f.payee.text = QString(256, QLatin1Char('P'));
              f.payee.rect.setWidth(60000);
          },
-         "\"party\""},
-        {"reference", [](FaceSnapshot& f) { f.reference.text = QString(300, QLatin1Char('R')); }, "\"ref\""},
+         "\"Pay Against\""},
+        {"reference", [](FaceSnapshot& f) { f.reference.text = QString(300, QLatin1Char('R')); }, "\"Ref\""},
         {"words", [](FaceSnapshot& f) { f.words = QString(251, QLatin1Char('W')); }, "\"towords\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         FaceSnapshot face = sampleFace();
+        // The fields as the face captions them; the words have no caption here.
+        face.fieldNames = {{"party", "Pay Against  "}, {"ref", "Ref "}};
         c.spoil(face);
         // A batch run that records, and Enter with Yes to the question.
         gBatchPrint = gAddToReport = true;

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -117,6 +118,29 @@ TEST_P(RegisterWindow, OpensOnIntervalFromTodayForThirtyDaysAndOnlyOnce)
     EXPECT_EQ(w->model->headerData(3, Qt::Horizontal).toString(), "Pay Against");
     for (int c : {0, 7, 9, 10})
         EXPECT_TRUE(w->FG->isColumnHidden(c));
+}
+
+TEST_P(RegisterWindow, AClickInFromOrToSelectsTheSectionThatTypingReplaces)
+{
+    frmRep* w = openWindow();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    TestSupport::clickInsideSection(w->dt1, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "08");
+    EXPECT_EQ(w->dt1->date(), QDate(2026, 3, 8));
+    TestSupport::clickInsideSection(w->dt2, 1);
+    QTest::keyClicks(QApplication::focusWidget(), "03");
+    EXPECT_EQ(w->dt2->date(), QDate(2026, 3, 9));
+    TestSupport::clickInsideSection(w->dt2, 2);
+    QTest::keyClicks(QApplication::focusWidget(), "2025");
+    EXPECT_EQ(w->dt2->date(), QDate(2025, 3, 9));
+    TestSupport::clickInsideSection(w->dt2, 2);
+    QTest::keyClicks(QApplication::focusWidget(), "2026");
+    TestSupport::clickInsideSection(w->dt2, 0);
+    QTest::keyClicks(QApplication::focusWidget(), "10");
+    EXPECT_EQ(w->dt2->date(), D);
+    EXPECT_EQ(keys(w).size(), 2) << "the interval the typed dates make is listed";
+    EXPECT_FALSE(keys(w).contains(c2));
 }
 
 TEST_P(RegisterWindow, AdminChoosesTheUserOthersSeeTheirOwnCheques)

@@ -366,6 +366,16 @@ TEST_P(RowActions, IssuedBoxesAndSaveMessages)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{d->lbl2->text(), kInvalid, kInvalid}));
     EXPECT_EQ(count(), 3);
 
+    // A payee too long for the register is named as the dialog captions it.
+    DialogSeam::clear();
+    d->Text1->setText("12");
+    d->Combo1->setEditText(QString(256, 'P'));
+    d->Command1_Click();
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains("\"Pay Against\" is too long"))
+        << DialogSeam::messages().first().toStdString();
+    EXPECT_EQ(count(), 3);
+
     // A bank of no account is refused when the box is left.
     DialogSeam::clear();
     d->Combo2->setEditText("NOPE-1");

@@ -21,7 +21,12 @@ protected:
         const auto& c = Schema::findTable(table)->columns.at(k);
         if (c.type == Schema::Type::Text)
             return QStringLiteral("%1-%2").arg(c.name).arg(base);
-        return base * 100 + k;
+        // Numbers that tell base and position, inside design mode's limits
+        // (a copy refuses a design beyond them): fonts 6 to 24, a cheque at
+        // least 3000 x 1800, fields at least 150.
+        if (c.name.startsWith("font"))
+            return 6 + (base * 7 + k) % 18;
+        return (c.name.startsWith("chq") ? 3000 : 1000) + base * 100 + k;
     }
 
     // A template of the series with a settings row, unless withSettings is false.

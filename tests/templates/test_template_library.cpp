@@ -109,7 +109,7 @@ TEST_P(Library, ATemplateThatCannotBeReadIsRefusedAndOneWithoutSettingsLeavesThe
 
 TEST_P(Library, StoringAnOlderDesignFollowsItsLayout)
 {
-    // details of n columns (name, 1000 + k at k, "Yes" at 23, "Old Name" at
+    // details of n columns (name, oldValue(k) at k, "Yes" at 23, "Old Name" at
     // 40), Settings of m ("s<k>" at k); the name typed in mixed case.
     const struct {
         int n, m;
@@ -137,7 +137,7 @@ TEST_P(Library, StoringAnOlderDesignFollowsItsLayout)
         ASSERT_EQ(t.count(), 1);
         EXPECT_EQ(t.value(1).toInt(), s);
         for (int k = 3; k <= 37; ++k)
-            EXPECT_EQ(t.value(k).toString(), k == 25 ? QString("Yes") : QString::number(1000 + k - 2)) << k;
+            EXPECT_EQ(t.value(k).toString(), k == 25 ? QString("Yes") : QString::number(oldValue(k - 2))) << k;
         for (int k = 38; k <= 41; ++k)
             EXPECT_EQ(t.value(k).toInt(), c.logo.at(k - 38).toInt()) << k;
         EXPECT_EQ(t.value(42).isNull(), c.bname.isNull());
@@ -238,5 +238,28 @@ TEST_P(Library, ARefusedSettingsRowLeavesNoDesignBehind)
     why.clear();
     EXPECT_EQ(saveFromOld(Db::main(), old.get(), "Old Bank", "S", "NEW", &why), SaveResult::Failed);
     EXPECT_TRUE(why.contains("refused here")) << why.toStdString();
+    EXPECT_EQ(templ("NEW").count(), 0);
+}
+
+TEST_P(Library, DesignsBeyondDesignModesLimitsAreNeitherStoredNorCopied)
+{
+    const int s = addSeries("S");
+    // A library template of a 768 x 3 pixel strip, as an older database had it.
+    const int strip = addTemplate(s, "STRIP", 1);
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblPBankDet SET chqWidth = ?, chqHeight = ? WHERE PDAutokey = ?",
+                         {-5, 40, strip}));
+    QString why;
+    EXPECT_EQ(copyToAccount(Db::main(), strip, acc1, &why), CopyResult::OutOfLimits);
+    EXPECT_EQ(why, "chqWidth -5");
+    EXPECT_EQ(design(acc1).count(), 0);
+    EXPECT_EQ(settings(acc1).count(), 0);
+
+    QStringList sql = detailsTable(41, {"Old Bank"});
+    sql << "UPDATE details SET c30 = 2" << settingsTable(12, {"Old Bank"});
+    const auto old = OldDatabase::open(oldDb(sql));
+    ASSERT_TRUE(old);
+    why.clear();
+    EXPECT_EQ(saveFromOld(Db::main(), old.get(), "Old Bank", "S", "NEW", &why), SaveResult::OutOfLimits);
+    EXPECT_EQ(why, "fontfigurs 2");
     EXPECT_EQ(templ("NEW").count(), 0);
 }

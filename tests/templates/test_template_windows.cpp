@@ -331,7 +331,7 @@ TEST_P(Upkeep, TheHotSpotAsksForTheCodeOnceAFileIsPicked)
     EXPECT_TRUE(Forms::existing<frmAutoFormat>());
 }
 
-TEST_P(Upkeep, SaveAddsThenOverwritesAndAnEmptyChoiceDoesNothing)
+TEST_P(Upkeep, SaveAddsThenOverwritesAndSaysWhenNoSeriesIsChosen)
 {
     const int s = addSeries("S");
     frmUpgrade* up = upgrade(standardOld());
@@ -342,6 +342,9 @@ TEST_P(Upkeep, SaveAddsThenOverwritesAndAnEmptyChoiceDoesNothing)
     click(w->Command1);  // nothing chosen
     QTest::keyClicks(w->cmbBank, "Old Bank");
     click(w->Command1);  // no series, no name
+    // Without a printer series Save says so, and stores nothing.
+    EXPECT_EQ(DialogSeam::messages(), QStringList({"Select a printer series first.", "Select a printer series first."}));
+    DialogSeam::clear();
     pick(w->lstP, "S");
     click(w->Command1);  // no name
     EXPECT_TRUE(DialogSeam::taken().isEmpty());
@@ -380,7 +383,8 @@ TEST_P(Upkeep, AFailedConnectStillOpensTheWindowWithoutOlderDesigns)
     hotSpot(up, "gorvenik");
     frmAutoFormat* w = Forms::existing<frmAutoFormat>();
     ASSERT_TRUE(w);
-    EXPECT_TRUE(DialogSeam::messages().contains("Database Error \nPlease check the database path"));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith("Database Error \nPlease check the database path\n"));
     EXPECT_EQ(w->cmbBank->count(), 0);
     EXPECT_EQ(items(w->lstP), QStringList({"S"}));
     DialogSeam::clear();

@@ -54,6 +54,11 @@ protected:
 
     // details of n columns (name, then c1..), one row per name: position k
     // holds 1000 + k, the picture flag (23) "Yes", position 40 "Old Name".
+    // The value at position k of an older design row: tells the position
+    // and lies within design mode's limits (a cheque at least 3000 x 1800,
+    // fonts 6 to 24).
+    static int oldValue(int k) { return k <= 2 ? 3000 + k : k >= 28 && k <= 32 ? k - 14 : 1000 + k; }
+
     static QStringList detailsTable(int n, const QStringList& names)
     {
         QStringList cols{QStringLiteral("name TEXT")};
@@ -63,7 +68,7 @@ protected:
         for (const QString& name : names) {
             QStringList v{QStringLiteral("'%1'").arg(QString(name).replace("'", "''"))};
             for (int k = 1; k < n; ++k)
-                v << (k == 23 ? QStringLiteral("'Yes'") : k == 40 ? QStringLiteral("'Old Name'") : QString::number(1000 + k));
+                v << (k == 23 ? QStringLiteral("'Yes'") : k == 40 ? QStringLiteral("'Old Name'") : QString::number(oldValue(k)));
             s << QStringLiteral("INSERT INTO details VALUES (%1)").arg(v.join(", "));
         }
         return s;

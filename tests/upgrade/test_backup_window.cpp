@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlError>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -18,6 +20,7 @@
 #include "BackupFixture.h"
 #include "app/Forms.h"
 #include "app/Openers.h"
+#include "data/Schema.h"
 #include "ui/Dialogs.h"
 #include "upgrade/frmBackup.h"
 
@@ -301,7 +304,9 @@ TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
     // The live file itself, however it is spelled: lbl1, closed until the window closes.
     const QString links = setDir("links");
     ASSERT_TRUE(QFile::link(dataDir(), links + "/Quillet.db dir"));
-    for (const QString& chosen : {liveMain(), dataDir() + "/../data/Quillet.db", links + "/Quillet.db dir/Quillet.db"}) {
+    ASSERT_TRUE(QFile::link(liveMain(), links + "/Quillet.db"));
+    for (const QString& chosen : {liveMain(), dataDir() + "/../data/Quillet.db", links + "/Quillet.db dir/Quillet.db",
+                                  links + "/Quillet.db"}) {
         DialogSeam::clear();
         frmBackup* w = open();
         chooseFile(w, chosen);
@@ -446,15 +451,19 @@ TEST_F(BackupWindow, AFailedReplacementKeepsTheLiveRows)
         sqlite3_backup_step(b, 2);
         return SQLITE_FULL;
     });
+    addPicture(6, "live picture");
     frmBackup* w = open();
     const auto shown = restoreFrom(w, set + "/Quillet.db");
-    ASSERT_EQ(shown.size(), 3);
+    // The pair changes as one: the failed main database stops the restore,
+    // and the picture database stays with it.
+    ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].title, " ");
-    EXPECT_EQ(shown[2].title, " ");
     EXPECT_TRUE(shown[1].text.startsWith(liveMain()));
+    EXPECT_EQ(entries(dataDir()).filter(QRegularExpression("^\\.")), QStringList()) << "no temporary stays";
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Live");
+    EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 6").toByteArray(), "live picture");
 }
 
 TEST_F(BackupWindow, EveryWayOfClosingReopensBothConnections)
@@ -490,13 +499,20 @@ TEST_F(BackupWindow, AUserMayBackUpButNotRestore)
     // Refused before any question, with nothing closed.
     const auto shown = DialogSeam::taken();
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown[0].text, "Access denied  ");
+    EXPECT_EQ(shown[0].text, w->lblAdminOnly->text());
+    EXPECT_TRUE(shown[0].text.contains("Only an Admin may restore")) << shown[0].text.toStdString();
     EXPECT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Live");
     gUserType = "admin";
     DialogSeam::clear();
     restoreRefused(w);
-    EXPECT_EQ(messages(), QStringList{"Access denied  "});
+    EXPECT_EQ(messages(), QStringList{w->lblAdminOnly->text()});
+    // The real box shows its title whole.
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { restoreRefused(w); });
+    ASSERT_TRUE(box.shown);
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    EXPECT_GE(box.size.width(), QFontMetrics(bold).horizontalAdvance(box.title) + 100);
 
     gUserType = "User";
     const QString out = setDir("out");
@@ -541,3 +557,127 @@ TEST(BackupServer, BothCommandsRefuseOnADatabaseServer)
 }
 
 }  // namespace
+
+namespace {
+
+// Runs statements on a set file of the test's own (never a live file).
+void alterSet(const QString& file, const QStringList& statements)
+{
+    {
+        QSqlDatabase o = QSqlDatabase::addDatabase("QSQLITE", "craft");
+        o.setDatabaseName(file);
+        ASSERT_TRUE(o.open());
+        for (const QString& sql : statements) {
+            QSqlQuery q(o);
+            ASSERT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
+        }
+        o.close();
+    }
+    QSqlDatabase::removeDatabase("craft");
+}
+
+// The statements that rebuild table with the columns given (its rows kept).
+QStringList rebuilt(const QString& table, const QString& columns)
+{
+    return {QString("CREATE TABLE keep AS SELECT %1 FROM %2").arg(columns, table), QString("DROP TABLE %1").arg(table),
+            QString("CREATE TABLE %1 AS SELECT * FROM keep").arg(table), "DROP TABLE keep"};
+}
+
+}  // namespace
+
+TEST_F(BackupWindow, ASetHoldingWhatTheSchemaDoesNotMakeIsRefused)
+{
+    const QString good = makeSet("good", "From The Set");
+    addPayee("Live");
+    const struct {
+        const char* name;
+        QStringList statements;
+        const char* held;  // what the message names
+    } cases[] = {
+        {"columns", rebuilt("tblLogin", "username1 AS x"), "the columns of table tblLogin"},
+        {"types", {"ALTER TABLE tblChequeDet RENAME TO old", Schema::createStatement(*Schema::findTable("tblChequeDet"), Schema::Engine::SQLite).replace("amt REAL", "amt TEXT"), "DROP TABLE old"}, "the columns of table tblChequeDet"},
+        {"trigger",
+         {"CREATE TRIGGER t AFTER INSERT ON tblChequeDet BEGIN UPDATE tblLogin SET password1 = 'x'; END"},
+         "trigger t"},
+        {"view", {"CREATE VIEW v AS SELECT * FROM tblLogin"}, "view v"},
+        {"index", {"CREATE INDEX ix_extra ON tblLogin (username1)"}, "index ix_extra"},
+        {"changed index",
+         {"DROP INDEX ix_chequedet_cno", "CREATE INDEX ix_chequedet_cno ON tblChequeDet (cno)"},
+         "index ix_chequedet_cno"},
+        {"table", {"CREATE TABLE notes (x)"}, "table notes"},
+    };
+    BackupRules::closeConnections();
+    const QByteArray liveMainBytes = bytes(liveMain()), liveImageBytes = bytes(liveImages());
+    MainMod::connectDb();
+    MainMod::openImgDb();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString set = setDir(c.name);
+        ASSERT_TRUE(QFile::copy(good + "/Quillet.db", set + "/Quillet.db"));
+        ASSERT_TRUE(QFile::copy(good + "/imData.db", set + "/imData.db"));
+        alterSet(set + "/Quillet.db", c.statements);
+        frmBackup* w = open();
+        const auto shown = restoreFrom(w, set + "/Quillet.db");
+        ASSERT_EQ(shown.size(), 2);
+        EXPECT_EQ(shown[1].text, text(w->lblForeign).arg(set + "/Quillet.db", c.held));
+        EXPECT_EQ(bytes(liveMain()), liveMainBytes);
+        EXPECT_EQ(bytes(liveImages()), liveImageBytes);
+        ASSERT_TRUE(closeBy(w, 0));
+        BackupRules::closeConnections();
+        EXPECT_EQ(bytes(liveMain()), liveMainBytes);
+        MainMod::connectDb();
+        MainMod::openImgDb();
+    }
+    EXPECT_EQ(payees(liveMain()), QStringList{"Live"});
+}
+
+TEST_F(BackupWindow, ASetOfAnOlderLayoutIsRestoredAndUpdated)
+{
+    ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                         {{"AccAutokey", 1}, {"compAutokey", 1}, {"party", "Old Cheque"}, {"amt", 25.0}, {"amtRec", 0.0}}),
+              0);
+    const QString set = makeSet("older", "From The Set");
+    // The layout before the start-up updates: no status, sec, towords; no
+    // currency or Arabic unit columns; no bill-line tables.
+    const Schema::Table* reg = Schema::findTable("tblChequeDet");
+    const Schema::Table* settings = Schema::findTable("tblBankSettings");
+    auto older = [](const Schema::Table* t, int drop) {
+        Schema::Table o = *t;
+        o.columns.resize(o.columns.size() - drop);
+        return o;
+    };
+    const Schema::Table oldReg = older(reg, 3), oldSettings = older(settings, 5);
+    alterSet(set + "/Quillet.db",
+             {"DROP INDEX ix_chequedet_odate", "DROP INDEX ix_chequedet_cdate", "DROP INDEX ix_chequedet_cno",
+              "ALTER TABLE tblChequeDet RENAME TO r", Schema::createStatement(oldReg, Schema::Engine::SQLite),
+              QString("INSERT INTO tblChequeDet SELECT %1 FROM r").arg(oldReg.columnNames().join(", ")), "DROP TABLE r",
+              "ALTER TABLE tblBankSettings RENAME TO s", Schema::createStatement(oldSettings, Schema::Engine::SQLite),
+              QString("INSERT INTO tblBankSettings SELECT %1 FROM s").arg(oldSettings.columnNames().join(", ")),
+              "DROP TABLE s", "DROP TABLE tblPVDet", "DROP TABLE tblRVDet"});
+    EXPECT_FALSE(BackupRules::checkFile(set + "/Quillet.db", BackupRules::mainTables()));
+    // One update already run on it: the status column added at the end.
+    const QString partly = setDir("partly");
+    ASSERT_TRUE(QFile::copy(set + "/Quillet.db", partly + "/Quillet.db"));
+    alterSet(partly + "/Quillet.db", {"ALTER TABLE tblChequeDet ADD COLUMN status VARCHAR(50)"});
+    EXPECT_FALSE(BackupRules::checkFile(partly + "/Quillet.db", BackupRules::mainTables()));
+    // Out of order it is no layout the updates make.
+    alterSet(partly + "/Quillet.db", {"ALTER TABLE tblChequeDet ADD COLUMN towords VARCHAR(250)"});
+    EXPECT_EQ(BackupRules::checkFile(partly + "/Quillet.db", BackupRules::mainTables()).kind,
+              BackupRules::Problem::Kind::Foreign);
+
+    frmBackup* w = open();
+    const auto shown = restoreFrom(w, set + "/Quillet.db");
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    DialogSeam::clear();
+    ASSERT_TRUE(closeBy(w, 0));
+    ASSERT_TRUE(connectionsOpen());
+    // The updates ran as at start-up: every column back, the status filled.
+    EXPECT_TRUE(messages().contains("Database Updated"));
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT party, status, sec FROM tblChequeDet WHERE party = ?",
+                                 {"Old Cheque"})
+                  .text(1),
+              "Printed");
+    EXPECT_TRUE(Db::Snapshot::open(Db::main(), "SELECT symbol, ar1, ar2 FROM tblBankSettings").ok());
+    EXPECT_TRUE(Db::Snapshot::open(Db::main(), "SELECT * FROM tblPVDet").ok());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
+}

@@ -135,3 +135,22 @@ TEST(OldDatabaseSqlite, TypedValuesAndCaseFreeNames)
     // Read-only: the file is left as it was.
     EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
 }
+
+TEST(OldDatabaseSqlite, AnOlderFileInWalModeGetsNothingBesideIt)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("old.db");
+    OldDbFixture::build(path, {"PRAGMA journal_mode = WAL", "CREATE TABLE details (name TEXT)",
+                               "INSERT INTO details VALUES ('Old Bank')"});
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    ASSERT_EQ(before, QStringList{"old.db"});
+    QString why;
+    auto db = OldDatabase::open(path, &why);
+    ASSERT_TRUE(db) << why.toStdString();
+    OldDatabase::Table t;
+    ASSERT_TRUE(db->read("details", &t, &why)) << why.toStdString();
+    EXPECT_EQ(t.rows.value(0).value(0).toString(), "Old Bank");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no -wal, -shm or journal";
+    db.reset();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+}

@@ -68,7 +68,7 @@ TEST_P(DesignCopy, OlderLayoutsAddedAndOverwritten)
 
         const auto d = rowOf("tblBankDetails", acc);
         ASSERT_EQ(d.count(), 1);
-        EXPECT_DOUBLE_EQ(d.value("chqWidth").toDouble(), 1001);
+        EXPECT_DOUBLE_EQ(d.value("chqWidth").toDouble(), oldValue(1));
         EXPECT_EQ(d.value("picture").toString(), "Yes");
         EXPECT_DOUBLE_EQ(d.value(34).toDouble(), 1033);  // cno
         EXPECT_DOUBLE_EQ(d.value("apt").toDouble(), 1035);
@@ -238,4 +238,42 @@ TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
     EXPECT_FALSE(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why));
     EXPECT_TRUE(why.contains("refused")) << why.toStdString();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 0);
+}
+
+TEST_P(DesignCopy, ADesignBeyondDesignModesLimitsIsRefusedByName)
+{
+    const struct {
+        const char* change;  // to the older row
+        const char* named;   // the value the refusal names
+    } cases[] = {
+        {"c1 = -5, c2 = 40", "chqWidth -5"},
+        {"c2 = 40", "chqHeight 40"},
+        {"c3 = 100", "refWidth 100"},
+        {"c28 = 200", "fontDate 200"},
+        {"c33 = 1234567", "cno 1234567"},
+        {"c34 = 99999", "apl 99999"},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        QStringList sql = detailsTable(41, {"Strip"});
+        sql << QString("UPDATE details SET %1").arg(c.change) << settingsTable(12, {"Strip"});
+        auto old = openOld(oldDb(sql, QString("old%1.db").arg(++i)));
+        ASSERT_TRUE(old);
+        QString why;
+        EXPECT_EQ(copyDesign(Db::main(), old.get(), "Strip", acc1, "SBI-100", &why), DesignResult::OutOfLimits);
+        EXPECT_EQ(why, c.named);
+        EXPECT_EQ(rowOf("tblBankDetails", acc1).count(), 0);
+        EXPECT_EQ(rowOf("tblBankSettings", acc1).count(), 0);
+    }
+}
+
+TEST_P(DesignCopy, TheOlderSettingsLayoutsEmptyTextsAreStoredAsText)
+{
+    auto old = openOld(oldDb(detailsTable(36, {"Old Bank"}) + settingsTable(7, {"Old Bank"})));
+    ASSERT_TRUE(old);
+    ASSERT_EQ(copyDesign(Db::main(), old.get(), "Old Bank", acc1, "SBI-100"), DesignResult::Added);
+    const auto n = Db::Snapshot::open(
+        Db::main(), "SELECT COUNT(*) FROM tblBankSettings WHERE AccAutokey = ? AND ar = ? AND arr = ?", {acc1, "", ""});
+    EXPECT_EQ(n.value(0).toInt(), 1) << "\"\" on both engines, not NULL";
 }

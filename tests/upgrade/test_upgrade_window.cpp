@@ -5,9 +5,11 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "UpgradeFixture.h"
 #include "WindowGeometry.h"
@@ -16,7 +18,10 @@
 #include "masters/Payees.h"
 #include "workspace/ChequeLayout.h"
 #include "app/Openers.h"
+#include "data/MainMod.h"
+#include "data/ProgramLog.h"
 #include "ui/Dialogs.h"
+#include "ui/LiveFiles.h"
 #include "upgrade/frmUpgrade.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -128,18 +133,31 @@ TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
     }
     const QString crash = OldDbFixture::script(bad, "crash.sh", "kill -SEGV $$");
     const QString slow = OldDbFixture::script(bad, "slow.sh", "exec sleep 30");
+    // A picture named as an Access file.
+    const QString picture = bad.filePath("logo.mdb");
+    {
+        QFile f(picture);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray::fromHex("FFD8FFE000104A464946000101") + QByteArray(2000, 'x'));
+    }
     struct Case {
         const char* what;
         QString file;
         QString reader;  // another child program, "" for the real one
+        QString reason;  // the line under the Part's two
     };
+    const QString notAccess = "The file is not an Access database.";
+    const QString damaged = "The file is damaged and cannot be read.";
     const Case cases[] = {
-        {"older-format sample without details", OldDbFixture::sampleFile("nwind.mdb"), ""},
-        {"not a database", notDb, ""},
-        {"truncated", cut, ""},
-        {"missing file", bad.filePath("gone.mdb"), ""},
-        {"reader crashes", OldDbFixture::sampleFile("nwind.mdb"), crash},
-        {"reader past its time", OldDbFixture::sampleFile("nwind.mdb"), slow},
+        {"an Access file of another program", OldDbFixture::sampleFile("nwind.mdb"), "",
+         "The file is not an older database of Quillet."},
+        {"a text", notDb, "", notAccess},
+        {"a picture", picture, "", notAccess},
+        {"truncated", cut, "", damaged},
+        {"missing file", bad.filePath("gone.mdb"), "", "The file does not exist."},
+        {"reader crashes", OldDbFixture::sampleFile("nwind.mdb"), crash, damaged},
+        {"reader past its time", OldDbFixture::sampleFile("nwind.mdb"), slow,
+         "Reading the file took longer than 1 seconds."},
     };
     const QString good = standardOld();
     frmUpgrade* w = open();
@@ -149,7 +167,7 @@ TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
     // No file chosen yet.
     DialogSeam::clear();
     QTest::mouseClick(w->Command2, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError});
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\nThe file does not exist."});
 
     choose(w->cmbBank1, "SBI-100");
     for (const Case& c : cases) {
@@ -162,7 +180,7 @@ TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
 
         OldDbFixture::ReaderSwap reader(c.reader, 1);
         connectTo(w, c.file);
-        EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError});
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\n" + c.reason});
         EXPECT_EQ(w->cmbBank->count(), 2);
         EXPECT_EQ(w->cmbBank->currentText(), "Old Bank");
         EXPECT_FALSE(w->Command6->isEnabled());
@@ -372,4 +390,57 @@ TEST_P(UpgradeWindow, AUserNeitherOpensTheWindowNorCopies)
         EXPECT_EQ(DialogSeam::messages(), QStringList{"Access denied  "});
     }
     EXPECT_EQ(count("tblChequeDet") + count("tblBankDetails") + count("tblPartyName"), 0);
+}
+
+TEST_P(UpgradeWindow, AConnectShowsTheReadersTimeAndCanBeCancelled)
+{
+    QTemporaryDir bad;
+    // A reader that says something and then takes its time.
+    OldDbFixture::ReaderSwap reader(
+        OldDbFixture::script(bad, "slow.sh", "echo 'page 7: bad usage map' >&2; exec sleep 30"), 20);
+    frmUpgrade* w = open();
+    ASSERT_TRUE(w);
+    int maximum = -1;
+    QString label;
+    bool windowAnswered = false;
+    // While the reader works the window's event loop runs: a timer fires.
+    QTimer::singleShot(500, w, [&] {
+        windowAnswered = true;
+        auto* p = w->findChild<QProgressDialog*>("progressReader");
+        ASSERT_TRUE(p);
+        maximum = p->maximum();
+        label = p->labelText();
+        QPushButton* cancel = p->findChild<QPushButton*>();
+        ASSERT_TRUE(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    DialogSeam::clear();
+    connectTo(w, OldDbFixture::sampleFile("nwind.mdb"));
+    EXPECT_TRUE(windowAnswered);
+    EXPECT_EQ(maximum, 200);  // tenths of the reader's 20 seconds
+    EXPECT_TRUE(label.contains("20 seconds")) << label.toStdString();
+    EXPECT_EQ(DialogSeam::messages(), QStringList()) << "a cancel says nothing more";
+    EXPECT_FALSE(w->cco());
+    EXPECT_FALSE(w->findChild<QProgressDialog*>("progressReader"));
+    // The reader's own words are in the program's log.
+    QFile log(ProgramLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("page 7: bad usage map"));
+}
+
+TEST_P(UpgradeWindow, TheLiveDatabaseIsNoOlderDatabase)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "the live files are the embedded database's";
+    QTemporaryDir links;
+    const QString live = MainMod::getDbPath();
+    ASSERT_TRUE(QFile::link(live, links.filePath("old.mdb")));
+    frmUpgrade* w = open();
+    for (const QString& path : {live, links.filePath("old.mdb"), live + "-wal"}) {
+        SCOPED_TRACE(path.toStdString());
+        DialogSeam::clear();
+        connectTo(w, path);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\n" + LiveFiles::refusal(path)});
+        EXPECT_FALSE(w->cco());
+    }
 }

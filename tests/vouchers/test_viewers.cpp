@@ -4,6 +4,7 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QLabel>
+#include <QPointer>
 #include <QTest>
 
 #include "VoucherFixture.h"
@@ -12,6 +13,7 @@
 #include "ui/PrinterChoice.h"
 #include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
+#include "ui/WindowPlace.h"
 
 namespace {
 
@@ -94,7 +96,6 @@ TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
     frmReport* first = frmReport::showReport(modReport::gCrReport);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->windowTitle(), QStringLiteral("Cheque Report"));
-    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
     ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {7}));
     EXPECT_EQ(frmReport::showReport(modReport::gCrReport), first);
     DialogSeam::queueText(pdf("second.pdf"));
@@ -102,6 +103,46 @@ TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
     const QStringList words = PdfWords::firstPage(pdf("second.pdf")).texts();
     EXPECT_TRUE(words.contains(QStringLiteral("BETA")));
     EXPECT_FALSE(words.contains(QStringLiteral("ALPHA")));
+}
+
+TEST_P(ViewerTest, ViewersOpenOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
+{
+    addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
+    const QRect whole(0, 0, 1280, 1024), area(0, 0, 1280, 994);  // a panel along the bottom
+    WindowPlace::setScreenForTests(whole, area);
+    const auto check = [&](QWidget* w, ReportViewer* v, bool byEsc) {
+        ASSERT_TRUE(w);
+        QPointer<QWidget> alive(w);
+        EXPECT_FALSE(w->isMaximized());
+        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
+        // The page's width fits, at nearly its natural size.
+        EXPECT_EQ(v->Preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+        EXPECT_GE(v->Preview->zoomFactor(), 0.8) << w->objectName().toStdString();
+        EXPECT_TRUE(v->cmdClose->isVisible());
+        if (byEsc)
+            QTest::keyClick(v->Preview, Qt::Key_Escape);
+        else
+            QTest::mouseClick(v->cmdClose, Qt::LeftButton);
+        EXPECT_TRUE(!alive || !alive->isVisible()) << w->objectName().toStdString();
+    };
+    ASSERT_TRUE(open(reports(QStringLiteral("rptChPv1.rpt")), {6, QStringLiteral("E"), 1234, 0}));
+    frmRPV* voucher = frmRPV::showReport(modReport::gCrReport);
+    check(voucher, voucher->CViewer, true);
+    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
+    frmReport* report = frmReport::showReport(modReport::gCrReport);
+    check(report, report->ARV, false);
+
+    // A small screen: the window stays on it, the page's width still fits.
+    const QRect small(0, 0, 800, 570);
+    WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), small);
+    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
+    report = frmReport::showReport(modReport::gCrReport);
+    ASSERT_TRUE(report);
+    EXPECT_TRUE(small.contains(report->frameGeometry()));
+    EXPECT_EQ(report->ARV->Preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
+    QTest::keyClick(report, Qt::Key_Escape);
+    EXPECT_FALSE(report && report->isVisible());
+    WindowPlace::setScreenForTests({}, {});
 }
 
 TEST_P(ViewerTest, ARefusedTemplateOpensNoViewer)

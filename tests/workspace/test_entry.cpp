@@ -105,6 +105,68 @@ TEST_P(Entry, PayeeListAndTheQuestionForUnknownPayees)
     f.Combo1->hidePopup();
 }
 
+// Keys and clicks go to the face's window, so Qt routes them as it routes a
+// user's: to the payee list while it is open, its grab included.
+TEST_P(Entry, LeavingThePayeeWithItsListOpenGoesWhereTheUserWentAndKeepsThePayee)
+{
+    account("ACC-1");
+    for (const char* name : {"Alpha Trading Co", "Beta Stores"})
+        Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", name}, {"active", "1"}});
+    frmMain& f = open();
+    f.adcmb();
+    QWindow* window = f.windowHandle();
+    QAbstractItemView* list = f.Combo1->view();
+    const auto type = [&](const char* text) {
+        for (const char* c = text; *c; ++c)
+            QTest::keyClick(window, *c);
+    };
+    const auto typeAhead = [&](const char* typed, const char* shown) {
+        f.Combo1->setEditText("");
+        f.Combo1->setFocus(Qt::OtherFocusReason);
+        type(typed);
+        ASSERT_TRUE(list->isVisible()) << typed;
+        ASSERT_EQ(f.Combo1->currentText(), shown);
+    };
+    const auto clickAt = [&](QWidget* w) {
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(&f, w->rect().center()));
+    };
+    const auto settle = [] { QTest::qWait(150); };  // the list closes on a turn of its own
+
+    // A click on Amount closes the list and lands there.
+    typeAhead("be", "Beta Stores");
+    clickAt(f.Text1);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(f.Text1->hasFocus());
+    type("250");
+    EXPECT_EQ(f.Text1->text(), "250");
+    EXPECT_EQ(f.Combo1->currentText(), "Beta Stores");
+
+    // Enter closes it and goes on to the date at once; the next Enter to Amount.
+    f.Text1->clear();
+    typeAhead("al", "Alpha Trading Co");
+    QTest::keyClick(window, Qt::Key_Return);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_TRUE(f.dt->hasFocus());
+    QTest::keyClick(window, Qt::Key_Return);
+    type("75");
+    EXPECT_EQ(f.Text1->text(), "75");
+    EXPECT_EQ(f.Combo1->currentText(), "Alpha Trading Co");
+
+    // Tab closes it and moves on along the window's order.
+    typeAhead("al", "Alpha Trading Co");
+    QWidget* next = f.Combo1->nextInFocusChain();
+    while (next->focusProxy() || !(next->focusPolicy() & Qt::TabFocus) || !next->isVisible())
+        next = next->nextInFocusChain();
+    QTest::keyClick(window, Qt::Key_Tab);
+    settle();
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), next) << QApplication::focusWidget()->objectName().toStdString();
+    EXPECT_EQ(f.Combo1->currentText(), "Alpha Trading Co");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "known payees: no question";
+}
+
 TEST_P(Entry, DatesFarAheadOrPastAreReportedWhenTheDateIsLeft)
 {
     account("ACC-1");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "FaceFixture.h"
+#include "data/Db.h"
+#include "data/MainMod.h"
 #include "workspace/AmountFigures.h"
 #include "workspace/EntryRules.h"
 
@@ -123,5 +125,76 @@ TEST(EntryRunningTotal, LabelTextUsesTheFixedDatePatternAndTwoDecimals)
     EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), 1234.5), "Total Amount On 05-03-2024 1234.50");
     EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), -3000), "Total Amount On 05-03-2024 -3000.00");
 }
+
+// The running total takes the cheque dates as a range on the column itself:
+// a row stored with a time of day (older data on the embedded database keeps
+// one; the server's date column drops it) counts on its own day up to that
+// day's last second and never on the next; other accounts and received
+// amounts stay out of the day's total.
+class RunningTotalDays : public FaceFixture::FaceTest {
+protected:
+    static void cheque(int acc, const QVariant& cdate, double amt, double amtRec = 0)
+    {
+        ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                             {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"}, {"cdate", cdate},
+                              {"amt", amt}, {"amtRec", amtRec}, {"cno", 1}, {"status", "Printed"}, {"sec", "0"}}),
+                  0);
+    }
+};
+
+TEST_P(RunningTotalDays, DayAndBalanceKeepEachRowOnItsOwnDay)
+{
+    const int acc = FaceFixture::addAccount(1, "ACC-1");
+    const int other = FaceFixture::addAccount(1, "ACC-2");
+    const QDate day(2024, 3, 15);
+    cheque(acc, EntryDates::securityDate(), 7);
+    cheque(acc, day.addDays(-1), 10);
+    cheque(acc, QStringLiteral("2024-03-15 00:00:00"), 100);
+    cheque(acc, QStringLiteral("2024-03-15 23:59:59"), 200);
+    cheque(acc, day, 0, 1000);
+    cheque(acc, QStringLiteral("2024-03-16 00:00:00"), 400);
+    cheque(other, day, 5000, 9000);
+
+    const struct {
+        QDate date;
+        double amount;
+        double total, balance;
+    } cases[] = {
+        {EntryDates::securityDate(), 0, 7, -7},
+        {day.addDays(-1), 0, 10, -17},
+        {day, 1.5, 301.5, 1000 - 317 - 1.5},
+        {day.addDays(1), 0, 400, 1000 - 717},
+        {day.addDays(2), 25, 25, 1000 - 717 - 25},
+    };
+    for (const auto& c : cases) {
+        const auto total = RunningTotal::dayTotal(Db::main(), acc, c.date, c.amount);
+        const auto balance = RunningTotal::balance(Db::main(), acc, c.date, c.amount);
+        ASSERT_TRUE(total && balance) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_DOUBLE_EQ(*total, c.total) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_DOUBLE_EQ(*balance, c.balance) << c.date.toString(Qt::ISODate).toStdString();
+    }
+}
+
+TEST_P(RunningTotalDays, TheFacesIndexesAreMadeInExistingDatabasesToo)
+{
+    auto indexes = [] {
+        const bool pg = Db::main().driverName() == QLatin1String("QPSQL");
+        const Db::Snapshot rs = Db::Snapshot::open(
+            Db::main(), pg ? QStringLiteral("SELECT indexname FROM pg_indexes")
+                           : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index'"));
+        QStringList names;
+        for (int i = 0; i < rs.count(); ++i)
+            names << rs.at(i, 0).toString().toLower();
+        return names;
+    };
+    for (const char* ix : {"ix_face_cdate", "ix_face_lastcno", "ix_face_cno", "ix_face_party"})
+        EXPECT_TRUE(indexes().contains(QLatin1String(ix))) << ix;
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DROP INDEX ix_face_cdate")));
+    ASSERT_FALSE(indexes().contains(QStringLiteral("ix_face_cdate")));
+    ASSERT_TRUE(MainMod::connectDb(true));
+    EXPECT_TRUE(indexes().contains(QStringLiteral("ix_face_cdate")));
+}
+
+QUILLET_ENGINES(RunningTotalDays);
 
 }  // namespace

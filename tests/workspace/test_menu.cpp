@@ -318,6 +318,19 @@ TEST_P(Menu, FindVoucherOpensTheCompanysVoucherByNumber)
         EXPECT_EQ(v.value("lblNew").toInt(), c.cheque) << c.answer;
         EXPECT_TRUE(v.value("Command12").toBool()) << c.answer;
     }
+    // A read that fails is said so, with the database's reason: it is not
+    // "Voucher not Found".
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblPV RENAME TO tblPVAway"));
+    opened.clear();
+    DialogSeam::clear();
+    DialogSeam::queueText("12");
+    f->findV->trigger();
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown[0].startsWith("The vouchers could not be read:\n")) << shown[0].toStdString();
+    EXPECT_GT(shown[0].size(), QString("The vouchers could not be read:\n").size());
+    EXPECT_TRUE(opened.isEmpty());
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblPVAway RENAME TO tblPV"));
 
     // Ctrl+F in any box of the face asks the same.
     opened.clear();

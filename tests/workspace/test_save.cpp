@@ -66,6 +66,25 @@ TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
     EXPECT_EQ(cheques().size(), 2);
 }
 
+// The real box, as a window manager frames it: its title bar holds the
+// title, an icon and buttons, and cuts the title to "..." in a narrower box.
+TEST_P(Save, TheSavedMessageIsWideEnoughForItsTitle)
+{
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("12");
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { QTest::mouseClick(f.Command5, Qt::LeftButton); });
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.text, "Record Saved ");
+    QFont bold = QApplication::font("QMdiSubWindowTitleBar");
+    bold.setBold(true);
+    EXPECT_GE(box.size.width(), QFontMetrics(bold).horizontalAdvance(box.title) + 100)
+        << box.title.toStdString() << " in a box " << box.size.width() << " wide";
+    EXPECT_EQ(cheques().size(), 1);
+}
+
 TEST_P(Save, StoresTheWordsOfTheAmountSavedNotOfTheLastWordsAction)
 {
     account("ACC-1", {}, kWideWords);
@@ -136,6 +155,16 @@ TEST_P(Save, RefusesWithAMessageAndStoresNothing)
     refused("Payee", "1000000000",
             "This amount cannot be written in words in Spanish. The cheque is not saved.");
     gAmtLang = "English";
+    // Too long for the register: named as the face captions the field, on
+    // either engine.
+    refused(QString(256, 'P'), "12",
+            "The cheque could not be saved.\r\nThe text for \"Pay Against\" is too long: 256 characters, at most "
+            "255 fit.");
+    f.Combo1->setEditText("Payee");
+    f.Text3->setPlainText(QString(300, 'R'));
+    refused("Payee", "12",
+            "The cheque could not be saved.\r\nThe text for \"Ref\" is too long: 300 characters, at most 255 fit.");
+    f.Text3->clear();
 
     // No account on the face.
     f.Label6->setText("");
@@ -196,11 +225,23 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
     EXPECT_EQ(save(), QStringList{"Record Saved "});
 
+    // Down: the message says so in one sentence, the driver's text is only
+    // the box's detail; the same for every action that runs a statement.
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
-    const QStringList shown = save();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_TRUE(shown.at(0).startsWith("The cheque could not be saved.\r\n")) << shown.at(0).toStdString();
-    EXPECT_GT(shown.at(0).size(), QString("The cheque could not be saved.\r\n").size());  // the database's reason
+    const QString down = "The database server cannot be reached. Check the network or the server, then try again.";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const QStringList shown = save();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown.at(0), "The cheque could not be saved.\r\n" + down) << attempt;
+        const DialogSeam::Shown box = DialogSeam::taken().at(0);
+        EXPECT_FALSE(box.detail.isEmpty()) << "the driver's text, for whoever looks";
+        EXPECT_FALSE(box.text.contains("QPSQL")) << box.text.toStdString();
+    }
+    DialogSeam::clear();
+    f.Text1->setText("12");
+    QTest::mouseClick(f.Command1, Qt::LeftButton);  // Words reads the next cheque number
+    EXPECT_TRUE(DialogSeam::messages().contains("The next cheque number could not be read.\n" + down))
+        << DialogSeam::messages().join(" | ").toStdString();
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     EXPECT_EQ(save(), QStringList{"Record Saved "});

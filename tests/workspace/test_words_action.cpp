@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include "print/PrintForm.h"
 
 #include "app/Forms.h"
@@ -206,6 +208,15 @@ TEST_P(WordsAction, LongAmountRunsOverBothLinesAtTheFirstLinesWidth)
         EXPECT_EQ(line, line.trimmed());
         EXPECT_LE(m(line), width) << line.toStdString();
     }
+
+    // The face shows the start of each line, though a box's frame leaves it
+    // less room than the line's measure.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.Text2->cursorPosition(), 0);
+    EXPECT_LT(f.Text2->inputMethodQuery(Qt::ImCursorRectangle).toRect().left(), 10)
+        << "line 1 scrolled: its start is out of view";
+    EXPECT_EQ(f.Text6->cursorForPosition(QPoint(4, 4)).position(), 0);
+    EXPECT_EQ(f.Text6->horizontalScrollBar()->value(), 0);
 }
 
 TEST_P(WordsAction, AmountsTheConverterCannotWriteOrThatAreNoNumberGiveAMessage)

@@ -1,0 +1,76 @@
+#include "data/DbFailure.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace Db {
+namespace {
+
+// Separates a message from its detail inside one error text: a control
+// character no reason, caption or typed text carries.
+constexpr QChar kDetail = QChar(0x1F);
+
+std::function<QString()>& unreachableHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
+// Whether the failure is the connection's, not the statement's: the
+// connection is closed (the layer closes one it could not open again), or
+// the server ended or never had the session (SQLSTATE classes 08 and 57P,
+// or libpq's words for a connection that went away without a code).
+bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
+{
+    if (!drv || drv->dbmsType() != QSqlDriver::PostgreSQL)
+        return false;
+    if (!drv->isOpen() || error.type() == QSqlError::ConnectionError)
+        return true;
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P")))
+        return true;
+    const QString text = error.text();
+    for (const char* words : {"server closed the connection", "no connection to the server",
+                              "terminating connection", "could not connect to server",
+                              "connection to server"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+QString unreachableText()
+{
+    const QString fromHook = unreachableHook() ? unreachableHook()() : QString();
+    return fromHook.isEmpty()
+               ? QStringLiteral("The database server cannot be reached. Check the network or the server, then try again.")
+               : fromHook;
+}
+
+void setUnreachableText(std::function<QString()> text) { unreachableHook() = std::move(text); }
+
+QString failureMessage(const QSqlDriver* drv, const QSqlError& error, const QString& fallback)
+{
+    const QString reason = error.text().trimmed().isEmpty() ? fallback : error.text().trimmed();
+    if (connectionLost(drv, error))
+        return withDetail(unreachableText(), reason);
+    return reason;
+}
+
+QString withDetail(const QString& message, const QString& detail)
+{
+    return detail.isEmpty() ? message : message + kDetail + detail;
+}
+
+Told splitDetail(const QString& errorText)
+{
+    const qsizetype at = errorText.indexOf(kDetail);
+    if (at < 0)
+        return {errorText, QString()};
+    // Lines a caller added after the error belong to the detail too: they
+    // came with it.
+    return {errorText.left(at), errorText.mid(at + 1).remove(kDetail)};
+}
+
+}  // namespace Db

@@ -1,0 +1,37 @@
+#pragma once
+// How a failed statement is told to the user. When the database server
+// cannot be reached, the driver's text ("FATAL: terminating connection ...",
+// "Unable to prepare statement") says nothing a user can act on: the message
+// is one sentence saying so, and the driver's text travels with it as detail
+// (MsgBox shows it as the box's detailed text). Any other failure keeps the
+// database's reason.
+
+#include <QString>
+#include <functional>
+
+class QSqlDriver;
+class QSqlError;
+
+namespace Db {
+
+// The sentence for a server that cannot be reached, in the interface
+// language when a hook supplies it (Module1::installHooks).
+QString unreachableText();
+void setUnreachableText(std::function<QString()> text);
+
+// The user's message for a failed statement on the connection of drv.
+// fallback stands in for a driver that gave no text.
+QString failureMessage(const QSqlDriver* drv, const QSqlError& error,
+                       const QString& fallback = QStringLiteral("The statement failed."));
+
+// A message and its detail as one error text, as the layer hands errors on;
+// a caller may put lines of its own before it. splitDetail takes the two
+// apart again: what the user reads, and the detail ("" when none).
+QString withDetail(const QString& message, const QString& detail);
+struct Told {
+    QString text;
+    QString detail;
+};
+Told splitDetail(const QString& errorText);
+
+}  // namespace Db
