@@ -1,8 +1,10 @@
 #include "batch/BatchStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -46,6 +48,27 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         read << *r;
     }
     const bool issued = kind == Kind::Issued;
+    Db::Transaction tx(db);
+    if (!tx.ok()) {
+        out.error = tx.error();
+        return out;
+    }
+    if (issued) {
+        QList<qint64> numbers;
+        for (const ReadRow& r : read)
+            numbers << r.cno;
+        if (!NumberedCheque::lock(db, target.accountKey, &out.error))
+            return out;
+        const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, &out.error);
+        if (!taken)
+            return out;
+        if (!taken->isEmpty()) {
+            out.taken = *taken;
+            out.offered = NumberedCheque::nextFreeRun(db, target.accountKey, *std::min_element(numbers.begin(), numbers.end()),
+                                                      numbers.size(), &out.error);
+            return out;
+        }
+    }
     Db::BatchInsert batch(db, QStringLiteral("tblChequeDet"),
                           {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
                            QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
@@ -59,7 +82,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                    issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
                    QStringLiteral("0")});
     }
-    out.ok = batch.commit(&out.error);
+    out.ok = batch.commit(&out.error) && tx.commit(&out.error);
     return out;
 }
 

@@ -26,11 +26,16 @@ struct Outcome {
     bool ok = false;
     int badRow = 0;   // the first row (from 1) that cannot be read; 0 when none
     QString error;    // the database's reason when the write failed
+    QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
+    qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
 };
 
 // Reads every row first (dates day first, the cheque number as a whole
 // number, the amount as a number); a row that cannot be read stores nothing.
-// Then one transaction: a failure keeps nothing.
+// Then one transaction: a failure keeps nothing. Issued rows take the
+// account's numbers: checked inside that transaction under the account's
+// number lock, so when another desk holds any of them, nothing is stored.
+// Received rows carry the drawers' numbers and are not checked.
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
 
 // --- saved batches (tblbatchmain) ---

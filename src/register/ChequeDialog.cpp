@@ -243,6 +243,7 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
         return false;
     case Register::WriteResult::NotFound:
     case Register::WriteResult::Failed:
+    case Register::WriteResult::Taken:  // asked about by the dialog before it gets here
         // The row may have been deleted meanwhile: say so, keep what was typed.
         MsgBox(error.isEmpty() ? QStringLiteral("The cheque is no longer in the register.") : error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);

@@ -336,8 +336,16 @@ bool frmPVCh::cmd_Click()
     e.being = txtBeing->text();
     e.lines = grid->lines();
     const bool isNew = chequeKey() == 0;
-    const ChequeVoucher::Outcome o =
-        ChequeVoucher::save(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e);
+    const QString question = message("lblTaken", "The cheque number %1 is already recorded for this account. "
+                                                  "Record this cheque as %2?");
+    const ChequeVoucher::Outcome o = ChequeVoucher::saveAsking(
+        Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, [this, question](qint64 taken, qint64 offered) {
+            return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Question, QString(), this) == QMessageBox::Yes;
+        });
+    // The number the cheque was offered and took.
+    if (e.chequeNo != lblCNo->text())
+        lblCNo->setText(e.chequeNo);
     QString text;
     switch (o.result) {
     case ChequeVoucher::Result::Saved:
@@ -364,6 +372,7 @@ bool frmPVCh::cmd_Click()
     case ChequeVoucher::Result::NotFound:
         text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");
         break;
+    case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
         text = message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
                    .arg(o.detail);

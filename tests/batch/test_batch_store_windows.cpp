@@ -129,6 +129,31 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
+// Another desk records one of the batch's numbers after the rows were made
+// and before "Just Add To PDC": nothing is stored, the message names the
+// taken numbers, and the starting-number box offers the first free start.
+TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
+{
+    frmBPrint& w = batch();
+    generate(w, "1000", "3");
+    const Batch::Rows before = w.model->rows();
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 51, &why))
+        << why.toStdString();
+    press(w.Command6);
+    const QString taken = w.findChild<QLabel*>("lblTakenNumbers")->text();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), taken.arg("000051", "000052")}));
+    EXPECT_EQ(w.txtCno->text(), "000052");
+    EXPECT_EQ(w.model->rows(), before);
+    EXPECT_EQ(Reader::cheques().size(), 1);  // the other desk's alone
+
+    // Made again from the offered start, the batch is stored.
+    generate(w, "1000", "3", QDate(2024, 8, 31), w.txtCno->text());
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(Reader::cheques().size(), 4);
+}
+
 TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAccount)
 {
     frmBPrint& w = batch();

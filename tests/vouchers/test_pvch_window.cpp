@@ -360,4 +360,63 @@ TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 12"), 1);
 }
 
+// Another desk records the window's cheque number after the window read it
+// and before Save: the check inside Save's transaction offers the next free
+// number (Yes takes it, No keeps the number knowingly), for a new cheque and
+// for a rewrite to another number.
+TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
+{
+    const auto otherDesk = [this](int cno) {
+        QString why;
+        ASSERT_TRUE(TestSupport::otherDeskRecords(two, cno, &why))
+            << why.toStdString();
+    };
+    const QString question = "The cheque number %1 is already recorded for this account. Record this cheque as %2?";
+    const auto fill = [this](frmPVCh* w) {
+        w->lblBank->setEditText(QStringLiteral("HSB-1"));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, "B1\t\tRent\t10\r\n");
+    };
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    fill(w);
+    ASSERT_EQ(w->lblCNo->text(), "000001");
+    otherDesk(1);
+    otherDesk(2);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 1, 3)});
+    const int first = w->lblRef->text().toInt();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(w->lblCNo->text(), "000003");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 3 AND CAutokey = ?", {first}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE cno = '000003' AND chkAutokey = ?", {first}), 1);
+    w->close();
+
+    w = open();
+    ASSERT_TRUE(w);
+    fill(w);
+    ASSERT_EQ(w->lblCNo->text(), "000004");
+    otherDesk(4);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 4, 5)});
+    EXPECT_EQ(w->lblCNo->text(), "000004");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 4"), 2);  // kept knowingly
+    w->close();
+
+    // The first cheque rewritten to the other desk's number 2.
+    w = open({{"lblRef", first}, {"lblNew", first}, {"Command12", true}});
+    ASSERT_TRUE(w);
+    w->lblCNo->setText(QStringLiteral("000002"));
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 2, 5)});
+    EXPECT_EQ(count("SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {first}), 5);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
+}
+
 QUILLET_ENGINES(PVChWindow);
