@@ -90,5 +90,6 @@ struct BatchMessages {
 BatchMessages makeBatchMessages(QWidget* window);
 
 // Stores the rows under the face's account in one go, after the window's
-// checks and question; says why when nothing was stored. True when stored.
-bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m);
+// checks and question; says why when nothing was stored, a text too long
+// named by its grid title (titles: the grid's, "|" between). True when stored.
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles);

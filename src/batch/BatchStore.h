@@ -4,6 +4,7 @@
 // widget.
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -32,6 +33,10 @@ struct Outcome {
 // number, the amount as a number); a row that cannot be read stores nothing.
 // Then one transaction: a failure keeps nothing.
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
+// The register's text columns that store writes, by the titles of the grid
+// columns they come from ("|" between the titles, as the grid takes them):
+// "party" is "Pay Against". For the messages that refuse a text.
+QHash<QString, QString> fieldNames(const QString& titles);
 
 // --- saved batches (tblbatchmain) ---
 enum class Added { Added, Empty, Duplicate, Failed };

@@ -17,6 +17,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -336,6 +337,8 @@ bool frmPVCh::cmd_Click()
     e.being = txtBeing->text();
     e.lines = grid->lines();
     const bool isNew = chequeKey() == 0;
+    // A text too long for its column is named as this window captions it.
+    const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const ChequeVoucher::Outcome o =
         ChequeVoucher::save(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e);
     QString text;
