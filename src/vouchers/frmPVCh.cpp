@@ -309,8 +309,10 @@ void frmPVCh::getDetails()
         Command5->setEnabled(true);
     }
     QString error;
+    // The lines at the decimals of the bank box's account (lbldec, read as the
+    // box was filled), as the total and the print show them.
     grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
-                                      QStringLiteral("1000"), &error));
+                                      lbldec->text(), &error));
     // The total is the lines' sum; the amount box keeps the stored cheque's.
     grid->getTot(false);
     if (!error.isEmpty())
