@@ -8,6 +8,7 @@
 
 #include "app/FaceLink.h"
 #include "app/Forms.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/NumberedCheque.h"
@@ -238,8 +239,11 @@ BatchMessages makeBatchMessages(QWidget* window)
     };
 }
 
-bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, QLineEdit* startBox)
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
+                 QLineEdit* startBox)
 {
+    // A text too long for the register is named by the grid's title.
+    const Schema::FieldNames named(BatchStore::fieldNames(titles));
     const BatchStore::Outcome out = BatchStore::store(
         Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
     if (!out.taken.isEmpty() && out.offered > 0) {

@@ -92,7 +92,9 @@ struct BatchMessages {
 BatchMessages makeBatchMessages(QWidget* window);
 
 // Stores the rows under the face's account in one go, after the window's
-// checks and question; says why when nothing was stored. True when stored.
+// checks and question; says why when nothing was stored, a text too long
+// named by its grid title (titles: the grid's, "|" between). True when stored.
 // When numbers of the batch are recorded already, the first free start goes
 // into the window's starting-number box.
-bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, QLineEdit* startBox);
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
+                 QLineEdit* startBox);

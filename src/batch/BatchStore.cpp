@@ -86,6 +86,14 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     return out;
 }
 
+QHash<QString, QString> fieldNames(const QString& titles)
+{
+    const QStringList t = titles.split(QLatin1Char('|'));
+    return {{QStringLiteral("party"), t.value(Batch::Payee)},
+            {QStringLiteral("bank"), t.value(Batch::Bank)},
+            {QStringLiteral("ref"), t.value(Batch::Ref)}};
+}
+
 QStringList names(const QSqlDatabase& db, int company, QString* error)
 {
     const Db::Snapshot rs = Db::Snapshot::open(

@@ -4,6 +4,7 @@
 // widget.
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -37,6 +38,10 @@ struct Outcome {
 // number lock, so when another desk holds any of them, nothing is stored.
 // Received rows carry the drawers' numbers and are not checked.
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
+// The register's text columns that store writes, by the titles of the grid
+// columns they come from ("|" between the titles, as the grid takes them):
+// "party" is "Pay Against". For the messages that refuse a text.
+QHash<QString, QString> fieldNames(const QString& titles);
 
 // --- saved batches (tblbatchmain) ---
 enum class Added { Added, Empty, Duplicate, Failed };

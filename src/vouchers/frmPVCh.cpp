@@ -17,6 +17,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -308,8 +309,10 @@ void frmPVCh::getDetails()
         Command5->setEnabled(true);
     }
     QString error;
+    // The lines at the decimals of the bank box's account (lbldec, read as the
+    // box was filled), as the total and the print show them.
     grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
-                                      QStringLiteral("1000"), &error));
+                                      lbldec->text(), &error));
     // The total is the lines' sum; the amount box keeps the stored cheque's.
     grid->getTot(false);
     if (!error.isEmpty())
@@ -338,6 +341,8 @@ bool frmPVCh::cmd_Click()
     const bool isNew = chequeKey() == 0;
     const QString question = message("lblTaken", "The cheque number %1 is already recorded for this account. "
                                                   "Record this cheque as %2?");
+    // A text too long for its column is named as this window captions it.
+    const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const ChequeVoucher::Outcome o = ChequeVoucher::saveAsking(
         Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, [this, question](qint64 taken, qint64 offered) {
             return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,

@@ -314,32 +314,52 @@ TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
     Forms::unload<frmRPV>();
 }
 
-TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsTheSumOfItsLines)
+TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDecimals)
 {
-    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
-    ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-2"));
-    w->txtPay->setEditText(QStringLiteral("ALPHA"));
-    paste(w, "B1\t\tRent\t4000.5\r\nB2\t\tFee\t900.249\r\n");
-    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
-    const int key = w->lblRef->text().toInt();
-    w->close();
+    const struct {
+        const char* bank;
+        const char* divisor;
+        const char* fee;         // as pasted
+        QStringList lines;       // the found voucher's amounts, on screen and printed
+        const char* total;
+        QStringList neverShown;  // the other account's forms
+    } cases[] = {
+        {"HSB-1", "100", "900.25", {"4000.50", "900.25"}, "4900.75", {"4000.500", "900.250", "4900.750"}},
+        {"HSB-2", "1000", "900.249", {"4000.500", "900.249"}, "4900.749", {"4000.50", "4900.75"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        frmPVCh* w = open({{QStringLiteral("lbldec"), QString::fromLatin1(c.divisor)}});
+        ASSERT_TRUE(w);
+        w->lblBank->setEditText(QString::fromLatin1(c.bank));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, QStringLiteral("B1\t\tRent\t4000.5\r\nB2\t\tFee\t%1\r\n").arg(c.fee));
+        ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+        const int key = w->lblRef->text().toInt();
+        w->close();
 
-    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->lblTotal->text(), "4900.749");
-    EXPECT_EQ(found->txtAmount->text(), "4900.749");  // the stored cheque's
+        frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+        ASSERT_TRUE(found);
+        EXPECT_EQ((QStringList{found->grid->cell(1, 4), found->grid->cell(2, 4)}).join(' ').toStdString(),
+                  c.lines.join(' ').toStdString());
+        EXPECT_EQ(found->lblTotal->text(), c.total);
 
-    QTemporaryDir out;
-    modReg::saveSetting("Quillet", "Settings", "Custom", "0");
-    modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
-    found->Command12->click();
-    frmRP* page = Forms::existing<frmRP>();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
-    const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
-    EXPECT_TRUE(printed.find("4900.749")) << printed.texts().join(' ').toStdString();
-    EXPECT_FALSE(printed.find("0.00")) << printed.texts().join(' ').toStdString();
+        QTemporaryDir out;
+        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+        found->Command12->click();
+        frmRP* page = Forms::existing<frmRP>();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
+        const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
+        const std::string words = printed.texts().join(' ').toStdString();
+        for (const QString& shown : c.lines + QStringList{c.total})
+            EXPECT_TRUE(printed.find(shown)) << shown.toStdString() << " in " << words;
+        for (const QString& other : c.neverShown + QStringList{"0.00"})
+            EXPECT_FALSE(printed.find(other)) << other.toStdString() << " in " << words;
+        Forms::unload<frmRP>();
+        found->close();
+    }
 }
 
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
