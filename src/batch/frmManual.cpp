@@ -32,7 +32,7 @@
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using WindowKit::place;
 using WindowKit::px;
@@ -76,9 +76,8 @@ public:
             auto* c = new QComboBox(parent);
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
-            if (const frmMain* face = Forms::existing<frmMain>())
-                for (int i = 0; i < face->Combo1->count(); ++i)
-                    c->addItem(face->Combo1->itemText(i));
+            if (const ChequeFace* face = ChequeFace::open())
+                c->addItems(face->payeeNames());
             // Enter in the list's text ends the edit as in the other cells.
             auto* self = const_cast<CellEditors*>(this);
             connect(c->lineEdit(), &QLineEdit::returnPressed, self, [self, c] {

@@ -16,7 +16,7 @@
 #include "app/FaceLink.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
-#include "app/frmMdi.h"
+#include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -35,7 +35,7 @@
 #include "ui/saveWidths.h"
 #include "workspace/EntryRules.h"
 #include "workspace/ShellRules.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using Register::addSorted;
 using Register::Filters;
@@ -327,7 +327,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
 void frmRep::open()
 {
     frmRep* f = Forms::get<frmRep>();
-    if (QWidget* owner = Forms::existing<frmMdi>(); owner && f->parentWidget() != owner)
+    if (QWidget* owner = ShellLink::iconBar(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
         const QRect screen = f->screen()->availableGeometry();
@@ -405,13 +405,8 @@ void frmRep::adbank()
 void frmRep::adparty()
 {
     // The cheque window's payee list; the same query when it is not open.
-    QStringList payees;
-    if (frmMain* face = Forms::existing<frmMain>()) {
-        for (int i = 0; i < face->Combo1->count(); ++i)
-            payees << face->Combo1->itemText(i);
-    } else {
-        payees = Payees::list(Db::main(), gCompKey);
-    }
+    const ChequeFace* face = ChequeFace::open();
+    const QStringList payees = face ? face->payeeNames() : Payees::list(Db::main(), gCompKey);
     for (QComboBox* c : {Combo1, Combo3, PcmbParty, cmbSComp}) {
         c->clear();
         c->addItem(kAll);

@@ -12,7 +12,7 @@
 #include <QTableView>
 
 #include "app/Forms.h"
-#include "app/Openers.h"
+#include "kit/OpenerTable.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
