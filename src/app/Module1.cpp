@@ -10,6 +10,8 @@
 #include "app/frmLogin.h"
 #include "app/frmMdi.h"
 #include "app/frmSQL.h"
+#include "app/Keyring.h"
+#include "kit/ShellLink.h"
 #include "app/modLang.h"
 #include "workspace/frmMain.h"
 #include "data/DbFailure.h"
@@ -92,6 +94,16 @@ void installHooks()
     Openers::registerAll();
     frmMdi::setProgramEnd([] { endProgram(); });
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
+    ShellLink::install({[]() -> QWidget* { return Forms::existing<frmMdi>(); },
+                        [] {
+                            const frmMdi* bar = Forms::existing<frmMdi>();
+                            return bar && bar->isVisible() ? bar->iconArea() : QRect();
+                        },
+                        [] { return frmMdi::unload(); },
+                        [] { endProgram(); },
+                        [](const QString& password) {
+                            Keyring::write(frmLogin::rememberedPasswordKey(), password);
+                        }});
 }
 
 void endProgram()

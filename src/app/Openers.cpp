@@ -1,7 +1,5 @@
 #include "app/Openers.h"
 
-#include <QHash>
-
 #include <QApplication>
 
 #include "app/Forms.h"
@@ -31,13 +29,6 @@
 
 namespace Openers {
 namespace {
-using Opener = std::function<void(const QVariant&)>;
-QHash<QString, Opener>& table()
-{
-    static QHash<QString, Opener> t;
-    return t;
-}
-
 // The cheque window, shown again when "Minimize" had put it away: the icons
 // that work on it, or open a window it owns, bring it back.
 frmMain* chequeWindow()
@@ -48,28 +39,6 @@ frmMain* chequeWindow()
     return f;
 }
 }  // namespace
-
-void set(const QString& window, std::function<void()> open)
-{
-    table().insert(window.toLower(), [open = std::move(open)](const QVariant&) { open(); });
-}
-void setWith(const QString& window, std::function<void(const QVariant&)> open)
-{
-    table().insert(window.toLower(), std::move(open));
-}
-bool has(const QString& window) { return table().contains(window.toLower()); }
-bool open(const QString& window) { return open(window, QVariant()); }
-bool open(const QString& window, const QVariant& value)
-{
-    auto it = table().find(window.toLower());
-    if (it == table().end())
-        return false;
-    // A copy: the opener may replace the table's entries while it runs.
-    const Opener opener = it.value();
-    opener(value);
-    return true;
-}
-void clear() { table().clear(); }
 
 void registerAll()
 {

@@ -205,6 +205,14 @@ QString langDir()
     return QDir(MainMod::programDir()).filePath(QStringLiteral("LNG"));
 }
 
+QString message(const QString& section, const QString& key, const QString& english)
+{
+    QString text = english;
+    if (gLangIndex >= 0 && gLangIndex < gLangs.size())
+        text = readIni(QDir(langDir()).filePath(gLangs.at(gLangIndex).file), section, key, english);
+    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
+}
+
 bool loadLangList(QWidget* window, QComboBox* combo)
 {
     gLangs.clear();

@@ -17,7 +17,7 @@
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 BatchRun::BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent)
     : QObject(parent), m_timer(timer), m_grid(std::move(grid)), m_msg(messages)
@@ -35,11 +35,11 @@ bool BatchRun::refusedWhileRunning()
 bool BatchRun::refused()
 {
     if (FaceLink::inDesignMode()) {
-        if (frmMain* face = Forms::existing<frmMain>())
+        if (ChequeFace* face = ChequeFace::open())
             face->refusedInDesign();
         return true;
     }
-    if (FaceLink::accountName().isEmpty() || !Forms::existing<frmMain>()) {
+    if (FaceLink::accountName().isEmpty() || !ChequeFace::open()) {
         MsgBox(m_msg.noAccount->text());
         return true;
     }
@@ -60,8 +60,8 @@ bool BatchRun::start(const QString& question, bool addToReport)
     gBatchPrint = true;
     gAddToReport = addToReport;
     // A security cheque prints without its date: no batch cheque is one.
-    if (frmMain* face = Forms::existing<frmMain>())
-        face->chSec->setChecked(false);
+    if (ChequeFace* face = ChequeFace::open())
+        face->clearSecurityCheque();
     cntr = 1;
     m_running = true;
     m_cancelled = false;
@@ -175,12 +175,12 @@ BatchRun::Outcome BatchRun::printRow(int r, const Batch::Row& row)
     }
     if (refused())
         return Outcome::NotPrinted;
-    frmMain* face = Forms::existing<frmMain>();
+    ChequeFace* face = ChequeFace::open();
     const bool record = gAddToReport;
     const int account = FaceLink::accountKey();
     const QVariant before = record ? Db::scalar(Db::main(), QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet"))
                                    : QVariant();
-    frmMain::DrivenCheque cheque{row.value(Batch::Payee), Runtime::toDate(row.value(Batch::ChequeDate)),
+    ChequeFace::DrivenCheque cheque{row.value(Batch::Payee), Runtime::toDate(row.value(Batch::ChequeDate)),
                                  row.value(Batch::Amount), row.value(Batch::Ref), row.value(Batch::Cno)};
     cheque.needsWords = true;
     if (!face->printDriven(cheque))

@@ -25,7 +25,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
-#include "app/frmMdi.h"
+#include "kit/ShellLink.h"
 #include "batch/BatchImport.h"
 #include "batch/WorksheetImport.h"
 #include "batch/BatchRun.h"
@@ -40,7 +40,7 @@
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using WindowKit::place;
 using WindowKit::px;
@@ -288,9 +288,9 @@ void frmBPrint::openWindow(const QString& owner)
 {
     QWidget* parent = nullptr;
     if (owner == QLatin1String("frmMain"))
-        parent = Forms::existing<frmMain>();
+        parent = ChequeFace::window();
     else
-        parent = Forms::existing<frmMdi>();
+        parent = ShellLink::iconBar();
     frmBPrint* w = Forms::get<frmBPrint>();
     if (w->parentWidget() != parent)
         w->setParent(parent, w->windowFlags());
@@ -350,7 +350,7 @@ bool frmBPrint::SetData()
 void frmBPrint::addcomp()
 {
     cmbBatch->clear();
-    if (const frmMain* face = Forms::existing<frmMain>())
+    if (const ChequeFace* face = ChequeFace::open())
         cmbBatch->addItems(face->payeeNames());
     txtNo->show();
     Label5->show();

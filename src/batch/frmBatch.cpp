@@ -19,7 +19,7 @@
 #include "masters/WindowKit.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using WindowKit::place;
 
@@ -80,7 +80,7 @@ frmBatch::frmBatch(QWidget* parent) : QDialog(parent)
 void frmBatch::openWindow()
 {
     frmBatch* w = Forms::get<frmBatch>();
-    if (frmMain* face = Forms::existing<frmMain>(); face && w->parentWidget() != face)
+    if (QWidget* face = ChequeFace::window(); face && w->parentWidget() != face)
         w->setParent(face, w->windowFlags());
     w->setWindowModality(Qt::ApplicationModal);
     WindowKit::bringForward(w);

@@ -32,7 +32,7 @@
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using WindowKit::place;
 using WindowKit::px;
@@ -76,7 +76,7 @@ public:
             auto* c = new QComboBox(parent);
             c->setEditable(true);
             c->setInsertPolicy(QComboBox::NoInsert);
-            if (const frmMain* face = Forms::existing<frmMain>())
+            if (const ChequeFace* face = ChequeFace::open())
                 c->addItems(face->payeeNames());
             // Enter in the list's text ends the edit as in the other cells.
             auto* self = const_cast<CellEditors*>(this);

@@ -149,4 +149,6 @@ bool copyLayouts(int key, QString* error)
     return true;
 }
 
+QString noPermission() { return QStringLiteral("Sorry....No permission to access the Company Details"); }
+
 }  // namespace Companies

@@ -62,4 +62,7 @@ SaveResult update(const QSqlDatabase& db, int key, const Fields& f, QString* err
 // with the failure's description in error.
 bool copyLayouts(int key, QString* error = nullptr);
 
+// What the company windows tell a user who is not "Admin".
+QString noPermission();
+
 }  // namespace Companies

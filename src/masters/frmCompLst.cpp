@@ -24,13 +24,8 @@ using WindowKit::tahoma;
 
 namespace {
 // The menu's answer to a user who is not "Admin"; the windows give it too.
-bool adminOrRefused() { return WindowKit::adminOrRefused(frmCompLst::noPermission()); }
+bool adminOrRefused() { return WindowKit::adminOrRefused(Companies::noPermission()); }
 }  // namespace
-
-QString frmCompLst::noPermission()
-{
-    return QStringLiteral("Sorry....No permission to access the Company Details");
-}
 
 frmCompLst::frmCompLst(QWidget* parent) : QDialog(parent)
 {

@@ -17,8 +17,6 @@ public:
     // "Company Details": shown modeless without owner for an "Admin"; anyone
     // else is told so and nothing opens.
     static void openWindow();
-    // What a user who is not "Admin" is told.
-    static QString noPermission();
 
     QTableWidget* FG;
     QWidget* Picture1;      // the bottom bar

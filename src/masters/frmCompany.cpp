@@ -13,7 +13,6 @@
 #include "masters/Companies.h"
 #include "masters/TextLimits.h"
 #include "masters/WindowKit.h"
-#include "masters/frmCompLst.h"
 #include "ui/Dialogs.h"
 
 using WindowKit::place;
@@ -100,7 +99,7 @@ void frmCompany::Command2_Click() { WindowKit::unloadSelf(this); }
 
 void frmCompany::Command1_Click()
 {
-    if (!WindowKit::adminOrRefused(frmCompLst::noPermission()))
+    if (!WindowKit::adminOrRefused(Companies::noPermission()))
         return;
     if (!lblref->text().isEmpty())
         updateData();

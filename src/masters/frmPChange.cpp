@@ -6,9 +6,8 @@
 #include <QPushButton>
 
 #include "app/Forms.h"
-#include "app/Keyring.h"
 #include "app/WindowSetup.h"
-#include "app/frmLogin.h"
+#include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -123,7 +122,7 @@ void frmPChange::rememberNewPassword()
     const QString company = modReg::getSetting(app, QStringLiteral("Settings"), QStringLiteral("loginBank"));
     if (Login::companyKey(Db::main(), company) != gCompKey)
         return;
-    Keyring::write(frmLogin::rememberedPasswordKey(), Text2->text());
+    ShellLink::rememberPassword(Text2->text());
 }
 
 void frmPChange::Command2_Click() { WindowKit::unloadSelf(this); }

@@ -28,7 +28,7 @@
 #include "runtime/Numbers.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using DialogTwips::make;
 using WindowKit::tahoma;
@@ -287,14 +287,14 @@ void ChequeDialog::Command4_Click()
     const QString ref = txtRef->toPlainText();
     if (bank.isEmpty() && payee.isEmpty() && ref.isEmpty())
         return;
-    frmMain* face = Forms::existing<frmMain>();
+    ChequeFace* face = ChequeFace::open();
     if (!face || face->refusedInDesign())
         return;
     gReprint = true;
     if (const int key = GVariables::getAccKey(bank))
         face->loadAccount(key);
     gReprintBank = bank;
-    const frmMain::DrivenCheque cheque{payee, dts->date(), Text1->text(), ref, TxtCno->text()};
+    const ChequeFace::DrivenCheque cheque{payee, dts->date(), Text1->text(), ref, TxtCno->text()};
     WindowKit::unloadSelf(this);
     face->printDriven(cheque);
     gReprint = false;

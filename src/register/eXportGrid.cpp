@@ -23,7 +23,7 @@
 #include "register/XlsxLib.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
-#include "vouchers/VoucherText.h"
+#include "app/modLang.h"
 
 namespace eXportGrid {
 namespace {
@@ -52,7 +52,7 @@ std::function<bool(const QString&)>& opener()
 
 QString message(const char* key, const char* english)
 {
-    return VoucherText::message(QStringLiteral("eXportGrid"), QString::fromLatin1(key), QString::fromUtf8(english))
+    return modLang::message(QStringLiteral("eXportGrid"), QString::fromLatin1(key), QString::fromUtf8(english))
         .replace(QLatin1String("\\r"), QLatin1String("\r"));
 }
 

@@ -21,7 +21,7 @@
 #include "app/FaceLink.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
-#include "app/frmMdi.h"
+#include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -41,7 +41,7 @@
 #include "ui/saveWidths.h"
 #include "workspace/EntryRules.h"
 #include "workspace/ShellRules.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using Register::addSorted;
 using Register::shareEntries;
@@ -340,7 +340,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
 void frmRep::open()
 {
     frmRep* f = Forms::get<frmRep>();
-    if (QWidget* owner = Forms::existing<frmMdi>(); owner && f->parentWidget() != owner)
+    if (QWidget* owner = ShellLink::iconBar(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
         // On a screen narrower than the window it takes the screen's width.
@@ -427,14 +427,8 @@ void frmRep::adbank()
 void frmRep::adparty()
 {
     // The cheque window's payee list; the same query when it is not open.
-    QStringList payees;
-    if (frmMain* face = Forms::existing<frmMain>()) {
-        payees.reserve(face->Combo1->count());
-        for (int i = 0; i < face->Combo1->count(); ++i)
-            payees << face->Combo1->itemText(i);
-    } else {
-        payees = Payees::list(Db::main(), gCompKey);
-    }
+    const ChequeFace* face = ChequeFace::open();
+    QStringList payees = face ? face->payeeNames() : Payees::list(Db::main(), gCompKey);
     shareEntries({Combo1, Combo3, PcmbParty}, Register::withFirst(kAll, payees));
     payees.prepend(kAll);
     shareEntries({cmbSComp}, payees);

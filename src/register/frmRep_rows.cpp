@@ -1,13 +1,14 @@
 // The register's row actions: marking rows and reprinting the marked ones
 // through the cheque face, the cheque dialogs, and deleting a row.
 
+#include <QDateEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
 
 #include "app/Forms.h"
-#include "app/Openers.h"
+#include "kit/OpenerTable.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -23,7 +24,7 @@
 #include "ui/Dialogs.h"
 #include "ui/modPrint.h"
 #include "vouchers/VoucherText.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void frmRep::reprintRow(int row)
 {
     if (model->grid().mark(row) != Register::Mark::Blue)
         return;
-    frmMain* face = Forms::existing<frmMain>();
+    ChequeFace* face = ChequeFace::open();
     if (!face || face->refusedInDesign())
         return;
     const int key = TextMatrix(row, 0).toInt();
@@ -127,7 +128,7 @@ void frmRep::reprintRow(int row)
         face->loadAccount(account);
     gReprintBank = bank;
     const int decimals = Runtime::amountDecimals(MainMod::getBankDec(bank));
-    const frmMain::DrivenCheque cheque{TextMatrix(row, 3),
+    const ChequeFace::DrivenCheque cheque{TextMatrix(row, 3),
                                        QDate::fromString(TextMatrix(row, 4), QStringLiteral("dd-MM-yyyy")),
                                        amount->raw() != 0 ? Runtime::plainAmount(*amount, decimals) : QString(),
                                        TextMatrix(row, 10), std::nullopt};

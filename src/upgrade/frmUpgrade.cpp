@@ -18,7 +18,7 @@
 
 #include "app/FaceLink.h"
 #include "app/Forms.h"
-#include "app/Openers.h"
+#include "kit/OpenerTable.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"

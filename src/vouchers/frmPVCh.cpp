@@ -37,7 +37,7 @@
 #include "vouchers/VoucherPrint.h"
 #include "vouchers/VoucherText.h"
 #include "vouchers/modReport.h"
-#include "workspace/frmMain.h"
+#include "kit/ChequeFace.h"
 
 using WindowSetup::addControl;
 
@@ -192,17 +192,16 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     dt->setDate(QDate::currentDate());
     lblDate->setDate(QDate::currentDate());
     grid->setfg(kHeadings);
-    if (frmMain* face = Forms::existing<frmMain>()) {
-        for (int i = 0; i < face->Combo1->count(); ++i)
-            txtPay->addItem(face->Combo1->itemText(i));
+    if (ChequeFace* face = ChequeFace::open()) {
+        txtPay->addItems(face->payeeNames());
         for (int i = 2; i <= face->banknameCount(); ++i)
             lblBank->addItem(face->banknameCaption(i));
         txtPay->setCurrentIndex(-1);
         const QSignalBlocker quiet(lblBank);
         lblBank->setCurrentIndex(-1);
         lblBank->setEditText(QString());
-        if (!face->Label6->text().isEmpty())
-            lblBank->setEditText(face->Label6->text());
+        if (!face->faceAccountName().isEmpty())
+            lblBank->setEditText(face->faceAccountName());
     }
     lblBank_Change();
     gBatchPrint = true;
@@ -417,7 +416,7 @@ bool frmPVCh::Command11_Click()
                QMessageBox::NoIcon, QString(), this);
         return false;
     }
-    frmMain* face = Forms::existing<frmMain>();
+    ChequeFace* face = ChequeFace::open();
     if (!face)
         return false;
     if (face->refusedInDesign())
@@ -435,7 +434,7 @@ bool frmPVCh::Command11_Click()
     gBatchPrint = true;
     gAddToReport = false;
     face->bankname_Click(index);
-    const frmMain::DrivenCheque cheque{txtPay->currentText(), lblDate->date(), txtAmount->text(), txtBeing->text(),
+    const ChequeFace::DrivenCheque cheque{txtPay->currentText(), lblDate->date(), txtAmount->text(), txtBeing->text(),
                                        lblCNo->text()};
     return face->printDriven(cheque);
 }

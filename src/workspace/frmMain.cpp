@@ -8,7 +8,7 @@
 #include "app/FaceLink.h"
 #include "print/PrintFace.h"
 #include "app/Forms.h"
-#include "app/frmMdi.h"
+#include "kit/ShellLink.h"
 #include "masters/frmSettings.h"
 #include "app/WindowSetup.h"
 #include "data/BankSettings.h"
@@ -724,12 +724,12 @@ private:
 
 void frmMain::placeOnScreen(Placing how)
 {
-    frmMdi* bar = Forms::existing<frmMdi>();
+    QWidget* bar = ShellLink::iconBar();
     if (bar && bar != m_watchedBar) {
         m_watchedBar = bar;
         bar->installEventFilter(new IconBarWatch(this));
     }
-    const QRect icons = bar && bar->isVisible() ? bar->iconArea() : QRect();
+    const QRect icons = ShellLink::iconArea();
     const std::optional<QPoint> at = how == Placing::Keep ? std::optional<QPoint>(pos()) : std::nullopt;
     const QRect placed = FaceRules::windowPlace(size(), WindowPlace::available(this), icons, at);
     if (placed.topLeft() == pos())
@@ -747,7 +747,7 @@ void frmMain::showFoil()
     frmFoil* strip = Forms::get<frmFoil>();
     strip->setFace(this);
     // Modeless, owned by the icon bar when there is one.
-    frmMdi* mdi = Forms::existing<frmMdi>();
+    QWidget* mdi = ShellLink::iconBar();
     if (mdi && strip->parentWidget() != mdi)
         strip->setParent(mdi, strip->windowFlags());
     strip->place(foilTwips());

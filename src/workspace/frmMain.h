@@ -33,11 +33,12 @@
 #include <optional>
 
 #include "data/WrapText.h"
+#include "kit/ChequeFace.h"
 #include "print/FaceSnapshot.h"
 #include "print/PrintHandoff.h"
 #include "workspace/CRect.h"
 
-class frmMain : public QWidget {
+class frmMain : public QWidget, public ChequeFace {
     Q_OBJECT
 
 public:
@@ -114,8 +115,8 @@ public:
     // ---- Account list ----
     void admenu();
     void getBank();
-    int banknameCount() const { return int(bankname.size()) - 1; }  // highest index
-    QString banknameCaption(int index) const;
+    int banknameCount() const override { return int(bankname.size()) - 1; }  // highest index
+    QString banknameCaption(int index) const override;
     // Chooses every list item whose caption equals name (bankname_Click).
     void chooseAccount(const QString& name);
 
@@ -128,7 +129,7 @@ public:
     void chFont();
     // The register's reprint preparation: getBankDet, getFontData,
     // setFormFont, setpos; the account is not remembered.
-    void loadAccount(int accKey);
+    void loadAccount(int accKey) override;
     // Settings row of a new design, copied from the template row. False with
     // error empty when there is no template row; error set when the database
     // refuses the row.
@@ -151,7 +152,7 @@ public:
     QRectF foilTwips() const;     // the strip's place on the screen, twips
 
 public slots:
-    void bankname_Click(int Index);
+    void bankname_Click(int Index) override;
     void apay_Click();
     void noneg_Click();
 
@@ -273,8 +274,6 @@ public:
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
     void adcmb();        // payee list
-    // The payee list's names in its order, for the windows that copy it.
-    QStringList payeeNames() const;
     void clr1();         // clears the entry after a print (the cheque number stays)
     void splitpayee();   // a long payee over Combo1 and txtPay2
     void savePayee();    // stores the payee box's text as a payee of the company
@@ -442,16 +441,6 @@ public:
     // The face shows a printed cheque whose record failed (PrintFace hook).
     void keepUnrecorded(const PrintEngine::FaceSnapshot& face);
 
-    // What a driving window puts on the face before it prints.
-    struct DrivenCheque {
-        QString payee;                // Combo1
-        QDate date;                   // dt
-        QString amount;               // Text1, as text; the Words action formats it
-        QString reference;            // Text3
-        std::optional<QString> cno;   // txtCno, when the driver has a number
-        bool needsWords = false;      // print only when "&Words" wrote the amount's words
-    };
-
     // The face as the print engine takes it: every field with its place,
     // font and text, the captions, the stamp and the logo.
     PrintEngine::FaceSnapshot faceSnapshot() const;
@@ -459,11 +448,14 @@ public:
     void fillPreview();
     // True, after telling the user, while the face is being designed; the
     // register's drivers stop there.
-    bool refusedInDesign();
+    bool refusedInDesign() override;
     // Fills the face, runs "&Words" and then the Print action as a driving
     // window; the switches and the account are the driver's to set first.
     // True when the cheque was printed.
-    bool printDriven(const DrivenCheque& cheque);
+    bool printDriven(const DrivenCheque& cheque) override;
+    QString faceAccountName() const override { return Label6->text(); }
+    QStringList payeeNames() const override;
+    void clearSecurityCheque() override { chSec->setChecked(false); }
 
 public slots:
     // The Print action. A print started at the face (the button, the

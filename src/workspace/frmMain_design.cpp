@@ -23,7 +23,7 @@
 
 #include "app/CaptionFit.h"
 #include "app/Forms.h"
-#include "app/Openers.h"
+#include "kit/OpenerTable.h"
 #include "app/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"

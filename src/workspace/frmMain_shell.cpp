@@ -11,9 +11,8 @@
 
 #include "app/FormEvents.h"
 #include "app/Forms.h"
-#include "app/Module1.h"
-#include "app/Openers.h"
-#include "app/frmMdi.h"
+#include "kit/OpenerTable.h"
+#include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -494,7 +493,7 @@ void frmMain::hideTool_Click()
     QPointer<frmMain> self(this);
     // Unloading the icon bar asks the exit question; Yes ends the program
     // there (and unloads this window).
-    if (frmMdi::unload() || !self)
+    if (ShellLink::unloadIconBar() || !self)
         return;
     modReg::saveSetting(QStringLiteral("quillet"), QStringLiteral("mdi"), QStringLiteral("hide"),
                         QStringLiteral("0"));
@@ -578,5 +577,5 @@ void frmMain::ext_Click()
         QMessageBox::Yes)
         return;
     MainMod::closeAll();
-    Module1::endProgram();
+    ShellLink::endProgram();
 }

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "app/Forms.h"
-#include "app/frmMdi.h"
+#include "kit/ShellLink.h"
 #include "runtime/Twips.h"
 #include "workspace/frmMain.h"
 
@@ -39,7 +39,7 @@ void whiteBackground(QWidget* w)
 // Owned by the icon bar when it is open.
 void ownByIconBar(QWidget* w)
 {
-    QWidget* owner = Forms::existing<frmMdi>();
+    QWidget* owner = ShellLink::iconBar();
     if (w->parentWidget() != owner)
         w->setParent(owner, rulerFlags());
 }

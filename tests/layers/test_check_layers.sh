@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# The layer check on small trees: a misplaced include fails naming its file
+# and line, an unplaced folder fails, and a tree whose includes all point
+# down the order passes.
+set -uo pipefail
+check=$(cd "$(dirname "$0")/../../scripts" && pwd)/check-layers.sh
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+tree=$tmp/src
+mkdir -p "$tree/runtime" "$tree/data" "$tree/kit" "$tree/app"
+printf '#pragma once\n#include <QString>\n' > "$tree/runtime/Numbers.h"
+printf '#pragma once\n#include "runtime/Numbers.h"\n' > "$tree/data/Db.h"
+printf '#include "data/Db.h"\n#include "kit/Forms.h"\n' > "$tree/kit/Forms.cpp"
+printf '#pragma once\n' > "$tree/kit/Forms.h"
+printf '#include "kit/Forms.h"\n#include "data/Db.h"\n' > "$tree/app/Module1.cpp"
+# Above every folder.
+printf '#include "app/Module1.h"\n' > "$tree/main.cpp"
+
+out=$(bash "$check" "$tree" 2>&1) || fail "a tree in order was refused: $out"
+
+# The data layer reaching up into the window kit, on line 3.
+printf '#pragma once\n#include "runtime/Numbers.h"\n  #  include "kit/Forms.h"\n' > "$tree/data/Db.h"
+out=$(bash "$check" "$tree" 2>&1) && fail "a misplaced include passed: $out"
+grep -qF "$tree/data/Db.h:3:" <<<"$out" || fail "the failure does not name file and line: $out"
+[ "$(grep -c ':[0-9]*: ' <<<"$out")" = 1 ] || fail "more than the one include was reported: $out"
+
+# A folder the order does not place.
+printf '#pragma once\n#include "runtime/Numbers.h"\n' > "$tree/data/Db.h"
+mkdir -p "$tree/attic"
+printf '#include "data/Db.h"\n' > "$tree/attic/Old.cpp"
+out=$(bash "$check" "$tree" 2>&1) && fail "an unplaced folder passed: $out"
+grep -qF "$tree/attic/Old.cpp:1:" <<<"$out" || fail "the unplaced folder is not named: $out"
+rm -r "$tree/attic"
+
+bash "$check" "$tree" >/dev/null 2>&1 || fail "the mended tree was refused"
+echo "check-layers: refuses misplaced includes and passes an ordered tree"
