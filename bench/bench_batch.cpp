@@ -26,7 +26,7 @@
 #include "BarePage.h"
 #include "BenchApp.h"
 #include "RegisterData.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "batch/BatchModel.h"
 #include "batch/BatchRun.h"
 #include "batch/frmBPrint.h"

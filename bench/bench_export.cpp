@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "BenchApp.h"
-#include "register/XlsxLib.h"
-#include "register/eXportGrid.h"
+#include "workbook/XlsxLib.h"
+#include "workbook/eXportGrid.h"
 
 namespace {
 

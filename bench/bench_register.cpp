@@ -33,7 +33,7 @@
 
 #include "BenchApp.h"
 #include "RegisterData.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"

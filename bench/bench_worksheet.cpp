@@ -19,7 +19,7 @@
 #include "BenchApp.h"
 #include "batch/BatchImport.h"
 #include "batch/BatchModel.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 namespace {
 

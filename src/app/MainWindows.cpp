@@ -2,7 +2,7 @@
 
 #include <QTimer>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmMdi.h"
 #include "ui/WindowPlace.h"
 #include "workspace/frmMain.h"

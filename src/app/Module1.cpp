@@ -4,15 +4,15 @@
 #include <QDir>
 #include <clocale>
 
-#include "app/FontMatch.h"
-#include "app/Forms.h"
+#include "kit/FontMatch.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "app/frmLogin.h"
 #include "app/frmMdi.h"
 #include "app/frmSQL.h"
 #include "app/Keyring.h"
 #include "kit/ShellLink.h"
-#include "app/modLang.h"
+#include "kit/modLang.h"
 #include "workspace/frmMain.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"

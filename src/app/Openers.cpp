@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmMdi.h"
 #include "batch/frmBPrint.h"
 #include "batch/frmBatch.h"

@@ -13,20 +13,20 @@
 #include <QScreen>
 #include <QSignalBlocker>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
 #include "app/Keyring.h"
-#include "app/MODThm.h"
+#include "kit/MODThm.h"
 #include "app/Module1.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "app/frmSplash.h"
-#include "app/modLang.h"
+#include "kit/modLang.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 

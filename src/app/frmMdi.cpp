@@ -12,10 +12,10 @@
 #include <QScreen>
 #include <QUrl>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/IconBar.h"
 #include "app/Openers.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"

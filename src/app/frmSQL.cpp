@@ -6,8 +6,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "vouchers/VoucherText.h"

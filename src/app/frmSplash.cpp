@@ -5,10 +5,10 @@
 #include <QScreen>
 #include <QTimer>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
 #include "app/MainWindows.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "app/frmMdi.h"
 #include "data/Db.h"
 #include "data/Globals.h"

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "batch/BatchRules.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 class QTableWidget;
 

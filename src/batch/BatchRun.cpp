@@ -6,13 +6,13 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/NumberedCheque.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"

@@ -9,13 +9,13 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "batch/frmBPrint.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "masters/Payees.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "runtime/Dates.h"
 
 using WindowKit::place;

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "batch/BatchModel.h"
-#include "batch/WorksheetImport.h"
+#include "workbook/WorksheetImport.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
 

@@ -8,15 +8,15 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "batch/BatchStore.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/Payees.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "kit/ChequeFace.h"

@@ -18,17 +18,17 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "batch/BatchImport.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
-#include "batch/WorksheetImport.h"
+#include "workbook/WorksheetImport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"

@@ -9,6 +9,8 @@
 #include <QString>
 #include <functional>
 
+#include "ui/ErrorDetail.h"
+
 class QSqlDriver;
 class QSqlError;
 
@@ -23,15 +25,5 @@ void setUnreachableText(std::function<QString()> text);
 // fallback stands in for a driver that gave no text.
 QString failureMessage(const QSqlDriver* drv, const QSqlError& error,
                        const QString& fallback = QStringLiteral("The statement failed."));
-
-// A message and its detail as one error text, as the layer hands errors on;
-// a caller may put lines of its own before it. splitDetail takes the two
-// apart again: what the user reads, and the detail ("" when none).
-QString withDetail(const QString& message, const QString& detail);
-struct Told {
-    QString text;
-    QString detail;
-};
-Told splitDetail(const QString& errorText);
 
 }  // namespace Db

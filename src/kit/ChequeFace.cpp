@@ -1,6 +1,6 @@
 #include "kit/ChequeFace.h"
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 
 // The cheque window registers under its class name like every window.
 static QWidget* registered() { return Forms::registry().value(QByteArrayLiteral("frmMain")).data(); }

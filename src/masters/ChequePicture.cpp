@@ -7,7 +7,7 @@
 
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "masters/SafeFile.h"
+#include "kit/SafeFile.h"
 
 namespace ChequePicture {
 namespace {

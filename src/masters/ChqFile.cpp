@@ -12,8 +12,8 @@
 #include "data/Schema.h"
 #include "masters/Accounts.h"
 #include "masters/DesignLimits.h"
-#include "masters/SafeFile.h"
-#include "ui/LiveFiles.h"
+#include "kit/SafeFile.h"
+#include "kit/LiveFiles.h"
 
 namespace ChqFile {
 namespace {

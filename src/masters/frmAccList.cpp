@@ -9,16 +9,16 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/Forms.h"
-#include "app/MODThm.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/MODThm.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/Accounts.h"
-#include "app/FaceLink.h"
-#include "masters/ListGrid.h"
-#include "masters/WindowKit.h"
+#include "kit/FaceLink.h"
+#include "kit/ListGrid.h"
+#include "kit/WindowKit.h"
 #include "masters/frmAccount.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"

@@ -12,14 +12,14 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Login.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/Accounts.h"
 #include "masters/ChqFile.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 
 using WindowKit::place;

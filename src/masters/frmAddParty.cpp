@@ -6,13 +6,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "masters/DialogTwips.h"
+#include "kit/DialogTwips.h"
 #include "masters/Payees.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 
 using DialogTwips::label;

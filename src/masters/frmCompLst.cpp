@@ -8,13 +8,13 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/MainMod.h"
 #include "masters/Companies.h"
-#include "masters/ListGrid.h"
-#include "masters/WindowKit.h"
+#include "kit/ListGrid.h"
+#include "kit/WindowKit.h"
 #include "masters/frmCompany.h"
 
 using WindowKit::bringForward;

@@ -7,12 +7,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/MainMod.h"
 #include "masters/Companies.h"
 #include "masters/TextLimits.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 
 using WindowKit::place;

@@ -8,12 +8,12 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "masters/ChequeDate.h"
-#include "masters/DialogTwips.h"
+#include "kit/DialogTwips.h"
 #include "ui/Dialogs.h"
 
 frmDate::frmDate(QWidget* parent) : QDialog(parent)

@@ -10,15 +10,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
-#include "batch/WorksheetImport.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
+#include "workbook/WorksheetImport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "masters/DialogTwips.h"
+#include "kit/DialogTwips.h"
 #include "masters/Payees.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 
 using DialogTwips::label;

@@ -5,15 +5,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/MainMod.h"
 #include "masters/Users.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 

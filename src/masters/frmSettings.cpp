@@ -14,15 +14,15 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Lookups.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/ChequePicture.h"
-#include "masters/DialogTwips.h"
+#include "kit/DialogTwips.h"
 #include "masters/SettingsRules.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/TextLimits.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 
 using WindowKit::place;

@@ -1,6 +1,6 @@
 #include "print/PrintHandoff.h"
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "print/PrintForm.h"
 #include "print/frmPrevew.h"

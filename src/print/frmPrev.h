@@ -7,7 +7,7 @@
 
 #include <QPrinter>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "print/ChequeSheet.h"
 
 class frmShowCap;

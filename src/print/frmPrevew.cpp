@@ -9,8 +9,8 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "print/ChequePrinter.h"
 #include "print/ChequeRecord.h"

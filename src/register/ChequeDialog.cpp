@@ -10,17 +10,17 @@
 #include <QPushButton>
 #include <QScreen>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
-#include "masters/DialogTwips.h"
-#include "masters/WindowKit.h"
+#include "kit/DialogTwips.h"
+#include "kit/WindowKit.h"
 #include "print/frmPrevew.h"
 #include "register/RegisterCombo.h"
 #include "register/RowRules.h"

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 
 class QTableView;
 

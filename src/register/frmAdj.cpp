@@ -7,16 +7,16 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
-#include "masters/DialogTwips.h"
+#include "kit/DialogTwips.h"
 #include "register/RegisterViews.h"
 #include "register/RowRules.h"
 #include "register/frmRep.h"
 #include "runtime/Numbers.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 #include "ui/Dialogs.h"
 
 namespace {

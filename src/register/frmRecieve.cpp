@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"

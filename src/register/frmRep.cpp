@@ -18,9 +18,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "kit/ShellLink.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -32,7 +32,7 @@
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/ViewGrid.h"
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 #include "register/RowRules.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"

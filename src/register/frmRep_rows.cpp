@@ -7,7 +7,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "kit/OpenerTable.h"
 #include "data/Db.h"
 #include "data/Globals.h"

@@ -6,11 +6,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
-#include "masters/DialogTwips.h"
-#include "masters/WindowKit.h"
+#include "kit/DialogTwips.h"
+#include "kit/WindowKit.h"
 #include "templates/ListFill.h"
 #include "templates/TemplateLibrary.h"
 #include "ui/Dialogs.h"

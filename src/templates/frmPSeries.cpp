@@ -11,15 +11,15 @@
 #include <QPushButton>
 #include <QTemporaryFile>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "masters/ChequePicture.h"
-#include "masters/DialogTwips.h"
-#include "masters/WindowKit.h"
+#include "kit/DialogTwips.h"
+#include "kit/WindowKit.h"
 #include "templates/ListFill.h"
 #include "templates/TemplateLibrary.h"
 #include "ui/Dialogs.h"

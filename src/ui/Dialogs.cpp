@@ -1,6 +1,6 @@
 #include "ui/Dialogs.h"
 
-#include "data/DbFailure.h"
+#include "ui/ErrorDetail.h"
 
 #include <QApplication>
 #include <QDir>

@@ -15,8 +15,8 @@
 
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
-#include "masters/SafeFile.h"
-#include "ui/LiveFiles.h"
+#include "kit/SafeFile.h"
+#include "kit/LiveFiles.h"
 
 int OldDatabase::Table::columnIndex(const QString& name) const
 {

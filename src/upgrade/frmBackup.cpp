@@ -9,15 +9,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
-#include "masters/DialogTwips.h"
-#include "masters/WindowKit.h"
+#include "kit/DialogTwips.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 
 namespace {
 

@@ -16,17 +16,17 @@
 #include <QTimer>
 #include <QTableView>
 
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "kit/OpenerTable.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
-#include "masters/DialogTwips.h"
-#include "masters/WindowKit.h"
+#include "kit/DialogTwips.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "upgrade/UpgradeGrid.h"

@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"

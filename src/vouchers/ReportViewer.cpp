@@ -9,7 +9,7 @@
 #include <QStyle>
 
 #include "ui/Dialogs.h"
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 #include "ui/PrinterChoice.h"
 #include "vouchers/VoucherText.h"
 

@@ -3,8 +3,8 @@
 #include <QBoxLayout>
 #include <QKeyEvent>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "ui/WindowPlace.h"
 #include "vouchers/ReportViewer.h"
 

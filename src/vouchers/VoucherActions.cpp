@@ -5,7 +5,7 @@
 
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "vouchers/BillGrid.h"

@@ -10,12 +10,12 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
-#include "app/modLang.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"

@@ -1,6 +1,6 @@
 #include "vouchers/VoucherText.h"
 
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 
 namespace VoucherText {
 

@@ -13,15 +13,15 @@
 #include <QPushButton>
 #include <QTableWidget>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"

@@ -8,11 +8,11 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
-#include "app/MODThm.h"
-#include "app/WindowSetup.h"
-#include "app/modLang.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
+#include "kit/MODThm.h"
+#include "kit/WindowSetup.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "runtime/Numbers.h"

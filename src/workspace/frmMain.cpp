@@ -5,12 +5,12 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
-#include "app/FaceLink.h"
+#include "kit/FaceLink.h"
 #include "print/PrintFace.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "kit/ShellLink.h"
 #include "masters/frmSettings.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/BankSettings.h"
 #include "data/ChequeImage.h"
 #include "data/Db.h"
@@ -18,7 +18,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "runtime/Twips.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
 #include "ui/modReg.h"

@@ -21,15 +21,15 @@
 #include <QPointer>
 #include <cmath>
 
-#include "app/CaptionFit.h"
-#include "app/Forms.h"
+#include "kit/CaptionFit.h"
+#include "kit/Forms.h"
 #include "kit/OpenerTable.h"
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "runtime/Twips.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/DesignRules.h"

@@ -8,7 +8,7 @@
 #include <QKeyEvent>
 #include <QMetaObject>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "workspace/frmFoil.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
@@ -24,7 +24,7 @@
 #include "workspace/ChequeWords.h"
 #include "masters/Payees.h"
 #include "workspace/EntryRules.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
 

@@ -3,7 +3,7 @@
 
 #include <QPixmap>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "print/PrintFace.h"
 #include "print/frmPrevew.h"

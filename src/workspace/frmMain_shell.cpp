@@ -9,8 +9,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
-#include "app/FormEvents.h"
-#include "app/Forms.h"
+#include "kit/FormEvents.h"
+#include "kit/Forms.h"
 #include "kit/OpenerTable.h"
 #include "kit/ShellLink.h"
 #include "data/Db.h"
@@ -20,7 +20,7 @@
 #include "data/MainMod.h"
 #include "masters/ChequeDate.h"
 #include "runtime/Numbers.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/comboHeight.h"
 #include "ui/modReg.h"

@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <cmath>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "kit/ShellLink.h"
 #include "runtime/Twips.h"
 #include "workspace/frmMain.h"

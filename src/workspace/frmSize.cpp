@@ -5,9 +5,9 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "app/Forms.h"
-#include "app/WindowSetup.h"
-#include "app/modLang.h"
+#include "kit/Forms.h"
+#include "kit/WindowSetup.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
 #include "masters/DesignLimits.h"
 

@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Module1.h"
 #include "data/Db.h"
 #include "data/Globals.h"

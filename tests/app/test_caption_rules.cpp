@@ -10,8 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/CaptionFit.h"
-#include "app/FontMatch.h"
+#include "kit/CaptionFit.h"
+#include "kit/FontMatch.h"
 
 namespace {
 

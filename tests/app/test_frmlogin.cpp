@@ -17,7 +17,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmLogin.h"
 #include "app/frmMdi.h"
 #include "app/frmSplash.h"

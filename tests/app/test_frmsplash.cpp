@@ -8,7 +8,7 @@
 #include <QTimer>
 
 #include "AppTestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmMdi.h"
 #include "app/frmSplash.h"
 #include "data/Db.h"

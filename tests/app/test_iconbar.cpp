@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/IconBar.h"
 #include "app/Openers.h"
 #include "app/frmMdi.h"

@@ -10,9 +10,9 @@
 #include <QPushButton>
 
 #include "AppTestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmLogin.h"
-#include "app/modLang.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"

@@ -11,8 +11,8 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
-#include "app/MODThm.h"
-#include "app/WindowSetup.h"
+#include "kit/MODThm.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 
 using MODThm::backgroundOf;

@@ -8,7 +8,7 @@
 #include <QProcess>
 
 #include "AppTestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Module1.h"
 #include "app/frmLogin.h"
 #include "app/frmSQL.h"

@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "AppTestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmLogin.h"
 #include "app/frmReg.h"
 #include "app/frmSQL.h"

@@ -7,7 +7,7 @@
 
 #include "HandBook.h"
 #include "XlsxFixture.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <functional>
 
 #include "HandBook.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include <QThread>
 #include <clocale>
 
-#include "app/FontMatch.h"
+#include "kit/FontMatch.h"
 #include "app/Module1.h"
 #include "data/Db.h"
 #include "data/Globals.h"

@@ -7,11 +7,11 @@
 #include <QVariant>
 
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
-#include "app/FaceLink.h"
+#include "kit/FaceLink.h"
 #include "ui/Dialogs.h"
 
 class MastersDb : public TestSupport::EngineTest {

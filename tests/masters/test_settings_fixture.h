@@ -11,8 +11,8 @@
 #include <QStringList>
 
 #include "TestSupport.h"
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "masters/SettingsRules.h"

@@ -6,7 +6,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintFace.h"

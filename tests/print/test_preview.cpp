@@ -13,7 +13,7 @@
 #include "PdfWords.h"
 #include "PrintRig.h"
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintHandoff.h"

@@ -9,7 +9,7 @@
 #include "PdfWords.h"
 #include "PrintRig.h"
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/frmSQL.h"
 #include "data/Db.h"
 #include "data/Globals.h"

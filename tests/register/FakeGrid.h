@@ -7,7 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 
 struct FakeGrid : eXportGrid::Grid {
     FakeGrid(int rowCount, int colCount) : texts(rowCount, QStringList(colCount, QString())),

@@ -11,11 +11,11 @@
 #include <ostream>
 
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "register/RegisterModel.h"
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 
 // The register's sums arrive from their own thread: lets the events run until
 // they are there (or the refresh failed), at most a few seconds.

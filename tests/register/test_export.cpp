@@ -11,10 +11,10 @@
 #include "FakeGrid.h"
 #include "XlsxFixture.h"
 #include "XlsxProbe.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 #include "data/Globals.h"
 #include "register/ViewGrid.h"
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 #include "ui/Dialogs.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 #include "register/frmRep.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"

@@ -13,7 +13,7 @@
 #include <QTimer>
 
 #include "../workspace/PdfPrintFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintForm.h"

@@ -12,8 +12,8 @@
 #include <QTest>
 
 #include "TemplateFixture.h"
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "data/Globals.h"
 #include "templates/frmAutoFormat.h"

@@ -18,7 +18,7 @@
 #include <QWindow>
 
 #include "BackupFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "data/Schema.h"
 #include "ui/Dialogs.h"

@@ -10,10 +10,10 @@
 #include <functional>
 
 #include "BackupFixture.h"
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 #include "masters/ChequePicture.h"
 #include "masters/ChqFile.h"
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 #include "upgrade/OldDatabase.h"
 
 namespace {

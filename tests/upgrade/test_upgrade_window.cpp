@@ -13,15 +13,15 @@
 
 #include "UpgradeFixture.h"
 #include "WindowGeometry.h"
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "masters/Payees.h"
 #include "workspace/ChequeLayout.h"
 #include "app/Openers.h"
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
 #include "ui/Dialogs.h"
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 #include "upgrade/frmUpgrade.h"
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }

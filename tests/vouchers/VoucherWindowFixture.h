@@ -15,7 +15,7 @@
 #include <QTest>
 
 #include "VoucherDb.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"

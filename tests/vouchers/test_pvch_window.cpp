@@ -19,7 +19,7 @@
 #include "../print/PdfWords.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"

@@ -8,7 +8,7 @@
 
 #include "VoucherFixture.h"
 #include "data/Schema.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "ui/Dialogs.h"
 
 using Reports::Report;

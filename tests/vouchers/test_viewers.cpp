@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "VoucherFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
 #include "vouchers/ReportViewer.h"

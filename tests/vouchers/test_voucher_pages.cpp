@@ -14,7 +14,7 @@
 
 #include "../print/PdfWords.h"
 #include "TestSupport.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"

@@ -9,7 +9,7 @@
 
 #include "../print/PdfWords.h"
 #include "EntryFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "print/ChequePrinter.h"
 #include "print/frmPrev.h"

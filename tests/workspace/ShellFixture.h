@@ -14,7 +14,7 @@
 #include <functional>
 
 #include "FaceFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Module1.h"
 #include "app/Openers.h"
 #include "app/frmMdi.h"

@@ -10,8 +10,8 @@
 #include <memory>
 
 #include "FaceFixture.h"
-#include "app/FaceLink.h"
-#include "app/Forms.h"
+#include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "runtime/Twips.h"
 #include "ui/Dialogs.h"

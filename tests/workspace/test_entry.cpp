@@ -6,7 +6,7 @@
 #include <QAbstractItemView>
 
 #include "EntryFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "workspace/frmFoil.h"
 
 using namespace EntryFixture;

@@ -10,7 +10,7 @@
 
 #include "../print/PdfWords.h"
 #include "PdfPrintFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintForm.h"

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "EntryFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "app/Openers.h"
 #include "masters/frmPartyLst.h"
 

@@ -7,7 +7,7 @@
 
 #include "print/PrintForm.h"
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "workspace/frmFoil.h"
 
 #include <QComboBox>

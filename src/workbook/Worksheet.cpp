@@ -1,4 +1,4 @@
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -11,7 +11,7 @@
 #include <quazipfile.h>
 
 #include "data/Globals.h"
-#include "masters/SafeFile.h"
+#include "kit/SafeFile.h"
 #include "runtime/Dates.h"
 
 namespace Worksheet {

@@ -1,4 +1,4 @@
-#include "app/CaptionFit.h"
+#include "kit/CaptionFit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>

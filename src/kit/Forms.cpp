@@ -1,4 +1,4 @@
-#include "app/Forms.h"
+#include "kit/Forms.h"
 
 namespace Forms {
 

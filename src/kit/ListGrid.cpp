@@ -1,10 +1,10 @@
-#include "masters/ListGrid.h"
+#include "kit/ListGrid.h"
 
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QTableWidget>
 
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 
 namespace ListGrid {
 

@@ -7,7 +7,7 @@
 #include <QUrl>
 
 #include "data/MainMod.h"
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 
 namespace MainMod {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/FaceLink.h"
+#include "kit/FaceLink.h"
 
 namespace FaceLink {
 namespace {

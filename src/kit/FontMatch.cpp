@@ -1,4 +1,4 @@
-#include "app/FontMatch.h"
+#include "kit/FontMatch.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

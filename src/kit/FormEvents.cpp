@@ -1,4 +1,4 @@
-#include "app/FormEvents.h"
+#include "kit/FormEvents.h"
 
 #include <QApplication>
 #include <QEvent>

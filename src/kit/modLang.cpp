@@ -1,4 +1,4 @@
-#include "app/modLang.h"
+#include "kit/modLang.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -12,8 +12,8 @@
 #include <QStringDecoder>
 #include <QWidget>
 
-#include "app/CaptionFit.h"
-#include "app/WindowSetup.h"
+#include "kit/CaptionFit.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
@@ -203,14 +203,6 @@ bool parseIndex(const QString& key, QString* name, int* index)
 QString langDir()
 {
     return QDir(MainMod::programDir()).filePath(QStringLiteral("LNG"));
-}
-
-QString message(const QString& section, const QString& key, const QString& english)
-{
-    QString text = english;
-    if (gLangIndex >= 0 && gLangIndex < gLangs.size())
-        text = readIni(QDir(langDir()).filePath(gLangs.at(gLangIndex).file), section, key, english);
-    return text.replace(QLatin1String("\\n"), QLatin1String("\n"));
 }
 
 bool loadLangList(QWidget* window, QComboBox* combo)

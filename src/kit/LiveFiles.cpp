@@ -1,4 +1,4 @@
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 
 #include "data/MainMod.h"
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 
 namespace LiveFiles {
 

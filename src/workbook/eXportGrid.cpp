@@ -1,4 +1,4 @@
-#include "register/eXportGrid.h"
+#include "workbook/eXportGrid.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -20,10 +20,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "register/XlsxLib.h"
+#include "workbook/XlsxLib.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
-#include "app/modLang.h"
+#include "kit/LangText.h"
 
 namespace eXportGrid {
 namespace {
@@ -52,7 +52,7 @@ std::function<bool(const QString&)>& opener()
 
 QString message(const char* key, const char* english)
 {
-    return modLang::message(QStringLiteral("eXportGrid"), QString::fromLatin1(key), QString::fromUtf8(english))
+    return LangText::message(QStringLiteral("eXportGrid"), QString::fromLatin1(key), QString::fromUtf8(english))
         .replace(QLatin1String("\\r"), QLatin1String("\r"));
 }
 

@@ -1,4 +1,4 @@
-#include "app/MODThm.h"
+#include "kit/MODThm.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/FontMatch.h"
-#include "app/WindowSetup.h"
+#include "kit/FontMatch.h"
+#include "kit/WindowSetup.h"
 #include "data/Globals.h"
 
 namespace MODThm {

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "batch/Worksheet.h"
+#include "workbook/Worksheet.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "masters/WindowKit.h"
+#include "kit/WindowKit.h"
 
 #include <QAbstractButton>
 #include <QFont>
@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QWidget>
 
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "ui/Dialogs.h"

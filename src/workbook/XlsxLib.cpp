@@ -1,4 +1,4 @@
-#include "register/XlsxLib.h"
+#include "workbook/XlsxLib.h"
 
 #include <dlfcn.h>
 

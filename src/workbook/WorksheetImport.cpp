@@ -1,4 +1,4 @@
-#include "batch/WorksheetImport.h"
+#include "workbook/WorksheetImport.h"
 
 #include <QComboBox>
 #include <QDir>

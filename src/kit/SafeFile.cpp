@@ -1,6 +1,6 @@
-#include "masters/SafeFile.h"
+#include "kit/SafeFile.h"
 
-#include "ui/LiveFiles.h"
+#include "kit/LiveFiles.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "app/WindowSetup.h"
+#include "kit/WindowSetup.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -13,8 +13,8 @@
 #include <QWidget>
 #include <cmath>
 
-#include "app/MODThm.h"
-#include "app/modLang.h"
+#include "kit/MODThm.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
 
 void prepareWindow(QWidget* window)

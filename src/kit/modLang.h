@@ -36,11 +36,6 @@ bool parseIndex(const QString& key, QString* name, int* index);
 // The folder of the language files.
 QString langDir();
 
-// The value of key in section of the chosen language's file (gLangIndex);
-// "\n" stands for a line break. The English text when the file, section or
-// key is missing.
-QString message(const QString& section, const QString& key, const QString& english);
-
 // Builds gLangs from the language files and lists their names in combo
 // (the window's control of that name). A file without a language name is
 // refused with a message. False when no language entered the list.

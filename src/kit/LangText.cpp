@@ -1,8 +1,8 @@
-#include "ui/LangText.h"
+#include "kit/LangText.h"
 
 #include <QDir>
 
-#include "app/modLang.h"
+#include "kit/modLang.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
 
