@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -60,6 +61,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                    QStringLiteral("0")});
     }
     out.ok = batch.commit(&out.error);
+    if (out.ok)
+        RegisterChanges::written(target.accountKey);
     return out;
 }
 

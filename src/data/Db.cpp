@@ -11,6 +11,7 @@
 
 #include "data/ColumnFit.h"
 #include "data/DbFailure.h"
+#include "data/RegisterChanges.h"
 #include "data/Schema.h"
 
 namespace Db {
@@ -298,6 +299,10 @@ void forget(const QString& connectionName)
         QMutexLocker lock(&r.mutex);
         gone = r.conns.take(connectionName);
     }
+    // A closed or renewed main connection may lead to another register (a
+    // restore, another server): nothing read from the old one is kept.
+    if (connectionName == kMain)
+        RegisterChanges::written(0);
     // Its statements are released here, while their connection is still open.
 }
 

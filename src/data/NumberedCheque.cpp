@@ -1,5 +1,6 @@
 #include "data/NumberedCheque.h"
 
+#include "data/RegisterChanges.h"
 #include "data/Schema.h"
 
 namespace NumberedCheque {
@@ -72,6 +73,11 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         return r;
     }
     r.outcome = Outcome::Stored;
+    QDate cdate;
+    for (const auto& [col, val] : row)
+        if (col.compare(QLatin1String("cdate"), Qt::CaseInsensitive) == 0 && val.typeId() == QMetaType::QDate)
+            cdate = val.toDate();
+    RegisterChanges::written(accKey, cdate);
     return r;
 }
 
