@@ -2,6 +2,8 @@
 // A register of many cheques of one company on the embedded database, as the
 // benchmarks measure it: four accounts, issued and received cheques, several
 // payees and users, entry dates spread over the ten years before `today`.
+// With listPayees the payees are also rows of the payee table, which the
+// register's and the cheque window's payee boxes read.
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -12,8 +14,23 @@
 
 namespace BenchData {
 
-inline void fillRegister(QSqlDatabase db, int cheques, const QDate& today, int payees = 50)
+// Payees "Payee <first>" .. "Payee <first + count - 1>" of the company, active.
+inline void addPayees(QSqlDatabase db, int count, int first = 0)
 {
+    Db::Transaction tx(db);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (1, ?, '1')"));
+    for (int i = first; i < first + count; ++i) {
+        q.addBindValue(QStringLiteral("Payee %1").arg(i));
+        q.exec();
+    }
+    tx.commit();
+}
+
+inline void fillRegister(QSqlDatabase db, int cheques, const QDate& today, int payees = 50, bool listPayees = false)
+{
+    if (listPayees)
+        addPayees(db, payees);
     QStringList accounts;
     QList<int> accKeys;
     for (const char* a : {"ABC-1001", "BNK-2002", "CRD-3003", "DEP-4004"}) {

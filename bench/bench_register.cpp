@@ -1,25 +1,35 @@
-// The register window over 1,000,000 cheques of one company on the embedded
-// SQLite database (issued and received, several accounts, payees and users,
-// ten years of entry dates), its grid a QTableView in an offscreen window.
-// One run; prints each figure:
-//  - the "Interval" view over the last nine years (a year before it brought
-//    forward), filled to the "Total" row by scrolling to the end, against
-//    its two statements run once each through bare QSqlQuery;
-//  - time from a refresh to the texts of the first 40 rows, for that period
-//    and for the opening view (today to today + 30 days, every cheque
-//    entered before it);
-//  - the process's peak resident memory after the fill.
+// The register window as a user sees it, over 5,000,000 cheques of one
+// company on the embedded SQLite database (four accounts, ten years of entry
+// dates, issued and received), its grid a QTableView in a shown offscreen
+// window with the event loop running. One run; prints each figure:
+//  - opening the window: time to its first cheque rows painted (the opening
+//    view has cheques in it: "today" is a year before the last entry), and
+//    to the brought-forward row filled; with 50 payees in the payee table and
+//    again with 20,000 (the cheques' own 50 and 19,950 more);
+//  - "Day Wise" (one day, everything before it brought forward) and a
+//    nine-year "Interval": refresh to the "Total" row painted at the end of
+//    the list, and the sums' part of it against the same aggregate
+//    statements run bare through QSqlQuery;
+//  - the longest time the event loop did not turn (a 0 ms timer's gaps),
+//    over every step;
+//  - the process's peak resident memory after reaching "Total".
+// QUILLET_BENCH_CHEQUES sets another count for a quick try.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <QComboBox>
 #include <QDateEdit>
-#include <QScrollBar>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 #include "BenchApp.h"
 #include "RegisterData.h"
@@ -27,20 +37,21 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
 #include "register/frmRep.h"
 
 namespace {
 
-// QUILLET_BENCH_CHEQUES sets another count for a quick try.
 const int kCheques = qEnvironmentVariableIsSet("QUILLET_BENCH_CHEQUES")
                          ? qEnvironmentVariableIntValue("QUILLET_BENCH_CHEQUES")
-                         : 1000000;
-const QDate kToday(2026, 12, 14);
+                         : 5000000;
+const QDate kLastEntry(2026, 12, 14);
+const QDate kToday = kLastEntry.addDays(-365);  // the opening view's first day
 
 using Clock = std::chrono::steady_clock;
-double seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 long peakKb()
 {
@@ -49,46 +60,135 @@ long peakKb()
     return usage.ru_maxrss;
 }
 
-// Runs a statement through bare QSqlQuery, reading every value.
-double rawScan(const Register::Statement& s, qint64* rows)
-{
-    const auto t = Clock::now();
-    QSqlQuery q(Db::main());
-    q.setForwardOnly(true);
-    q.prepare(s.sql);
-    for (int i = 0; i < s.params.size(); ++i)
-        q.bindValue(i, s.params.at(i));
-    q.exec();
-    const int n = q.record().count();
-    while (q.next()) {
-        for (int c = 0; c < n; ++c)
-            benchmark::DoNotOptimize(q.value(c));
-        ++*rows;
+// The event loop as the user feels it: a 1 ms timer ticks whenever the loop
+// turns (a 0 ms one would keep the loop from ever sleeping and take a core
+// from the sums); the longest gap between ticks, less that 1 ms, is the
+// longest the window froze. The grid's paints are watched too.
+class Watch : public QObject {
+public:
+    Watch()
+    {
+        m_tick.setInterval(1);
+        m_tick.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_tick, &QTimer::timeout, this, [this] {
+            const auto now = Clock::now();
+            maxGap = std::max(maxGap, now - m_last - std::chrono::milliseconds(1));
+            m_last = now;
+        });
     }
-    return seconds(t);
-}
+    void start()
+    {
+        m_last = Clock::now();
+        m_tick.start();
+    }
+    void stop() { m_tick.stop(); }
+    void watchPaints(QWidget* viewport) { viewport->installEventFilter(this); }
+    // Runs the loop until done() holds after a paint of the grid, at most
+    // limit seconds; the time of that paint.
+    Clock::time_point paintedWhen(const std::function<bool()>& done, double limit = 1800)
+    {
+        m_until = done;
+        m_painted.reset();
+        QEventLoop loop;
+        m_loop = &loop;
+        QTimer::singleShot(int(limit * 1000), &loop, &QEventLoop::quit);
+        loop.exec();
+        m_loop = nullptr;
+        m_until = nullptr;
+        return m_painted.value_or(Clock::now());
+    }
+    void reset()
+    {
+        maxGap = {};
+        m_last = Clock::now();
+    }
+    Clock::duration maxGap{};
 
-// Interval from..to on the window, without the refreshes the dates raise.
-void setPeriod(frmRep* w, const QDate& from, const QDate& to)
-{
-    for (QDateEdit* d : {w->dt1, w->dt2})
-        d->blockSignals(true);
-    w->dt1->setDate(from);
-    w->dt2->setDate(to);
-    for (QDateEdit* d : {w->dt1, w->dt2})
-        d->blockSignals(false);
-}
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint && m_until && !m_painted && m_until()) {
+            m_painted = Clock::now();
+            if (m_loop)
+                m_loop->quit();
+        }
+        return QObject::eventFilter(o, e);
+    }
 
-// Refresh, then read the texts of the first 40 grid rows under the header.
-double firstRows(frmRep* w)
+private:
+    QTimer m_tick;
+    Clock::time_point m_last;
+    std::function<bool()> m_until;
+    std::optional<Clock::time_point> m_painted;
+    QEventLoop* m_loop = nullptr;
+};
+
+// The same aggregate statements the register reads, run bare.
+double bareSums(const Register::ListQuery& q)
 {
     const auto t = Clock::now();
-    w->cmd2_Click();
-    const int rows = qMin(40, w->model->rowCount());
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < Register::kColumns; ++c)
-            benchmark::DoNotOptimize(w->model->data(w->model->index(r, c)).toString());
-    return seconds(t);
+    const QSqlDatabase db = Db::main();
+    const Register::Decimals decimals = Register::accountDecimals(db, 1);
+    QList<Register::Statement> statements{Register::exactSums(db, Register::listSums(q), decimals)};
+    if (!q.broughtForward.isEmpty())
+        statements << Register::exactSums(db, q.broughtForward, decimals);
+    for (const Register::Statement& s : statements) {
+        QSqlQuery r(db);
+        r.setForwardOnly(true);
+        r.prepare(s.sql);
+        for (int i = 0; i < s.params.size(); ++i)
+            r.bindValue(i, s.params.at(i));
+        r.exec();
+        while (r.next())
+            benchmark::DoNotOptimize(r.value(0));
+    }
+    return ms(Clock::now() - t);
+}
+
+struct Opening {
+    double firstRows = 0, broughtForward = 0;
+};
+
+// From the press of "Reports" to the first cheque rows painted and to the
+// brought-forward row filled, the loop running throughout.
+Opening openWindow(Watch& watch)
+{
+    Clock::time_point t0;
+    frmRep* w = nullptr;
+    QTimer::singleShot(0, [&] {
+        t0 = Clock::now();
+        frmRep::open();
+        w = Forms::existing<frmRep>();
+        watch.watchPaints(w->FG->viewport());
+    });
+    Opening o;
+    const auto rows = watch.paintedWhen([&] { return w && w->model->rowCount() > 1; });
+    o.firstRows = ms(rows - t0);
+    const auto bf = watch.paintedWhen([&] { return w && !w->model->sumsPending(); });
+    o.broughtForward = ms(bf - t0);
+    return o;
+}
+
+struct ToTotal {
+    double total = 0, sums = 0;
+    QString text;
+};
+
+// A refresh, then the end of the list as "Ctrl+End" reaches it: to the
+// "Total" row painted; and to the sums' arrival.
+ToTotal refreshToTotal(Watch& watch, frmRep* w, const std::function<void()>& refresh)
+{
+    ToTotal out;
+    const auto t0 = Clock::now();
+    refresh();
+    const auto sums = watch.paintedWhen([&] { return !w->model->sumsPending(); });
+    out.sums = ms(sums - t0);
+    w->FG->scrollToBottom();
+    const int rows = w->model->rowCount();
+    const auto end = watch.paintedWhen([&] { return w->model->rowCount() == rows; });
+    out.total = ms(end - t0);
+    out.text = w->model->data(w->model->index(rows - 2, 9)).toString();
+    return out;
 }
 
 void BM_Register(benchmark::State& state)
@@ -104,58 +204,90 @@ void BM_Register(benchmark::State& state)
         gUserName = QStringLiteral("Admin");
         gUserType = QStringLiteral("Admin");
         auto t = Clock::now();
-        BenchData::fillRegister(Db::main(), kCheques, kToday);
-        std::printf("filled %d cheques in %.1f s\n", kCheques, seconds(t));
-        const long rssBefore = peakKb();
+        BenchData::fillRegister(Db::main(), kCheques, kLastEntry, 50, true);
+        std::printf("filled %d cheques in %.1f s\n", kCheques, ms(Clock::now() - t) / 1000);
+        const long rssFilled = peakKb();
 
         frmRep::today = [] { return kToday; };
-        frmRep::open();
+        Watch watch;
+        watch.start();
+        // Each measured opening follows one that is not: the program's first
+        // window pays for fonts, styles and the sums' thread, and the first
+        // read after the payees are written for the database's caches.
+        auto warmedOpening = [&] {
+            openWindow(watch);
+            Forms::unloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            watch.reset();
+            return openWindow(watch);
+        };
+        const Opening few = warmedOpening();
         frmRep* w = Forms::existing<frmRep>();
-        QCoreApplication::processEvents();
+        const auto fewGap = watch.maxGap;
+        const int openingRows = w->Rows();
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BenchData::addPayees(Db::main(), 20000 - 50, 50);
+        const Opening many = warmedOpening();
+        w = Forms::existing<frmRep>();
+        const auto openGap = std::max(fewGap, watch.maxGap);
 
-        const double opening = firstRows(w);
-        t = Clock::now();
-        QCoreApplication::processEvents();  // its brought-forward sums
-        const double openingSums = seconds(t);
+        // "Day Wise", a day in the middle of the ten years.
+        const QDate day = kLastEntry.addDays(-1825);
+        watch.reset();
+        const ToTotal dayWise = refreshToTotal(watch, w, [&] {
+            w->dt->blockSignals(true);
+            w->dt->setDate(day);
+            w->dt->blockSignals(false);
+            w->Combo2->setCurrentIndex(w->Combo2->findText(QStringLiteral("All")));
+            w->FrameTab1->setCurrentIndex(int(Register::View::DayWise));
+        });
+        const auto dayGap = watch.maxGap;
+        Register::Filters fd;
+        fd.day = day;
+        const double dayBare = bareSums(Register::build(Register::View::DayWise, fd, 1, 0));
 
-        const QDate from = kToday.addDays(-3650 + 365);
-        setPeriod(w, from, kToday);
-        const double period = firstRows(w);
+        // "Interval" over nine years.
+        const QDate from = kLastEntry.addDays(-3650 + 365);
+        watch.reset();
+        const ToTotal interval = refreshToTotal(watch, w, [&] {
+            for (QDateEdit* d : {w->dt1, w->dt2})
+                d->blockSignals(true);
+            w->dt1->setDate(from);
+            w->dt2->setDate(kLastEntry);
+            for (QDateEdit* d : {w->dt1, w->dt2})
+                d->blockSignals(false);
+            w->FrameTab1->setCurrentIndex(int(Register::View::Interval));
+        });
+        const auto intervalGap = watch.maxGap;
+        const long rssTotal = peakKb();
+        const int intervalRows = w->model->rowCount();
+        Register::Filters fi;
+        fi.from = from;
+        fi.to = kLastEntry;
+        const double intervalBare = bareSums(Register::build(Register::View::Interval, fi, 1, 0));
+        watch.stop();
 
-        Register::Filters f;
-        f.from = from;
-        f.to = kToday;
-        const Register::ListQuery q = Register::build(Register::View::Interval, f, 1, 0);
-        qint64 rawRows = 0;
-        // Both sides read a database the system has cached.
-        rawScan(Register::listStatement(q), &rawRows);
-
-        t = Clock::now();
-        w->cmd2_Click();
-        while (w->model->canFetchMore(QModelIndex())) {
-            w->FG->scrollToBottom();
-            QCoreApplication::processEvents();
-        }
-        QCoreApplication::processEvents();  // the brought-forward sums
-        const double filled = seconds(t);
-        const int gridRows = w->model->gridRows();
-        const QString total = w->TextMatrix(gridRows - 2, 9);
-        const long rssAfter = peakKb();
-
-        rawRows = 0;
-        const double raw = rawScan(Register::listStatement(q), &rawRows) + rawScan(q.broughtForward, &rawRows);
-
-        std::printf("Interval view filled to the Total row: %.3f s for %d grid rows (total %s)\n", filled, gridRows,
-                    qPrintable(total));
-        std::printf("its two statements through bare QSqlQuery: %.3f s for %lld rows\n", raw, rawRows);
-        std::printf("ratio: %.2f (at most 1.5)\n", filled / raw);
-        std::printf("refresh to the first 40 rows, nine-year period: %.1f ms (under 100)\n", period * 1000);
-        std::printf("refresh to the first 40 rows, opening view: %.1f ms (under 100)\n", opening * 1000);
-        std::printf("the opening view's brought-forward sums followed in %.1f ms\n", openingSums * 1000);
-        std::printf("peak resident memory: %.1f MB after filling the database, %.1f MB after the grid fill "
-                    "(at most 150)\n",
-                    rssBefore / 1024.0, rssAfter / 1024.0);
-        state.counters["ratio"] = filled / raw;
+        std::printf("opening (%d grid rows): first rows painted %.1f ms, brought forward %.1f ms with 50 payees;"
+                    " %.1f ms and %.1f ms with 20,000 (ratio %.2f, at most 1.2; first rows at most 150 ms)\n",
+                    openingRows, few.firstRows, few.broughtForward, many.firstRows, many.broughtForward,
+                    many.firstRows / few.firstRows);
+        std::printf("Day Wise: Total painted %.1f ms (%s), sums %.1f ms against %.1f ms bare: ratio %.2f (at most 1.2)\n",
+                    dayWise.total, qPrintable(dayWise.text), dayWise.sums, dayBare, dayWise.sums / dayBare);
+        std::printf("Interval, nine years (%d rows): Total painted %.1f ms (%s), sums %.1f ms against %.1f ms bare:"
+                    " ratio %.2f (at most 1.2)\n",
+                    intervalRows, interval.total, qPrintable(interval.text), interval.sums, intervalBare,
+                    interval.sums / intervalBare);
+        std::printf("longest the loop stood still: opening %.1f ms, Day Wise %.1f ms, Interval %.1f ms (at most 100)\n",
+                    ms(openGap), ms(dayGap), ms(intervalGap));
+        std::printf("peak resident memory: %.1f MB after filling, %.1f MB after reaching Total (at most 150)\n",
+                    rssFilled / 1024.0, rssTotal / 1024.0);
+        state.counters["first_rows_ms"] = few.firstRows;
+        state.counters["payees_ratio"] = many.firstRows / few.firstRows;
+        state.counters["day_sums_ratio"] = dayWise.sums / dayBare;
+        state.counters["interval_sums_ratio"] = interval.sums / intervalBare;
+        state.counters["max_gap_ms"] = ms(std::max({openGap, dayGap, intervalGap}));
+        state.counters["rss_mb"] = rssTotal / 1024.0;
         Forms::unloadAll();
         MainMod::closeAll();
     }

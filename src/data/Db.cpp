@@ -9,10 +9,13 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include "data/ColumnFit.h"
 #include "data/DbFailure.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
+#include "runtime/Numbers.h"
 
 namespace Db {
 namespace {
@@ -515,6 +518,50 @@ QString dateText(const QSqlDatabase& db, const QString& column)
     if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
         return QStringLiteral("to_char(%1, 'YYYY-MM-DD')").arg(column);
     return QStringLiteral("substr(%1, 1, 10)").arg(column);
+}
+
+namespace {
+
+// quillet_thousandths(amount, decimals): null for null.
+void thousandthsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const int decimals = sqlite3_value_int(argv[1]) == 3 ? 3 : 2;
+    const auto v = Runtime::roundedAmount(sqlite3_value_double(argv[0]), decimals);
+    if (!v) {
+        // No amount (infinite, out of range): counts nothing, as its row shows.
+        sqlite3_result_null(ctx);
+        return;
+    }
+    sqlite3_result_int64(ctx, v->raw() / (Runtime::Currency::Scale / 1000));
+}
+
+}  // namespace
+
+QString thousandths(const QSqlDatabase& db, const QString& column, const QString& decimalsSql)
+{
+    // The server's float-to-numeric cast keeps 15 significant digits and its
+    // round() goes half away from zero: the program's own rule.
+    // NaN, an infinity or an amount beyond a currency number counts nothing,
+    // as its row shows.
+    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
+        return QStringLiteral("(CASE WHEN abs(%1) < 900000000000000 THEN round(CAST(%1 AS numeric), %2) * 1000 END)")
+            .arg(column, decimalsSql);
+    return QStringLiteral("quillet_thousandths(%1, %2)").arg(column, decimalsSql);
+}
+
+void addFunctions(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+    if (handle)
+        sqlite3_create_function_v2(handle, "quillet_thousandths", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                   thousandthsFunction, nullptr, nullptr, nullptr);
 }
 
 Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db)

@@ -148,6 +148,17 @@ QString ciEquals(const QString& column);
 // An expression giving a date column as "yyyy-MM-dd" text on either engine.
 QString dateText(const QSqlDatabase& db, const QString& column);
 
+// The amount in a column rounded to its account's decimals as the program
+// rounds it (Runtime::roundedAmount), in thousandths; decimalsSql is an
+// expression giving 2 or 3. Exact on either engine (integers on SQLite,
+// numeric on the server), so its SUM equals the sum of the rows as shown.
+// A stored value that is no amount (NaN, infinite, beyond a currency number)
+// gives null.
+QString thousandths(const QSqlDatabase& db, const QString& column, const QString& decimalsSql);
+// Adds the program's SQL functions to an SQLite connection (the rounding
+// above); a server connection needs none.
+void addFunctions(const QSqlDatabase& db);
+
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits
 // (busy timeout) for another writer instead of failing later. When it cannot

@@ -133,6 +133,7 @@ bool openSqlite(QSqlDatabase& db, const QString& file, QString* error)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    Db::addFunctions(db);
     return true;
 }
 
@@ -424,8 +425,20 @@ void openImgDb()
     }
 }
 
+namespace {
+std::vector<std::function<void()>>& closers()
+{
+    static std::vector<std::function<void()>> c;
+    return c;
+}
+}  // namespace
+
+void addCloser(std::function<void()> closer) { closers().push_back(std::move(closer)); }
+
 void closeAll()
 {
+    for (const auto& close : closers())
+        close();
     for (const QString& name : {Db::kMain, Db::kImages, Db::kReport})
         Db::close(name);
 }

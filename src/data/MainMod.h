@@ -103,6 +103,9 @@ void openImgDb();
 
 // Closes both connections (before the program ends, a backup or a restore).
 void closeAll();
+// Work that keeps a connection of its own (the register's sums thread) ends
+// it when closeAll() runs, first, waiting until it is closed.
+void addCloser(std::function<void()> closer);
 
 // Set by the application: how to report a failed connectDb.
 void setConnectFailedHandler(std::function<void(const Failure&)> handler);

@@ -197,6 +197,10 @@ QStringList indexes()
     return {QStringLiteral("ix_chequedet_odate ON tblChequeDet (compAutokey, odate, CAutokey)"),
             QStringLiteral("ix_chequedet_cdate ON tblChequeDet (compAutokey, cdate, CAutokey)"),
             QStringLiteral("ix_chequedet_cno ON tblChequeDet (compAutokey, cno)"),
+            QStringLiteral("ix_chequedet_odate_sums ON tblChequeDet"
+                           " (compAutokey, odate, cdate, userAutokey, AccAutokey, amt, amtRec)"),
+            QStringLiteral("ix_chequedet_cdate_sums ON tblChequeDet"
+                           " (compAutokey, cdate, userAutokey, AccAutokey, amt, amtRec)"),
             QStringLiteral("ix_face_cdate ON tblChequeDet (AccAutokey, cdate, amt, amtRec)"),
             QStringLiteral("ix_face_lastcno ON tblChequeDet (AccAutokey, amtRec, CAutokey)"),
             QStringLiteral("ix_face_cno ON tblChequeDet (AccAutokey, cno)"),
@@ -342,7 +346,9 @@ bool ensureMain(QSqlDatabase db, QString* error)
     if (!tx.commit(error))
         return false;
     // The register's views select by company and a date, ordered by that date
-    // and the key, or by company and cheque number. The cheque face and the
+    // and the key, or by company and cheque number; their sums (brought
+    // forward, totals, the row count) read only the two "sums" indexes, which
+    // hold every column those statements touch. The cheque face and the
     // batch runs ask per keystroke or per cheque for an account's amounts by
     // cheque date (the running total, read from the index alone), its last
     // issued number, whether a number is in use, and whether a payee is

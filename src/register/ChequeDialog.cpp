@@ -130,13 +130,17 @@ int ChequeDialog::editedKey() const { return Label4->text().toInt(); }
 void ChequeDialog::adcmb()
 {
     // The register's filters without "All", wherever "All" sorts.
-    const frmRep* rep = Forms::existing<frmRep>();
+    frmRep* rep = Forms::existing<frmRep>();
     if (!rep)
         return;
-    for (auto [from, to] : {std::pair{rep->Combo1, Combo1}, std::pair{rep->Combo2, Combo2}})
+    rep->ensureParties();
+    for (auto [from, to] : {std::pair{rep->Combo1, Combo1}, std::pair{rep->Combo2, Combo2}}) {
+        QStringList names;
         for (int i = 0; i < from->count(); ++i)
             if (from->itemText(i) != kAll)
-                Register::addSorted(to, from->itemText(i));
+                names << from->itemText(i);
+        Register::addSorted(to, names);
+    }
     Combo1->setEditText(QString());
     Combo2->setEditText(QString());
 }

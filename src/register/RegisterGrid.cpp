@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/Schema.h"
 #include "runtime/Numbers.h"
 
 namespace Register {
@@ -27,20 +28,9 @@ int shownColumnsTwips()
 
 QColor bandColour() { return QColor(0xFF, 0xE0, 0xC0); }
 
-int decimalsFor(const QString& vchDec) { return Runtime::amountDecimals(vchDec); }
-
 Currency shownAmount(double value, int decimals)
 {
-    const qint64 unit = decimals == 3 ? 1000 : 100;
-    const double x = value * double(unit);
-    // Fast and exact while the scaled amount is far from a half: 15 digits
-    // of a value below 1e9 units cannot carry it across one.
-    if (std::isfinite(x) && std::fabs(x) < 1e9) {
-        const double frac = std::fabs(x - std::trunc(x));
-        if (std::fabs(frac - 0.5) > 1e-3)
-            return Currency::fromRaw(qint64(std::round(x)) * (Currency::Scale / unit));
-    }
-    return Currency::fromText(Runtime::plainAmount(value, decimals)).value_or(Currency());
+    return Runtime::roundedAmount(value, decimals).value_or(Currency());
 }
 
 QString balanceText(Currency value) { return Runtime::formatNumber(value, u"#,##0.000"); }
@@ -108,189 +98,416 @@ QString dayText(qint32 jd)
     return s;
 }
 
-// A value to go on after: PostgreSQL gives timestamps as local date-times,
-// which its driver would send back shifted to UTC; as plain text the column
-// compares them as stored.
-QVariant orderValue(const QVariant& v)
+// The order column as a page goes on from it: exactly as stored. The
+// server's driver gives timestamps to the millisecond only (and would send a
+// date-time back shifted to UTC), so there the column is read as its own
+// text, which the statement takes back as the column's type at full
+// precision; SQLite keeps the text itself.
+QString orderText(const QSqlDatabase& db, const QString& column)
 {
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime().toString(QStringLiteral("yyyy-MM-ddThh:mm:ss.zzz"));
-    return v;
+    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
+        return QStringLiteral("CAST(%1 AS text)").arg(column);
+    return column;
 }
 
-bool fail(const Db::Stream& q, QString* error)
-{
-    if (error)
-        *error = q.error();
-    return false;
-}
+// A thousandths total of the sums statements as currency raw.
+qint64 rawOf(const QVariant& thousandths) { return thousandths.toLongLong() * (Currency::Scale / 1000); }
 
 }  // namespace
 
-void RegisterGrid::reset(const ListQuery& query, const QString& vchDec)
+
+SumsReader snapshotReader(const QSqlDatabase& db)
+{
+    return [db](const Statement& s, QVariantList* row, QString* error) {
+        const Db::Snapshot rs = Db::Snapshot::open(db, s.sql, s.params);
+        if (!rs.ok()) {
+            *error = rs.error();
+            return false;
+        }
+        row->clear();
+        for (int c = 0; c < rs.columnCount(); ++c)
+            *row << rs.at(0, c);
+        return true;
+    };
+}
+
+bool computeSums(const QSqlDatabase& db, const ListQuery& q, const Decimals& decimals, const SumsReader& read,
+                 Sums* out, QString* error, const std::function<bool()>& stop)
+{
+    Sums s;
+    QVariantList row;
+    if (!q.broughtForward.isEmpty()) {
+        if (!read(exactSums(db, q.broughtForward, decimals), &row, error))
+            return false;
+        // A sum over no cheques has no value: its cell stays empty.
+        if (!row.value(0).isNull())
+            s.bfIssued = rawOf(row.value(0));
+        if (!row.value(1).isNull())
+            s.bfReceived = rawOf(row.value(1));
+        s.bfDecimals = row.value(3).toInt() == 3 ? 3 : 2;
+        if (stop && stop())
+            return false;
+    }
+    if (!read(exactSums(db, listSums(q), decimals), &row, error))
+        return false;
+    s.issued = rawOf(row.value(0));
+    s.received = rawOf(row.value(1));
+    s.count = row.value(2).toLongLong();
+    *out = s;
+    return true;
+}
+
+void RegisterGrid::reset(const ListQuery& query)
 {
     clear();
     m_query = query;
     m_active = true;
-    m_decimals = decimalsFor(vchDec);
 }
 
 void RegisterGrid::clear()
 {
     m_query = {};
     m_active = false;
-    m_complete = false;
-    m_blocks.clear();
+    m_countKnown = false;
     m_count = 0;
-    m_strings.clear();
-    m_stringIndex.clear();
-    m_lastOrder = QVariant();
-    m_sumIssued = m_sumReceived = 0;
-    m_bfLoaded = false;
-    m_bfIssued.reset();
-    m_bfReceived.reset();
+    m_known = 0;
+    m_tailOrder = QVariant();
+    m_tailKey = 0;
+    m_tailNet = 0;
+    m_blocks.clear();
+    m_sums.reset();
+    m_marks.clear();
+    m_allMark = Mark::None;
+    m_error.clear();
+    m_decimalsRead = false;
+    m_decimals.clear();
 }
 
-qint32 RegisterGrid::intern(const QVariant& v)
-{
-    if (v.isNull())
-        return -1;
-    const QString s = v.toString();
-    auto it = m_stringIndex.constFind(s);
-    if (it != m_stringIndex.constEnd())
-        return it.value();
-    const qint32 i = qint32(m_strings.size());
-    m_strings << s;
-    m_stringIndex.insert(s, i);
-    return i;
-}
+QSqlDatabase RegisterGrid::db() const { return m_db.isValid() ? m_db : Db::main(); }
 
-void RegisterGrid::append(const Row& r)
+bool RegisterGrid::readDecimals() const
 {
-    if ((size_t(m_count) >> kBlockBits) == m_blocks.size())
-        m_blocks.push_back(std::make_unique<Row[]>(size_t(1) << kBlockBits));
-    row(m_count++) = r;
-}
-
-const QString& RegisterGrid::str(qint32 i) const
-{
-    static const QString none;
-    return i < 0 ? none : m_strings.at(i);
-}
-
-bool RegisterGrid::fetchPage(const QSqlDatabase& db, int limit, QString* error)
-{
-    if (!m_active || m_complete)
+    if (m_decimalsRead)
         return true;
-    QString sql = selectHead() + QStringLiteral(" WHERE ") + m_query.where;
-    QVariantList params = m_query.params;
-    const QString& col = m_query.orderColumn;
-    if (count() > 0) {
-        const qint32 lastKey = row(count() - 1).key;
-        if (!m_lastOrder.isNull() && m_query.orderLowParam >= 0) {
-            params[m_query.orderLowParam] = m_lastOrder;
-            sql += QStringLiteral(" AND (%1 > ? OR c.CAutokey > ?)").arg(col);
-            params << m_lastOrder << lastKey;
-        } else if (m_lastOrder.isNull()) {
-            sql += QStringLiteral(" AND ((%1 IS NULL AND c.CAutokey > ?) OR %1 IS NOT NULL)").arg(col);
-            params << lastKey;
-        } else {
-            // A row value: both engines seek the index to it.
-            sql += QStringLiteral(" AND (%1, c.CAutokey) > (?, ?)").arg(col);
-            params << m_lastOrder << lastKey;
-        }
+    QString error;
+    m_decimals = accountDecimals(db(), m_query.company, &error);
+    if (!error.isEmpty()) {
+        m_error = error;
+        return false;
     }
-    sql += QStringLiteral(" ORDER BY ") + col + (m_query.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
-           QStringLiteral(", c.CAutokey LIMIT ?");
+    m_decimalsRead = true;
+    return true;
+}
+
+bool RegisterGrid::read(Seek seek, const Row* from, int limit, int offset, std::vector<Row>* out) const
+{
+    const QSqlDatabase conn = db();
+    if (!readDecimals())
+        return false;
+    const QString& col = m_query.orderColumn;
+    QString sql = selectHead();
+    sql.insert(sql.indexOf(QLatin1String(" FROM ")), QStringLiteral(", ") + orderText(conn, col));
+    sql += QStringLiteral(" WHERE ") + m_query.where;
+    QVariantList params = m_query.params;
+    const bool desc = seek == Seek::Before || seek == Seek::FromEnd || seek == Seek::OffsetFromEnd;
+    if (seek == Seek::After && from) {
+        if (from->order.isNull()) {
+            sql += QStringLiteral(" AND ((%1 IS NULL AND c.CAutokey > ?) OR %1 IS NOT NULL)").arg(col);
+            params << from->key;
+        } else if (m_query.orderLowParam >= 0) {
+            // The lower bound rises to the row, so the index seeks to it.
+            params[m_query.orderLowParam] = from->order;
+            sql += QStringLiteral(" AND (%1 > ? OR c.CAutokey > ?)").arg(col);
+            params << from->order << from->key;
+        } else {
+            sql += QStringLiteral(" AND (%1, c.CAutokey) > (?, ?)").arg(col);
+            params << from->order << from->key;
+        }
+    } else if (seek == Seek::Before && from) {
+        sql += QStringLiteral(" AND (%1, c.CAutokey) < (?, ?)").arg(col);
+        params << from->order << from->key;
+    }
+    if (desc)
+        sql += QStringLiteral(" ORDER BY %1 DESC, c.CAutokey DESC LIMIT ?").arg(col);
+    else
+        sql += QStringLiteral(" ORDER BY ") + col +
+               (m_query.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
+               QStringLiteral(", c.CAutokey LIMIT ?");
     params << limit;
+    if (seek == Seek::Offset || seek == Seek::OffsetFromEnd) {
+        sql += QStringLiteral(" OFFSET ?");
+        params << offset;
+    }
 
     // Read to its end before anything else runs on the connection; an error
     // part-way is reported, never taken for the last row.
-    Db::Stream q(db, sql, params);
-    if (!q.ok())
-        return fail(q, error);
-    const int orderPos = col == QLatin1String("c.odate") ? Col::odate : Col::cdate;
-    int read = 0;
-    qint64 cum = lastCum();
-    QVariant lastOrder;
-    while (q.next()) {
+    Db::Stream q(conn, sql, params);
+    out->clear();
+    while (q.ok() && q.next()) {
         Row r;
         r.key = q.value(Col::CAutokey).toInt();
-        const QVariant od = q.value(Col::odate);
-        const QVariant cd = q.value(Col::cdate);
-        if (!(r.odate = dayOf(od)))
+        if (!(r.odate = dayOf(q.value(Col::odate))))
             r.nulls |= NoOdate;
-        if (!(r.cdate = dayOf(cd)))
+        if (!(r.cdate = dayOf(q.value(Col::cdate))))
             r.nulls |= NoCdate;
-        r.party = intern(q.value(Col::party));
-        r.bank = intern(q.value(Col::bank));
+        r.party = q.value(Col::party).toString();
+        r.bank = q.value(Col::bank).toString();
         const QVariant cno = q.value(Col::cno);
         if (cno.isNull())
             r.nulls |= NoCno;
         else
             r.cno = cno.toInt();
-        auto amount = [&](int col, NullBit bit) -> qint64 {
-            const QVariant v = q.value(col);
+        r.decimals = quint8(m_decimals.value(q.value(Col::AccKey).toInt(), 2));
+        auto amount = [&](int c, NullBit bit) -> qint64 {
+            const QVariant v = q.value(c);
             if (v.isNull()) {
                 r.nulls |= bit;
                 return 0;
             }
-            return shownAmount(v.toDouble(), m_decimals).raw();
+            return shownAmount(v.toDouble(), r.decimals).raw();
         };
         r.amt = amount(Col::amt, NoAmt);
-        r.user = intern(q.value(Col::username1));
-        r.ref = intern(q.value(Col::ref));
+        r.user = q.value(Col::username1).toString();
+        r.ref = q.value(Col::ref).toString();
         r.amtRec = amount(Col::amtRec, NoAmtRec);
-        r.status = intern(q.value(Col::Status));
+        r.status = q.value(Col::Status).toString();
+        r.order = q.value(Col::ColCount);
+        out->push_back(std::move(r));
+    }
+    if (!q.ok()) {
+        m_error = q.error();
+        out->clear();
+        return false;
+    }
+    if (desc)
+        std::reverse(out->begin(), out->end());
+    return true;
+}
+
+void RegisterGrid::finish(Block& b)
+{
+    qint64 cum = 0;
+    for (Row& r : b.rows) {
         cum += r.amtRec - r.amt;
-        m_sumReceived += r.amtRec;
-        m_sumIssued += r.amt;
         r.cum = cum;
-        lastOrder = orderPos == Col::odate ? od : cd;
-        append(r);
-        ++read;
     }
-    if (!q.ok())
-        return fail(q, error);
-    if (read > 0)
-        m_lastOrder = orderValue(lastOrder);
-    if (read < limit)
-        m_complete = true;
-    return true;
+    b.net = cum;
 }
 
-bool RegisterGrid::fetchAll(const QSqlDatabase& db, QString* error)
+bool RegisterGrid::fetchPage(const QSqlDatabase& conn, int limit, QString* error)
 {
-    while (m_active && !m_complete)
-        if (!fetchPage(db, 5000, error))
-            return false;
-    return loadBroughtForward(db, error);
-}
-
-bool RegisterGrid::loadBroughtForward(const QSqlDatabase& db, QString* error)
-{
-    if (!m_active || m_bfLoaded)
+    m_db = conn;
+    if (!m_active || m_countKnown)
         return true;
-    if (!m_query.broughtForward.isEmpty()) {
-        Db::Stream q(db, m_query.broughtForward.sql, m_query.broughtForward.params);
-        // A sum over no cheques has no value: its cell stays empty.
-        if (q.next()) {
-            if (!q.value(0).isNull())
-                m_bfIssued = shownAmount(q.value(0).toDouble(), m_decimals).raw();
-            if (!q.value(1).isNull())
-                m_bfReceived = shownAmount(q.value(1).toDouble(), m_decimals).raw();
-            q.close();
-        }
-        if (!q.ok())
-            return fail(q, error);
+    Row tail;
+    tail.order = m_tailOrder;
+    tail.key = m_tailKey;
+    std::vector<Row> rows;
+    if (!read(Seek::After, m_known > 0 ? &tail : nullptr, limit, 0, &rows)) {
+        if (error)
+            *error = m_error;
+        return false;
     }
-    m_bfLoaded = true;
+    for (Row& r : rows) {
+        const int b = m_known / kBlockRows;
+        auto [it, added] = m_blocks.try_emplace(b);
+        Block& block = it->second;
+        if (added)
+            block.before = m_tailNet;
+        m_tailNet += r.amtRec - r.amt;
+        m_tailOrder = r.order;
+        m_tailKey = r.key;
+        block.rows.push_back(std::move(r));
+        finish(block);
+        block.used = ++m_clock;
+        ++m_known;
+    }
+    if (int(rows.size()) < limit) {
+        m_countKnown = true;
+        m_count = m_known;
+    }
+    evict(-1);
     return true;
 }
 
-Currency RegisterGrid::bfBalance() const
+bool RegisterGrid::loadBroughtForward(const QSqlDatabase& conn, QString* error)
 {
-    return Currency::fromRaw(m_bfReceived.value_or(0) - m_bfIssued.value_or(0));
+    m_db = conn;
+    if (!m_active || m_sums)
+        return true;
+    if (!readDecimals()) {
+        if (error)
+            *error = m_error;
+        return false;
+    }
+    Sums s;
+    QString why;
+    if (!computeSums(conn, m_query, m_decimals, snapshotReader(conn), &s, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    setSums(s);
+    return true;
+}
+
+void RegisterGrid::setSums(const Sums& sums)
+{
+    if (!m_active)
+        return;
+    m_sums = sums;
+    if (!m_countKnown) {
+        m_countKnown = true;
+        m_count = int(qMax<qint64>(sums.count, m_known));
+    }
+}
+
+qint64 RegisterGrid::bfNet() const
+{
+    return m_sums ? m_sums->bfReceived.value_or(0) - m_sums->bfIssued.value_or(0) : 0;
+}
+
+std::optional<qint64> RegisterGrid::before(int blockIndex) const
+{
+    auto it = m_blocks.find(blockIndex);
+    if (it == m_blocks.end())
+        return std::nullopt;
+    Block& b = it->second;
+    if (b.before)
+        return b.before;
+    if (!m_sums)
+        return std::nullopt;
+    if (b.after) {
+        b.before = m_sums->received - m_sums->issued - b.net - *b.after;
+        return b.before;
+    }
+    // A block reached by its position: the rows on its shorter side, summed.
+    if (b.rows.empty())
+        return std::nullopt;
+    const bool fromEnd = blockIndex * kBlockRows > count() / 2;
+    const Row& edge = fromEnd ? b.rows.back() : b.rows.front();
+    const QSqlDatabase conn = db();
+    Statement side = listSums(m_query);
+    side.sql += QStringLiteral(" AND (%1, c.CAutokey) %2 (?, ?)").arg(m_query.orderColumn, fromEnd ? ">" : "<");
+    side.params << edge.order << edge.key;
+    QVariantList row;
+    QString error;
+    if (!snapshotReader(conn)(exactSums(conn, side, m_decimals), &row, &error)) {
+        m_error = error;
+        return std::nullopt;
+    }
+    const qint64 net = rawOf(row.value(1)) - rawOf(row.value(0));
+    if (fromEnd)
+        b.after = net;
+    b.before = fromEnd ? m_sums->received - m_sums->issued - b.net - net : net;
+    return b.before;
+}
+
+void RegisterGrid::evict(int keep) const
+{
+    // The views whose order column may be empty read forward only: they
+    // keep what they read (one day's entries, one number's rows).
+    if (m_query.orderMayBeNull)
+        return;
+    while (int(m_blocks.size()) > kMaxBlocks) {
+        auto oldest = m_blocks.end();
+        for (auto it = m_blocks.begin(); it != m_blocks.end(); ++it)
+            if (it->first != keep && (oldest == m_blocks.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == m_blocks.end())
+            return;
+        m_blocks.erase(oldest);
+    }
+}
+
+const RegisterGrid::Row* RegisterGrid::row(int index) const
+{
+    if (!m_active || index < 0 || index >= count() || broken())
+        return nullptr;
+    const int b = index / kBlockRows;
+    const int first = b * kBlockRows;
+    const int expected = qMin(kBlockRows, count() - first);
+    auto it = m_blocks.find(b);
+    if (it != m_blocks.end() && index < first + int(it->second.rows.size())) {
+        it->second.used = ++m_clock;
+        return &it->second.rows[size_t(index - first)];
+    }
+    std::vector<Row> rows;
+    Block fresh;
+    if (it != m_blocks.end() && !it->second.rows.empty()) {
+        // A block read in part: go on from its last row.
+        Block& block = it->second;
+        if (!read(Seek::After, &block.rows.back(), expected - int(block.rows.size()), 0, &rows))
+            return nullptr;
+        if (rows.empty())
+            return nullptr;
+        for (Row& r : rows)
+            block.rows.push_back(std::move(r));
+        finish(block);
+        block.used = ++m_clock;
+        return index < first + int(block.rows.size()) ? &block.rows[size_t(index - first)] : nullptr;
+    }
+    auto prev = m_blocks.find(b - 1);
+    auto next = m_blocks.find(b + 1);
+    if (prev != m_blocks.end() && int(prev->second.rows.size()) == kBlockRows) {
+        if (!read(Seek::After, &prev->second.rows.back(), expected, 0, &rows))
+            return nullptr;
+        fresh.rows = std::move(rows);
+        finish(fresh);
+        if (prev->second.before)
+            fresh.before = *prev->second.before + prev->second.net;
+        if (prev->second.after && int(fresh.rows.size()) == expected)
+            fresh.after = *prev->second.after - fresh.net;
+    } else if (m_query.orderMayBeNull) {
+        // Forward only, so the blocks before it come first.
+        if (b > 0)
+            return row(first - 1) ? row(index) : nullptr;
+        if (!read(Seek::After, nullptr, expected, 0, &rows))
+            return nullptr;
+        fresh.rows = std::move(rows);
+        finish(fresh);
+        fresh.before = 0;
+    } else if (next != m_blocks.end() && !next->second.rows.empty()) {
+        if (!read(Seek::Before, &next->second.rows.front(), expected, 0, &rows))
+            return nullptr;
+        fresh.rows = std::move(rows);
+        finish(fresh);
+        if (next->second.after)
+            fresh.after = *next->second.after + next->second.net;
+        if (next->second.before && int(fresh.rows.size()) == expected)
+            fresh.before = *next->second.before - fresh.net;
+    } else if (first + expected == count() && m_countKnown) {
+        // The last rows: read from the end, no matter how long the list.
+        if (!read(Seek::FromEnd, nullptr, expected, 0, &rows))
+            return nullptr;
+        fresh.rows = std::move(rows);
+        finish(fresh);
+        fresh.after = 0;
+    } else {
+        // By position, counted from the nearer end of the list.
+        const bool fromEnd = m_countKnown && first > count() / 2;
+        if (!read(first == 0 ? Seek::After : fromEnd ? Seek::OffsetFromEnd : Seek::Offset, nullptr, expected,
+                  fromEnd ? count() - first - expected : first, &rows))
+            return nullptr;
+        fresh.rows = std::move(rows);
+        finish(fresh);
+        if (first == 0)
+            fresh.before = 0;
+    }
+    if (fresh.rows.empty())
+        return nullptr;
+    fresh.used = ++m_clock;
+    Block& placed = m_blocks[b] = std::move(fresh);
+    evict(b);
+    return index < first + int(placed.rows.size()) ? &placed.rows[size_t(index - first)] : nullptr;
+}
+
+int RegisterGrid::rowsHeld() const
+{
+    int n = 0;
+    for (const auto& [index, block] : m_blocks)
+        n += int(block.rows.size());
+    return n;
 }
 
 QString RegisterGrid::chequeText(const Row& r, int index, int column) const
@@ -303,25 +520,29 @@ QString RegisterGrid::chequeText(const Row& r, int index, int column) const
     case 2:
         return (r.nulls & NoOdate) ? QString() : dayText(r.odate);
     case 3:
-        return str(r.party);
+        return r.party;
     case 4:
         return (r.nulls & NoCdate) ? QString() : dayText(r.cdate);
     case 5:
-        return str(r.bank);
+        return r.bank;
     case 6:
         return (r.nulls & NoCno) ? QString() : Runtime::formatNumber(double(r.cno), u"000000");
     case 7:
-        return (r.nulls & NoAmtRec) ? QString() : Runtime::plainAmount(Currency::fromRaw(r.amtRec), m_decimals);
+        return (r.nulls & NoAmtRec) ? QString() : Runtime::plainAmount(Currency::fromRaw(r.amtRec), r.decimals);
     case 8:
-        return (r.nulls & NoAmt) ? QString() : Runtime::plainAmount(Currency::fromRaw(r.amt), m_decimals);
-    case 9:
-        return m_bfLoaded ? balanceText(Currency::fromRaw(bfBalance().raw() + r.cum)) : QString();
+        return (r.nulls & NoAmt) ? QString() : Runtime::plainAmount(Currency::fromRaw(r.amt), r.decimals);
+    case 9: {
+        if (!m_sums)
+            return QString();
+        const auto prior = before(index / kBlockRows);
+        return prior ? balanceText(Currency::fromRaw(bfNet() + *prior + r.cum)) : QString();
+    }
     case 10:
-        return str(r.ref);
+        return r.ref;
     case 11:
-        return str(r.user);
+        return r.user;
     case 12:
-        return str(r.status);
+        return r.status;
     }
     return QString();
 }
@@ -334,27 +555,30 @@ QString RegisterGrid::text(int gridRow, int column) const
     switch (m.kind(gridRow)) {
     case RowMap::Cheque: {
         const int i = m.chequeIndex(gridRow);
-        return chequeText(row(i), i, column);
+        const Row* r = row(i);
+        if (!r)
+            return QString();
+        return chequeText(*r, i, column);
     }
     case RowMap::BroughtForward:
         if (column == 9)
-            return m_bfLoaded ? balanceText(bfBalance()) : QString();
-        if (m_query.broughtForward.isEmpty() || !m_bfLoaded)
+            return m_sums ? balanceText(Currency::fromRaw(bfNet())) : QString();
+        if (m_query.broughtForward.isEmpty() || !m_sums)
             return QString();
         if (column == 3)
             return QStringLiteral("Brought Forward");
-        if (column == 7 && m_bfReceived)
-            return Runtime::plainAmount(Currency::fromRaw(*m_bfReceived), m_decimals);
-        if (column == 8 && m_bfIssued)
-            return Runtime::plainAmount(Currency::fromRaw(*m_bfIssued), m_decimals);
+        if (column == 7 && m_sums->bfReceived)
+            return Runtime::plainAmount(Currency::fromRaw(*m_sums->bfReceived), m_sums->bfDecimals);
+        if (column == 8 && m_sums->bfIssued)
+            return Runtime::plainAmount(Currency::fromRaw(*m_sums->bfIssued), m_sums->bfDecimals);
         return QString();
     case RowMap::Total: {
         if (column == 3)
             return QStringLiteral("Total");
-        if (!m_bfLoaded)
+        if (!m_sums)
             return QString();
-        const qint64 rec = m_bfReceived.value_or(0) + m_sumReceived;
-        const qint64 iss = m_bfIssued.value_or(0) + m_sumIssued;
+        const qint64 rec = m_sums->bfReceived.value_or(0) + m_sums->received;
+        const qint64 iss = m_sums->bfIssued.value_or(0) + m_sums->issued;
         if (column == 7)
             return balanceText(Currency::fromRaw(rec));
         if (column == 8)
@@ -377,7 +601,7 @@ QColor RegisterGrid::background(int gridRow, int column) const
         return bandColour();
     case RowMap::Cheque:
         if (column == 1) {
-            const Mark k = row(m.chequeIndex(gridRow)).mark;
+            const Mark k = mark(gridRow);
             if (k == Mark::White)
                 return QColor(Qt::white);
             if (k == Mark::Blue)
@@ -392,26 +616,29 @@ QColor RegisterGrid::background(int gridRow, int column) const
 Mark RegisterGrid::mark(int gridRow) const
 {
     const RowMap m = map();
-    return m.kind(gridRow) == RowMap::Cheque ? row(m.chequeIndex(gridRow)).mark : Mark::None;
+    return m.kind(gridRow) == RowMap::Cheque ? m_marks.value(m.chequeIndex(gridRow), m_allMark) : Mark::None;
 }
 
 void RegisterGrid::setMark(int gridRow, Mark k)
 {
     const RowMap m = map();
     if (m.kind(gridRow) == RowMap::Cheque)
-        row(m.chequeIndex(gridRow)).mark = k;
+        m_marks.insert(m.chequeIndex(gridRow), k);
 }
 
 void RegisterGrid::setAllMarks(Mark k)
 {
-    for (int i = 0; i < m_count; ++i)
-        row(i).mark = k;
+    m_marks.clear();
+    m_allMark = k;
 }
 
 int RegisterGrid::key(int gridRow) const
 {
     const RowMap m = map();
-    return m.kind(gridRow) == RowMap::Cheque ? row(m.chequeIndex(gridRow)).key : 0;
+    if (m.kind(gridRow) != RowMap::Cheque)
+        return 0;
+    const Row* r = row(m.chequeIndex(gridRow));
+    return r ? r->key : 0;
 }
 
 }  // namespace Register

@@ -1,23 +1,28 @@
 #pragma once
 // The register grid's content without a widget: the row numbering that the
-// row actions, the reprint run and the export read, the cheque rows in a
-// compact form, the brought-forward sums, the running balance and the
-// totals, and the text of every cell (formatted when asked for).
+// row actions, the reprint run and the export read, the cheque rows, the
+// brought-forward sums, the running balance and the totals, and the text of
+// every cell.
 //
 // Grid rows: 0 the header, 1 brought forward, 2 .. N + 1 the cheques,
-// N + 2 "Total", N + 3 empty; N + 4 rows in all once the list is complete.
-// Amounts are kept as shown (rounded to the grid's amount form) in currency
-// numbers, so the balance and the totals add exactly what the grid shows.
+// N + 2 "Total", N + 3 empty; N + 4 rows in all once the count is known.
+// Each row shows its amounts at its own account's decimals. The brought-
+// forward sums, the totals and the row count come from aggregate statements
+// that round every stored amount to its account's decimals before adding
+// (Sums), so balances and totals add exactly what the rows show.
 //
-// The list is read in pages, each a bounded statement of its own that goes
-// on after the last row read, so no statement stays open between pages.
+// Rows are read in blocks, each a bounded statement of its own that goes on
+// from a neighbouring block (or from the end of the list, or by position),
+// and only a fixed number of blocks is kept: memory stays the same whatever
+// the list's length, and the last rows need only the rows near them.
 
 #include <QColor>
 #include <QHash>
 #include <QSqlDatabase>
 #include <QString>
-#include <QStringList>
-#include <memory>
+#include <QVariant>
+#include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -39,9 +44,7 @@ QColor bandColour();
 // Column 1's mark on a cheque row: never set, white, or blue (selected).
 enum class Mark : quint8 { None = 0, White = 1, Blue = 2 };
 
-// "0.00", or "0.000" when the divisor is "1000".
-int decimalsFor(const QString& vchDec);
-// An amount as the grid shows it, in currency numbers.
+// An amount at decimals as a row shows it, in currency numbers.
 Runtime::Currency shownAmount(double value, int decimals);
 // "," between thousands, "." before three decimals, "-" in front.
 QString balanceText(Runtime::Currency value);
@@ -57,78 +60,124 @@ struct RowMap {
     int rows() const { return 2 + cheques + (complete ? 2 : 0); }  // the grid's Rows
 };
 
+// A view's sums, in currency numbers: brought forward (none without a
+// brought-forward statement, or over no cheque), the list's totals, and its
+// row count.
+struct Sums {
+    std::optional<qint64> bfIssued, bfReceived;
+    int bfDecimals = 2;  // the most decimals among the accounts brought forward
+    qint64 issued = 0, received = 0;
+    qint64 count = 0;
+};
+
+// Runs one statement and gives its first row; false with the reason when it
+// fails. The window's thread reads through the data layer, the sums' own
+// thread through its own connection.
+using SumsReader = std::function<bool(const Statement&, QVariantList* row, QString* error)>;
+SumsReader snapshotReader(const QSqlDatabase& db);
+// The sums of a view; stop(), when given, is asked between statements.
+bool computeSums(const QSqlDatabase& db, const ListQuery& q, const Decimals& decimals, const SumsReader& read,
+                 Sums* out, QString* error, const std::function<bool()>& stop = {});
+
 class RegisterGrid {
 public:
-    // Starts a new list; nothing is read yet. Without a brought-forward
-    // statement the brought-forward row holds only its balance.
-    void reset(const ListQuery& query, const QString& vchDec);
+    // Starts a new list; nothing is read yet.
+    void reset(const ListQuery& query);
     // No list at all: the grid has its header row only.
     void clear();
 
     bool active() const { return m_active; }
-    bool complete() const { return m_complete; }
-    int count() const { return m_count; }
-    RowMap map() const { return {count(), m_complete}; }
+    // The row count is known: the total and the empty row are there.
+    bool complete() const { return m_countKnown; }
+    int count() const { return m_countKnown ? m_count : m_known; }
+    RowMap map() const { return {count(), m_countKnown}; }
+    const ListQuery& query() const { return m_query; }
+    // The accounts' decimals, read with the first page.
+    const Decimals& decimals() const { return m_decimals; }
 
-    // Reads the next page of at most limit rows; the list is complete when a
-    // page comes back short. False with the database's message on failure.
+    // Reads the rows after those read so far, at most limit; the count is
+    // known when a page comes back short. False with the database's message
+    // on failure.
     bool fetchPage(const QSqlDatabase& db, int limit, QString* error = nullptr);
-    bool fetchAll(const QSqlDatabase& db, QString* error = nullptr);
-    // Runs the brought-forward statement (once).
+    // Reads the sums (and with them the count) now, when not read yet.
     bool loadBroughtForward(const QSqlDatabase& db, QString* error = nullptr);
-    bool broughtForwardLoaded() const { return m_bfLoaded; }
+    bool fetchAll(const QSqlDatabase& db, QString* error = nullptr) { return loadBroughtForward(db, error); }
+    bool broughtForwardLoaded() const { return m_sums.has_value(); }
+    // Sums read elsewhere (the sums' own thread).
+    void setSums(const Sums& sums);
 
-    // A cell's text by grid row; "" outside the grid. The balances and the
-    // sums are empty until the brought-forward sums are loaded.
+    // A cell's text by grid row, reading the row's block when it is not
+    // kept; "" outside the grid. Balances and sums are empty until the sums
+    // are loaded.
     QString text(int gridRow, int column) const;
     // Colour of a cell, invalid for the grid's default.
     QColor background(int gridRow, int column) const;
 
     Mark mark(int gridRow) const;
     void setMark(int gridRow, Mark m);
-    void setAllMarks(Mark m);  // every cheque row read so far
+    void setAllMarks(Mark m);  // every cheque row
 
     int key(int gridRow) const;  // CAutokey of a cheque row, 0 otherwise
-    int decimals() const { return m_decimals; }
+
+    // A block read that failed: its reason; the list is then of no use.
+    bool broken() const { return !m_error.isEmpty(); }
+    QString error() const { return m_error; }
+    // Cheque rows held in memory (bounded whatever the list's length).
+    int rowsHeld() const;
+
+    static constexpr int kBlockRows = 256;
+    static constexpr int kMaxBlocks = 48;
 
 private:
     struct Row {
-        qint64 amt = 0, amtRec = 0;  // currency raw, as shown
-        qint64 cum = 0;              // received - issued over the cheque rows up to this one
+        qint64 amt = 0, amtRec = 0;  // currency raw, at the row's decimals
+        qint64 cum = 0;              // received - issued within the block up to this row
         qint32 key = 0, odate = 0, cdate = 0, cno = 0;
-        qint32 party = -1, bank = -1, user = -1, ref = -1, status = -1;  // string pool, -1 null
+        QString party, bank, user, ref, status;
+        QVariant order;  // the order column exactly as stored
         quint8 nulls = 0;
-        Mark mark = Mark::None;
+        quint8 decimals = 2;
     };
     enum NullBit : quint8 { NoOdate = 1, NoCdate = 2, NoCno = 4, NoAmt = 8, NoAmtRec = 16 };
+    struct Block {
+        std::vector<Row> rows;
+        std::optional<qint64> before;  // received - issued of the rows before it
+        std::optional<qint64> after;   // and of those after it (a complete block)
+        qint64 net = 0;
+        quint64 used = 0;
+    };
+    enum class Seek { After, Before, FromEnd, Offset, OffsetFromEnd };
 
-    qint32 intern(const QVariant& v);
-    const QString& str(qint32 i) const;
+    QSqlDatabase db() const;
+    bool readDecimals() const;
+    bool read(Seek seek, const Row* from, int limit, int offset, std::vector<Row>* out) const;
+    static void finish(Block& b);
+    // nullptr when it cannot be read. Reading keeps a bounded cache, so the
+    // reads are "const".
+    const Row* row(int index) const;
+    std::optional<qint64> before(int blockIndex) const;
     QString chequeText(const Row& r, int index, int column) const;
-    Runtime::Currency bfBalance() const;
-    qint64 lastCum() const { return m_count ? row(m_count - 1).cum : 0; }
-    // Rows live in fixed blocks, so a growing list never copies the rows
-    // it has (and never holds two copies of them at once).
-    static constexpr int kBlockBits = 12;
-    Row& row(int i) { return m_blocks[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)]; }
-    const Row& row(int i) const
-    {
-        return m_blocks[size_t(i) >> kBlockBits][size_t(i) & ((1u << kBlockBits) - 1)];
-    }
-    void append(const Row& r);
+    qint64 bfNet() const;
+    void evict(int keep) const;
 
     ListQuery m_query;
+    QSqlDatabase m_db;
+    mutable Decimals m_decimals;
+    mutable bool m_decimalsRead = false;
     bool m_active = false;
-    bool m_complete = false;
-    int m_decimals = 2;
-    std::vector<std::unique_ptr<Row[]>> m_blocks;
+    bool m_countKnown = false;
     int m_count = 0;
-    QStringList m_strings;
-    QHash<QString, qint32> m_stringIndex;
-    QVariant m_lastOrder;  // the order value of the last row read
-    qint64 m_sumIssued = 0, m_sumReceived = 0;
-    bool m_bfLoaded = false;
-    std::optional<qint64> m_bfIssued, m_bfReceived;
+    // The rows read forward from the start before the count is known.
+    int m_known = 0;
+    QVariant m_tailOrder;
+    qint32 m_tailKey = 0;
+    qint64 m_tailNet = 0;
+    mutable std::map<int, Block> m_blocks;
+    mutable quint64 m_clock = 0;
+    std::optional<Sums> m_sums;
+    QHash<int, Mark> m_marks;
+    Mark m_allMark = Mark::None;
+    mutable QString m_error;
 };
 
 }  // namespace Register

@@ -3,41 +3,71 @@
 #include <QTimer>
 
 #include "data/Db.h"
+#include "register/RegisterSums.h"
 #include "register/RowRules.h"
 
 namespace Register {
 
-namespace {
-constexpr int kLargestPage = 50000;
-}
-
 RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-bool RegisterModel::refresh(const ListQuery& query, const QString& vchDec)
+bool RegisterModel::refresh(const ListQuery& query)
 {
     const int gen = ++m_generation;
     beginResetModel();
-    m_grid.reset(query, vchDec);
+    m_grid.reset(query);
     m_broken = false;
+    m_failQueued = false;
     m_shown = modelRows();
     endResetModel();
     if (!fetchPage(pageSize))
         return false;
-    QTimer::singleShot(0, this, [this, gen] {
-        if (gen == m_generation)
-            loadBroughtForward();
-    });
+    // The first rows are painted before any sum is read.
+    SumsThread::instance().start(query, m_grid.decimals(), this,
+                                 [this, gen](bool ok, const Sums& sums, const QString& error) {
+                                     if (gen != m_generation || m_grid.broughtForwardLoaded())
+                                         return;
+                                     if (!ok) {
+                                         fail(error);
+                                         return;
+                                     }
+                                     m_grid.setSums(sums);
+                                     sumsArrived();
+                                 });
     return true;
 }
 
 void RegisterModel::clearRows()
 {
     ++m_generation;
+    SumsThread::instance().cancel();
     beginResetModel();
     m_grid.clear();
     m_broken = false;
     m_shown = 0;
     endResetModel();
+}
+
+void RegisterModel::showRows(bool all)
+{
+    // A long list joins the view in steps, the loop turning between them
+    // (each step costs the view's header time in proportion to its rows).
+    constexpr int kRowsPerStep = 500000;
+    const int rows = modelRows();
+    if (rows > m_shown) {
+        const int upTo = all ? rows : qMin(rows, m_shown + kRowsPerStep);
+        beginInsertRows(QModelIndex(), m_shown, upTo - 1);
+        m_shown = upTo;
+        endInsertRows();
+        if (upTo < rows)
+            QTimer::singleShot(0, this, [this, gen = m_generation] {
+                if (gen == m_generation)
+                    showRows(false);
+            });
+    } else if (rows < m_shown) {
+        beginRemoveRows(QModelIndex(), rows, m_shown - 1);
+        m_shown = rows;
+        endRemoveRows();
+    }
 }
 
 bool RegisterModel::fetchPage(int limit)
@@ -47,32 +77,28 @@ bool RegisterModel::fetchPage(int limit)
         fail(error);
         return false;
     }
-    const int rows = modelRows();
-    if (rows > m_shown) {
-        beginInsertRows(QModelIndex(), m_shown, rows - 1);
-        m_shown = rows;
-        endInsertRows();
-    }
+    showRows(true);
     return true;
 }
 
 bool RegisterModel::fetchAll()
 {
-    while (m_grid.active() && !m_grid.complete())
-        if (!fetchPage(kLargestPage))
+    if (m_grid.active() && !m_grid.broughtForwardLoaded()) {
+        SumsThread::instance().cancel();
+        QString error;
+        if (!m_grid.loadBroughtForward(Db::main(), &error)) {
+            fail(error);
             return false;
-    if (m_grid.active() && !m_grid.broughtForwardLoaded())
-        loadBroughtForward();
+        }
+        sumsArrived();
+    }
+    showRows(true);
     return m_grid.active() || !m_broken;
 }
 
-void RegisterModel::loadBroughtForward()
+void RegisterModel::sumsArrived()
 {
-    QString error;
-    if (!m_grid.loadBroughtForward(Db::main(), &error)) {
-        fail(error);
-        return;
-    }
+    showRows(false);
     if (m_shown > 0)
         emit dataChanged(index(0, 0), index(m_shown - 1, kColumns - 1), {Qt::DisplayRole});
 }
@@ -80,12 +106,35 @@ void RegisterModel::loadBroughtForward()
 void RegisterModel::fail(const QString& message)
 {
     ++m_generation;
+    SumsThread::instance().cancel();
     beginResetModel();
     m_grid.clear();
     m_broken = true;
     m_shown = 0;
     endResetModel();
     emit failed(message);
+}
+
+void RegisterModel::checkBroken() const
+{
+    // A block read inside a view's paint fails after the paint.
+    if (!m_grid.broken() || m_failQueued)
+        return;
+    m_failQueued = true;
+    const int gen = m_generation;
+    const QString message = m_grid.error();
+    auto* self = const_cast<RegisterModel*>(this);
+    QTimer::singleShot(0, self, [self, gen, message] {
+        if (gen == self->m_generation)
+            self->fail(message);
+    });
+}
+
+QString RegisterModel::text(int gridRow, int column) const
+{
+    const QString t = m_grid.text(gridRow, column);
+    checkBroken();
+    return t;
 }
 
 void RegisterModel::setTitles(const QStringList& titles)
@@ -96,8 +145,6 @@ void RegisterModel::setTitles(const QStringList& titles)
 
 void RegisterModel::setAllMarks(Mark mark)
 {
-    if (!fetchAll())
-        return;
     m_grid.setAllMarks(mark);
     if (m_shown > 0)
         emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});
@@ -118,7 +165,7 @@ void RegisterModel::markIssued()
         return;
     const RowMap map = m_grid.map();
     for (int r = 2; r < map.rows(); ++r)
-        if (map.kind(r) == RowMap::Cheque && isIssuedText(m_grid.text(r, 7)))
+        if (map.kind(r) == RowMap::Cheque && isIssuedText(text(r, 7)))
             m_grid.setMark(r, Mark::Blue);
     if (m_shown > 0)
         emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});
@@ -135,7 +182,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
     const int gridRow = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return m_grid.text(gridRow, index.column());
+        return text(gridRow, index.column());
     case Qt::BackgroundRole: {
         const QColor c = m_grid.background(gridRow, index.column());
         return c.isValid() ? QVariant(c) : QVariant();
@@ -163,10 +210,10 @@ bool RegisterModel::canFetchMore(const QModelIndex& parent) const
 
 void RegisterModel::fetchMore(const QModelIndex& parent)
 {
-    // Pages grow with the list, so scrolling to the end of a long one takes
-    // few statements and few insertions into the view.
+    // Before the count arrives the list grows a page at a time as it is
+    // scrolled; after, every row is there and read when shown.
     if (canFetchMore(parent))
-        fetchPage(qBound(pageSize, m_grid.count(), kLargestPage));
+        fetchPage(qBound(pageSize, m_grid.count(), RegisterGrid::kBlockRows));
 }
 
 }  // namespace Register

@@ -1,10 +1,11 @@
 #pragma once
 // The register grid's model: the rows of RegisterGrid for a QTableView. The
 // view's row 0 is the grid's brought-forward row (the grid's row 0 is the
-// view's header). Rows come a page at a time as the view scrolls; the
-// brought-forward sums, and with them the balances and the totals, are read
-// on the next turn of the event loop, so the first rows show at once.
-// Whatever needs the whole list calls fetchAll() first.
+// view's header). A refresh reads the first page at once; the sums (brought
+// forward, totals, row count) are read on their own thread, and when they
+// arrive the view has every row, each read in its block when it is shown.
+// Whatever needs the sums or the whole count calls fetchAll() first, which
+// reads them now when they have not arrived.
 
 #include <QAbstractTableModel>
 #include <QStringList>
@@ -21,17 +22,24 @@ public:
     // Runs a view: the first page at once, the brought-forward sums next.
     // False (and failed()) when a statement fails: the grid then has its
     // header row only.
-    bool refresh(const ListQuery& query, const QString& vchDec);
+    bool refresh(const ListQuery& query);
     // The header row only.
     void clearRows();
-    // Reads every remaining row and the sums; false (and failed()) on error.
+    // The sums and the count, read now when they have not arrived; false
+    // (and failed()) on error.
     bool fetchAll();
+    // A refresh's sums are still on their way, or the rows they counted
+    // are still joining the view.
+    bool sumsPending() const
+    {
+        return (m_grid.active() && !m_grid.broughtForwardLoaded() && !m_broken) || m_shown < modelRows();
+    }
 
     void setTitles(const QStringList& titles);
     const RegisterGrid& grid() const { return m_grid; }
     // The grid's Rows: header, brought forward, cheques, total, empty.
     int gridRows() const { return m_grid.active() ? m_grid.map().rows() : 1; }
-    QString text(int gridRow, int column) const { return m_grid.text(gridRow, column); }
+    QString text(int gridRow, int column) const;
 
     // Column 1's mark of every cheque row ("Deselect All" makes them white).
     void setAllMarks(Mark mark);
@@ -53,8 +61,10 @@ signals:
 
 private:
     bool fetchPage(int limit);
-    void loadBroughtForward();
+    void sumsArrived();
     void fail(const QString& message);
+    void showRows(bool all);
+    void checkBroken() const;
     int modelRows() const { return gridRows() - 1; }  // without the header
 
     RegisterGrid m_grid;
@@ -62,6 +72,7 @@ private:
     int m_generation = 0;  // the refresh a pending sum belongs to
     int m_shown = 0;       // rows the views have been told of
     bool m_broken = false; // a statement failed: nothing more to fetch
+    mutable bool m_failQueued = false;
 };
 
 }  // namespace Register

@@ -1,9 +1,12 @@
 #include "register/RegisterViews.h"
 
 #include <QHash>
+#include <QSet>
+#include <algorithm>
 #include <limits>
 
 #include "data/Db.h"
+#include "data/Schema.h"
 #include "runtime/Numbers.h"
 
 namespace Register {
@@ -48,9 +51,7 @@ struct Where {
 
 Statement sums(const Where& w)
 {
-    return {QStringLiteral("SELECT SUM(c.amt), SUM(c.amtRec) FROM tblChequeDet c"
-                           " INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey WHERE ") +
-                w.sql(),
+    return {QStringLiteral("SELECT SUM(c.amt), SUM(c.amtRec)") + fromJoin() + QStringLiteral(" WHERE ") + w.sql(),
             w.params};
 }
 
@@ -58,16 +59,22 @@ Statement sums(const Where& w)
 
 bool isAll(const QString& text) { return text == QLatin1String("All"); }
 
+QString fromJoin()
+{
+    return QStringLiteral(" FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
+}
+
 QString selectHead()
 {
-    return QStringLiteral(
-        "SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref,"
-        " c.amtRec, c.status FROM tblChequeDet c INNER JOIN tblLogin l ON c.userAutokey = l.UserAutokey");
+    return QStringLiteral("SELECT c.CAutokey, c.odate, c.party, c.cdate, c.bank, c.cno, c.amt, l.username1, c.ref,"
+                          " c.amtRec, c.status, c.AccAutokey") +
+           fromJoin();
 }
 
 ListQuery build(View view, const Filters& f, int company, int bankKey)
 {
     ListQuery q;
+    q.company = company;
     Where list;
     Where bf;
     switch (view) {
@@ -136,6 +143,64 @@ Statement listStatement(const ListQuery& q)
                 (q.orderMayBeNull ? QStringLiteral(" NULLS FIRST") : QString()) +
                 QStringLiteral(", c.CAutokey"),
             q.params};
+}
+
+Statement listSums(const ListQuery& q)
+{
+    return {QStringLiteral("SELECT SUM(c.amt), SUM(c.amtRec), COUNT(*)") + fromJoin() + QStringLiteral(" WHERE ") +
+                q.where,
+            q.params};
+}
+
+Decimals accountDecimals(const QSqlDatabase& db, int company, QString* error)
+{
+    // An account's first settings row decides, as for the bank lookup.
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT s.AccAutokey, s.ar FROM tblBankSettings s INNER JOIN tblAccount a"
+                       " ON a.AccAutokey = s.AccAutokey WHERE a.compAutokey = ? ORDER BY s.BSAutokey"),
+        {company});
+    if (!rs.ok() && error)
+        *error = rs.error();
+    Decimals out;
+    QSet<int> seen;
+    for (int i = 0; i < rs.count(); ++i) {
+        const int key = rs.at(i, 0).toInt();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        if (Runtime::amountDecimals(rs.at(i, 1).toString()) == 3)
+            out.insert(key, 3);
+    }
+    return out;
+}
+
+Statement exactSums(const QSqlDatabase& db, const Statement& sums, const Decimals& decimals)
+{
+    // Each row's decimals: 3 for the keys of three-decimal accounts.
+    QString d = QStringLiteral("2");
+    QVariantList dParams;
+    if (!decimals.isEmpty()) {
+        QStringList marks;
+        QList<int> keys = decimals.keys();
+        std::sort(keys.begin(), keys.end());
+        for (int key : keys) {
+            marks << QStringLiteral("?");
+            dParams << key;
+        }
+        d = QStringLiteral("(CASE WHEN c.AccAutokey IN (%1) THEN 3 ELSE 2 END)").arg(marks.join(QLatin1Char(',')));
+    }
+    const bool pg = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+    auto total = [&](const char* column) {
+        const QString sum = QStringLiteral("SUM(%1)").arg(Db::thousandths(db, QString::fromLatin1(column), d));
+        return pg ? QStringLiteral("CAST(%1 AS bigint)").arg(sum) : sum;
+    };
+    const int from = sums.sql.indexOf(QLatin1String(" FROM "));
+    Statement out;
+    out.sql = QStringLiteral("SELECT ") + total("c.amt") + QStringLiteral(", ") + total("c.amtRec") +
+              QStringLiteral(", COUNT(*), MAX(") + d + QLatin1Char(')') + sums.sql.mid(from);
+    out.params = dParams + dParams + dParams + sums.params;
+    return out;
 }
 
 QString bankDivisor(const QSqlDatabase& db, const QString& bankText, int bankKey)

@@ -7,6 +7,7 @@
 // the word "All", exactly so, drops the condition.
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariantList>
@@ -40,6 +41,7 @@ struct Statement {
 // "<select> WHERE <where> ORDER BY <orderColumn>, c.CAutokey"; a page goes on
 // after the last row read by (orderColumn, CAutokey).
 struct ListQuery {
+    int company = 0;
     QString where;
     QVariantList params;
     QString orderColumn;       // "c.odate" or "c.cdate"
@@ -50,9 +52,12 @@ struct ListQuery {
     Statement broughtForward;     // empty when the view brings nothing forward
 };
 
-// The columns every list returns, in this order.
-enum Col { CAutokey, odate, party, cdate, bank, cno, amt, username1, ref, amtRec, Status, ColCount };
+// The columns every list returns, in this order (the account's key last).
+enum Col { CAutokey, odate, party, cdate, bank, cno, amt, username1, ref, amtRec, Status, AccKey, ColCount };
 QString selectHead();
+// "SELECT ... FROM tblChequeDet c INNER JOIN tblLogin l ON ..." without the
+// select list, for statements of other columns.
+QString fromJoin();
 
 // bankKey: the key of the company's account named f.bank (0 when none),
 // which the brought-forward sums and the "Prepared" list compare.
@@ -60,6 +65,18 @@ ListQuery build(View view, const Filters& f, int company, int bankKey);
 
 // The whole list as one statement (tests, benchmarks).
 Statement listStatement(const ListQuery& q);
+// The list's sums and row count as plain SQL sums (benchmarks compare).
+Statement listSums(const ListQuery& q);
+
+// Decimals of the company's accounts that have three (divisor "1000"), by
+// account key; every other account has two.
+using Decimals = QHash<int, int>;
+Decimals accountDecimals(const QSqlDatabase& db, int company, QString* error = nullptr);
+// A sums statement (brought forward or the list's) made exact: one row of
+// issued and received totals in thousandths, each row rounded to its own
+// account's decimals first (null when no row has an amount), the row count,
+// and the most decimals among the rows summed (2 or 3; null for no row).
+Statement exactSums(const QSqlDatabase& db, const Statement& sums, const Decimals& decimals);
 
 // The divisor the grid writes amounts with after a bank is chosen on "Day
 // Wise" or "Interval": "100" for "All", for an account without print

@@ -56,11 +56,16 @@ void frmAdj::openEdit(QWidget* owner, int key) { Forms::get<frmAdj>()->ChequeDia
 
 QString frmAdj::unknownBankMessage() const { return lbl1->text(); }
 
-void frmAdj::Combo2_Click()
+void frmAdj::Combo2_Click() { decimals(); }
+
+int frmAdj::decimals()
 {
+    // The chosen account's, read when used: another window may have set
+    // the divisor since the bank was clicked, or the name was typed.
     const QString bank = Combo2->currentText();
     gVchDec = bank.isEmpty() ? QStringLiteral("100")
                              : Register::bankDivisor(Db::main(), bank, GVariables::getAccKey(bank));
+    return Runtime::amountDecimals(gVchDec);
 }
 
 void frmAdj::chkSec_Click()
@@ -71,7 +76,7 @@ void frmAdj::chkSec_Click()
 
 void frmAdj::Text1_LostFocus()
 {
-    Text1->setText(Register::issuedAmountText(Text1->text(), Runtime::amountDecimals(gVchDec)));
+    Text1->setText(Register::issuedAmountText(Text1->text(), decimals()));
 }
 
 void frmAdj::loadRow(const Register::StoredCheque& row)
@@ -83,14 +88,14 @@ void frmAdj::loadRow(const Register::StoredCheque& row)
         return;
     }
     Combo2->setEditText(accBank);
-    Combo2_Click();
+    const int places = decimals();
     if (row.cdate.isValid())
         dts->setDate(row.cdate);
     Combo1->setEditText(row.party);
     if (row.cno)
         TxtCno->setText(Runtime::formatNumber(double(*row.cno), u"000000"));
     if (row.amt)
-        Text1->setText(Runtime::plainAmount(*row.amt, Runtime::amountDecimals(gVchDec)));
+        Text1->setText(Runtime::plainAmount(*row.amt, places));
     txtRef->setPlainText(row.ref);
     showStatus(row.status);
     chkSec->setChecked(Runtime::toNumber(row.sec).value_or(0) == 1);
@@ -101,7 +106,8 @@ void frmAdj::save()
 {
     if (noStatus(lbl2->text()))
         return;
-    auto e = entry(Runtime::amountDecimals(gVchDec));
+    const int places = decimals();
+    auto e = entry(places);
     if (!e)
         return;
     e->security = chkSec->isChecked();
@@ -129,5 +135,5 @@ void frmAdj::save()
         }
     }
     const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error);
-    added(key, error, Runtime::amountDecimals(gVchDec));
+    added(key, error, places);
 }

@@ -28,6 +28,8 @@ public slots:
     void chkSec_Click();
 
 protected:
+    // The chosen account's decimals (2 or 3); sets gVchDec to its divisor.
+    int decimals();
     void loadRow(const Register::StoredCheque& row) override;
     void save() override;
     QString unknownBankMessage() const override;

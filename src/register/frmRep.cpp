@@ -11,9 +11,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "app/FaceLink.h"
 #include "app/Forms.h"
@@ -41,6 +44,7 @@
 #include "workspace/frmMain.h"
 
 using Register::addSorted;
+using Register::shareEntries;
 using Register::Filters;
 using Register::View;
 using WindowSetup::addControl;
@@ -283,6 +287,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     // Every key in the "Prepared" party box refreshes with the completed
     // text: the refresh is queued behind the type-ahead.
     PcmbParty->installEventFilter(this);
+    FG->viewport()->installEventFilter(this);
 
     connect(model, &Register::RegisterModel::failed, this, [this](const QString& message) {
         MsgBox(message, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
@@ -357,7 +362,10 @@ void frmRep::Form_Load()
         d->setDisplayFormat(gDateFmt);
     MainMod::connectDb();
     adbank();
-    adparty();
+    // "All" now; the payees after the first rows are painted.
+    shareEntries({Combo1, Combo3, PcmbParty}, {kAll});
+    shareEntries({cmbSComp}, {kAll});
+    m_partiesPending = true;
     addUser();
 
     setText(Combo1, kAll);
@@ -403,14 +411,17 @@ void frmRep::adbank()
 {
     for (QComboBox* c : {Combo2, Combo4, pcmbBank, cmbSbank})
         c->clear();
-    for (QComboBox* c : {Combo2, Combo4, cmbSbank})
-        c->addItem(kAll);
+    cmbSbank->addItem(kAll);
     const Db::Snapshot rs = Db::Snapshot::open(
         Db::main(), QStringLiteral("SELECT AccBank FROM tblAccount WHERE compAutokey = ? AND active = ?"),
         {gCompKey, QStringLiteral("1")});
+    QStringList names;
     for (int i = 0; i < rs.count(); ++i)
-        for (QComboBox* c : {Combo2, Combo4, pcmbBank})
-            addSorted(c, rs.at(i, 0).toString());
+        names << rs.at(i, 0).toString();
+    addSorted(pcmbBank, names);
+    names.prepend(kAll);
+    for (QComboBox* c : {Combo2, Combo4})
+        addSorted(c, names);
 }
 
 void frmRep::adparty()
@@ -418,20 +429,33 @@ void frmRep::adparty()
     // The cheque window's payee list; the same query when it is not open.
     QStringList payees;
     if (frmMain* face = Forms::existing<frmMain>()) {
+        payees.reserve(face->Combo1->count());
         for (int i = 0; i < face->Combo1->count(); ++i)
             payees << face->Combo1->itemText(i);
     } else {
         payees = Payees::list(Db::main(), gCompKey);
     }
-    for (QComboBox* c : {Combo1, Combo3, PcmbParty, cmbSComp}) {
-        c->clear();
-        c->addItem(kAll);
+    shareEntries({Combo1, Combo3, PcmbParty}, Register::withFirst(kAll, payees));
+    payees.prepend(kAll);
+    shareEntries({cmbSComp}, payees);
+}
+
+void frmRep::ensureParties()
+{
+    if (!m_partiesPending)
+        return;
+    m_partiesPending = false;
+    // The boxes keep what they show; filling them is no choice of the user.
+    const QList<QComboBox*> boxes{Combo1, Combo3, PcmbParty, cmbSComp};
+    QStringList shown;
+    std::vector<std::unique_ptr<QSignalBlocker>> quiet;
+    for (QComboBox* c : boxes) {
+        shown << c->currentText();
+        quiet.push_back(std::make_unique<QSignalBlocker>(c));
     }
-    for (const QString& name : payees) {
-        for (QComboBox* c : {Combo1, Combo3, PcmbParty})
-            addSorted(c, name);
-        cmbSComp->addItem(name);
-    }
+    adparty();
+    for (int i = 0; i < boxes.size(); ++i)
+        setText(boxes[i], shown[i]);
 }
 
 void frmRep::addUser()
@@ -442,8 +466,10 @@ void frmRep::addUser()
         Db::main(),
         QStringLiteral("SELECT DISTINCT username1 FROM tblLogin WHERE compAutokey = ? ORDER BY username1"),
         {gCompKey});
+    QStringList names;
     for (int i = 0; i < rs.count(); ++i)
-        cmbUser->addItem(rs.at(i, 0).toString());
+        names << rs.at(i, 0).toString();
+    cmbUser->addItems(names);
 }
 
 void frmRep::setfg()
@@ -457,6 +483,8 @@ void frmRep::setfg()
 
 void frmRep::bankLookup(const QComboBox* box)
 {
+    // Other windows may read the divisor; the grid shows every row at its
+    // own account's decimals whatever it holds.
     const QString bank = box->currentText();
     gVchDec = Register::bankDivisor(Db::main(), bank, Register::isAll(bank) ? 0 : GVariables::getAccKey(bank));
 }
@@ -465,7 +493,7 @@ void frmRep::refreshView(View view, const Filters& f)
 {
     m_view = view;
     const int bankKey = Register::isAll(f.bank) ? 0 : GVariables::getAccKey(f.bank);
-    model->refresh(Register::build(view, f, gCompKey, bankKey), gVchDec);
+    model->refresh(Register::build(view, f, gCompKey, bankKey));
 }
 
 void frmRep::cmd1_Click()
@@ -607,7 +635,12 @@ int frmRep::Rows()
     return model->gridRows();
 }
 
-QString frmRep::TextMatrix(int row, int column) const { return model->text(row, column); }
+QString frmRep::TextMatrix(int row, int column) const
+{
+    // The balances and totals the row actions read are there.
+    model->fetchAll();
+    return model->text(row, column);
+}
 
 void frmRep::Form_Resize()
 {
@@ -691,6 +724,8 @@ void frmRep::keyPressEvent(QKeyEvent* e)
 
 bool frmRep::eventFilter(QObject* watched, QEvent* e)
 {
+    if (e->type() == QEvent::Paint && watched == FG->viewport() && m_partiesPending)
+        QTimer::singleShot(0, this, &frmRep::ensureParties);
     if (e->type() == QEvent::KeyPress && watched == PcmbParty)
         QMetaObject::invokeMethod(this, &frmRep::cmd11_Click, Qt::QueuedConnection);
     return QWidget::eventFilter(watched, e);

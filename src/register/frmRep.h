@@ -98,6 +98,9 @@ public:
     // The view the grid shows now.
     Register::View shownView() const { return m_view; }
     Register::ReprintRun* reprintRun() const { return m_run; }
+    // The payee lists are filled once the grid has painted its first rows
+    // (a long list costs its reading); now, when asked for before that.
+    void ensureParties();
 
 public slots:
     void Form_Load();
@@ -151,6 +154,7 @@ private:
     void reprintEnded();
 
     Register::ReprintRun* m_run = nullptr;
+    bool m_partiesPending = false;
     bool m_loading = true;
     Register::View m_view = Register::View::Interval;
 };

@@ -133,6 +133,20 @@ QString plainAmount(double value, int decimals)
     return formatNumber(value, amountPattern(decimals, false));
 }
 
+std::optional<Currency> roundedAmount(double value, int decimals)
+{
+    const qint64 unit = decimals == 3 ? 1000 : 100;
+    const double x = value * double(unit);
+    // Fast and exact while the scaled amount is far from a half: 15 digits
+    // of a value below 1e9 units cannot carry it across one.
+    if (std::isfinite(x) && std::fabs(x) < 1e9) {
+        const double frac = std::fabs(x - std::trunc(x));
+        if (std::fabs(frac - 0.5) > 1e-3)
+            return Currency::fromRaw(qint64(std::round(x)) * (Currency::Scale / unit));
+    }
+    return Currency::fromText(plainAmount(value, decimals));
+}
+
 QString plainAmount(Currency value, int decimals)
 {
     return formatNumber(value, amountPattern(decimals, false));

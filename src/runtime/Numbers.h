@@ -49,6 +49,11 @@ int amountDecimals(const QString& divisor);
 QString plainAmount(double value, int decimals);
 QString plainAmount(Currency value, int decimals);
 
+// An amount rounded to its decimals by the formatting rule (what
+// plainAmount writes), as a currency number; nothing when not finite or out
+// of range. Sums that must equal the rows as shown add these.
+std::optional<Currency> roundedAmount(double value, int decimals);
+
 // Figures: grouped with "," when the amount is 1000 or more ("0,000.00"),
 // plain below (999.99, 1,000.00; 12,345,678.000).
 QString groupedAmount(double value, int decimals);

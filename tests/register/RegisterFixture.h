@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
 #include <QEvent>
 #include <QVariant>
 #include <ostream>
@@ -12,6 +14,38 @@
 #include "app/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "register/RegisterModel.h"
+#include "register/eXportGrid.h"
+
+// The register's sums arrive from their own thread: lets the events run until
+// they are there (or the refresh failed), at most a few seconds.
+inline void waitForSums(const Register::RegisterModel& m)
+{
+    QDeadlineTimer deadline(10000);
+    while (m.sumsPending() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents();
+}
+
+// While it lives, "To Excel" saves into a temporary folder and opens
+// nothing; opened lists what it would have opened.
+struct ExportCatcher {
+    ExportCatcher()
+    {
+        eXportGrid::setDocumentsFolder(docs.path());
+        eXportGrid::setOpener([this](const QString& path) {
+            opened << path;
+            return true;
+        });
+    }
+    ~ExportCatcher()
+    {
+        eXportGrid::setDocumentsFolder(QString());
+        eXportGrid::setOpener(nullptr);
+    }
+    QTemporaryDir docs;
+    QStringList opened;
+};
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

@@ -305,19 +305,12 @@ TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
 TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
 {
     gUserType = QStringLiteral("User");
-    QTemporaryDir docs;
-    QStringList opened;
-    eXportGrid::setDocumentsFolder(docs.path());
-    eXportGrid::setOpener([&](const QString& path) {
-        opened << path;
-        return true;
-    });
+    ExportCatcher saved;
+    const QStringList& opened = saved.opened;
     frmRep* w = openWindow();
     w->model->pageSize = 1;  // only part of the list fetched when the button is pressed
     w->cmd2_Click();
     QTest::mouseClick(w->Command9, Qt::LeftButton);
-    eXportGrid::setDocumentsFolder(QString());
-    eXportGrid::setOpener(nullptr);
 
     ASSERT_EQ(opened.size(), 1);
     EXPECT_TRUE(opened.first().endsWith(QStringLiteral("Cheque List.xlsx")));

@@ -52,31 +52,27 @@ protected:
 TEST_P(RegisterFill, BroughtForwardBalancesAndTotalsFromTheAmountsAsShown)
 {
     struct Case {
-        QStringList divisors;  // gVchDec values that give this form
+        QStringList divisors;  // gVchDec values, none of which changes the grid
         QStringList bf, c1, c2, c3, c4, total;  // columns 7, 8, 9
     };
+    // The account has two decimals: every row, sum and balance at two,
+    // whatever divisor another window left behind.
     const Case cases[] = {
-        {{"100", ""},
+        {{"100", "", "1000"},
          {"0.13", "1000.01", "-999.880"},
          {"0.00", "0.13", "-1,000.010"},
          {"2.50", "0.00", "-997.510"},
          {"0.00", "1234.57", "-2,232.080"},
          {"", "", "-2,232.080"},
          {"2.630", "2,234.710", "-2,232.080"}},
-        {{"1000"},
-         {"0.125", "1000.005", "-999.880"},
-         {"0.000", "0.125", "-1,000.005"},
-         {"2.500", "0.000", "-997.505"},
-         {"0.000", "1234.568", "-2,232.073"},
-         {"", "", "-2,232.073"},
-         {"2.625", "2,234.698", "-2,232.073"}},
     };
     auto money = [](const RegisterGrid& g, int r) { return QStringList{g.text(r, 7), g.text(r, 8), g.text(r, 9)}; };
     for (const Case& c : cases)
         for (const QString& vchDec : c.divisors) {
             SCOPED_TRACE(vchDec.toStdString());
+            gVchDec = vchDec;
             RegisterGrid g;
-            g.reset(interval(), vchDec);
+            g.reset(interval());
             QString error;
             ASSERT_TRUE(g.fetchAll(db(), &error)) << error.toStdString();
             EXPECT_EQ(g.map().rows(), 8);
@@ -88,7 +84,7 @@ TEST_P(RegisterFill, BroughtForwardBalancesAndTotalsFromTheAmountsAsShown)
             EXPECT_EQ(money(g, 6), c.total);
         }
     RegisterGrid g;
-    g.reset(interval(), QStringLiteral("100"));
+    g.reset(interval());
     ASSERT_TRUE(g.fetchAll(db()));
     EXPECT_EQ(g.text(1, 3), "Brought Forward");
     EXPECT_EQ(row(g, 2), (QStringList{QString::number(r1), "1", "10-03-2026", "Payee", "10-03-2026", "ABC-1", "000003",
@@ -108,7 +104,7 @@ TEST_P(RegisterFill, AViewWithoutSumsThatFindsNothingHasFourRows)
     Filters f;
     f.number = 999;
     RegisterGrid g;
-    g.reset(build(View::Find, f, 1, 0), QStringLiteral("1000"));
+    g.reset(build(View::Find, f, 1, 0));
     ASSERT_TRUE(g.fetchAll(db()));
     const RowMap m = g.map();
     EXPECT_EQ(m.rows(), 4);
@@ -129,13 +125,13 @@ TEST_P(RegisterFill, ModelShowsRowsFirstSumsNextAndOneTotalAfterTwoRefreshes)
     RegisterModel m;
     m.pageSize = 2;
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(m.refresh(interval(), QStringLiteral("100")));
+        ASSERT_TRUE(m.refresh(interval()));
         // The first page, without the sums yet.
         EXPECT_EQ(m.rowCount(), 3);
         EXPECT_TRUE(m.canFetchMore(QModelIndex()));
         EXPECT_EQ(m.data(m.index(1, 3)).toString(), "Payee");
         EXPECT_EQ(m.data(m.index(0, 8)).toString(), "");
-        QCoreApplication::processEvents();
+        waitForSums(m);
         EXPECT_EQ(m.data(m.index(0, 8)).toString(), "1000.01");
         EXPECT_EQ(m.data(m.index(1, 9)).toString(), "-1,000.010");
         while (m.canFetchMore(QModelIndex()))
@@ -159,10 +155,10 @@ TEST_P(RegisterFill, AFailedStatementLeavesTheHeaderOnlyAndSaysWhy)
 {
     RegisterModel m;
     QSignalSpy spy(&m, &RegisterModel::failed);
-    ASSERT_TRUE(m.refresh(interval(), QStringLiteral("100")));
+    ASSERT_TRUE(m.refresh(interval()));
     ListQuery broken = interval();
     broken.where += QStringLiteral(" AND c.nosuchcolumn = 1");
-    EXPECT_FALSE(m.refresh(broken, QStringLiteral("100")));
+    EXPECT_FALSE(m.refresh(broken));
     EXPECT_EQ(m.gridRows(), 1);
     EXPECT_EQ(m.rowCount(), 0);
     ASSERT_EQ(spy.count(), 1);
@@ -171,9 +167,9 @@ TEST_P(RegisterFill, AFailedStatementLeavesTheHeaderOnlyAndSaysWhy)
     // The sums fail after the rows have shown: no total over part of them.
     ListQuery badSums = interval();
     badSums.broughtForward.sql += QStringLiteral(" AND c.nosuchcolumn = 1");
-    ASSERT_TRUE(m.refresh(badSums, QStringLiteral("100")));
+    ASSERT_TRUE(m.refresh(badSums));
     EXPECT_GT(m.rowCount(), 0);
-    QCoreApplication::processEvents();
+    waitForSums(m);
     EXPECT_EQ(m.gridRows(), 1);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_FALSE(m.canFetchMore(QModelIndex()));
@@ -182,7 +178,7 @@ TEST_P(RegisterFill, AFailedStatementLeavesTheHeaderOnlyAndSaysWhy)
     QTableView view;
     view.setModel(&m);
     m.pageSize = 1;
-    ASSERT_TRUE(m.refresh(interval(), QStringLiteral("100")));
+    ASSERT_TRUE(m.refresh(interval()));
     ASSERT_TRUE(m.canFetchMore(QModelIndex()));
     ASSERT_TRUE(Db::exec(db(), QStringLiteral("DROP TABLE tblChequeDet")));
     view.scrollToBottom();

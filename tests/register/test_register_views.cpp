@@ -131,7 +131,7 @@ TEST_P(RegisterViews, EveryViewListsTheRightRowsInOrderPagedOrNot)
         for (int page : {1, 2, 1000}) {
             SCOPED_TRACE(page);
             RegisterGrid g;
-            g.reset(q, QStringLiteral("100"));
+            g.reset(q);
             QString error;
             while (!g.complete())
                 ASSERT_TRUE(g.fetchPage(db(), page, &error)) << error.toStdString();

@@ -155,10 +155,10 @@ TEST_P(RowActions, ClicksMarkIssuedRowsAndShowTheReferenceAndUser)
 TEST_P(RowActions, PreparedStartsWhiteSelectAllMarksIssuedRowsAndARefreshClearsThem)
 {
     frmRep* w = openWindow();
-    gVchDec = "1000";
+    gVchDec = "1000";  // another window's divisor: the rows keep their account's two decimals
     showPrepared(w);
-    ASSERT_EQ(w->TextMatrix(3, 7), "7.000");
-    ASSERT_EQ(w->TextMatrix(2, 7), "0.000");
+    ASSERT_EQ(w->TextMatrix(3, 7), "7.00");
+    ASSERT_EQ(w->TextMatrix(2, 7), "0.00");
     click(w, 2);
     EXPECT_EQ(mark(w, 2), Mark::Blue);  // painted white by the refresh
     click(w, 2);
@@ -344,12 +344,18 @@ TEST_P(RowActions, IssuedBoxesAndSaveMessages)
     EXPECT_EQ(d->TxtCno->text(), "000012");
     type(d->TxtCno, "abc");
     EXPECT_EQ(d->TxtCno->text(), "0");
-    gVchDec = "100";
     type(d->Text1, "1234.5");
     EXPECT_EQ(d->Text1->text(), "1234.50");
+    // The chosen account's decimals, whatever divisor another window left.
     gVchDec = "1000";
     type(d->Text1, "1234.5");
+    EXPECT_EQ(d->Text1->text(), "1234.50");
+    addAccount("TH-3", 1, "1000");
+    d->Combo2->setEditText("TH-3");
+    gVchDec = "100";
+    type(d->Text1, "1234.5");
     EXPECT_EQ(d->Text1->text(), "1234.500");
+    d->Combo2->setEditText(QString());
     type(d->Text1, "12x");
     EXPECT_EQ(d->Text1->text(), "12x");
     d->chkSec->setChecked(true);
