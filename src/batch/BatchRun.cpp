@@ -1,14 +1,17 @@
 #include "batch/BatchRun.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QTimer>
 
 #include "app/FaceLink.h"
 #include "app/Forms.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "data/NumberedCheque.h"
 #include "masters/WindowKit.h"
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
@@ -225,14 +228,31 @@ BatchMessages makeBatchMessages(QWidget* window)
                                               "read. Nothing has been stored.")),
         label("lblNotStored", QStringLiteral("The cheques could not be stored, none of them has been added: %1")),
         label("lblNoMembers", QStringLiteral("The members of the batch could not be read: %1")),
+        label("lblTakenNumbers",
+              QStringLiteral("Nothing has been stored: the cheque numbers %1 are already recorded for this account. "
+                             "The starting number box now offers %2, from which the numbers are free.")),
     };
 }
 
-bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m)
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
+                 QLineEdit* startBox)
 {
+    // A text too long for the register is named by the grid's title.
+    const Schema::FieldNames named(BatchStore::fieldNames(titles));
     const BatchStore::Outcome out = BatchStore::store(
         Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
-    if (out.badRow)
+    if (!out.taken.isEmpty() && out.offered > 0) {
+        // A long list is cut: the first numbers and how many more.
+        constexpr int kShown = 10;
+        QStringList numbers;
+        for (int i = 0; i < out.taken.size() && i < kShown; ++i)
+            numbers << NumberedCheque::sixDigits(out.taken.at(i));
+        QString list = numbers.join(QStringLiteral(", "));
+        if (out.taken.size() > kShown)
+            list += QStringLiteral(" (+%1)").arg(out.taken.size() - kShown);
+        startBox->setText(Batch::chequeNo(out.offered));
+        MsgBox(m.taken->text().arg(list, startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
+    } else if (out.badRow)
         MsgBox(m.unreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
     else if (!out.ok)
         MsgBox(m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);

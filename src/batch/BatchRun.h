@@ -11,6 +11,7 @@
 #include "batch/BatchStore.h"
 
 class QLabel;
+class QLineEdit;
 class QTimer;
 class QWidget;
 
@@ -86,9 +87,14 @@ struct BatchMessages {
     QLabel* unreadable;   // %1 row
     QLabel* notStored;    // %1 the database's reason
     QLabel* noMembers;    // %1 the database's reason
+    QLabel* taken;        // %1 the numbers recorded already, %2 the starting number offered
 };
 BatchMessages makeBatchMessages(QWidget* window);
 
 // Stores the rows under the face's account in one go, after the window's
-// checks and question; says why when nothing was stored. True when stored.
-bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m);
+// checks and question; says why when nothing was stored, a text too long
+// named by its grid title (titles: the grid's, "|" between). True when stored.
+// When numbers of the batch are recorded already, the first free start goes
+// into the window's starting-number box.
+bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
+                 QLineEdit* startBox);

@@ -1,9 +1,11 @@
 #include "batch/BatchStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
+#include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -47,6 +49,27 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         read << *r;
     }
     const bool issued = kind == Kind::Issued;
+    Db::Transaction tx(db);
+    if (!tx.ok()) {
+        out.error = tx.error();
+        return out;
+    }
+    if (issued) {
+        QList<qint64> numbers;
+        for (const ReadRow& r : read)
+            numbers << r.cno;
+        if (!NumberedCheque::lock(db, target.accountKey, &out.error))
+            return out;
+        const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, &out.error);
+        if (!taken)
+            return out;
+        if (!taken->isEmpty()) {
+            out.taken = *taken;
+            out.offered = NumberedCheque::nextFreeRun(db, target.accountKey, *std::min_element(numbers.begin(), numbers.end()),
+                                                      numbers.size(), &out.error);
+            return out;
+        }
+    }
     Db::BatchInsert batch(db, QStringLiteral("tblChequeDet"),
                           {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
                            QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
@@ -60,10 +83,18 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                    issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
                    QStringLiteral("0")});
     }
-    out.ok = batch.commit(&out.error);
+    out.ok = batch.commit(&out.error) && tx.commit(&out.error);
     if (out.ok)
         RegisterChanges::written(target.accountKey);
     return out;
+}
+
+QHash<QString, QString> fieldNames(const QString& titles)
+{
+    const QStringList t = titles.split(QLatin1Char('|'));
+    return {{QStringLiteral("party"), t.value(Batch::Payee)},
+            {QStringLiteral("bank"), t.value(Batch::Bank)},
+            {QStringLiteral("ref"), t.value(Batch::Ref)}};
 }
 
 QStringList names(const QSqlDatabase& db, int company, QString* error)

@@ -4,6 +4,7 @@
 // widget.
 
 #include <QDate>
+#include <QHash>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -26,12 +27,21 @@ struct Outcome {
     bool ok = false;
     int badRow = 0;   // the first row (from 1) that cannot be read; 0 when none
     QString error;    // the database's reason when the write failed
+    QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
+    qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
 };
 
 // Reads every row first (dates day first, the cheque number as a whole
 // number, the amount as a number); a row that cannot be read stores nothing.
-// Then one transaction: a failure keeps nothing.
+// Then one transaction: a failure keeps nothing. Issued rows take the
+// account's numbers: checked inside that transaction under the account's
+// number lock, so when another desk holds any of them, nothing is stored.
+// Received rows carry the drawers' numbers and are not checked.
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
+// The register's text columns that store writes, by the titles of the grid
+// columns they come from ("|" between the titles, as the grid takes them):
+// "party" is "Pay Against". For the messages that refuse a text.
+QHash<QString, QString> fieldNames(const QString& titles);
 
 // --- saved batches (tblbatchmain) ---
 enum class Added { Added, Empty, Duplicate, Failed };

@@ -604,7 +604,7 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
     }
     if (MsgBox(lbl[4]->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!storeAndSay(model->rows(), kind, m_messages))
+    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno))
         return;
     MsgBox(lbl[5]->text());
     setfg();

@@ -11,6 +11,7 @@
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
 #include "batch/BatchStore.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -124,6 +125,8 @@ void frmBatch::cmbBatch_Click()
 
 void frmBatch::Command1_Click()
 {
+    // A name too long for its column is named as this window captions it.
+    const Schema::FieldNames named(WindowKit::captions(this, {{"batchname", "Label1"}, {"partyname", "Label2"}}));
     QString error;
     switch (BatchStore::add(Db::main(), gCompKey, cmbBatch->currentText(), cmbComp->currentText(), &error)) {
     case BatchStore::Added::Empty:

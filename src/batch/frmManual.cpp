@@ -520,7 +520,7 @@ void frmManual::Command6_Click()
     }
     if (MsgBox(lblAddQuestion->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;
-    if (!storeAndSay(all, BatchStore::Kind::Issued, messages))
+    if (!storeAndSay(all, BatchStore::Kind::Issued, messages, lbl8->text(), txtCno))
         return;
     MsgBox(lblCopied->text());
     setfg();

@@ -1,5 +1,8 @@
 #include "data/NumberedCheque.h"
 
+#include <QSet>
+#include <algorithm>
+
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
 
@@ -11,8 +14,79 @@ const QString kRegister = QStringLiteral("tblChequeDet");
 // second key is the account.
 constexpr int kNumberLock = 0x51434e4f;
 
-QString sixDigits(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+// Only issued rows hold the account's numbers.
+const QLatin1String kIssued(" AND amtRec = 0");
 }  // namespace
+
+QString sixDigits(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
+
+bool lock(const QSqlDatabase& db, int accKey, QString* error)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
+        return true;
+    return Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
+                    {kNumberLock, accKey}, error);
+}
+
+std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey, QString* error)
+{
+    QString why;
+    const QVariant used = Db::scalar(
+        db, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND CAutokey <> ?") +
+                kIssued,
+        {accKey, number, exceptKey}, QVariant(), &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return std::nullopt;
+    }
+    return used.toLongLong() > 0;
+}
+
+std::optional<QList<qint64>> takenOf(const QSqlDatabase& db, int accKey, const QList<qint64>& numbers, QString* error)
+{
+    QList<qint64> out;
+    if (numbers.isEmpty())
+        return out;
+    const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
+    // One read of the numbers' span, however many rows the batch has.
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT DISTINCT cno FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? AND cno <= ?") +
+            kIssued + QStringLiteral(" ORDER BY cno"),
+        {accKey, *lo, *hi});
+    if (!rs.ok()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    const QSet<qint64> wanted(numbers.begin(), numbers.end());
+    for (int r = 0; r < rs.count(); ++r)
+        if (const qint64 n = rs.at(r, 0).toLongLong(); wanted.contains(n))
+            out << n;
+    return out;
+}
+
+qint64 nextFreeRun(const QSqlDatabase& db, int accKey, qint64 from, qint64 count, QString* error)
+{
+    qint64 start = from;
+    for (;;) {
+        // The highest number in use inside the run: the run can start only after it.
+        QString why;
+        const QVariant v = Db::scalar(
+            db, QStringLiteral("SELECT MAX(cno) FROM tblChequeDet WHERE AccAutokey = ? AND cno >= ? AND cno <= ?") +
+                    kIssued,
+            {accKey, start, start + std::max<qint64>(count, 1) - 1}, QVariant(), &why);
+        if (!why.isEmpty()) {
+            if (error)
+                *error = why;
+            return 0;
+        }
+        if (v.isNull())
+            return start;
+        start = v.toLongLong() + 1;
+    }
+}
 
 qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error)
 {
@@ -22,8 +96,8 @@ qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error)
     const QVariant v = Db::scalar(
         db,
         QStringLiteral("SELECT MIN(c.cno) + 1 FROM tblChequeDet c WHERE c.AccAutokey = ? AND c.cno >= ?"
-                       " AND NOT EXISTS (SELECT 1 FROM tblChequeDet d"
-                       " WHERE d.AccAutokey = c.AccAutokey AND d.cno = c.cno + 1)"),
+                       " AND c.amtRec = 0 AND NOT EXISTS (SELECT 1 FROM tblChequeDet d"
+                       " WHERE d.AccAutokey = c.AccAutokey AND d.cno = c.cno + 1 AND d.amtRec = 0)"),
         {accKey, from}, QVariant(), &why);
     if (!why.isEmpty()) {
         if (error)
@@ -42,17 +116,13 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         r.error = tx.error();
         return r;
     }
-    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
-        !Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
-                  {kNumberLock, accKey}, &r.error))
+    if (!lock(db, accKey, &r.error))
         return r;
     if (!evenIfTaken) {
-        const QVariant used =
-            Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?"),
-                       {accKey, number}, QVariant(), &r.error);
-        if (!r.error.isEmpty())
+        const auto used = taken(db, accKey, number, 0, &r.error);
+        if (!used)
             return r;
-        if (used.toLongLong() > 0) {
+        if (*used) {
             r.offered = nextFree(db, accKey, number, &r.error);
             if (r.offered == 0)
                 return r;
@@ -81,18 +151,24 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     return r;
 }
 
-Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask)
+Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
 {
     bool evenIfTaken = false;
     for (;;) {
-        Result r = add(db, row, accKey, number, evenIfTaken);
+        Result r = attempt(number, evenIfTaken);
         if (r.outcome != Outcome::Taken)
             return r;
+        // Asked with no transaction open: the question holds no lock.
         if (ask && ask(r.number, r.offered))
             number = r.offered;
         else
             evenIfTaken = true;
     }
+}
+
+Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask)
+{
+    return retry(number, ask, [&](qint64 n, bool evenIfTaken) { return add(db, row, accKey, n, evenIfTaken); });
 }
 
 QString takenQuestion(const QString& pattern, qint64 taken, qint64 offered)

@@ -8,13 +8,18 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QList>
 #include <functional>
+#include <optional>
 
 #include "data/Db.h"
 
 namespace NumberedCheque {
 
-// The first number after from that no register row of the account carries.
+// Received cheques carry the drawer's numbers, not the account's: only
+// issued rows (nothing received) take a number of the account.
+
+// The first number after from that no issued row of the account carries.
 // 0 with the reason when the register cannot be read.
 qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error = nullptr);
 
@@ -38,6 +43,39 @@ using Ask = std::function<bool(qint64 taken, qint64 offered)>;
 
 // add(), asking on every taken number until the cheque is stored or fails.
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask);
+
+// The number checks one write path makes inside its own transaction, for a
+// path whose row is more than a plain insert (a rewrite, a cheque with its
+// voucher, a batch). Call them inside an open write transaction: lock()
+// first, then the checks, then the writes, then commit.
+
+// Takes the account's number lock until the transaction ends (the server's
+// advisory lock; on SQLite the write transaction already holds the
+// database). False with the reason when it cannot be taken.
+bool lock(const QSqlDatabase& db, int accKey, QString* error = nullptr);
+
+// Whether an issued row of the account, other than the row exceptKey,
+// carries number; nothing with the reason when the register cannot be read.
+std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey = 0,
+                          QString* error = nullptr);
+
+// The numbers of the list that an issued row of the account carries
+// already, ascending, each once; nothing with the reason on a failed read.
+std::optional<QList<qint64>> takenOf(const QSqlDatabase& db, int accKey, const QList<qint64>& numbers,
+                                     QString* error = nullptr);
+
+// The first start from `from` on with count numbers in a row that no issued
+// row of the account carries; 0 with the reason on a failed read.
+qint64 nextFreeRun(const QSqlDatabase& db, int accKey, qint64 from, qint64 count, QString* error = nullptr);
+
+// Runs attempt (one transaction with its own check) until it ends in
+// anything but Taken: on each Taken, ask says whether to try the offered
+// number (true) or the taken one as it is (false, evenIfTaken set).
+using Attempt = std::function<Result(qint64 number, bool evenIfTaken)>;
+Result retry(qint64 number, const Ask& ask, const Attempt& attempt);
+
+// Six digits, more when needed.
+QString sixDigits(qint64 n);
 
 // The question's text: "%1" the taken number, "%2" the offered one, both
 // in six digits.

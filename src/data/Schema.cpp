@@ -310,25 +310,27 @@ bool ensureMain(QSqlDatabase db, QString* error)
         const int compKey = Db::insert(db, QStringLiteral("tblCompMain"), comp, error);
         if (compKey <= 0 || !addFirstUser(db, compKey, error))
             return false;
-        // The print-settings template row, copied for every new design.
+        // The print-settings template row, copied for every new design. Its
+        // empty texts are stored as "" (a null QString would bind NULL).
+        const QString none = QStringLiteral("");
         Db::Row tpl{{QStringLiteral("BSAutokey"), 1},
                     {QStringLiteral("AccAutokey"), 0},
                     {QStringLiteral("font"), QStringLiteral("Arial")},
                     {QStringLiteral("style"), QStringLiteral("Bold")},
-                    {QStringLiteral("printer"), QString()},
+                    {QStringLiteral("printer"), none},
                     {QStringLiteral("orient"), QStringLiteral("dd-MM-yyyy")},
-                    {QStringLiteral("spare"), QString()},
+                    {QStringLiteral("spare"), none},
                     {QStringLiteral("decname"), QStringLiteral("Cents")},
                     {QStringLiteral("logo"), QStringLiteral("No")},
                     {QStringLiteral("align"), QStringLiteral("Left")},
                     {QStringLiteral("lng"), QStringLiteral("E")},
                     {QStringLiteral("ar"), QStringLiteral("100")},
-                    {QStringLiteral("arr"), QString()},
+                    {QStringLiteral("arr"), none},
                     {QStringLiteral("symbol"), QStringLiteral("#")},
-                    {QStringLiteral("curname"), QString()},
+                    {QStringLiteral("curname"), none},
                     {QStringLiteral("block"), QStringLiteral("0")},
-                    {QStringLiteral("ar1"), QString()},
-                    {QStringLiteral("ar2"), QString()}};
+                    {QStringLiteral("ar1"), none},
+                    {QStringLiteral("ar2"), none}};
         if (Db::insert(db, QStringLiteral("tblBankSettings"), tpl, error) != 1)
             return false;
         if (engineOf(db) == Engine::PostgreSQL) {

@@ -1,6 +1,8 @@
 #include "masters/WindowKit.h"
 
+#include <QAbstractButton>
 #include <QFont>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -87,6 +89,24 @@ bool adminOrRefused(const QString& refusal)
         return true;
     MsgBox(refusal);
     return false;
+}
+
+QHash<QString, QString> captions(const QWidget* window, std::initializer_list<ColumnControl> columns)
+{
+    QHash<QString, QString> out;
+    for (const auto& [column, control] : columns) {
+        const QObject* o = window->findChild<QObject*>(QString::fromLatin1(control));
+        QString text;
+        if (const auto* l = qobject_cast<const QLabel*>(o))
+            text = l->text();
+        else if (const auto* b = qobject_cast<const QAbstractButton*>(o))
+            text = b->text();
+        else if (const auto* g = qobject_cast<const QGroupBox*>(o))
+            text = g->title();
+        if (o)
+            out.insert(QString::fromLatin1(column), text);
+    }
+    return out;
 }
 
 }  // namespace WindowKit

@@ -3,11 +3,15 @@
 // 15 twips to a screen pixel), their fonts, and unloading a window from
 // inside one of its own handlers.
 
+#include <QHash>
+#include <QString>
+#include <initializer_list>
+#include <utility>
+
 class QFont;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QString;
 class QWidget;
 
 namespace WindowKit {
@@ -44,6 +48,13 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
 
 // True for Esc alone: the key of a window's cancel button.
 bool isCancelKey(const QKeyEvent* e);
+
+// The captions of the window's controls (labels, buttons, frames, found by
+// name) by the column each control's field is stored in: what a write puts
+// in force (Schema::FieldNames) so a refusal names "Paid To", not "party". A
+// control the window lacks names nothing.
+using ColumnControl = std::pair<const char*, const char*>;
+QHash<QString, QString> captions(const QWidget* window, std::initializer_list<ColumnControl> columns);
 
 // True when the logged-in user is "Admin"; anyone else is shown refusal.
 bool adminOrRefused(const QString& refusal);

@@ -243,6 +243,7 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
         return false;
     case Register::WriteResult::NotFound:
     case Register::WriteResult::Failed:
+    case Register::WriteResult::Taken:  // asked about by the dialog before it gets here
         // The row may have been deleted meanwhile: say so, keep what was typed.
         MsgBox(error.isEmpty() ? QStringLiteral("The cheque is no longer in the register.") : error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
@@ -272,12 +273,8 @@ bool ChequeDialog::noStatus(const QString& message)
 void ChequeDialog::Command1_Click()
 {
     // A text too long for the register is named as this dialog captions it.
-    QHash<QString, QString> names;
-    for (const auto& [column, label] : {std::pair{"bank", "lblBank"}, std::pair{"party", "lblParty"},
-                                        std::pair{"ref", "lblRef"}, std::pair{"status", "lblStatus"}})
-        if (const auto* l = findChild<QLabel*>(QString::fromLatin1(label)))
-            names.insert(QString::fromLatin1(column), l->text());
-    const Schema::FieldNames named(names);
+    const Schema::FieldNames named(WindowKit::captions(
+        this, {{"bank", "lblBank"}, {"party", "lblParty"}, {"ref", "lblRef"}, {"status", "lblStatus"}}));
     save();
 }
 

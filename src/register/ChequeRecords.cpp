@@ -4,6 +4,7 @@
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
+#include "data/NumberedCheque.h"
 
 namespace Register {
 
@@ -48,8 +49,30 @@ WriteResult owned(const QSqlDatabase& db, int company, int key, QString* error)
     return found.isNull() ? WriteResult::NotFound : WriteResult::Written;
 }
 
+// Inside the write transaction: whether the number is recorded for the
+// account on a row other than key, under the account's number lock. 0 is
+// no number and never taken.
+WriteResult numberFree(const QSqlDatabase& db, int accKey, int cno, int key, QString* error)
+{
+    if (cno == 0)
+        return WriteResult::Written;
+    if (!NumberedCheque::lock(db, accKey, error))
+        return WriteResult::Failed;
+    const auto used = NumberedCheque::taken(db, accKey, cno, key, error);
+    if (!used)
+        return WriteResult::Failed;
+    return *used ? WriteResult::Taken : WriteResult::Written;
+}
+
+// The number an issued rewrite checks: a new account or number of the row.
+struct NumberCheck {
+    int accKey = 0;
+    int cno = 0;
+};
+
 // Rewrites the company's row with values in one transaction.
-WriteResult rewrite(const QSqlDatabase& db, int company, int key, const Db::Row& values, QString* error)
+WriteResult rewrite(const QSqlDatabase& db, int company, int key, const Db::Row& values, QString* error,
+                    std::optional<NumberCheck> number = std::nullopt)
 {
     Db::Transaction t(db);
     if (!t.ok()) {
@@ -59,6 +82,22 @@ WriteResult rewrite(const QSqlDatabase& db, int company, int key, const Db::Row&
     const WriteResult r = owned(db, company, key, error);
     if (r != WriteResult::Written)
         return r;
+    if (number) {
+        // A row that keeps its account and number records nothing new.
+        const Db::Snapshot was = Db::Snapshot::open(
+            db, QStringLiteral("SELECT AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ?"), {key});
+        if (!was.ok()) {
+            setError(error, was.error());
+            return WriteResult::Failed;
+        }
+        const bool same = !was.isEmpty() && !was.at(0, 1).isNull() && was.at(0, 0).toInt() == number->accKey &&
+                          was.at(0, 1).toInt() == number->cno;
+        if (!same) {
+            const WriteResult free = numberFree(db, number->accKey, number->cno, key, error);
+            if (free != WriteResult::Written)
+                return free;
+        }
+    }
     if (!Db::update(db, kTable, key, values, error) || !t.commit(error))
         return WriteResult::Failed;
     return WriteResult::Written;
@@ -138,8 +177,11 @@ std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accK
     return v.toInt();
 }
 
-int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error)
+int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error,
+              bool evenIfTaken, bool* taken)
 {
+    if (taken)
+        *taken = false;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("compAutokey"), w.company},
                    {QStringLiteral("odate"), today},
@@ -147,16 +189,34 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
                    {QStringLiteral("amtRec"), 0.0},
                    {QStringLiteral("userAutokey"), w.user},
                    {QStringLiteral("sec"), secText(e)}};
-    return added(Db::insert(db, kTable, row, error), e);
+    Db::Transaction t(db);
+    if (!t.ok()) {
+        setError(error, t.error());
+        return -1;
+    }
+    if (!evenIfTaken) {
+        const WriteResult free = numberFree(db, e.accKey, e.cno, 0, error);
+        if (free != WriteResult::Written) {
+            if (taken)
+                *taken = free == WriteResult::Taken;
+            return -1;
+        }
+    }
+    const int key = Db::insert(db, kTable, row, error);
+    if (key < 0 || !t.commit(error))
+        return -1;
+    return added(key, e);
 }
 
-WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e, QString* error)
+WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e, QString* error,
+                         bool evenIfTaken)
 {
     if (!w.admin)
         return WriteResult::Refused;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("amt"), e.amount}, {QStringLiteral("sec"), secText(e)}};
-    return changed(rewrite(db, w.company, key, row, error));
+    return changed(rewrite(db, w.company, key, row, error,
+                   evenIfTaken ? std::nullopt : std::optional<NumberCheck>(NumberCheck{e.accKey, e.cno})));
 }
 
 int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error)

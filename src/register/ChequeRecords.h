@@ -43,7 +43,10 @@ struct StoredCheque {
     std::optional<double> amt, amtRec;
 };
 
-enum class WriteResult { Written, NotFound, Refused, Failed };
+// Taken: the cheque number is already recorded for the account (checked
+// inside the write transaction, under the account's number lock); nothing
+// was written.
+enum class WriteResult { Written, NotFound, Refused, Failed, Taken };
 
 // The row with that key, when it is the company's; nothing when there is
 // none (error empty) or the read failed (error set).
@@ -54,12 +57,16 @@ std::optional<StoredCheque> loadCheque(const QSqlDatabase& db, int company, int 
 std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accKey, int cno,
                                    QString* error = nullptr);
 
-// A new issued cheque entered today; its key, or -1 with the reason.
+// A new issued cheque entered today; its key, or -1 with the reason. Unless
+// evenIfTaken, a number (other than 0) already recorded for the account
+// writes nothing and sets *taken.
 int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
-              QString* error = nullptr);
-// Rewrites an issued cheque; entry date, user, company and received amount stay.
+              QString* error = nullptr, bool evenIfTaken = false, bool* taken = nullptr);
+// Rewrites an issued cheque; entry date, user, company and received amount
+// stay. Unless evenIfTaken, a new account or number (other than 0) that
+// another row of the account carries writes nothing: Taken.
 WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
-                         QString* error = nullptr);
+                         QString* error = nullptr, bool evenIfTaken = false);
 
 // A new received cheque entered today: issued amount 0, the amount received
 // with two decimals.

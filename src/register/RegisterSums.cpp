@@ -163,17 +163,23 @@ SumsThread::SumsThread() : d(new Impl)
     // Closing the program's connections (its end, a test's) stops the job
     // running and closes this thread's connection too, before anyone may
     // remove it from under the thread.
-    MainMod::addCloser([this] {
-        cancel();
-        QMetaObject::invokeMethod(d->worker, [this] { d->release(); }, Qt::BlockingQueuedConnection);
-    });
-    // Ends with the program's event loop; the thread and its connection are
-    // never destroyed while it might run.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, d->relay, [this] {
-        cancel();
+    MainMod::addCloser([this] { stop(false); });
+    // Ends with the program's event loop (its connection closed first); the
+    // thread and its connection are never destroyed while it might run. A
+    // closing after that finds the thread ended and has nothing to wait for.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, d->relay, [this] { stop(true); });
+}
+
+void SumsThread::stop(bool end)
+{
+    cancel();
+    if (!d->thread->isRunning())
+        return;
+    QMetaObject::invokeMethod(d->worker, [this] { d->release(); }, Qt::BlockingQueuedConnection);
+    if (end) {
         d->thread->quit();
         d->thread->wait();
-    });
+    }
 }
 
 SumsThread& SumsThread::instance()

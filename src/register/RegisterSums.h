@@ -28,6 +28,9 @@ public:
 
 private:
     SumsThread();
+    // Cancels the job and closes the thread's connection; end also ends the
+    // thread. Nothing to do once the thread has ended.
+    void stop(bool end);
     struct Impl;
     Impl* d;
 };

@@ -112,28 +112,31 @@ void frmAdj::save()
         return;
     e->security = chkSec->isChecked();
     QString error;
+    // The number is checked inside the write; the question comes after that
+    // transaction has ended, so no lock waits on the answer.
+    const auto again = [this] {
+        return MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) ==
+               QMessageBox::Yes;
+    };
     if (editing()) {
-        if (written(Register::updateIssued(Db::main(), writer(), editedKey(), *e, &error), error))
+        Register::WriteResult r = Register::updateIssued(Db::main(), writer(), editedKey(), *e, &error);
+        if (r == Register::WriteResult::Taken) {
+            if (!again())
+                return;
+            r = Register::updateIssued(Db::main(), writer(), editedKey(), *e, &error, true);
+        }
+        if (written(r, error))
             Command2_Click();
         return;
     }
-    // Without a number there is nothing to compare.
-    if (e->cno != 0) {
-        const auto dup = Register::duplicateIssued(Db::main(), gCompKey, e->accKey, e->cno, &error);
-        if (!error.isEmpty()) {
+    bool taken = false;
+    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, false, &taken);
+    if (taken) {
+        if (!again())
+            return;
+        if (Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, true) < 0)
             written(Register::WriteResult::Failed, error);
-            return;
-        }
-        if (dup) {
-            if (MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) !=
-                QMessageBox::Yes)
-                return;
-            e->accKey = *dup;
-            if (Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error) < 0)
-                written(Register::WriteResult::Failed, error);
-            return;
-        }
+        return;
     }
-    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error);
     added(key, error, places);
 }

@@ -112,6 +112,16 @@ QString BillGrid::cell(int row, int column) const
     return it ? it->text() : QString();
 }
 
+QHash<QString, QString> BillGrid::fieldNames() const
+{
+    QHash<QString, QString> out;
+    const char* columns[] = {nullptr, "billno", "billdate", "descr"};
+    for (int c = 1; c <= kDescription; ++c)
+        if (const QTableWidgetItem* h = m_grid->horizontalHeaderItem(c))
+            out.insert(QString::fromLatin1(columns[c]), h->text());
+    return out;
+}
+
 QList<VoucherRecords::Line> BillGrid::lines() const
 {
     QList<VoucherRecords::Line> out;

@@ -14,6 +14,7 @@
 // number "0.00"); the editor losing the focus, or the grid getting it,
 // commits the text as typed; Escape drops it (where the window has the keys).
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -63,6 +64,9 @@ public:
     QList<VoucherRecords::Line> lines() const;
     // The cell text of a row (1..) and column; "" when none.
     QString cell(int row, int column) const;
+    // The bill lines' columns by their headings as the grid shows them
+    // ("billno" is "Bill No"), for the messages that refuse a text.
+    QHash<QString, QString> fieldNames() const;
 
     void addRow();  // "Add Row": an empty line at the end
     void remRow();  // "Rem Row": the current line, never the only one

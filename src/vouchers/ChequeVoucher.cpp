@@ -114,7 +114,7 @@ QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)
 }
 
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-             const Entry& e)
+             const Entry& e, bool evenIfTaken)
 {
     if (e.bank.trimmed().isEmpty() || e.payee.trimmed().isEmpty())
         return fail(Result::NoBankOrPayee);
@@ -137,21 +137,39 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         return fail(Result::Failed, tx.error());
     QString error;
     QString status;
+    // A rewrite that keeps the row's account and number records no new number.
+    std::optional<QPair<int, int>> stored;
     if (chequeKey != 0) {
         const Db::Snapshot rs = Db::Snapshot::open(
-            db, QStringLiteral("SELECT status FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+            db, QStringLiteral("SELECT status, AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
             {chequeKey, compKey});
         if (!rs.ok())
             return fail(Result::Failed, rs.error());
         if (rs.isEmpty())
             return fail(Result::NotFound);
         status = rs.value(0).toString();
+        if (!rs.at(0, 2).isNull())
+            stored = qMakePair(rs.at(0, 1).toInt(), rs.at(0, 2).toInt());
     }
     const int acc = accountKey(db, compKey, e.bank, &error);
     if (acc < 0)
         return fail(Result::Failed, error);
     if (acc == 0)
         return fail(Result::UnknownBank, e.bank);
+    if (!evenIfTaken && stored != qMakePair(acc, int(*cno))) {
+        if (!NumberedCheque::lock(db, acc, &error))
+            return fail(Result::Failed, error);
+        const auto used = NumberedCheque::taken(db, acc, qint64(*cno), chequeKey, &error);
+        if (!used)
+            return fail(Result::Failed, error);
+        if (*used) {
+            Outcome o = fail(Result::NumberTaken, e.chequeNo);
+            o.offered = NumberedCheque::nextFree(db, acc, qint64(*cno), &error);
+            if (o.offered == 0)
+                return fail(Result::Failed, error);
+            return o;
+        }
+    }
 
     Db::Row row{{QStringLiteral("AccAutokey"), acc},
                 {QStringLiteral("party"), e.payee},
@@ -208,6 +226,28 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     // A rewrite may have moved the cheque from another account or date.
     RegisterChanges::written(0);
     return Outcome{Result::Saved, QString(), key, 0};
+}
+
+Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
+                   Entry& entry, const NumberedCheque::Ask& ask)
+{
+    Outcome last;
+    const auto attempt = [&](qint64 number, bool evenIfTaken) {
+        if (number != Runtime::toNumber(entry.chequeNo).value_or(-1))
+            entry.chequeNo = NumberedCheque::sixDigits(number);
+        last = save(db, compKey, userKey, userType, chequeKey, entry, evenIfTaken);
+        NumberedCheque::Result r;
+        r.outcome = last.result == Result::NumberTaken ? NumberedCheque::Outcome::Taken : NumberedCheque::Outcome::Failed;
+        r.number = number;
+        r.offered = last.offered;
+        return r;
+    };
+    // A number that cannot be read is refused by save() before any check.
+    const auto typed = Runtime::toNumber(entry.chequeNo);
+    if (!typed || *typed != std::floor(*typed) || *typed < 0 || *typed > 2147483647.0)
+        return save(db, compKey, userKey, userType, chequeKey, entry);
+    NumberedCheque::retry(qint64(*typed), ask, attempt);
+    return last;
 }
 
 std::optional<Entry> load(const QSqlDatabase& db, int compKey, int chequeKey, QString* error)

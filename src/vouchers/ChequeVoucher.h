@@ -11,6 +11,7 @@
 #include <QVariantList>
 #include <optional>
 
+#include "data/NumberedCheque.h"
 #include "vouchers/VoucherRecords.h"
 
 namespace ChequeVoucher {
@@ -70,6 +71,7 @@ enum class Result {
     BadChequeNo,    // the cheque number is not a whole number from 0 to 2147483647
     Denied,         // a "User" may not rewrite a stored cheque
     Duplicate,      // another voucher of the company has the number
+    NumberTaken,    // the account has recorded the cheque number already (offered: the next free one)
     NotFound,       // the cheque to rewrite is not the company's
     Failed          // detail holds the database's reason
 };
@@ -79,14 +81,24 @@ struct Outcome {
     QString detail;
     int key = 0;   // the cheque's key once saved
     int line = 0;
+    qint64 offered = 0;  // NumberTaken: the account's next free number
 };
 
 // Stores a new cheque ("Prepared") with its voucher and lines when chequeKey
 // is 0, else rewrites the company's cheque of that key, its voucher and lines.
 // A rewrite keeps a status other than "Prepared". userType "User" may not
-// rewrite.
+// rewrite. The cheque number is checked in the same transaction, under the
+// account's number lock: unless evenIfTaken, a new cheque, or a rewrite to
+// another account or number, whose number another issued row of the
+// account carries stores nothing (NumberTaken).
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-             const Entry& entry);
+             const Entry& entry, bool evenIfTaken = false);
+
+// save(), asking on every taken number (with no transaction open) whether
+// to take the offered number (chequeNo then holds it) or to keep the taken
+// one as it is.
+Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
+                   Entry& entry, const NumberedCheque::Ask& ask);
 
 // The company's cheque with its stored voucher and lines: the voucher's
 // values where one is stored, else the cheque's. Amounts with three

@@ -8,6 +8,7 @@
 #include "masters/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
+#include "vouchers/BillGrid.h"
 
 namespace VoucherActions {
 
@@ -51,6 +52,21 @@ void deleteVoucher(QWidget* window, const QString& question, VoucherRecords::Kin
     default:
         MsgBox(failedText.arg(error), QMessageBox::Ok, QMessageBox::Warning, QString(), window);
     }
+}
+
+QHash<QString, QString> fieldNames(const QWidget* window, const BillGrid& grid)
+{
+    // The voucher windows share their boxes' names; the number box is the
+    // payment's pvno or the receipt's rvno.
+    QHash<QString, QString> names = grid.fieldNames();
+    names.insert(WindowKit::captions(window, {{"party", "Label1(1)"},
+                                              {"ref", "Label1(2)"},
+                                              {"pvno", "Label1(3)"},
+                                              {"rvno", "Label1(3)"},
+                                              {"amt", "Label1(4)"},
+                                              {"cno", "Label1(5)"},
+                                              {"bank", "Label1(7)"}}));
+    return names;
 }
 
 }  // namespace VoucherActions

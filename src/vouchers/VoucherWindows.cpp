@@ -16,6 +16,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -318,6 +319,8 @@ bool VoucherWindow::cmd_Click()
     if (!v.chequeDate.isValid())
         v.chequeDate = Runtime::toDate(lblDate->text());
     v.voucherDate = dt->date();
+    // A text too long for its column is named as this window captions it.
+    const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const VoucherRecords::Outcome o =
         VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor);
     QString text;

@@ -17,6 +17,7 @@
 #include "app/FormEvents.h"
 #include "app/Forms.h"
 #include "app/WindowSetup.h"
+#include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
@@ -307,8 +308,10 @@ void frmPVCh::getDetails()
         Command5->setEnabled(true);
     }
     QString error;
+    // The lines at the decimals of the bank box's account (lbldec, read as the
+    // box was filled), as the total and the print show them.
     grid->addFG(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, gCompKey, chequeKey(),
-                                      QStringLiteral("1000"), &error));
+                                      lbldec->text(), &error));
     // The total is the lines' sum; the amount box keeps the stored cheque's.
     grid->getTot(false);
     if (!error.isEmpty())
@@ -335,8 +338,18 @@ bool frmPVCh::cmd_Click()
     e.being = txtBeing->text();
     e.lines = grid->lines();
     const bool isNew = chequeKey() == 0;
-    const ChequeVoucher::Outcome o =
-        ChequeVoucher::save(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e);
+    const QString question = message("lblTaken", "The cheque number %1 is already recorded for this account. "
+                                                  "Record this cheque as %2?");
+    // A text too long for its column is named as this window captions it.
+    const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
+    const ChequeVoucher::Outcome o = ChequeVoucher::saveAsking(
+        Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, [this, question](qint64 taken, qint64 offered) {
+            return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
+                          QMessageBox::Question, QString(), this) == QMessageBox::Yes;
+        });
+    // The number the cheque was offered and took.
+    if (e.chequeNo != lblCNo->text())
+        lblCNo->setText(e.chequeNo);
     QString text;
     switch (o.result) {
     case ChequeVoucher::Result::Saved:
@@ -363,6 +376,7 @@ bool frmPVCh::cmd_Click()
     case ChequeVoucher::Result::NotFound:
         text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");
         break;
+    case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
         text = message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
                    .arg(o.detail);

@@ -197,6 +197,25 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_DOUBLE_EQ(rows[2].amt, 1500);
     EXPECT_EQ(rows[2].accKey, acc);
     EXPECT_EQ(w.txtCno->text(), "000094");  // the first number after the stored ones
+
+    // The same rows again, and another desk records 94 and 96 meanwhile:
+    // nothing is stored, the message names the taken numbers and the box
+    // offers the first start with three free numbers.
+    fill(w, "1500");
+    ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092", "000093"}));
+    for (int cno : {94, 96}) {
+        QString why;
+        ASSERT_TRUE(TestSupport::otherDeskRecords(acc, cno, &why))
+            << why.toStdString();
+    }
+    press(w.Command6, QMessageBox::Yes);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{"Do you want to Add these cheques", w.findChild<QLabel*>("lblTakenNumbers")
+                                                                   ->text()
+                                                                   .arg("000091, 000092, 000093", "000097")}));
+    EXPECT_EQ(w.txtCno->text(), "000097");
+    EXPECT_EQ(w.fg->rowCount(), 3);
+    EXPECT_EQ(Reader::cheques().size(), 5);
 }
 
 TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)

@@ -9,6 +9,11 @@
 #include "workspace/EntryRules.h"
 
 #include <QThread>
+#include <iostream>
+
+#include "data/Globals.h"
+#include "data/Lookups.h"
+#include "data/MainMod.h"
 #include <memory>
 
 using namespace BatchStore;
@@ -113,7 +118,93 @@ TEST_P(BatchStoreTest, BatchNamesAreUpperCaseComparedWithoutCaseAndKeptPerCompan
     EXPECT_EQ(members(db, 2, "RENT"), QStringList{"Other"});
 }
 
+// The account's numbers are checked in the store's transaction: an issued
+// batch holding any number the account has recorded stores nothing and
+// offers the first start from which all its numbers are free. Received
+// cheques carry the drawers' numbers: they neither take nor are refused one.
+TEST_P(BatchStoreTest, AnIssuedBatchWithATakenNumberStoresNothingAndOffersAFreeStart)
+{
+    const auto numbered = [](QList<int> cnos) {
+        Rows rows;
+        for (int n : cnos)
+            rows << Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(n), "R", "10.00", ""};
+        return rows;
+    };
+    ASSERT_TRUE(store(Db::main(), numbered({50, 51, 52, 55}), Kind::Issued, kTarget).ok);
+    ASSERT_TRUE(store(Db::main(), numbered({53, 60}), Kind::Received, kTarget).ok);
+    const struct {
+        QList<int> batch;
+        QList<qint64> taken;
+        qint64 offered;
+    } cases[] = {
+        {{49, 50, 51}, {50, 51}, 56},  // 53-54 leave no room for three
+        {{55}, {55}, 56},
+        {{52, 49}, {52}, 53},          // from the batch's lowest number
+    };
+    for (const auto& c : cases) {
+        const Outcome o = store(Db::main(), numbered(c.batch), Kind::Issued, kTarget);
+        EXPECT_FALSE(o.ok);
+        EXPECT_EQ(o.taken, c.taken);
+        EXPECT_EQ(o.offered, c.offered);
+        EXPECT_EQ(stored().size(), 6);
+    }
+    // Another account's numbers and received ones play no part.
+    EXPECT_TRUE(store(Db::main(), numbered({50}), Kind::Issued, {8, "OTHER", 1, 3}).ok);
+    EXPECT_TRUE(store(Db::main(), numbered({53, 54, 60}), Kind::Issued, kTarget).ok);
+    EXPECT_TRUE(store(Db::main(), numbered({50, 51}), Kind::Received, kTarget).ok);
+    EXPECT_EQ(stored().size(), 12);
+}
+
+constexpr int kBatches = 20;
+constexpr int kBatchRows = 20;
+
+// Two programs store 20 batches of 20 issued cheques each on one account at
+// the same moment, each numbering its batch from "the last number plus one"
+// as the batch windows do, and starting again from the offered number when
+// refused.
+TEST_P(BatchStoreTest, TwoDesksStoringBatchesAtOnceNeverShareANumber)
+{
+    gCompKey = 1;
+    const int acc = Db::insert(Db::main(), "tblAccount", {{"compAutokey", 1}, {"AccBank", "ACC-1"}});
+    ASSERT_GT(acc, 0);
+    const auto race = TestSupport::raceDesks(GetParam(), acc, "BatchDesk.*", "refused");
+    ASSERT_EQ(race.stored.size(), 2 * kBatches * kBatchRows);
+    TestSupport::expectEachNumberOnce(acc, race.stored, 2 * kBatches * kBatchRows);
+    std::cout << "batches refused and stored again after a race: " << race.other << "\n";
+}
+
 QUILLET_ENGINES(BatchStoreTest);
+
+// One desk of the race above.
+TEST(BatchDesk, StoresItsBatches)
+{
+    const int acc = TestSupport::joinRace();
+    if (acc == 0)
+        GTEST_SKIP() << "run by TwoDesksStoringBatchesAtOnceNeverShareANumber";
+    for (int b = 0; b < kBatches; ++b) {
+        QString error;
+        qint64 start = MainMod::getLastCno(acc, &error) + 1;
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+        for (;;) {
+            Rows rows;
+            for (int i = 0; i < kBatchRows; ++i)
+                rows << Row{QString::number(i + 1), "01-03-2024", "Desk", "10-04-2024", "", Batch::chequeNo(start + i),
+                            "R", "10.00", ""};
+            const Outcome o = store(Db::main(), rows, Kind::Issued, {acc, "ACC-1", 1, 1});
+            if (o.ok) {
+                for (int i = 0; i < kBatchRows; ++i)
+                    std::cout << "stored " << start + i << "\n";
+                std::cout << std::flush;
+                break;
+            }
+            ASSERT_FALSE(o.taken.isEmpty()) << o.error.toStdString();
+            ASSERT_GT(o.offered, start);
+            std::cout << "refused\n";
+            start = o.offered;
+        }
+    }
+    MainMod::closeAll();
+}
 
 TEST(BatchModeRows, OneRowPerMemberTheTotalDividedByTheMembersNumbersFromTheStart)
 {
@@ -197,8 +288,8 @@ TEST_P(ServerRestartStore, AStoreCutByARestartKeepsNothingAndTheNextActionsWork)
     TestSupport::PgKeptUp up;
     Rows many;
     for (int i = 0; i < 100000; ++i)
-        many << Row{QString::number(i + 1), "01-03-2024", "Payee", "10-04-2024", "", QString::number(i + 1), "R",
-                    "10.00", ""};
+        many << Row{QString::number(i + 1), "01-03-2024", "Payee", "10-04-2024", "", QString::number(i + 1001), "R",
+                    "10.00", ""};  // numbers clear of the next store's
     const auto count = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); };
     // The restart comes while the rows go to the server.
     std::unique_ptr<QThread> restart(QThread::create([] {

@@ -6,13 +6,20 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QRadioButton>
+#include <QTableWidget>
+#include <functional>
 
 #include "BatchColumns.h"
 #include "BatchFixture.h"
 #include "app/Openers.h"
 #include "batch/BatchStore.h"
 #include "batch/frmBatch.h"
+#include "batch/frmManual.h"
+#include "vouchers/BillGrid.h"
+#include "vouchers/VoucherWindows.h"
+#include "vouchers/frmPVCh.h"
 
 using namespace BatchFixture;
 
@@ -23,6 +30,11 @@ protected:
     void TearDown() override
     {
         Forms::unload<frmBatch>();
+        Forms::unload<frmManual>();
+        Forms::unload<frmPV>();
+        Forms::unload<frmRV>();
+        Forms::unload<frmPVCh>();
+        gBatchPrint = false;
         Openers::clear();
         BatchTest::TearDown();
     }
@@ -129,6 +141,31 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
+// Another desk records one of the batch's numbers after the rows were made
+// and before "Just Add To PDC": nothing is stored, the message names the
+// taken numbers, and the starting-number box offers the first free start.
+TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
+{
+    frmBPrint& w = batch();
+    generate(w, "1000", "3");
+    const Batch::Rows before = w.model->rows();
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 51, &why))
+        << why.toStdString();
+    press(w.Command6);
+    const QString taken = w.findChild<QLabel*>("lblTakenNumbers")->text();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), taken.arg("000051", "000052")}));
+    EXPECT_EQ(w.txtCno->text(), "000052");
+    EXPECT_EQ(w.model->rows(), before);
+    EXPECT_EQ(Reader::cheques().size(), 1);  // the other desk's alone
+
+    // Made again from the offered start, the batch is stored.
+    generate(w, "1000", "3", QDate(2024, 8, 31), w.txtCno->text());
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(Reader::cheques().size(), 4);
+}
+
 TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAccount)
 {
     frmBPrint& w = batch();
@@ -212,6 +249,112 @@ TEST_P(StoreWindows, AMemberReadThatFailsEndsTheFillWithAMessage)
     EXPECT_TRUE(DialogSeam::messages()[0].startsWith("The members of the batch could not be read: "))
         << DialogSeam::messages()[0].toStdString();
     EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
+{
+    // Every column written here holds at most 255 characters, a bill line's
+    // number and date 50.
+    const QString tooLong(256, QLatin1Char('X')), tooLongLine(51, QLatin1Char('B'));
+    const int cheque = Db::insert(Db::main(), "tblChequeDet",
+                                  {{"AccAutokey", acc}, {"compAutokey", gCompKey}, {"party", "ALPHA"},
+                                   {"cdate", QDate(2024, 3, 15)}, {"amt", 10.0}, {"cno", 7}, {"status", "Printed"}});
+    ASSERT_GT(cheque, 0);
+    Openers::registerAll();
+    face->refreshMenuItems();
+    const auto billCell = [](QTableWidget* fg, int column, const QString& text) {
+        fg->setItem(0, column, new QTableWidgetItem(text));
+    };
+    // A voucher window opened for the cheque: a box too long, or a bill line
+    // (with an amount, which a receipt needs to keep a line) too long.
+    using Open = std::function<VoucherWindow*(int)>;
+    const Open pv = [](int key) -> VoucherWindow* { return frmPV::openFor(key); };
+    const Open rv = [](int key) -> VoucherWindow* { return frmRV::openFor(key); };
+    const auto voucher = [&](const Open& open, QLineEdit* VoucherWindow::*box, int lineColumn) {
+        VoucherWindow* w = open(cheque);
+        ASSERT_TRUE(w);
+        if (box) {
+            (w->*box)->setText(tooLong);
+        } else {
+            billCell(w->FG, lineColumn, tooLongLine);
+            billCell(w->FG, 4, "5");
+        }
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+    };
+    const auto withVoucher = [&](bool payee, int lineColumn) {
+        frmPVCh* w = frmPVCh::openWindow({{"lbldec", "100"}});
+        ASSERT_TRUE(w);
+        w->lblBank->setEditText("HSB-001");
+        w->txtPay->setEditText(payee ? tooLong : QStringLiteral("ALPHA"));
+        billCell(w->FG, 4, "10");
+        if (!payee)
+            billCell(w->FG, lineColumn, tooLongLine);
+        w->grid->getTot();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+    };
+    const auto batchStore = [&](QPushButton* (*button)(frmBPrint&), int column) {
+        frmBPrint& w = batch();
+        generate(w, "100", "1");
+        Batch::Row row = w.model->row(1);
+        row[column] = tooLong;
+        w.model->setRow(1, row);
+        press(button(w));
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> act;  // a field too long, then Save (or the store)
+        const char* caption;        // as the window shows it
+        const char* table;          // where nothing lands
+    } cases[] = {
+        {"payment voucher, payee", [&] { voucher(pv, &VoucherWindow::txtPay, 0); }, "Paid To", "tblPV"},
+        {"payment voucher, bill number", [&] { voucher(pv, nullptr, 1); }, "Bill No", "tblPV"},
+        {"receipt voucher, payer", [&] { voucher(rv, &VoucherWindow::txtPay, 0); }, "Received From", "tblRV"},
+        {"receipt voucher, purpose", [&] { voucher(rv, &VoucherWindow::txtBeing, 0); }, "Being For", "tblRV"},
+        {"receipt voucher, bill date", [&] { voucher(rv, nullptr, 2); }, "Date", "tblRV"},
+        {"cheque with voucher, payee", [&] { withVoucher(true, 0); }, "Paid To", "tblChequeDet"},
+        {"cheque with voucher, bill number", [&] { withVoucher(false, 1); }, "Bill No", "tblChequeDet"},
+        {"batch, just add to PDC", [&] { batchStore([](frmBPrint& w) { return w.Command6; }, Batch::Payee); },
+         "Pay Against", "tblChequeDet"},
+        {"batch, add to received", [&] { batchStore([](frmBPrint& w) { return w.Command10; }, Batch::Ref); },
+         "Ref", "tblChequeDet"},
+        {"manual batch, just add to PDC",
+         [&] {
+             frmManual::openWindow();
+             frmManual* w = Forms::existing<frmManual>();
+             ASSERT_TRUE(w);
+             Batch::Row row = Batch::emptyRow();
+             BatchStore::Manual::rowEntered(row, 1, EntryFixture::kToday, "HSB-001");
+             row[Batch::Payee] = tooLong;
+             row[Batch::ChequeDate] = "31-08-2024";
+             row[Batch::Cno] = "000050";
+             row[Batch::Amount] = "100.00";
+             w->setRows({row});
+             press(w->Command6);
+         },
+         "Pay Against", "tblChequeDet"},
+        {"saved batch, its name",
+         [&] {
+             face->cbatch->trigger();
+             frmBatch* w = Forms::existing<frmBatch>();
+             ASSERT_TRUE(w);
+             w->cmbBatch->setEditText(tooLong);
+             w->cmbComp->setEditText("Acme");
+             QTest::mouseClick(w->Command1, Qt::LeftButton);
+         },
+         "Batch Name", "tblbatchmain"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString counted = QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString::fromLatin1(c.table));
+        const int before = Db::scalar(Db::main(), counted).toInt();
+        DialogSeam::clear();
+        c.act();
+        const QString said = DialogSeam::messages().join(QLatin1Char('|'));
+        EXPECT_TRUE(said.contains(QStringLiteral("The text for \"%1\" is too long").arg(c.caption)))
+            << said.toStdString();
+        EXPECT_EQ(Db::scalar(Db::main(), counted).toInt(), before);
+    }
 }
 
 QUILLET_ENGINES(StoreWindows);

@@ -14,8 +14,10 @@
 #include <QProcess>
 #include <QSet>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTcpServer>
+#include <QThread>
 #include <clocale>
 
 #include "app/FontMatch.h"
@@ -241,5 +243,98 @@ void EngineTest::SetUp()
 }
 
 void EngineTest::TearDown() { home.reset(); }
+
+DeskRace raceDesks(Engine e, int accKey, const QString& filter, const QByteArray& other)
+{
+    QTemporaryDir folder;
+    const QString go = folder.filePath(QStringLiteral("go"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUILLET_DESK_DB"), e == Engine::PostgreSQL ? gSqlDb : QStringLiteral("sqlite"));
+    env.insert(QStringLiteral("QUILLET_DESK_ACC"), QString::number(accKey));
+    env.insert(QStringLiteral("QUILLET_DESK_GO"), go);
+    QList<QProcess*> desks;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(env);
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
+        EXPECT_TRUE(p->waitForStarted());
+        desks << p;
+    }
+    QThread::msleep(300);
+    QFile(go).open(QIODevice::WriteOnly);
+    DeskRace race;
+    for (QProcess* p : desks) {
+        EXPECT_TRUE(p->waitForFinished(300000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
+            if (line.startsWith("stored "))
+                race.stored << line.mid(7).toInt();
+            else if (line.startsWith(other))
+                ++race.other;
+        }
+        delete p;
+    }
+    return race;
+}
+
+int joinRace()
+{
+    const QString which = QString::fromLocal8Bit(qgetenv("QUILLET_DESK_DB"));
+    if (which.isEmpty())
+        return 0;
+    const QString go = QString::fromLocal8Bit(qgetenv("QUILLET_DESK_GO"));
+    if (which != QLatin1String("sqlite")) {
+        gSqlHost = pgHost();
+        gSqlDb = which;
+        gSqlUser = QStringLiteral("postgres");
+    }
+    if (!MainMod::connectDb())
+        return 0;
+    gCompKey = 1;
+    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
+        QThread::msleep(5);
+    return qEnvironmentVariableIntValue("QUILLET_DESK_ACC");
+}
+
+void expectEachNumberOnce(int accKey, const QList<int>& acknowledged, int rows)
+{
+    const Db::Snapshot rs =
+        Db::Snapshot::open(Db::main(), QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ?"), {accKey});
+    ASSERT_TRUE(rs.ok()) << rs.error().toStdString();
+    EXPECT_EQ(rs.count(), rows);
+    QSet<int> stored;
+    for (int r = 0; r < rs.count(); ++r)
+        stored.insert(rs.at(r, 0).toInt());
+    EXPECT_EQ(stored.size(), rows);
+    for (int n : acknowledged)
+        EXPECT_TRUE(stored.contains(n)) << n;
+}
+
+bool otherDeskRecords(int accKey, int cno, QString* why)
+{
+    const QString sql = QStringLiteral(
+        "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, amt, amtRec, cno, status, sec)"
+        " VALUES (?, 1, 'Other desk', 1, 0, ?, 'Printed', '0')");
+    const QVariantList values{accKey, cno};
+    const QString name = QStringLiteral("other-desk");
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::main(), name);
+        if (db.open()) {
+            QSqlQuery q(db);
+            q.prepare(sql);
+            for (int i = 0; i < values.size(); ++i)
+                q.bindValue(i, values.at(i));
+            ok = q.exec();
+            if (!ok && why)
+                *why = q.lastError().text();
+        } else if (why) {
+            *why = db.lastError().text();
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
 
 }  // namespace TestSupport

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -80,6 +81,28 @@ const char* engineName(Engine e);
 // Opens the main database on the engine with a fresh schema and first data,
 // in the current TempHome. False (with a reason) when that engine is missing.
 bool openMain(Engine e, QString* why = nullptr);
+
+// Two desks recording cheques on one account at the same moment: two child
+// processes of this test program, each running the tests filter names on
+// the main database of the test (engine e). Their lines "stored N" give
+// stored; lines starting with other are counted.
+struct DeskRace {
+    QList<int> stored;
+    int other = 0;
+};
+DeskRace raceDesks(Engine e, int accKey, const QString& filter, const QByteArray& other);
+// In a desk: connects to the race's database and waits for the start shared
+// with the other desk; the account of the race. 0 when this process is no
+// desk (the test then skips).
+int joinRace();
+// The account's rows number rows, no number among them twice, and each
+// number of acknowledged is among them.
+void expectEachNumberOnce(int accKey, const QList<int>& acknowledged, int rows);
+
+// Another desk on the main database records an issued cheque numbered cno
+// on the account, on a connection of its own, committed before it returns.
+// False with the reason when it fails.
+bool otherDeskRecords(int accKey, int cno, QString* why = nullptr);
 
 // A fixture that runs each test on both engines; the PostgreSQL run is
 // skipped when no server was started.

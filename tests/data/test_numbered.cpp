@@ -4,12 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QProcess>
-#include <QSet>
-#include <QThread>
-
 #include "TestSupport.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -80,49 +74,12 @@ TEST_P(NumberedCheque_, ATakenNumberIsOfferedTheNextFreeOneAndKeptOnlyWhenAskedT
 TEST_P(NumberedCheque_, TwoDesksRecordingAtOnceNeverShareANumberUnwarned)
 {
     const int acc = account();
-    QTemporaryDir folder;
-    const QString go = folder.filePath("go");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QUILLET_NUMBER_DESK", GetParam() == TestSupport::Engine::PostgreSQL ? gSqlDb : QString("sqlite"));
-    env.insert("QUILLET_NUMBER_ACC", QString::number(acc));
-    env.insert("QUILLET_NUMBER_GO", go);
-    QList<QProcess*> desks;
-    for (int i = 0; i < 2; ++i) {
-        auto* p = new QProcess;
-        p->setProcessEnvironment(env);
-        p->start(QCoreApplication::applicationFilePath(), {"--gtest_filter=NumberDesk.*"});
-        ASSERT_TRUE(p->waitForStarted());
-        desks << p;
-    }
-    QThread::msleep(300);
-    QFile(go).open(QIODevice::WriteOnly);
-    QList<int> acknowledged;
-    int warned = 0;
-    for (QProcess* p : desks) {
-        EXPECT_TRUE(p->waitForFinished(300000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
-        for (const QByteArray& line : p->readAllStandardOutput().split('\n')) {
-            if (line.startsWith("stored "))
-                acknowledged << line.mid(7).toInt();
-            else if (line.startsWith("warned"))
-                ++warned;
-        }
-        delete p;
-    }
-    ASSERT_EQ(acknowledged.size(), 2 * kPerDesk);
+    const auto race = TestSupport::raceDesks(GetParam(), acc, "NumberDesk.*", "warned");
+    ASSERT_EQ(race.stored.size(), 2 * kPerDesk);
     // Every desk took each offer, so no number is there twice; every
     // acknowledged cheque is stored.
-    const Db::Snapshot rows =
-        Db::Snapshot::open(Db::main(), "SELECT cno FROM tblChequeDet WHERE AccAutokey = ?", {acc});
-    ASSERT_TRUE(rows.ok()) << rows.error().toStdString();
-    EXPECT_EQ(rows.count(), 2 * kPerDesk);
-    QSet<int> stored;
-    for (int r = 0; r < rows.count(); ++r)
-        stored.insert(rows.at(r, 0).toInt());
-    EXPECT_EQ(stored.size(), 2 * kPerDesk);
-    for (int n : acknowledged)
-        EXPECT_TRUE(stored.contains(n)) << n;
-    std::cout << "numbers offered again after a race: " << warned << "\n";
+    TestSupport::expectEachNumberOnce(acc, race.stored, 2 * kPerDesk);
+    std::cout << "numbers offered again after a race: " << race.other << "\n";
 }
 
 QUILLET_ENGINES(NumberedCheque_);
@@ -130,20 +87,9 @@ QUILLET_ENGINES(NumberedCheque_);
 // One desk of the race above.
 TEST(NumberDesk, RecordsItsCheques)
 {
-    const QString which = QString::fromLocal8Bit(qgetenv("QUILLET_NUMBER_DESK"));
-    if (which.isEmpty())
+    const int acc = TestSupport::joinRace();
+    if (acc == 0)
         GTEST_SKIP() << "run by TwoDesksRecordingAtOnceNeverShareANumberUnwarned";
-    const int acc = qEnvironmentVariableIntValue("QUILLET_NUMBER_ACC");
-    const QString go = QString::fromLocal8Bit(qgetenv("QUILLET_NUMBER_GO"));
-    if (which != "sqlite") {
-        gSqlHost = TestSupport::pgHost();
-        gSqlDb = which;
-        gSqlUser = "postgres";
-    }
-    ASSERT_TRUE(MainMod::connectDb());
-    gCompKey = 1;
-    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
-        QThread::msleep(5);
     for (int i = 0; i < kPerDesk; ++i) {
         QString error;
         const qint64 next = MainMod::getLastCno(acc, &error) + 1;

@@ -89,6 +89,50 @@ TEST_P(SchemaTest, FirstDataIsTheDefaultCompanyItsAdminAndTheTemplateRow)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT MAX(BSAutokey) FROM tblBankSettings").toInt(), 2);
 }
 
+TEST_P(SchemaTest, EmptyTextsOfTheTemplateRowAndItsCopiesAreStoredAsTextNotNull)
+{
+    // Every text column of the settings table, counted as NULL in one row.
+    QStringList texts;
+    for (const auto& c : Schema::findTable("tblBankSettings")->columns)
+        if (c.type == Schema::Type::Text)
+            texts << c.name;
+    const auto nulls = [&texts](int key) {
+        QStringList out;
+        for (const QString& c : texts)
+            if (Db::scalar(Db::main(), QString("SELECT COUNT(*) FROM tblBankSettings WHERE BSAutokey = ? AND %1 IS NULL")
+                                           .arg(c),
+                           {key})
+                    .toInt() != 0)
+                out << c;
+        return out;
+    };
+    const auto blank = [](int key, const char* column) {
+        return Db::scalar(Db::main(), QString("SELECT COUNT(*) FROM tblBankSettings WHERE BSAutokey = ? AND %1 = ?")
+                                          .arg(column),
+                          {key, ""})
+            .toInt();
+    };
+
+    // A first start: the template's empty texts are "" on either engine.
+    EXPECT_EQ(nulls(1), QStringList());
+    for (const char* c : {"printer", "spare", "arr", "curname", "ar1", "ar2"})
+        EXPECT_EQ(blank(1, c), 1) << c;
+
+    // A template row an older start made, NULL wherever it was empty: its
+    // copy still stores "".
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         "UPDATE tblBankSettings SET printer = NULL, spare = NULL, decname = NULL, arr = NULL, "
+                         "curname = NULL, ar1 = NULL, ar2 = NULL WHERE BSAutokey = ?",
+                         {1}));
+    ASSERT_TRUE(BankSettings::copyFromTemplate(Db::main(), 5));
+    const int copy = Db::scalar(Db::main(), "SELECT BSAutokey FROM tblBankSettings WHERE AccAutokey = ?", {5}).toInt();
+    EXPECT_EQ(nulls(copy), QStringList());
+    for (const char* c : {"printer", "spare", "decname", "arr", "curname", "ar1", "ar2"})
+        EXPECT_EQ(blank(copy, c), 1) << c;
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT font FROM tblBankSettings WHERE BSAutokey = ?", {copy}).toString(),
+              "Arial");
+}
+
 TEST_P(SchemaTest, KeysAboveSixteenBitsRoundTrip)
 {
     const int big = 70000;

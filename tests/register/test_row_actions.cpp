@@ -467,6 +467,72 @@ TEST_P(RowActions, IssuedAddDuplicateAndEdit)
     EXPECT_EQ(cell(old, "compAutokey").toInt(), 1);
 }
 
+// Another desk records the dialog's number after the dialog was filled and
+// before its save: the check inside the save's transaction asks, for a new
+// cheque and for a rewrite to another number alike; a received cheque's
+// number (the drawer's) is no issued number of the account.
+TEST_P(RowActions, ANumberAnotherDeskRecordsBeforeTheSaveIsAskedAbout)
+{
+    const auto otherDesk = [this](int cno) {
+        QString why;
+        ASSERT_TRUE(TestSupport::otherDeskRecords(ab, cno, &why))
+            << why.toStdString();
+    };
+    const auto withNumber = [](int cno) {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = ? AND amtRec = 0", {cno}).toInt();
+    };
+    frmRep* w = openWindow();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    frmAdj* d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    activate(d);
+    fill(d, "AB-1", "Someone", "88", "12", "Issued");
+    otherDesk(88);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{d->lbl3->text()});
+    EXPECT_EQ(withNumber(88), 1);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(withNumber(88), 2);  // stored again, knowingly
+
+    // The received cheque's number 2 asks nothing.
+    fill(d, "AB-1", "Someone", "2", "12", "Issued");
+    DialogSeam::clear();
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{});
+    EXPECT_EQ(withNumber(2), 1);
+    d->Command2_Click();
+
+    frmAdj::openEdit(w, issued);
+    d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    activate(d);
+    // Keeping its own number asks nothing, though the row carries it.
+    d->Combo1->setEditText("Kept");
+    DialogSeam::clear();
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{});
+    EXPECT_EQ(cell(issued, "party").toString(), "Kept");
+    frmAdj::openEdit(w, issued);
+    d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    activate(d);
+    type(d->TxtCno, "90");
+    otherDesk(90);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{d->lbl3->text()});
+    EXPECT_EQ(cell(issued, "cno").toInt(), 1);
+    EXPECT_EQ(Forms::existing<frmAdj>(), d);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    EXPECT_EQ(cell(issued, "cno").toInt(), 90);
+    EXPECT_FALSE(Forms::existing<frmAdj>());
+}
+
 TEST_P(RowActions, AFailedRewriteSaysWhyAndKeepsTheDialog)
 {
     frmRep* w = openWindow();

@@ -129,9 +129,15 @@ TEST_P(ChequeVoucherTest, RefusalsAndFailuresStoreNothing)
     EXPECT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e).result, Result::UnknownBank);
     EXPECT_GT(other, 0);
 
-    // A duplicate voucher number rolls the new cheque back too.
+    // A cheque number the account has recorded stores nothing, and offers
+    // the next free one; kept knowingly, the duplicate voucher number rolls
+    // the new cheque back too.
     ASSERT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry()).result, Result::Saved);
-    EXPECT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry()).result, Result::Duplicate);
+    const Outcome taken = save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry());
+    EXPECT_EQ(taken.result, Result::NumberTaken);
+    EXPECT_EQ(taken.offered, 59);
+    EXPECT_EQ(rows(), 113);
+    EXPECT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry(), true).result, Result::Duplicate);
     EXPECT_EQ(rows(), 113);
 }
 

@@ -314,32 +314,52 @@ TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
     Forms::unload<frmRPV>();
 }
 
-TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsTheSumOfItsLines)
+TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDecimals)
 {
-    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
-    ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-2"));
-    w->txtPay->setEditText(QStringLiteral("ALPHA"));
-    paste(w, "B1\t\tRent\t4000.5\r\nB2\t\tFee\t900.249\r\n");
-    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
-    const int key = w->lblRef->text().toInt();
-    w->close();
+    const struct {
+        const char* bank;
+        const char* divisor;
+        const char* fee;         // as pasted
+        QStringList lines;       // the found voucher's amounts, on screen and printed
+        const char* total;
+        QStringList neverShown;  // the other account's forms
+    } cases[] = {
+        {"HSB-1", "100", "900.25", {"4000.50", "900.25"}, "4900.75", {"4000.500", "900.250", "4900.750"}},
+        {"HSB-2", "1000", "900.249", {"4000.500", "900.249"}, "4900.749", {"4000.50", "4900.75"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bank);
+        frmPVCh* w = open({{QStringLiteral("lbldec"), QString::fromLatin1(c.divisor)}});
+        ASSERT_TRUE(w);
+        w->lblBank->setEditText(QString::fromLatin1(c.bank));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, QStringLiteral("B1\t\tRent\t4000.5\r\nB2\t\tFee\t%1\r\n").arg(c.fee));
+        ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+        const int key = w->lblRef->text().toInt();
+        w->close();
 
-    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
-    ASSERT_TRUE(found);
-    EXPECT_EQ(found->lblTotal->text(), "4900.749");
-    EXPECT_EQ(found->txtAmount->text(), "4900.749");  // the stored cheque's
+        frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+        ASSERT_TRUE(found);
+        EXPECT_EQ((QStringList{found->grid->cell(1, 4), found->grid->cell(2, 4)}).join(' ').toStdString(),
+                  c.lines.join(' ').toStdString());
+        EXPECT_EQ(found->lblTotal->text(), c.total);
 
-    QTemporaryDir out;
-    modReg::saveSetting("Quillet", "Settings", "Custom", "0");
-    modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
-    found->Command12->click();
-    frmRP* page = Forms::existing<frmRP>();
-    ASSERT_TRUE(page);
-    ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
-    const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
-    EXPECT_TRUE(printed.find("4900.749")) << printed.texts().join(' ').toStdString();
-    EXPECT_FALSE(printed.find("0.00")) << printed.texts().join(' ').toStdString();
+        QTemporaryDir out;
+        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+        found->Command12->click();
+        frmRP* page = Forms::existing<frmRP>();
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
+        const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
+        const std::string words = printed.texts().join(' ').toStdString();
+        for (const QString& shown : c.lines + QStringList{c.total})
+            EXPECT_TRUE(printed.find(shown)) << shown.toStdString() << " in " << words;
+        for (const QString& other : c.neverShown + QStringList{"0.00"})
+            EXPECT_FALSE(printed.find(other)) << other.toStdString() << " in " << words;
+        Forms::unload<frmRP>();
+        found->close();
+    }
 }
 
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
@@ -358,6 +378,65 @@ TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
     w->lblCNo->setText(QStringLiteral("12.0"));  // a whole number all the same
     ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 12"), 1);
+}
+
+// Another desk records the window's cheque number after the window read it
+// and before Save: the check inside Save's transaction offers the next free
+// number (Yes takes it, No keeps the number knowingly), for a new cheque and
+// for a rewrite to another number.
+TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
+{
+    const auto otherDesk = [this](int cno) {
+        QString why;
+        ASSERT_TRUE(TestSupport::otherDeskRecords(two, cno, &why))
+            << why.toStdString();
+    };
+    const QString question = "The cheque number %1 is already recorded for this account. Record this cheque as %2?";
+    const auto fill = [this](frmPVCh* w) {
+        w->lblBank->setEditText(QStringLiteral("HSB-1"));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, "B1\t\tRent\t10\r\n");
+    };
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    fill(w);
+    ASSERT_EQ(w->lblCNo->text(), "000001");
+    otherDesk(1);
+    otherDesk(2);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 1, 3)});
+    const int first = w->lblRef->text().toInt();
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(w->lblCNo->text(), "000003");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 3 AND CAutokey = ?", {first}), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE cno = '000003' AND chkAutokey = ?", {first}), 1);
+    w->close();
+
+    w = open();
+    ASSERT_TRUE(w);
+    fill(w);
+    ASSERT_EQ(w->lblCNo->text(), "000004");
+    otherDesk(4);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 4, 5)});
+    EXPECT_EQ(w->lblCNo->text(), "000004");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 4"), 2);  // kept knowingly
+    w->close();
+
+    // The first cheque rewritten to the other desk's number 2.
+    w = open({{"lblRef", first}, {"lblNew", first}, {"Command12", true}});
+    ASSERT_TRUE(w);
+    w->lblCNo->setText(QStringLiteral("000002"));
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 2, 5)});
+    EXPECT_EQ(count("SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {first}), 5);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
 }
 
 QUILLET_ENGINES(PVChWindow);
