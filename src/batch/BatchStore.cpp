@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -83,6 +84,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                    QStringLiteral("0")});
     }
     out.ok = batch.commit(&out.error) && tx.commit(&out.error);
+    if (out.ok)
+        RegisterChanges::written(target.accountKey);
     return out;
 }
 
@@ -216,9 +219,11 @@ Batch::Rows fill(const QStringList& members, const QString& start, const QString
         r[Batch::Amount] = Batch::amountText(v.value_or(Runtime::Currency()), decimals);
         rows << r;
     }
-    Batch::renumber(rows, start);
+    renumber(rows, start);
     return rows;
 }
+
+void renumber(Batch::Rows& rows, const QString& start) { Batch::numberFrom(rows, Batch::startNumber(start)); }
 
 }  // namespace Manual
 

@@ -44,6 +44,8 @@ public:
     virtual QString faceAccountName() const = 0;
     // The payees in the face's payee box, in its order.
     virtual QStringList payeeNames() const = 0;
+    // The accounts' names in the account list's (sorted) order.
+    virtual QStringList accountNames() const = 0;
     // Clears "Security Cheque" before a batch prints.
     virtual void clearSecurityCheque() = 0;
 

@@ -193,9 +193,9 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     lblDate->setDate(QDate::currentDate());
     grid->setfg(kHeadings);
     if (ChequeFace* face = ChequeFace::open()) {
+        // Both lists come sorted from the face and go in in one call each.
         txtPay->addItems(face->payeeNames());
-        for (int i = 2; i <= face->banknameCount(); ++i)
-            lblBank->addItem(face->banknameCaption(i));
+        lblBank->addItems(face->accountNames());
         txtPay->setCurrentIndex(-1);
         const QSignalBlocker quiet(lblBank);
         lblBank->setCurrentIndex(-1);

@@ -37,6 +37,7 @@
 #include "print/FaceSnapshot.h"
 #include "print/PrintHandoff.h"
 #include "workspace/CRect.h"
+#include "workspace/EntryRules.h"
 
 class frmMain : public QWidget, public ChequeFace {
     Q_OBJECT
@@ -117,6 +118,7 @@ public:
     void getBank();
     int banknameCount() const override { return int(bankname.size()) - 1; }  // highest index
     QString banknameCaption(int index) const override;
+    QStringList accountNames() const override;
     // Chooses every list item whose caption equals name (bankname_Click).
     void chooseAccount(const QString& name);
 
@@ -280,6 +282,8 @@ public:
     void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
     void cngChno();      // pads and checks the typed cheque number
     void getgross();     // running balance into Label8
+    // The balance before the cheque's day, kept between changes of the amount.
+    RunningTotal::KeptBalance keptBalance;
     void getgrossTotal();  // total of the day into Label8
     void getPpos(const QString& figures);  // right-aligned figures and lineSep
     void changeAlign();  // print alignment of the payee and of Arabic words
