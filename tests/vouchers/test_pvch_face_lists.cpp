@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../workspace/EntryFixture.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "masters/Payees.h"
 #include "vouchers/frmPVCh.h"
 
