@@ -177,21 +177,16 @@ BatchRun::Outcome BatchRun::printRow(int r, const Batch::Row& row)
         return Outcome::NotPrinted;
     frmMain* face = Forms::existing<frmMain>();
     const bool record = gAddToReport;
-    const int account = FaceLink::accountKey();
-    const QVariant before = record ? Db::scalar(Db::main(), QStringLiteral("SELECT MAX(CAutokey) FROM tblChequeDet"))
-                                   : QVariant();
     frmMain::DrivenCheque cheque{row.value(Batch::Payee), Runtime::toDate(row.value(Batch::ChequeDate)),
                                  row.value(Batch::Amount), row.value(Batch::Ref), row.value(Batch::Cno)};
     cheque.needsWords = true;
     if (!face->printDriven(cheque))
         return Outcome::NotPrinted;
-    if (!record)
+    // The print's own record tells whether the cheque went into the register
+    // (as "Printed", under the face's account): no query of the register.
+    if (!record || frmPrevew::recordedLast())
         return Outcome::Printed;
-    const QVariant added = Db::scalar(
-        Db::main(),
-        QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey > ? AND AccAutokey = ? AND status = ?"),
-        {before.isNull() ? QVariant(0) : before, account, QStringLiteral("Printed")}, 0);
-    return added.toInt() > 0 ? Outcome::Printed : Outcome::NotRecorded;
+    return Outcome::NotRecorded;
 }
 
 void BatchRun::stopAfter(int printedRows, const QString& message)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -83,6 +84,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                    QStringLiteral("0")});
     }
     out.ok = batch.commit(&out.error) && tx.commit(&out.error);
+    if (out.ok)
+        RegisterChanges::written(target.accountKey);
     return out;
 }
 

@@ -13,6 +13,7 @@
 
 #include "data/ColumnFit.h"
 #include "data/DbFailure.h"
+#include "data/RegisterChanges.h"
 #include "data/Schema.h"
 #include "runtime/Numbers.h"
 
@@ -301,6 +302,10 @@ void forget(const QString& connectionName)
         QMutexLocker lock(&r.mutex);
         gone = r.conns.take(connectionName);
     }
+    // A closed or renewed main connection may lead to another register (a
+    // restore, another server): nothing read from the old one is kept.
+    if (connectionName == kMain)
+        RegisterChanges::written(0);
     // Its statements are released here, while their connection is still open.
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "data/RegisterChanges.h"
 #include "data/Schema.h"
 
 namespace NumberedCheque {
@@ -142,6 +143,11 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         return r;
     }
     r.outcome = Outcome::Stored;
+    QDate cdate;
+    for (const auto& [col, val] : row)
+        if (col.compare(QLatin1String("cdate"), Qt::CaseInsensitive) == 0 && val.typeId() == QMetaType::QDate)
+            cdate = val.toDate();
+    RegisterChanges::written(accKey, cdate);
     return r;
 }
 

@@ -73,7 +73,7 @@ bool print(FaceSnapshot face, const Messages& messages, Origin origin)
     if (refusedTooWide(items, messages))
         return false;
     frmPrevew* preview = Forms::get<frmPrevew>();
-    preview->fillPreview(face, items);
+    preview->refill(face, items);
     return preview->startPrint(mode);
 }
 

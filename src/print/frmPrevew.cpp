@@ -24,6 +24,7 @@ using namespace PrintEngine;
 
 namespace {
 bool s_printing = false;
+bool s_recorded = false;  // the last print's cheque went into the register
 
 std::function<void()>& driverCancel()
 {
@@ -110,6 +111,8 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
 
 bool frmPrevew::printing() { return s_printing; }
 
+bool frmPrevew::recordedLast() { return s_recorded; }
+
 void frmPrevew::setDriverCancel(std::function<void()> cancel) { driverCancel() = std::move(cancel); }
 
 void frmPrevew::fillPreview(const FaceSnapshot& face) { fillPreview(face, previewItems(face)); }
@@ -129,6 +132,17 @@ void frmPrevew::fillPreview(const FaceSnapshot& face, const ChequeItems& items)
     raise();
     activateWindow();
     setFocus();
+}
+
+void frmPrevew::refill(const FaceSnapshot& face, const ChequeItems& items)
+{
+    // A run's next cheque: the preview already stands where it was put.
+    if (!isVisible() || (PrintFace::owner() && parentWidget() != PrintFace::owner())) {
+        fillPreview(face, items);
+        return;
+    }
+    m_face = face;
+    setSheet(items, face.chequeSize);
 }
 
 void frmPrevew::placeBand()
@@ -253,6 +267,7 @@ bool frmPrevew::startPrint(PrintMode mode)
     if (s_printing)
         return false;
     QScopedValueRollback<bool> busy(s_printing, true);
+    s_recorded = false;
     return doPrint(mode);
 }
 
@@ -344,7 +359,7 @@ bool frmPrevew::doPrint(PrintMode mode)
     }
     if (!self)
         return true;
-    if (record && !ADRC(&error)) {
+    if (record && !(s_recorded = ADRC(&error))) {
         if (mode != PrintMode::Interactive) {
             MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
             return true;  // printed; the driver sees no new row and stops

@@ -28,6 +28,9 @@ public:
     void fillPreview(const PrintEngine::FaceSnapshot& face);
     // The same with the face's preview fields already made (previewItems).
     void fillPreview(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
+    // The same for a driving window's next cheque: an open preview takes the
+    // cheque where it stands, without being moved, raised or activated again.
+    void refill(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
 
     // Prints one copy of the shown cheque, then records it as the mode asks,
     // closes the preview after the last copy of an Enter print, and clears
@@ -36,6 +39,8 @@ public:
     bool startPrint(PrintEngine::PrintMode mode);
     // True while a print runs: a second Enter or a driver's tick starts nothing.
     static bool printing();
+    // True when the last print recorded its cheque in the register.
+    static bool recordedLast();
     // A driving window's run (a batch) takes Esc on the preview as its stop,
     // even while a cheque prints; an empty function lets the run go.
     static void setDriverCancel(std::function<void()> cancel);

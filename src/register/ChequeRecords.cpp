@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
 
 namespace Register {
@@ -115,6 +116,22 @@ Db::Row common(const ChequeEntry& e)
 
 QString secText(const ChequeEntry& e) { return e.security ? QStringLiteral("1") : QStringLiteral("0"); }
 
+// A row added for the entry: told to what keeps sums of the register.
+int added(int key, const ChequeEntry& e)
+{
+    if (key > 0)
+        RegisterChanges::written(e.accKey, e.cdate);
+    return key;
+}
+
+// A row rewritten or deleted: its former account and date are not known here.
+WriteResult changed(WriteResult r)
+{
+    if (r == WriteResult::Written)
+        RegisterChanges::written(0);
+    return r;
+}
+
 }  // namespace
 
 std::optional<StoredCheque> loadCheque(const QSqlDatabase& db, int company, int key, QString* error)
@@ -188,7 +205,7 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
     const int key = Db::insert(db, kTable, row, error);
     if (key < 0 || !t.commit(error))
         return -1;
-    return key;
+    return added(key, e);
 }
 
 WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e, QString* error,
@@ -198,8 +215,8 @@ WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const
         return WriteResult::Refused;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("amt"), e.amount}, {QStringLiteral("sec"), secText(e)}};
-    return rewrite(db, w.company, key, row, error,
-                   evenIfTaken ? std::nullopt : std::optional<NumberCheck>(NumberCheck{e.accKey, e.cno}));
+    return changed(rewrite(db, w.company, key, row, error,
+                   evenIfTaken ? std::nullopt : std::optional<NumberCheck>(NumberCheck{e.accKey, e.cno})));
 }
 
 int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error)
@@ -210,7 +227,7 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
                    {QStringLiteral("amt"), 0.0},
                    {QStringLiteral("amtRec"), e.amount},
                    {QStringLiteral("userAutokey"), w.user}};
-    return Db::insert(db, kTable, row, error);
+    return added(Db::insert(db, kTable, row, error), e);
 }
 
 WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
@@ -220,7 +237,7 @@ WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, con
         return WriteResult::Refused;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("odate"), today}, {QStringLiteral("amt"), 0.0}, {QStringLiteral("amtRec"), e.amount}};
-    return rewrite(db, w.company, key, row, error);
+    return changed(rewrite(db, w.company, key, row, error));
 }
 
 WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QString* error)
@@ -239,7 +256,7 @@ WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QStri
                   {key, w.company}, error) ||
         !t.commit(error))
         return WriteResult::Failed;
-    return WriteResult::Written;
+    return changed(WriteResult::Written);
 }
 
 std::optional<Runtime::Currency> issuedAmount(const QSqlDatabase& db, int company, int key, QString* error)

@@ -204,6 +204,11 @@ bool canWrite(const QPrinter& printer, QString* error)
 {
     if (printer.outputFormat() != QPrinter::PdfFormat)
         return true;
+    // A numbered file this job claimed was created here a moment ago: it is
+    // writable, and opening it once more would cost each cheque a file open.
+    if (const auto* job = dynamic_cast<const JobPrinter*>(&printer);
+        job && !job->claimed.isEmpty() && job->claimed == printer.outputFileName())
+        return true;
     QFile probe(printer.outputFileName());
     if (probe.open(QIODevice::WriteOnly))
         return true;

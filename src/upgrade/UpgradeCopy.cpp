@@ -7,6 +7,7 @@
 #include "masters/DesignLimits.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "data/Globals.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -252,6 +253,7 @@ bool copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Tar
     }
     if (!tx.commit(error))
         return false;
+    RegisterChanges::written(to.accKey);
     if (added)
         *added = n;
     return true;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/RegisterChanges.h"
 #include "data/Lookups.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -222,6 +223,8 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     }
     if (!tx.commit(&error))
         return fail(Result::Failed, error);
+    // A rewrite may have moved the cheque from another account or date.
+    RegisterChanges::written(0);
     return Outcome{Result::Saved, QString(), key, 0};
 }
 

@@ -193,10 +193,9 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     lblDate->setDate(QDate::currentDate());
     grid->setfg(kHeadings);
     if (frmMain* face = Forms::existing<frmMain>()) {
-        for (int i = 0; i < face->Combo1->count(); ++i)
-            txtPay->addItem(face->Combo1->itemText(i));
-        for (int i = 2; i <= face->banknameCount(); ++i)
-            lblBank->addItem(face->banknameCaption(i));
+        // Both lists come sorted from the face and go in in one call each.
+        txtPay->addItems(face->payeeNames());
+        lblBank->addItems(face->accountNames());
         txtPay->setCurrentIndex(-1);
         const QSignalBlocker quiet(lblBank);
         lblBank->setCurrentIndex(-1);

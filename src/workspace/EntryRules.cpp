@@ -58,48 +58,81 @@ Check check(const QDate& date, const QDate& today)
 namespace RunningTotal {
 namespace {
 
+struct Sums {
+    Currency issued, received;
+};
+
 // The sums of the account's rows whose cheque date lies in [from, until);
 // an invalid from leaves the range open below. The range compares the column
 // itself, so the index on (AccAutokey, cdate, amt, amtRec) answers it alone
 // and the cost follows the rows summed, never the register's size; a row
-// stored with a time of day still counts on its own day.
-std::optional<QPair<double, double>> sums(const QSqlDatabase& db, int accKey, const QDate& from, const QDate& until)
+// stored with a time of day still counts on its own day. Each amount is
+// added as a whole count of ten-thousandths, so sums read in parts add up
+// exactly to the sum read whole.
+std::optional<Sums> sums(const QSqlDatabase& db, int accKey, const QDate& from, const QDate& until)
 {
-    const Db::Snapshot rs =
-        from.isValid()
-            ? Db::Snapshot::open(db,
-                                 QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet"
-                                                " WHERE AccAutokey = ? AND cdate >= ? AND cdate < ?"),
-                                 {accKey, from, until})
-            : Db::Snapshot::open(db,
-                                 QStringLiteral("SELECT sum(amt), sum(amtRec) FROM tblChequeDet"
-                                                " WHERE AccAutokey = ? AND cdate < ?"),
-                                 {accKey, until});
+    static const QString columns = QStringLiteral(
+        "SELECT CAST(sum(CAST(round(amt * 10000) AS BIGINT)) AS BIGINT),"
+        " CAST(sum(CAST(round(amtRec * 10000) AS BIGINT)) AS BIGINT) FROM tblChequeDet WHERE AccAutokey = ?");
+    static const QString inDays = columns + QStringLiteral(" AND cdate >= ? AND cdate < ?");
+    static const QString before = columns + QStringLiteral(" AND cdate < ?");
+    const Db::Snapshot rs = from.isValid() ? Db::Snapshot::open(db, inDays, {accKey, from, until})
+                                           : Db::Snapshot::open(db, before, {accKey, until});
     if (!rs.ok() || rs.isEmpty())
         return std::nullopt;
     // An empty sum (no row) counts as 0.
-    return qMakePair(rs.value(0).toDouble(), rs.value(1).toDouble());
+    return Sums{Currency::fromRaw(rs.value(0).toLongLong()), Currency::fromRaw(rs.value(1).toLongLong())};
 }
+
+Currency plus(Currency a, Currency b) { return Currency::fromRaw(a.raw() + b.raw()); }
+Currency minus(Currency a, Currency b) { return Currency::fromRaw(a.raw() - b.raw()); }
+
+// Received less issued.
+Currency net(const Sums& s) { return minus(s.received, s.issued); }
 
 }  // namespace
 
-std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
+std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
 {
     const auto s = sums(db, accKey, date, date.addDays(1));
     if (!s)
         return std::nullopt;
-    return amount + s->first;
+    return plus(amount, s->issued);
 }
 
-std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount)
+std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
 {
     const auto s = sums(db, accKey, QDate(), date.addDays(1));
     if (!s)
         return std::nullopt;
-    return s->second - s->first - amount;
+    return minus(net(*s), amount);
 }
 
-QString text(const QDate& date, double value)
+std::optional<Currency> KeptBalance::balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
+{
+    if (!m_before || m_acc != accKey || m_day != date) {
+        m_before.reset();
+        const auto s = sums(db, accKey, QDate(), date);
+        if (!s)
+            return std::nullopt;
+        m_before = net(*s);
+        m_acc = accKey;
+        m_day = date;
+    }
+    const auto day = sums(db, accKey, date, date.addDays(1));
+    if (!day)
+        return std::nullopt;
+    return minus(plus(*m_before, net(*day)), amount);
+}
+
+void KeptBalance::written(int accKey, const QDate& cdate)
+{
+    // A row dated on the day or later is read with the day, or not at all.
+    if ((accKey == 0 || accKey == m_acc) && (!cdate.isValid() || cdate < m_day))
+        m_before.reset();
+}
+
+QString text(const QDate& date, Currency value)
 {
     return QStringLiteral("Total Amount On ") + Runtime::formatDate(date, gDateFmt) + QLatin1Char(' ') +
            Runtime::formatNumber(value, u"0.00");

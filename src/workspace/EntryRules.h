@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "data/NumberedCheque.h"
+#include "runtime/Currency.h"
 
 namespace ChequeNumbers {
 
@@ -49,16 +50,34 @@ inline QDate securityDate() { return QDate(2000, 1, 1); }
 
 namespace RunningTotal {
 
+using Runtime::Currency;
+
 // The account's issued amounts dated on date plus amount. Nothing when the
 // question failed.
-std::optional<double> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, double amount);
+std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
 
-// Received less issued up to and including date, less amount.
-std::optional<double> balance(const QSqlDatabase& db, int accKey, const QDate& date, double amount);
+// Received less issued up to and including date, less amount, read whole.
+std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
+
+// The balance as the face keeps it: what lies before the cheque's day is
+// read once per account and day and kept; each amount adds only the day's
+// rows to it. The same figure as balance() while no other desk writes.
+class KeptBalance {
+public:
+    std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
+    // This program wrote a row of the account (0: any) dated cdate (invalid:
+    // any date): the kept part is read again when the row may count in it.
+    void written(int accKey, const QDate& cdate);
+
+private:
+    std::optional<Currency> m_before;  // received less issued before m_day
+    int m_acc = 0;
+    QDate m_day;
+};
 
 // "Total Amount On ", the date in the system's pattern (gDateFmt), a blank
 // and the value ("0.00").
-QString text(const QDate& date, double value);
+QString text(const QDate& date, Currency value);
 
 }  // namespace RunningTotal
 

@@ -358,6 +358,15 @@ QString frmMain::banknameCaption(int index) const
     return index == 0 ? item->text() : item->data().toString();
 }
 
+QStringList frmMain::accountNames() const
+{
+    QStringList names;
+    names.reserve(banknameCount());
+    for (int i = 2; i <= banknameCount(); ++i)
+        names << banknameCaption(i);
+    return names;
+}
+
 void frmMain::chooseAccount(const QString& name)
 {
     for (int i = 2; i <= banknameCount(); ++i)

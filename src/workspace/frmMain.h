@@ -36,6 +36,7 @@
 #include "print/FaceSnapshot.h"
 #include "print/PrintHandoff.h"
 #include "workspace/CRect.h"
+#include "workspace/EntryRules.h"
 
 class frmMain : public QWidget {
     Q_OBJECT
@@ -116,6 +117,8 @@ public:
     void getBank();
     int banknameCount() const { return int(bankname.size()) - 1; }  // highest index
     QString banknameCaption(int index) const;
+    // The accounts' names in the list's (sorted) order, for the windows that copy it.
+    QStringList accountNames() const;
     // Chooses every list item whose caption equals name (bankname_Click).
     void chooseAccount(const QString& name);
 
@@ -281,6 +284,8 @@ public:
     void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
     void cngChno();      // pads and checks the typed cheque number
     void getgross();     // running balance into Label8
+    // The balance before the cheque's day, kept between changes of the amount.
+    RunningTotal::KeptBalance keptBalance;
     void getgrossTotal();  // total of the day into Label8
     void getPpos(const QString& figures);  // right-aligned figures and lineSep
     void changeAlign();  // print alignment of the payee and of Arabic words

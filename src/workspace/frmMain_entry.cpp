@@ -14,6 +14,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
+#include "data/RegisterChanges.h"
 #include "print/PrintForm.h"
 #include "runtime/Numbers.h"
 #include "runtime/Twips.h"
@@ -166,6 +167,8 @@ void frmMain::buildEntry()
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
+            [this](int accKey, const QDate& cdate) { keptBalance.written(accKey, cdate); });
     // A words line is set by code and may be wider than its box (whose frame
     // leaves less room than the line's measure): the face shows its start,
     // as the cheque prints it. A line edit keeps a text set by code scrolled
@@ -369,10 +372,23 @@ void frmMain::Text1_Change()
         getgrossTotal();
 }
 
+namespace {
+
+// The amount box as the running total reads it; nothing for a number no
+// currency amount holds.
+std::optional<Runtime::Currency> runningAmount(const QString& text)
+{
+    return Runtime::Currency::fromDouble(AmountFigures::leadingAmount(text, gCurSymbol));
+}
+
+}  // namespace
+
 void frmMain::getgrossTotal()
 {
-    const double amount = AmountFigures::leadingAmount(Text1->text(), gCurSymbol);
-    if (const auto total = RunningTotal::dayTotal(Db::main(), MBankauto, dt->date(), amount)) {
+    const auto amount = runningAmount(Text1->text());
+    if (!amount)
+        return;
+    if (const auto total = RunningTotal::dayTotal(Db::main(), MBankauto, dt->date(), *amount)) {
         Label8->setText(RunningTotal::text(dt->date(), *total));
         Label8_Change();
     }
@@ -380,8 +396,11 @@ void frmMain::getgrossTotal()
 
 void frmMain::getgross()
 {
-    const double amount = AmountFigures::leadingAmount(Text1->text(), gCurSymbol);
-    if (const auto total = RunningTotal::balance(Db::main(), MBankauto, dt->date(), amount)) {
+    const auto amount = runningAmount(Text1->text());
+    if (!amount)
+        return;
+    // The part before the day is kept; each change reads the day's rows only.
+    if (const auto total = keptBalance.balance(Db::main(), MBankauto, dt->date(), *amount)) {
         Label8->setText(RunningTotal::text(dt->date(), *total));
         Label8_Change();
     }

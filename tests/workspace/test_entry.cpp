@@ -7,6 +7,7 @@
 
 #include "EntryFixture.h"
 #include "app/Forms.h"
+#include "register/ChequeRecords.h"
 #include "workspace/frmFoil.h"
 
 using namespace EntryFixture;
@@ -244,15 +245,86 @@ TEST_P(Entry, RunningTotalOfTheDayOrBalanceFollowsTheAmount)
     // Balance: received 5000, issued 2000 up to the date, amount 1000.
     gShowBalance = true;
     Db::exec(Db::main(), "DELETE FROM tblChequeDet");
-    addCheque(acc, 5, 0, 5000, kToday.addDays(-10));
+    const int received = addCheque(acc, 5, 0, 5000, kToday.addDays(-10));
     addCheque(acc, 6, 2000, 0, kToday.addDays(-3));
     addCheque(acc, 7, 700, 0, kToday.addDays(9));  // after the date
     f.dt->setDate(kToday);
     f.Text1->setText("1000");
     EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 2000.00");
-    Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE amtRec > 0");
+    // Deleted at this desk (the register's Delete): the balance reads it.
+    ASSERT_EQ(Register::deleteCheque(Db::main(), {1, 1, true}, received), Register::WriteResult::Written);
     f.Text1->setText("1,000");
     EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 -3000.00");
+}
+
+// The balance keeps what lies before the cheque's day and reads only the
+// day's rows per change of the amount: the label is always the figure the
+// whole sum gives, before and after a record at this desk, a date change and
+// an account change, three decimals and a day's last second included.
+TEST_P(Entry, KeptBalanceShowsTheWholeSumAfterRecordsDatesAndAccounts)
+{
+    const int acc = account("ACC-1");
+    const int other = account("ACC-2");
+    addCheque(acc, 1, 0, 10000.125, kToday.addDays(-40));
+    addCheque(acc, 2, 1234.565, 0, kToday.addDays(-2));
+    addCheque(acc, 3, 0.005, 0, kToday.addDays(-1));
+    Db::insert(Db::main(), "tblChequeDet",
+               {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"}, {"cdate", "2024-03-01 23:59:59"},
+                {"amt", 100.25}, {"amtRec", 0.0}, {"cno", 4}, {"status", "Printed"}, {"sec", "0"}});
+    addCheque(other, 5, 0, 777.77, kToday.addDays(-5));
+    frmMain& f = open();
+    ASSERT_EQ(f.MBankauto, acc);
+    gShowBalance = true;  // the face's activation read the setting
+
+    const auto whole = [&](int account, const QDate& date, const char* amount) {
+        const auto b = RunningTotal::balance(Db::main(), account, date,
+                                             *Runtime::Currency::fromText(QString::fromLatin1(amount)));
+        EXPECT_TRUE(b);
+        return RunningTotal::text(date, b.value_or(Runtime::Currency()));
+    };
+    // The label follows changes of the amount box (a date or account change
+    // alone does not refresh it).
+    const auto shows = [&](const char* amount) {
+        f.Text1->clear();
+        f.Text1->setText(QString::fromLatin1(amount));
+        EXPECT_EQ(f.Label8->text(), whole(f.MBankauto, f.dt->date(), amount)) << amount;
+    };
+    shows("12.5");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 8652.81");  // 8665.305 - 12.5, half away from zero
+    shows("12.50");
+
+    // A cheque recorded here before the day, and one on the day.
+    PreparedCheque::Cheque c;
+    c.accKey = acc;
+    c.compKey = 1;
+    c.bank = "ACC-1";
+    c.party = "Q";
+    c.odate = kToday;
+    c.cdate = kToday.addDays(-7);
+    c.amount = 500;
+    c.cno = 20;
+    c.userKey = 1;
+    ASSERT_EQ(PreparedCheque::save(Db::main(), c).outcome, NumberedCheque::Outcome::Stored);
+    shows("1");
+    c.cdate = kToday;
+    c.cno = 21;
+    c.amount = 0.125;
+    ASSERT_EQ(PreparedCheque::save(Db::main(), c).outcome, NumberedCheque::Outcome::Stored);
+    shows("1");
+
+    // Other days, back and forth.
+    for (const QDate& d : {kToday.addDays(-1), kToday.addDays(-41), kToday.addDays(30), kToday}) {
+        f.dt->setDate(d);
+        shows("2.75");
+    }
+
+    // Another account, and back.
+    f.chooseAccount("ACC-2");
+    ASSERT_EQ(f.MBankauto, other);
+    shows("7");
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 770.77");
+    f.chooseAccount("ACC-1");
+    shows("7");
 }
 
 TEST_P(Entry, NextChequeNumberIsTheLastIssuedPlusOne)

@@ -5,6 +5,7 @@
 #include "FaceFixture.h"
 #include "data/Db.h"
 #include "data/MainMod.h"
+#include "data/RegisterChanges.h"
 #include "workspace/AmountFigures.h"
 #include "workspace/EntryRules.h"
 
@@ -122,8 +123,8 @@ TEST(EntryDateRules, UpTo250DaysAheadPassesAndThePastAsks)
 
 TEST(EntryRunningTotal, LabelTextUsesTheFixedDatePatternAndTwoDecimals)
 {
-    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), 1234.5), "Total Amount On 05-03-2024 1234.50");
-    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), -3000), "Total Amount On 05-03-2024 -3000.00");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("1234.5")), "Total Amount On 05-03-2024 1234.50");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("-3000")), "Total Amount On 05-03-2024 -3000.00");
 }
 
 // The running total takes the cheque dates as a range on the column itself:
@@ -155,6 +156,7 @@ TEST_P(RunningTotalDays, DayAndBalanceKeepEachRowOnItsOwnDay)
     cheque(acc, QStringLiteral("2024-03-16 00:00:00"), 400);
     cheque(other, day, 5000, 9000);
 
+    RunningTotal::KeptBalance keptBalance;
     const struct {
         QDate date;
         double amount;
@@ -167,12 +169,67 @@ TEST_P(RunningTotalDays, DayAndBalanceKeepEachRowOnItsOwnDay)
         {day.addDays(2), 25, 25, 1000 - 717 - 25},
     };
     for (const auto& c : cases) {
-        const auto total = RunningTotal::dayTotal(Db::main(), acc, c.date, c.amount);
-        const auto balance = RunningTotal::balance(Db::main(), acc, c.date, c.amount);
-        ASSERT_TRUE(total && balance) << c.date.toString(Qt::ISODate).toStdString();
-        EXPECT_DOUBLE_EQ(*total, c.total) << c.date.toString(Qt::ISODate).toStdString();
-        EXPECT_DOUBLE_EQ(*balance, c.balance) << c.date.toString(Qt::ISODate).toStdString();
+        const Currency typed = *Currency::fromDouble(c.amount);
+        const auto total = RunningTotal::dayTotal(Db::main(), acc, c.date, typed);
+        const auto balance = RunningTotal::balance(Db::main(), acc, c.date, typed);
+        const auto kept = keptBalance.balance(Db::main(), acc, c.date, typed);
+        ASSERT_TRUE(total && balance && kept) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(total->toDouble(), c.total) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(balance->toDouble(), c.balance) << c.date.toString(Qt::ISODate).toStdString();
+        EXPECT_EQ(*kept, *balance) << c.date.toString(Qt::ISODate).toStdString();
     }
+}
+
+// The kept part before the day is read again only when this program writes
+// a row that may count in it: of the account (or any account) and dated
+// before the day (or on a date not told); a closed main connection counts as
+// such a write. Sums of many amounts of three decimals add up exactly.
+TEST_P(RunningTotalDays, KeptBalanceReadsAgainOnlyForWritesThatCountInIt)
+{
+    const int acc = FaceFixture::addAccount(1, "ACC-1");
+    const QDate day(2024, 3, 15);
+    for (int i = 0; i < 300; ++i)
+        cheque(acc, day.addDays(-1 - i % 50), 0.001 * (i % 7) + 10.105, i % 3 ? 0 : 33.333);
+    RunningTotal::KeptBalance kept;
+    const auto keptNow = [&] { return kept.balance(Db::main(), acc, day, Currency()); };
+    const auto whole = [&] { return RunningTotal::balance(Db::main(), acc, day, Currency()); };
+    ASSERT_TRUE(keptNow());
+    EXPECT_EQ(*keptNow(), *whole());
+
+    // Written behind its back (another desk): the kept part stays as read.
+    const Currency before = *keptNow();
+    cheque(acc, day.addDays(-3), 1000);
+    EXPECT_EQ(*keptNow(), before);
+
+    const struct {
+        int acc;
+        QDate date;
+        bool readAgain;
+    } writes[] = {
+        {acc + 1, day.addDays(-1), false},  // another account
+        {acc, day, false},                  // on the day: read with the day
+        {acc, day.addDays(5), false},
+        {acc, day.addDays(-1), true},
+        {0, day.addDays(3), false},
+        {0, QDate(), true},
+        {acc, QDate(), true},
+    };
+    for (const auto& w : writes) {
+        cheque(acc, day.addDays(-2), 1);  // another desk's row, seen only when read again
+        const Currency was = *keptNow();
+        kept.written(w.acc, w.date);
+        EXPECT_EQ(*keptNow() != was, w.readAgain) << w.acc << " " << w.date.toString(Qt::ISODate).toStdString();
+        if (w.readAgain)
+            EXPECT_EQ(*keptNow(), *whole());
+    }
+
+    // Through the program's own signal: a closed main connection.
+    cheque(acc, day.addDays(-2), 1);
+    QObject watcher;
+    QObject::connect(&RegisterChanges::instance(), &RegisterChanges::changed, &watcher,
+                     [&](int a, const QDate& d) { kept.written(a, d); });
+    ASSERT_TRUE(MainMod::connectDb(true));
+    EXPECT_EQ(*keptNow(), *whole());
 }
 
 TEST_P(RunningTotalDays, TheFacesIndexesAreMadeInExistingDatabasesToo)
