@@ -3,9 +3,12 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "XlsxProbe.h"
+#include "app/Forms.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
+#include "register/frmRep.h"
 
 using namespace Register;
 
@@ -332,6 +335,33 @@ TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
         waitForBlocks(m);
         EXPECT_EQ(m.data(m.index(middle, 3)).toString(), "P");
     }
+}
+
+TEST_P(RegisterJump, TheExportCarriesEveryRowOfALongListReadInSmallBlocks)
+{
+    frmRep::today = [] { return D; };
+    frmRep::open();
+    frmRep* w = Forms::existing<frmRep>();
+    ASSERT_TRUE(w);
+    w->model->setBlockRows(16);
+    w->cmd2_Click();
+    waitForSums(*w->model);
+    ASSERT_EQ(w->Rows(), kRows + 4);
+    ExportCatcher saved;
+    w->Command9_Click();
+    ASSERT_EQ(saved.opened.size(), 1);
+    const auto book = XlsxProbe::read(saved.opened.first());
+    ASSERT_TRUE(book);
+    int differ = 0;
+    for (int r = 1; r < w->Rows() - 1; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const auto day = book->date(r, c);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+            if (got != w->TextMatrix(r, c) && ++differ < 5)
+                ADD_FAILURE() << r << "," << c << ": " << got.toStdString();
+        }
+    EXPECT_EQ(differ, 0);
+    frmRep::today = [] { return QDate::currentDate(); };
 }
 
 QUILLET_ENGINES(RegisterJump);
