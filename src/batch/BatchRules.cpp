@@ -105,6 +105,8 @@ bool needsFirstFree(const QString& text) { return !Runtime::isNumber(text); }
 
 QString chequeNo(qint64 number) { return Runtime::formatNumber(double(number), u"000000"); }
 
+qint64 startNumber(const QString& box) { return qint64(Runtime::roundHalfAway(Runtime::toNumber(box).value_or(0))); }
+
 QString firstFree(const QString& accountName)
 {
     const int key = accountName.isEmpty() ? 0 : GVariables::getAccKey(accountName);
@@ -129,7 +131,7 @@ Rows generate(const Generate& g)
     const auto typed = Runtime::Currency::fromText(g.total);
     const auto total = typed ? Runtime::Currency::fromText(amountText(*typed, g.decimals)) : std::nullopt;
     const auto each = total ? std::optional(share(*total, n, g.decimals)) : std::nullopt;
-    const qint64 start = qint64(Runtime::roundHalfAway(Runtime::toNumber(g.start).value_or(0)));
+    const qint64 start = startNumber(g.start);
     const int months = interval(g.interval);
     for (int i = 1; i <= n; ++i) {
         Row r = emptyRow();
@@ -194,14 +196,15 @@ QString cnoLeft(const QString& text)
     return n ? Runtime::formatNumber(*n, u"000000") : QStringLiteral("000000");
 }
 
-void renumber(Rows& rows, const QString& start)
+void numberFrom(Rows& rows, qint64 first)
 {
-    const qint64 s = qint64(Runtime::roundHalfAway(Runtime::toNumber(start).value_or(0)));
     for (int i = 0; i < rows.size(); ++i) {
         rows[i][Serial] = QString::number(i + 1);
-        rows[i][Cno] = chequeNo(s + i + 1);
+        rows[i][Cno] = chequeNo(first + i);
     }
 }
+
+void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(start) + 1); }
 
 Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals)
 {

@@ -60,6 +60,9 @@ bool needsFirstFree(const QString& text);
 
 // Cheque numbers: six digits with leading zeros, more when needed.
 QString chequeNo(qint64 number);
+// The starting-number box as a whole number (a half away from zero); 0 when
+// it is not a number.
+qint64 startNumber(const QString& box);
 // The first free number of the named account (the face's): its newest
 // issued cheque's number plus one; "000001" when there is no account.
 QString firstFree(const QString& accountName);
@@ -102,7 +105,9 @@ void editRow(Row& row, const QString& payee, const QString& amount, const QDate&
              int decimals);
 // The editor's number box on leaving: six digits, "000000" when not a number.
 QString cnoLeft(const QString& text);
-// Serials 1.. and cheque numbers start + 1.. for every row.
+// Serials 1.. and cheque numbers first, first + 1.. for every row.
+void numberFrom(Rows& rows, qint64 first);
+// The batch window's renumbering after Delete: cheque numbers start + 1..
 void renumber(Rows& rows, const QString& start);
 // Rows from clipboard text: one a line (CR LF or LF), fields split at TAB;
 // the text after the last line end is not read. A line whose cheque date is

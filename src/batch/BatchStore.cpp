@@ -219,9 +219,11 @@ Batch::Rows fill(const QStringList& members, const QString& start, const QString
         r[Batch::Amount] = Batch::amountText(v.value_or(Runtime::Currency()), decimals);
         rows << r;
     }
-    Batch::renumber(rows, start);
+    renumber(rows, start);
     return rows;
 }
+
+void renumber(Batch::Rows& rows, const QString& start) { Batch::numberFrom(rows, Batch::startNumber(start)); }
 
 }  // namespace Manual
 

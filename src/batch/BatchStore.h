@@ -76,8 +76,12 @@ bool checkValid(const Batch::Rows& rows);
 // Cheque dates from first, each the interval after the row before, in days
 // or in months.
 void setDates(Batch::Rows& rows, const QDate& first, int interval, bool months);
-// Rows of a saved batch: the whole amount in every row, numbers from the
-// starting number plus one.
+// Serials 1.. and cheque numbers from the starting number itself: the box
+// holds the account's first free number, as Generate of the batch window
+// reads it.
+void renumber(Batch::Rows& rows, const QString& start);
+// Rows of a saved batch: the whole amount in every row, numbered as
+// renumber numbers them.
 Batch::Rows fill(const QStringList& members, const QString& start, const QString& reference, const QString& amount,
                  const QString& bank, const QDate& today, int decimals);
 QString dateText(const QDate& d);

@@ -376,7 +376,7 @@ void frmManual::fg_EditEnded(int r)
 void frmManual::getSerial()
 {
     Batch::Rows all = rows();
-    Batch::renumber(all, txtCno->text());
+    BatchStore::Manual::renumber(all, txtCno->text());
     setRows(all);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -158,11 +160,15 @@ TEST_P(ManualWindow, DeleteRemovesTheRowAndRenumbersFromTheStartingNumber)
     clickCell(w, 1, Batch::Ref);
     QTest::keyClick(w.fg, Qt::Key_Delete);
     EXPECT_EQ(columnOf(w.rows(), Batch::Serial), (QStringList{"1", "2", "3"}));
-    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000071", "000072", "000073"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000070", "000071", "000072"}));
 
-    // The starting number refills itself when emptied.
+    // The starting number refills itself when emptied, and the rows are
+    // numbered from it, never from 000000.
     w.txtCno->clear();
     EXPECT_EQ(w.txtCno->text(), "000001");
+    clickCell(w, 1, Batch::Ref);
+    QTest::keyClick(w.fg, Qt::Key_Delete);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000001", "000002"}));
 }
 
 TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
@@ -177,7 +183,7 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     ASSERT_EQ(w.fg->rowCount(), 3);
     EXPECT_EQ(columnOf(w.rows(), Batch::Payee), (QStringList{"Zed", "Amy", "O'Brien"}));
     EXPECT_EQ(columnOf(w.rows(), Batch::Amount), QStringList(3, "1500.00"));  // the whole amount
-    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092", "000093"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000090", "000091", "000092"}));
     EXPECT_EQ(columnOf(w.rows(), Batch::ChequeDate), (QStringList{"01-01-2025", "31-01-2025", "02-03-2025"}));
 
     press(w.Command6, QMessageBox::No);
@@ -190,19 +196,21 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     const QList<ChequeRow> rows = Reader::cheques();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[2].party, "O'Brien");
-    EXPECT_EQ(rows[2].cno, 93);
+    EXPECT_EQ(rows[2].cno, 92);
     EXPECT_EQ(rows[2].cdate, "2025-03-02");
     EXPECT_EQ(rows[2].status, "Printed");
     EXPECT_EQ(rows[2].ref, "R7");
     EXPECT_DOUBLE_EQ(rows[2].amt, 1500);
     EXPECT_EQ(rows[2].accKey, acc);
-    EXPECT_EQ(w.txtCno->text(), "000094");  // the first number after the stored ones
+    EXPECT_EQ(w.txtCno->text(), "000093");  // the first number after the stored ones
 
-    // The same rows again, and another desk records 94 and 96 meanwhile:
-    // nothing is stored, the message names the taken numbers and the box
-    // offers the first start with three free numbers.
-    fill(w, "1500");
-    ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092", "000093"}));
+    // The next fill starts at that number: none is skipped.
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000093", "000094", "000095"}));
+
+    // Another desk records 94 and 96 meanwhile: nothing is stored, the
+    // message names the taken number and the box offers the first start
+    // with three free numbers, from which the next fill numbers the rows.
     for (int cno : {94, 96}) {
         QString why;
         ASSERT_TRUE(TestSupport::otherDeskRecords(acc, cno, &why))
@@ -210,12 +218,27 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     }
     press(w.Command6, QMessageBox::Yes);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{"Do you want to Add these cheques", w.findChild<QLabel*>("lblTakenNumbers")
-                                                                   ->text()
-                                                                   .arg("000091, 000092, 000093", "000097")}));
+              (QStringList{"Do you want to Add these cheques",
+                           w.findChild<QLabel*>("lblTakenNumbers")->text().arg("000094", "000097")}));
     EXPECT_EQ(w.txtCno->text(), "000097");
     EXPECT_EQ(w.fg->rowCount(), 3);
     EXPECT_EQ(Reader::cheques().size(), 5);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000097", "000098", "000099"}));
+    press(w.Command6, QMessageBox::Yes);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
+    QList<int> stored;
+    for (const ChequeRow& r : Reader::cheques())
+        stored << r.cno;
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (QList<int>{90, 91, 92, 94, 96, 97, 98, 99}));
+    EXPECT_EQ(w.txtCno->text(), "000100");
+
+    // An emptied box takes the first free number again, and the rows follow it.
+    w.txtCno->clear();
+    EXPECT_EQ(w.txtCno->text(), "000100");
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
 }
 
 TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)
@@ -347,8 +370,8 @@ TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
     EXPECT_FALSE(w.run->running());
     EXPECT_FALSE(w.Timer1->isActive());
     ASSERT_FALSE(DialogSeam::messages().isEmpty());
-    EXPECT_EQ(DialogSeam::messages().last(), w.messages.stopped->text().arg("000092").arg(2));
-    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
+    EXPECT_EQ(DialogSeam::messages().last(), w.messages.stopped->text().arg("000091").arg(2));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092"}));
     EXPECT_EQ(Reader::cheques().size(), 1);
 }
 
@@ -367,7 +390,7 @@ TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
     EXPECT_FALSE(w.run->running());
     EXPECT_TRUE(Forms::existing<frmManual>());
     EXPECT_EQ(DialogSeam::messages().last(), w.messages.cancelled->text().arg(1).arg(3).arg(1));
-    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000092", "000093"}));
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092"}));
     EXPECT_EQ(Reader::cheques().size(), 1);
     EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
 }

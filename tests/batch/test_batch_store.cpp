@@ -271,9 +271,10 @@ TEST(ManualGrid, FillPutsTheWholeAmountInEveryRowInTheAccountsDecimals)
 {
     const Rows rows = Manual::fill({"A", "B"}, "000070", "R", "12.345", "HSB-001", QDate(2024, 3, 1), 3);
     ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "A", "", "HSB-001", "000071", "R", "12.345", ""}));
+    EXPECT_EQ(rows[0], (Row{"1", "01-03-2024", "A", "", "HSB-001", "000070", "R", "12.345", ""}));
     EXPECT_EQ(columnOf(rows, Batch::Amount), QStringList(2, "12.345"));
-    EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000071", "000072"}));
+    // From the starting number itself: the box holds the first free number.
+    EXPECT_EQ(columnOf(rows, Batch::Cno), (QStringList{"000070", "000071"}));
 }
 
 // Runs alone (see tests/CMakeLists.txt): the server restarts while a large
