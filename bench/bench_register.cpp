@@ -12,7 +12,11 @@
 //    statements run bare through QSqlQuery;
 //  - the longest time the event loop did not turn (a 0 ms timer's gaps),
 //    over every step;
-//  - the process's peak resident memory after reaching "Total".
+//  - the process's peak resident memory after reaching "Total";
+//  - dragging the scroll bar of the nine-year list to its middle and to its
+//    end (a move every 16 ms, then a pause): the longest the loop stood
+//    still, and from the pause to the rows under the view filled, against
+//    reading that block and its balance bare on the window's thread.
 // QUILLET_BENCH_CHEQUES sets another count for a quick try.
 
 #include <benchmark/benchmark.h>
@@ -22,6 +26,7 @@
 #include <QDateEdit>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -191,6 +196,62 @@ ToTotal refreshToTotal(Watch& watch, frmRep* w, const std::function<void()>& ref
     return out;
 }
 
+struct Drag {
+    double filled = 0, bare = 0;
+    Clock::duration gap{};
+    bool same = false;
+};
+
+// The scroll bar dragged from where it stands to fraction of its range: a
+// move every 16 ms, then the pause; to the rows under the view painted.
+Drag dragTo(Watch& watch, frmRep* w, double fraction)
+{
+    QTableView* view = w->FG;
+    QScrollBar* bar = view->verticalScrollBar();
+    const int from = bar->value(), to = int(bar->maximum() * fraction);
+    constexpr int kMoves = 40;
+    watch.reset();
+    QEventLoop loop;
+    QTimer move;
+    move.setInterval(16);
+    int step = 0;
+    QObject::connect(&move, &QTimer::timeout, &loop, [&] {
+        ++step;
+        bar->setValue(from + int(qint64(to - from) * step / kMoves));
+        if (step == kMoves) {
+            move.stop();
+            loop.quit();
+        }
+    });
+    move.start();
+    loop.exec();
+    const auto paused = Clock::now();
+    const auto underFilled = [view, w] {
+        const int top = view->rowAt(0);
+        int bottom = view->rowAt(view->viewport()->height() - 1);
+        if (bottom < 0)
+            bottom = w->model->rowCount() - 1;
+        for (int r = qMax(top, 1); r <= bottom && r < w->model->rowCount() - 2; ++r)
+            if (w->model->data(w->model->index(r, 1)).toString().isEmpty())
+                return false;
+        return top >= 0;
+    };
+    Drag d;
+    view->viewport()->update();
+    d.filled = ms(watch.paintedWhen(underFilled, 120) - paused);
+    d.gap = watch.maxGap;
+    // The same block and balance read bare on the window's thread, as the
+    // grid itself would read it by position.
+    const int row = qMax(view->rowAt(view->viewport()->height() / 2), 1);
+    Register::RegisterGrid bare = w->model->grid().detached(Db::main());
+    const auto t = Clock::now();
+    bare.readBlockOf(row - 1);
+    d.bare = ms(Clock::now() - t);
+    d.same = bare.text(row + 1, 9) == w->model->data(w->model->index(row, 9)).toString() &&
+             bare.text(row + 1, 3) == w->model->data(w->model->index(row, 3)).toString();
+    return d;
+}
+
 void BM_Register(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -266,6 +327,10 @@ void BM_Register(benchmark::State& state)
         fi.from = from;
         fi.to = kLastEntry;
         const double intervalBare = bareSums(Register::build(Register::View::Interval, fi, 1, 0));
+        w->FG->scrollToTop();
+        QCoreApplication::processEvents();
+        const Drag middle = dragTo(watch, w, 0.5);
+        const Drag end = dragTo(watch, w, 1.0);
         watch.stop();
 
         std::printf("opening (%d grid rows): first rows painted %.1f ms, brought forward %.1f ms with 50 payees;"
@@ -280,6 +345,11 @@ void BM_Register(benchmark::State& state)
                     interval.sums / intervalBare);
         std::printf("longest the loop stood still: opening %.1f ms, Day Wise %.1f ms, Interval %.1f ms (at most 100)\n",
                     ms(openGap), ms(dayGap), ms(intervalGap));
+        for (const auto& [name, d] : {std::pair{"middle", middle}, std::pair{"end", end}})
+            std::printf("drag to the %s: loop stood still at most %.1f ms (at most 100); rows under the view filled"
+                        " %.1f ms after the pause; the same block read bare on the window's thread %.1f ms"
+                        " (ratio %.2f); figures %s\n",
+                        name, ms(d.gap), d.filled, d.bare, d.filled / d.bare, d.same ? "equal" : "DIFFER");
         std::printf("peak resident memory: %.1f MB after filling, %.1f MB after reaching Total (at most 150)\n",
                     rssFilled / 1024.0, rssTotal / 1024.0);
         state.counters["first_rows_ms"] = few.firstRows;
@@ -288,6 +358,8 @@ void BM_Register(benchmark::State& state)
         state.counters["interval_sums_ratio"] = interval.sums / intervalBare;
         state.counters["max_gap_ms"] = ms(std::max({openGap, dayGap, intervalGap}));
         state.counters["rss_mb"] = rssTotal / 1024.0;
+        state.counters["drag_gap_ms"] = ms(std::max(middle.gap, end.gap));
+        state.counters["drag_fill_ms"] = middle.filled;
         Forms::unloadAll();
         MainMod::closeAll();
     }

@@ -309,7 +309,7 @@ bool RegisterGrid::fetchPage(const QSqlDatabase& conn, int limit, QString* error
         return false;
     }
     for (Row& r : rows) {
-        const int b = m_known / kBlockRows;
+        const int b = m_known / m_blockRows;
         auto [it, added] = m_blocks.try_emplace(b);
         Block& block = it->second;
         if (added)
@@ -384,7 +384,7 @@ std::optional<qint64> RegisterGrid::before(int blockIndex) const
     // A block reached by its position: the rows on its shorter side, summed.
     if (b.rows.empty())
         return std::nullopt;
-    const bool fromEnd = blockIndex * kBlockRows > count() / 2;
+    const bool fromEnd = blockIndex * m_blockRows > count() / 2;
     const Row& edge = fromEnd ? b.rows.back() : b.rows.front();
     const QSqlDatabase conn = db();
     Statement side = listSums(m_query);
@@ -420,13 +420,67 @@ void RegisterGrid::evict(int keep) const
     }
 }
 
+bool RegisterGrid::needsPositionRead(int index) const
+{
+    if (!m_active || !m_countKnown || m_query.orderMayBeNull || index < 0 || index >= count() || broken())
+        return false;
+    const int b = index / m_blockRows;
+    const int first = b * m_blockRows;
+    if (first == 0 || first + m_blockRows >= count())
+        return false;
+    const auto kept = [&](int i, bool whole) {
+        auto it = m_blocks.find(i);
+        return it != m_blocks.end() && (whole ? int(it->second.rows.size()) == m_blockRows : !it->second.rows.empty());
+    };
+    return !kept(b, false) && !kept(b - 1, true) && !kept(b + 1, false);
+}
+
+RegisterGrid RegisterGrid::detached(const QSqlDatabase& conn) const
+{
+    RegisterGrid g;
+    g.m_query = m_query;
+    g.m_db = conn;
+    g.m_decimals = m_decimals;
+    g.m_decimalsRead = m_decimalsRead;
+    g.m_active = m_active;
+    g.m_countKnown = m_countKnown;
+    g.m_count = m_count;
+    g.m_known = m_known;
+    g.m_sums = m_sums;
+    g.m_blockRows = m_blockRows;
+    return g;
+}
+
+bool RegisterGrid::readBlockOf(int index)
+{
+    if (!row(index))
+        return false;
+    if (m_sums && !before(index / m_blockRows))
+        return false;
+    return !broken();
+}
+
+void RegisterGrid::adopt(RegisterGrid&& other)
+{
+    if (!m_active || other.m_blockRows != m_blockRows || other.count() != count())
+        return;
+    for (auto& [index, block] : other.m_blocks) {
+        auto it = m_blocks.find(index);
+        if (it != m_blocks.end() && !it->second.rows.empty())
+            continue;
+        block.used = ++m_clock;
+        m_blocks[index] = std::move(block);
+        evict(index);
+    }
+}
+
 const RegisterGrid::Row* RegisterGrid::row(int index) const
 {
     if (!m_active || index < 0 || index >= count() || broken())
         return nullptr;
-    const int b = index / kBlockRows;
-    const int first = b * kBlockRows;
-    const int expected = qMin(kBlockRows, count() - first);
+    const int b = index / m_blockRows;
+    const int first = b * m_blockRows;
+    const int expected = qMin(m_blockRows, count() - first);
     auto it = m_blocks.find(b);
     if (it != m_blocks.end() && index < first + int(it->second.rows.size())) {
         it->second.used = ++m_clock;
@@ -449,7 +503,7 @@ const RegisterGrid::Row* RegisterGrid::row(int index) const
     }
     auto prev = m_blocks.find(b - 1);
     auto next = m_blocks.find(b + 1);
-    if (prev != m_blocks.end() && int(prev->second.rows.size()) == kBlockRows) {
+    if (prev != m_blocks.end() && int(prev->second.rows.size()) == m_blockRows) {
         if (!read(Seek::After, &prev->second.rows.back(), expected, 0, &rows))
             return nullptr;
         fresh.rows = std::move(rows);
@@ -534,7 +588,7 @@ QString RegisterGrid::chequeText(const Row& r, int index, int column) const
     case 9: {
         if (!m_sums)
             return QString();
-        const auto prior = before(index / kBlockRows);
+        const auto prior = before(index / m_blockRows);
         return prior ? balanceText(Currency::fromRaw(bfNet() + *prior + r.cum)) : QString();
     }
     case 10:

@@ -127,6 +127,24 @@ public:
 
     static constexpr int kBlockRows = 256;
     static constexpr int kMaxBlocks = 48;
+    // Rows per block (kBlockRows; tests make it small). Set before reading.
+    int blockRows() const { return m_blockRows; }
+    void setBlockRows(int rows) { m_blockRows = qMax(1, rows); }
+
+    // The cheque row (by index) would be read by its position, far from any
+    // kept block: an OFFSET read and a sum of the rows on one side, too slow
+    // for the window's thread on a long list.
+    bool needsPositionRead(int index) const;
+    // A grid for another thread: this one's list, decimals, count and sums,
+    // no rows, reading on db. readBlockOf() then reads the block of a row
+    // there with its balance.
+    RegisterGrid detached(const QSqlDatabase& db) const;
+    bool readBlockOf(int index);
+    // Lets go of the connection given to detached(), before the grid leaves
+    // that connection's thread.
+    void forgetConnection() { m_db = QSqlDatabase(); }
+    // Takes the blocks another grid read for the same list (kept ones stay).
+    void adopt(RegisterGrid&& other);
 
 private:
     struct Row {
@@ -178,6 +196,7 @@ private:
     QHash<int, Mark> m_marks;
     Mark m_allMark = Mark::None;
     mutable QString m_error;
+    int m_blockRows = kBlockRows;
 };
 
 }  // namespace Register

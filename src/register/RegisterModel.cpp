@@ -4,17 +4,94 @@
 
 #include "data/Db.h"
 #include "register/RegisterSums.h"
+
+#include <memory>
 #include "register/RowRules.h"
 
 namespace Register {
 
-RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent) {}
+RegisterModel::RegisterModel(QObject* parent) : QAbstractTableModel(parent), m_pause(new QTimer(this))
+{
+    m_pause->setSingleShot(true);
+    connect(m_pause, &QTimer::timeout, this, &RegisterModel::readWanted);
+}
+
+void RegisterModel::want(int block) const
+{
+    if (m_reading.contains(block))
+        return;
+    // The blocks of one paint share a turn of the event loop: a new paint
+    // forgets what the last one asked for, so a drag reads only where it stops.
+    auto* self = const_cast<RegisterModel*>(this);
+    if (!m_paintTurn) {
+        m_paintTurn = true;
+        m_wanted.clear();
+        QTimer::singleShot(0, self, [self] { self->m_paintTurn = false; });
+    }
+    if (!m_wanted.contains(block)) {
+        m_wanted.insert(block);
+        m_pause->start(pauseMs);
+    }
+}
+
+void RegisterModel::readWanted()
+{
+    if (m_wanted.isEmpty() || !m_grid.active())
+        return;
+    m_reading = m_wanted;
+    m_wanted.clear();
+    const QList<int> blocks = m_reading.values();
+    const auto proto = std::make_shared<const RegisterGrid>(m_grid.detached(QSqlDatabase()));
+    const int gen = m_generation;
+    // A newer read supersedes this one (SQLite's statement is interrupted).
+    blockThread().start(this, [this, gen, blocks, proto](const QSqlDatabase& db, const QString& openError,
+                                                         const std::function<bool()>& stale) -> std::function<void()> {
+        auto g = std::make_shared<RegisterGrid>(proto->detached(db));
+        QString error = openError;
+        if (db.isValid())
+            for (int b : blocks) {
+                if (stale())
+                    return {};
+                if (!g->readBlockOf(b * g->blockRows())) {
+                    error = g->error();
+                    break;
+                }
+            }
+        g->forgetConnection();
+        return [this, gen, blocks, g, error] {
+            if (gen != m_generation)
+                return;
+            m_reading.clear();
+            if (!error.isEmpty()) {
+                fail(error);
+                return;
+            }
+            m_grid.adopt(std::move(*g));
+            for (int b : blocks) {
+                const int first = qMin(b * m_grid.blockRows() + 1, m_shown - 1);
+                const int last = qMin(first + m_grid.blockRows() - 1, m_shown - 1);
+                if (first >= 0 && last >= first)
+                    emit dataChanged(index(first, 0), index(last, kColumns - 1), {Qt::DisplayRole});
+            }
+        };
+    });
+}
+
+void RegisterModel::dropBlockReads()
+{
+    blockThread().cancel();
+    m_pause->stop();
+    m_wanted.clear();
+    m_reading.clear();
+}
 
 bool RegisterModel::refresh(const ListQuery& query)
 {
     const int gen = ++m_generation;
+    dropBlockReads();
     beginResetModel();
     m_grid.reset(query);
+    m_grid.setBlockRows(m_blockRows);
     m_broken = false;
     m_failQueued = false;
     m_shown = modelRows();
@@ -40,6 +117,7 @@ void RegisterModel::clearRows()
 {
     ++m_generation;
     SumsThread::instance().cancel();
+    dropBlockReads();
     beginResetModel();
     m_grid.clear();
     m_broken = false;
@@ -107,6 +185,7 @@ void RegisterModel::fail(const QString& message)
 {
     ++m_generation;
     SumsThread::instance().cancel();
+    dropBlockReads();
     beginResetModel();
     m_grid.clear();
     m_broken = true;
@@ -181,8 +260,16 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int gridRow = index.row() + 1;
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        // A row far from the kept blocks shows empty until its block, read
+        // off the window's thread, arrives.
+        const int cheque = m_grid.map().chequeIndex(gridRow);
+        if (m_grid.map().kind(gridRow) == RowMap::Cheque && m_grid.needsPositionRead(cheque)) {
+            want(cheque / m_grid.blockRows());
+            return QString();
+        }
         return text(gridRow, index.column());
+    }
     case Qt::BackgroundRole: {
         const QColor c = m_grid.background(gridRow, index.column());
         return c.isValid() ? QVariant(c) : QVariant();
@@ -213,7 +300,7 @@ void RegisterModel::fetchMore(const QModelIndex& parent)
     // Before the count arrives the list grows a page at a time as it is
     // scrolled; after, every row is there and read when shown.
     if (canFetchMore(parent))
-        fetchPage(qBound(pageSize, m_grid.count(), RegisterGrid::kBlockRows));
+        fetchPage(qBound(pageSize, m_grid.count(), m_grid.blockRows()));
 }
 
 }  // namespace Register

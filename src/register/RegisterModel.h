@@ -8,9 +8,12 @@
 // reads them now when they have not arrived.
 
 #include <QAbstractTableModel>
+#include <QSet>
 #include <QStringList>
 
 #include "register/RegisterGrid.h"
+
+class QTimer;
 
 namespace Register {
 
@@ -48,6 +51,13 @@ public:
     void markIssued();
 
     int pageSize = 200;
+    // Rows per block of the grid (tests make it small); set before refresh.
+    void setBlockRows(int rows) { m_blockRows = rows; }
+    // Blocks far from any kept one are read on their own thread once the
+    // view has stayed on them this long; their rows show empty until then.
+    int pauseMs = 60;
+    // Such a read asked for or running.
+    bool blocksPending() const { return !m_wanted.isEmpty() || !m_reading.isEmpty(); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -66,6 +76,10 @@ private:
     void showRows(bool all);
     void checkBroken() const;
     int modelRows() const { return gridRows() - 1; }  // without the header
+    // A far block a paint asked for; read when the view pauses on it.
+    void want(int block) const;
+    void readWanted();
+    void dropBlockReads();
 
     RegisterGrid m_grid;
     QStringList m_titles;
@@ -73,6 +87,12 @@ private:
     int m_shown = 0;       // rows the views have been told of
     bool m_broken = false; // a statement failed: nothing more to fetch
     mutable bool m_failQueued = false;
+    int m_blockRows = RegisterGrid::kBlockRows;
+    // The far blocks the latest paint asked for, and those being read.
+    mutable QSet<int> m_wanted;
+    mutable bool m_paintTurn = false;
+    QSet<int> m_reading;
+    QTimer* m_pause = nullptr;
 };
 
 }  // namespace Register

@@ -17,8 +17,6 @@ namespace Register {
 
 namespace {
 
-const QString kConnection = QStringLiteral("registerSums");
-
 // What the sums' connection copies of the main one.
 struct Params {
     QString driver, database, host, user, password, options;
@@ -34,7 +32,8 @@ Params paramsOf(const QSqlDatabase& db)
 
 }  // namespace
 
-struct SumsThread::Impl {
+struct ReadThread::Impl {
+    QString name;
     QThread* thread = nullptr;
     QObject* worker = nullptr;  // lives in thread
     QObject* relay = nullptr;   // lives in the window's thread
@@ -46,8 +45,8 @@ struct SumsThread::Impl {
     // In the worker's thread.
     QSqlDatabase connection(const Params& p, QString* error)
     {
-        if (QSqlDatabase::contains(kConnection)) {
-            QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
             if (db.isOpen() && open == p)
                 return db;
         }
@@ -55,9 +54,9 @@ struct SumsThread::Impl {
             QMutexLocker lock(&handleLock);
             handle = nullptr;
         }
-        if (QSqlDatabase::contains(kConnection))
-            QSqlDatabase::removeDatabase(kConnection);
-        QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, kConnection);
+        if (QSqlDatabase::contains(name))
+            QSqlDatabase::removeDatabase(name);
+        QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, name);
         db.setDatabaseName(p.database);
         db.setHostName(p.host);
         db.setPort(p.port);
@@ -78,17 +77,117 @@ struct SumsThread::Impl {
         return db;
     }
 
-    void run(quint64 gen, const Params& p, const ListQuery& q, const Decimals& decimals,
-             const QPointer<QObject>& receiver, const Done& done)
+    void run(quint64 gen, const Params& p, const QPointer<QObject>& receiver, const Job& job)
     {
-        const auto stale = [this, gen] { return current.load() != gen; };
+        const std::function<bool()> stale = [this, gen] { return current.load() != gen; };
         if (stale())
             return;
         QString error;
+        const QSqlDatabase db = connection(p, &error);
+        std::function<void()> done = job(db, error, stale);
+        if (stale() || !done)
+            return;
+        QMetaObject::invokeMethod(
+            relay,
+            [this, gen, receiver, done] {
+                if (receiver && current.load() == gen)
+                    done();
+            },
+            Qt::QueuedConnection);
+    }
+
+    // In the worker's thread: the connection closed and forgotten.
+    void release()
+    {
+        {
+            QMutexLocker lock(&handleLock);
+            handle = nullptr;
+        }
+        if (QSqlDatabase::contains(name)) {
+            QSqlDatabase::database(name, false).close();
+            QSqlDatabase::removeDatabase(name);
+        }
+        open = Params();
+    }
+
+    void interrupt()
+    {
+        QMutexLocker lock(&handleLock);
+        if (handle)
+            sqlite3_interrupt(handle);
+    }
+};
+
+ReadThread::ReadThread(const QString& connectionName) : d(new Impl)
+{
+    d->name = connectionName;
+    d->relay = new QObject;
+    d->thread = new QThread;
+    d->thread->setObjectName(connectionName);
+    d->worker = new QObject;
+    d->worker->moveToThread(d->thread);
+    d->thread->start();
+    // Closing the program's connections (its end, a test's) stops the job
+    // running and closes this thread's connection too, before anyone may
+    // remove it from under the thread.
+    MainMod::addCloser([this] { stop(false); });
+    // Ends with the program's event loop (its connection closed first); the
+    // thread and its connection are never destroyed while it might run. A
+    // closing after that finds the thread ended and has nothing to wait for.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, d->relay, [this] { stop(true); });
+}
+
+void ReadThread::stop(bool end)
+{
+    cancel();
+    if (!d->thread->isRunning())
+        return;
+    QMetaObject::invokeMethod(d->worker, [this] { d->release(); }, Qt::BlockingQueuedConnection);
+    if (end) {
+        d->thread->quit();
+        d->thread->wait();
+    }
+}
+
+void ReadThread::start(QObject* receiver, Job job)
+{
+    const quint64 gen = ++d->current;
+    d->interrupt();
+    const Params p = paramsOf(Db::main());
+    const QPointer<QObject> to(receiver);
+    QMetaObject::invokeMethod(
+        d->worker, [this, gen, p, to, job] { d->run(gen, p, to, job); }, Qt::QueuedConnection);
+}
+
+void ReadThread::cancel()
+{
+    ++d->current;
+    d->interrupt();
+}
+
+ReadThread& blockThread()
+{
+    static ReadThread* one = new ReadThread(QStringLiteral("registerBlocks"));
+    return *one;
+}
+
+SumsThread::SumsThread() : m_thread(QStringLiteral("registerSums")) {}
+
+SumsThread& SumsThread::instance()
+{
+    static SumsThread* one = new SumsThread;
+    return *one;
+}
+
+void SumsThread::start(const ListQuery& query, const Decimals& decimals, QObject* receiver, Done done)
+{
+    m_thread.start(receiver, [query, decimals, done](const QSqlDatabase& conn, const QString& openError,
+                                                     const std::function<bool()>& stale) -> std::function<void()> {
+        QString error = openError;
         Sums sums;
         bool ok = false;
-        QSqlDatabase db = connection(p, &error);
-        if (db.isValid()) {
+        if (conn.isValid()) {
+            QSqlDatabase db = conn;
             bool retried = false;
             const SumsReader read = [&](const Statement& s, QVariantList* row, QString* why) {
                 for (;;) {
@@ -117,92 +216,12 @@ struct SumsThread::Impl {
                         return false;
                 }
             };
-            ok = computeSums(db, q, decimals, read, &sums, &error, stale);
+            ok = computeSums(db, query, decimals, read, &sums, &error, stale);
         }
-        if (stale())
-            return;
-        QMetaObject::invokeMethod(
-            relay,
-            [this, gen, receiver, done, ok, sums, error] {
-                if (receiver && current.load() == gen)
-                    done(ok, sums, error);
-            },
-            Qt::QueuedConnection);
-    }
-
-    // In the worker's thread: the connection closed and forgotten.
-    void release()
-    {
-        {
-            QMutexLocker lock(&handleLock);
-            handle = nullptr;
-        }
-        if (QSqlDatabase::contains(kConnection)) {
-            QSqlDatabase::database(kConnection, false).close();
-            QSqlDatabase::removeDatabase(kConnection);
-        }
-        open = Params();
-    }
-
-    void interrupt()
-    {
-        QMutexLocker lock(&handleLock);
-        if (handle)
-            sqlite3_interrupt(handle);
-    }
-};
-
-SumsThread::SumsThread() : d(new Impl)
-{
-    d->relay = new QObject;
-    d->thread = new QThread;
-    d->thread->setObjectName(QStringLiteral("registerSums"));
-    d->worker = new QObject;
-    d->worker->moveToThread(d->thread);
-    d->thread->start();
-    // Closing the program's connections (its end, a test's) stops the job
-    // running and closes this thread's connection too, before anyone may
-    // remove it from under the thread.
-    MainMod::addCloser([this] { stop(false); });
-    // Ends with the program's event loop (its connection closed first); the
-    // thread and its connection are never destroyed while it might run. A
-    // closing after that finds the thread ended and has nothing to wait for.
-    QObject::connect(qApp, &QCoreApplication::aboutToQuit, d->relay, [this] { stop(true); });
+        return [done, ok, sums, error] { done(ok, sums, error); };
+    });
 }
 
-void SumsThread::stop(bool end)
-{
-    cancel();
-    if (!d->thread->isRunning())
-        return;
-    QMetaObject::invokeMethod(d->worker, [this] { d->release(); }, Qt::BlockingQueuedConnection);
-    if (end) {
-        d->thread->quit();
-        d->thread->wait();
-    }
-}
-
-SumsThread& SumsThread::instance()
-{
-    static SumsThread* one = new SumsThread;
-    return *one;
-}
-
-void SumsThread::start(const ListQuery& query, const Decimals& decimals, QObject* receiver, Done done)
-{
-    const quint64 gen = ++d->current;
-    d->interrupt();
-    const Params p = paramsOf(Db::main());
-    const QPointer<QObject> to(receiver);
-    QMetaObject::invokeMethod(
-        d->worker, [this, gen, p, query, decimals, to, done] { d->run(gen, p, query, decimals, to, done); },
-        Qt::QueuedConnection);
-}
-
-void SumsThread::cancel()
-{
-    ++d->current;
-    d->interrupt();
-}
+void SumsThread::cancel() { m_thread.cancel(); }
 
 }  // namespace Register

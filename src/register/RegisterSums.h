@@ -15,6 +15,30 @@ class QThread;
 
 namespace Register {
 
+// A thread with a connection of its own to the main database's engine and
+// file or server, running one job at a time: a new job, or cancel(), stops
+// the one running.
+class ReadThread {
+public:
+    explicit ReadThread(const QString& connectionName);
+
+    // Runs in the thread on its connection (invalid, with openError, when it
+    // could not be opened); stale() tells that a newer job or a cancel came.
+    // What it returns runs on the window's thread, unless receiver is gone or
+    // another job (or cancel) came first.
+    using Job = std::function<std::function<void()>(const QSqlDatabase& db, const QString& openError,
+                                                    const std::function<bool()>& stale)>;
+    void start(QObject* receiver, Job job);
+    void cancel();
+
+private:
+    // Cancels the job and closes the thread's connection; end also ends the
+    // thread. Nothing to do once the thread has ended.
+    void stop(bool end);
+    struct Impl;
+    Impl* d;
+};
+
 class SumsThread {
 public:
     static SumsThread& instance();
@@ -28,11 +52,11 @@ public:
 
 private:
     SumsThread();
-    // Cancels the job and closes the thread's connection; end also ends the
-    // thread. Nothing to do once the thread has ended.
-    void stop(bool end);
-    struct Impl;
-    Impl* d;
+    ReadThread m_thread;
 };
+
+// Register blocks far from any kept one, read by position off the window's
+// thread: one request at a time, a newer one superseding it.
+ReadThread& blockThread();
 
 }  // namespace Register

@@ -1,10 +1,14 @@
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTest>
 
 #include "RegisterFixture.h"
+#include "XlsxProbe.h"
+#include "app/Forms.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
+#include "register/frmRep.h"
 
 using namespace Register;
 
@@ -190,3 +194,174 @@ TEST_P(RegisterFill, AFailedStatementLeavesTheHeaderOnlyAndSaysWhy)
 }
 
 QUILLET_ENGINES(RegisterFill);
+
+// A list of a few thousand rows on a two- and a three-decimal account, half
+// of them sharing one entry time, read in blocks of 16: a jump into the
+// middle reads its block off the window's thread, and what arrives is what
+// a read of the whole list shows.
+class RegisterJump : public RegisterDb {
+protected:
+    void SetUp() override
+    {
+        RegisterDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const int two = addAccount(QStringLiteral("TW-1"));
+        const int three = addAccount(QStringLiteral("TH-1"), 1, QStringLiteral("1000"));
+        addCheque({three, QStringLiteral("TH-1"), QStringLiteral("P"), QDateTime(D.addDays(-2), QTime(9, 0)), D,
+                   12.345, 0.0, 1});
+        const bool pg = db().driverName() == QLatin1String("QPSQL");
+        const QString time =
+            pg ? QStringLiteral("CASE WHEN g % 2 = 0 THEN CAST('2026-03-10 11:00:00' AS timestamp) ELSE "
+                                "CAST('2026-03-10 10:00:00' AS timestamp) + g * interval '1 microsecond' END")
+               : QStringLiteral("CASE WHEN g % 2 = 0 THEN '2026-03-10 11:00:00' ELSE "
+                                "'2026-03-10 10:00:00.' || printf('%06d', g) END");
+        const QString n = pg ? QStringLiteral("CAST(? AS integer)") : QStringLiteral("?");
+        const QString sql =
+            QStringLiteral("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM s WHERE g < %1) "
+                           "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, odate, cdate, amt, bank, ref,"
+                           " cno, userAutokey, amtRec, status, sec) "
+                           "SELECT CASE WHEN g % 3 = 0 THEN %1 ELSE %1 END, 1, 'P', %2, %3,"
+                           " CASE WHEN g % 5 = 0 THEN 0 ELSE g * 1.0005 END, 'B', '', g, 1,"
+                           " CASE WHEN g % 5 = 0 THEN g * 0.3337 ELSE 0 END, 'Printed', '0' FROM s")
+                .arg(n, time, pg ? QStringLiteral("CAST(? AS date)") : QStringLiteral("?"));
+        QString error;
+        ASSERT_TRUE(Db::exec(db(), sql, {kRows, three, two, D}, &error)) << error.toStdString();
+    }
+    static ListQuery interval()
+    {
+        Filters f;
+        f.from = f.to = D;
+        return build(View::Interval, f, 1, 0);
+    }
+    static QStringList modelRow(const RegisterModel& m, int row)
+    {
+        QStringList out;
+        for (int c = 0; c < kColumns; ++c)
+            out << m.data(m.index(row, c)).toString();
+        return out;
+    }
+    static void waitForBlocks(const RegisterModel& m)
+    {
+        QDeadlineTimer deadline(10000);
+        while (m.blocksPending() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QCoreApplication::processEvents();
+    }
+    static constexpr int kRows = 3000;
+};
+
+TEST_P(RegisterJump, AMiddleBlockArrivesOffTheWindowsThreadAsAFullReadShowsIt)
+{
+    // The whole list read forward on the window's thread.
+    RegisterGrid full;
+    full.reset(interval());
+    QString error;
+    while (!full.complete())
+        ASSERT_TRUE(full.fetchPage(db(), 1000, &error)) << error.toStdString();
+    ASSERT_TRUE(full.loadBroughtForward(db(), &error)) << error.toStdString();
+    ASSERT_EQ(full.count(), kRows);
+
+    RegisterModel m;
+    m.setBlockRows(16);
+    m.pageSize = 16;
+    ASSERT_TRUE(m.refresh(interval()));
+    waitForSums(m);
+    ASSERT_EQ(m.rowCount(), kRows + 3);
+
+    // Rows far from the first and last blocks show empty and ask for their
+    // block; the row count and the kept rows stay.
+    for (int middle : {kRows / 2 + 5, kRows / 3, 2 * kRows / 3 + 15}) {
+        SCOPED_TRACE(middle);
+        const int held = m.grid().rowsHeld();
+        const QStringList empty(kColumns, QString());
+        EXPECT_EQ(modelRow(m, middle), empty);
+        EXPECT_TRUE(m.blocksPending());
+        EXPECT_EQ(m.grid().rowsHeld(), held);
+        QSignalSpy changed(&m, &QAbstractItemModel::dataChanged);
+        waitForBlocks(m);
+        ASSERT_FALSE(m.blocksPending());
+        EXPECT_GE(changed.count(), 1);
+        EXPECT_EQ(m.rowCount(), kRows + 3);
+        // Model row r is grid row r + 1; the block and its neighbours, read
+        // from it on the window's thread, match the full read, balances too.
+        for (int r = middle - 16; r <= middle + 16; ++r) {
+            QStringList want;
+            for (int c = 0; c < kColumns; ++c)
+                want << full.text(r + 1, c);
+            EXPECT_EQ(modelRow(m, r), want) << r;
+        }
+    }
+    EXPECT_EQ(modelRow(m, 0)[9], full.text(1, 9));
+    EXPECT_EQ(m.data(m.index(kRows + 1, 9)).toString(), full.text(kRows + 2, 9));
+
+    // A drag through the list: only where it pauses is read.
+    RegisterModel d;
+    d.setBlockRows(16);
+    ASSERT_TRUE(d.refresh(interval()));
+    waitForSums(d);
+    const int passed = kRows / 4, stopped = 3 * kRows / 5;
+    d.data(d.index(passed, 3));
+    QCoreApplication::processEvents();  // the next paint
+    d.data(d.index(stopped, 3));
+    waitForBlocks(d);
+    EXPECT_TRUE(d.grid().needsPositionRead(passed - 1));
+    EXPECT_FALSE(d.grid().needsPositionRead(stopped - 1));
+    EXPECT_EQ(d.data(d.index(stopped, 3)).toString(), full.text(stopped + 1, 3));
+    EXPECT_EQ(d.data(d.index(stopped, 9)).toString(), full.text(stopped + 1, 9));
+}
+
+TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
+{
+    RegisterModel m;
+    m.setBlockRows(16);
+    m.pauseMs = 0;
+    const int middle = kRows / 2;
+    for (bool started : {false, true}) {
+        SCOPED_TRACE(started);
+        ASSERT_TRUE(m.refresh(interval()));
+        waitForSums(m);
+        m.data(m.index(middle, 3));
+        ASSERT_TRUE(m.blocksPending());
+        if (started)
+            QCoreApplication::processEvents();  // the read is on its way
+        ASSERT_TRUE(m.refresh(interval()));
+        EXPECT_FALSE(m.blocksPending());
+        waitForSums(m);
+        QTest::qWait(200);
+        // Nothing of the old list joined the new one.
+        EXPECT_TRUE(m.grid().needsPositionRead(middle - 1));
+        EXPECT_EQ(m.data(m.index(middle, 3)).toString(), "");
+        waitForBlocks(m);
+        EXPECT_EQ(m.data(m.index(middle, 3)).toString(), "P");
+    }
+}
+
+TEST_P(RegisterJump, TheExportCarriesEveryRowOfALongListReadInSmallBlocks)
+{
+    frmRep::today = [] { return D; };
+    frmRep::open();
+    frmRep* w = Forms::existing<frmRep>();
+    ASSERT_TRUE(w);
+    w->model->setBlockRows(16);
+    w->cmd2_Click();
+    waitForSums(*w->model);
+    ASSERT_EQ(w->Rows(), kRows + 4);
+    ExportCatcher saved;
+    w->Command9_Click();
+    ASSERT_EQ(saved.opened.size(), 1);
+    const auto book = XlsxProbe::read(saved.opened.first());
+    ASSERT_TRUE(book);
+    int differ = 0;
+    for (int r = 1; r < w->Rows() - 1; ++r)
+        for (int c = 0; c < kColumns; ++c) {
+            const auto day = book->date(r, c);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+            if (got != w->TextMatrix(r, c) && ++differ < 5)
+                ADD_FAILURE() << r << "," << c << ": " << got.toStdString();
+        }
+    EXPECT_EQ(differ, 0);
+    frmRep::today = [] { return QDate::currentDate(); };
+}
+
+QUILLET_ENGINES(RegisterJump);
