@@ -4,7 +4,7 @@
 
 #include "RegisterFixture.h"
 #include "XlsxProbe.h"
-#include "app/Forms.h"
+#include "kit/Forms.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
 #include "register/RegisterViews.h"
