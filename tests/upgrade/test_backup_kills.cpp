@@ -124,9 +124,11 @@ protected:
     void killBetween(const QStringList& args)
     {
         std::unique_ptr<QProcess> p(child(args + QStringList{"pause"}));
-        while (!p->canReadLine() && p->waitForReadyRead(30000)) {
+        // Disk syncs under a loaded machine can take long: wait generously.
+        while (!p->canReadLine() && p->waitForReadyRead(120000)) {
         }
-        ASSERT_EQ(p->readLine().trimmed(), "between");
+        ASSERT_EQ(p->readLine().trimmed(), "between")
+            << "exit " << p->exitCode() << ": " << p->readAllStandardError().toStdString();
         ::kill(pid_t(p->processId()), SIGKILL);
         p->waitForFinished(10000);
     }

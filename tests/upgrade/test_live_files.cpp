@@ -19,23 +19,29 @@
 namespace {
 
 // The POSIX locks this process holds on the file (by its inode), as
-// /proc/locks lists them.
+// /proc/locks lists them: sorted, each once. The kernel hands the list out
+// in chunks, so while other processes take and release locks one read may
+// repeat or skip a line; a lock is held when any of a few reads shows it.
 QStringList locksOn(const QString& file)
 {
     struct stat st {};
     if (::stat(QFile::encodeName(file).constData(), &st) != 0)
         return {};
-    QFile f("/proc/locks");
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
     const QString pid = QString::number(::getpid());
     const QString inode = ":" + QString::number(st.st_ino);
     QStringList out;
-    for (const QString& line : QString::fromLatin1(f.readAll()).split('\n')) {
-        const QStringList parts = line.simplified().split(' ');
-        if (parts.size() >= 8 && parts[1] == "POSIX" && parts[4] == pid && parts[5].endsWith(inode))
-            out << parts.mid(3).join(' ');
+    for (int read = 0; read < 3; ++read) {
+        QFile f("/proc/locks");
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            return {};
+        for (const QString& line : QString::fromLatin1(f.readAll()).split('\n')) {
+            const QStringList parts = line.simplified().split(' ');
+            if (parts.size() >= 8 && parts[1] == "POSIX" && parts[4] == pid && parts[5].endsWith(inode))
+                out << parts.mid(3).join(' ');
+        }
     }
+    out.sort();
+    out.removeDuplicates();
     return out;
 }
 
@@ -114,7 +120,8 @@ TEST_F(LiveFileEntries, EveryEntryPointRefusesTheLiveFilesBeforeOpeningThem)
             QStringList locks;
             for (const QString& f : watched)
                 locks << locksOn(f);
-            EXPECT_EQ(locks, locksBefore) << "the locks of the live connections stay";
+            EXPECT_EQ(locks.join(" | ").toStdString(), locksBefore.join(" | ").toStdString())
+                << "the locks of the live connections stay";
         }
     }
     EXPECT_EQ(bytes(main + "-wal"), walBefore);
