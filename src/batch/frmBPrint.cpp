@@ -23,6 +23,7 @@
 
 #include "kit/FaceLink.h"
 #include "kit/FormEvents.h"
+#include "kit/ListGrid.h"
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
 #include "kit/ShellLink.h"
@@ -173,13 +174,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     FG = new QTableView(this);
     FG->setObjectName(QStringLiteral("FG"));
     FG->setModel(model);
-    FG->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    FG->setSelectionBehavior(QAbstractItemView::SelectRows);
-    FG->setSelectionMode(QAbstractItemView::SingleSelection);
-    FG->verticalHeader()->hide();
-    QPalette white = FG->palette();
-    white.setColor(QPalette::Base, Qt::white);  // the grid's empty area
-    FG->setPalette(white);
+    ListGrid::prepare(FG);
     FG->installEventFilter(this);
     place(FG, 90, kGridTop, 11295, kGridBottom - kGridTop);
     // The rows' sum stands under the amount column.

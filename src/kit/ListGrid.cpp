@@ -8,7 +8,7 @@
 
 namespace ListGrid {
 
-void prepare(QTableWidget* grid)
+void prepare(QTableView* grid)
 {
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -8,12 +8,14 @@
 #include <QString>
 #include <QStringList>
 
+class QTableView;
 class QTableWidget;
 
 namespace ListGrid {
 
-// Row selection, no editing, no row header, a white empty area.
-void prepare(QTableWidget* grid);
+// Row selection, no editing, no row header, a white empty area (the batch
+// grid too).
+void prepare(QTableView* grid);
 
 // Empties grid and gives it one column per width (twips; 0 or less: as
 // wide as its caption), the captions of format ("|" between columns, an
