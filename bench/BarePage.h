@@ -7,14 +7,26 @@
 #include <QList>
 #include <QPageSize>
 #include <QPainter>
-#include <QPair>
 #include <QPrinter>
 #include <QRectF>
 #include <QString>
 
 namespace BenchPage {
 
-using Texts = QList<QPair<QRectF, QString>>;  // twips box, text
+// A text and its twips box; the font in twips, as the page is scaled.
+struct Text {
+    QRectF box;
+    QString text;
+    QFont font = plainFont();
+
+    static QFont plainFont()
+    {
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(240);
+        return font;
+    }
+};
+using Texts = QList<Text>;
 
 inline void printBare(const QString& file, const Texts& texts)
 {
@@ -27,12 +39,11 @@ inline void printBare(const QString& file, const Texts& texts)
     QPainter painter(&printer);
     const double scale = printer.resolution() / 1440.0;
     painter.scale(scale, scale);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(240);
-    painter.setFont(font);
     const QPointF off(16840 - 11520, (11900 - 5040) / 2.0 - 100);
-    for (const auto& [box, text] : texts)
-        painter.drawText(box.translated(off), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, text);
+    for (const Text& t : texts) {
+        painter.setFont(t.font);
+        painter.drawText(t.box.translated(off), Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, t.text);
+    }
 }
 
 }  // namespace BenchPage

@@ -3,7 +3,7 @@
 // try): the batch window's run and the manual batch window's run (each tick
 // called directly, "Add to Report" ticked, printed to PDF, the event loop
 // turned between ticks), against a bare QPainter page per cheque drawn in the
-// same process. The face's account is one of the register's four, and the
+// same process: the texts the cheque prints, in its fonts, into its folder. The face's account is one of the register's four, and the
 // batch's cheque dates fall on the register's busiest days, so every running
 // total, number and recording the face does per cheque meets the register's
 // full size. Also the face's running total per change of the amount box, the
@@ -35,6 +35,8 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
+#include "print/ChequeDrawing.h"
+#include "print/PrintForm.h"
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
@@ -139,17 +141,30 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gBatchPrint = gAddToReport = false;
         MainMod::closeAll();
+        // Removed when the program ends: the file system makes each new file
+        // slower for a while after many were removed, which would weigh on
+        // the next register's runs alone.
+        dir.setAutoRemove(false);
+        leftFolders().append(dir.path());
+    }
+    static QStringList& leftFolders()
+    {
+        static QStringList folders;
+        return folders;
     }
     bool ready() const { return face && face->MBankauto == account && account > 0; }
 
-    // One payee, a cheque each day of the last kBatch days of the register.
+    // One payee, a cheque each day of the last kBatch days of the register,
+    // on the next leaves of the book: no run meets a number another took.
     static Batch::Rows rows(int count)
     {
+        static int nextLeaf = 1;
         Batch::Generate g;
         g.payee = "Northwind Traders Limited";
         g.total = QString::number(1250.0 * count, 'f', 2);
         g.count = QString::number(count);
-        g.start = "000001";
+        g.start = QStringLiteral("%1").arg(nextLeaf, 6, 10, QLatin1Char('0'));
+        nextLeaf += count;
         g.reference = "INV-2024";
         g.bank = kAccount;
         g.firstDate = kToday;
@@ -267,19 +282,45 @@ void BM_RunningTotal(benchmark::State& state)
     }
 }
 
-// The same cheque's texts at their places on a landscape page, one job each.
+// The texts a run's cheque puts on paper, with their boxes and fonts: the
+// face filled with the batch's first row, taken as the print takes it.
+BenchPage::Texts printedTexts(frmMain* face)
+{
+    const Batch::Row row = Register::rows(1).constFirst();
+    face->Combo1->setEditText(row[Batch::Payee]);
+    face->dt->setDate(Runtime::toDate(row[Batch::ChequeDate]));
+    face->Text1->setText(row[Batch::Amount]);
+    face->Text3->setPlainText(row[Batch::Ref]);
+    face->Command1_Click();
+    face->changeAlign();
+    BenchPage::Texts texts;
+    const auto form = PrintEngine::printFormItems(PrintEngine::previewItems(face->faceSnapshot()), nullptr);
+    for (const PrintEngine::ChequeItem& item : form.value_or(PrintEngine::ChequeItems())) {
+        if (item.kind == PrintEngine::ChequeItem::Kind::Text && item.field.visible && !item.field.text.isEmpty())
+            texts << BenchPage::Text{QRectF(item.field.rect), item.field.text, PrintEngine::twipsFont(item.field)};
+    }
+    face->clr1();
+    return texts;
+}
+
+// The same cheque's texts at their places on a landscape page, in the fonts
+// the cheque prints them in, one job each.
 void BM_BareQPainter(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const BenchPage::Texts texts{{{1500, 1350, 6000, 300}, "Northwind Traders Limited"},
-                                 {{1800, 1950, 7200, 300}, "One Thousand Two Hundred Fifty Only"},
-                                 {{8700, 2400, 2100, 300}, "#1,250.00"},
-                                 {{8400, 600, 1800, 300}, "15-03-2024"},
-                                 {{1200, 3300, 2400, 300}, "INV-2024"}};
+    // Into the cheques' own folder, where a file made costs what the run's
+    // do; kept there, as the run's are, since the file system makes a file
+    // slower for a while after others were removed.
+    Register& reg = g_register ? *g_register : registerOf(0);
+    const QDir dir(reg.dir.path());
+    const BenchPage::Texts texts = printedTexts(reg.face);
+    if (texts.size() < 4) {
+        state.SkipWithError("the cheque printed too few texts");
+        return;
+    }
     for (auto _ : state) {
         const Cost cost = perUnit(kBatch, [&] {
             for (int i = 0; i < kBatch; ++i)
-                BenchPage::printBare(QDir(dir.path()).filePath(QStringLiteral("bare-%1.pdf").arg(i)), texts);
+                BenchPage::printBare(dir.filePath(QStringLiteral("bare-%1-%2.pdf").arg(reg.size).arg(i)), texts);
         });
         // Before and after the runs: the mean of the two.
         Cost& bare = g_ms[{"bare", 0}];
@@ -305,6 +346,8 @@ int main(int argc, char** argv)
     BenchApp app(argc, argv);
     app.run();
     g_register.reset();
+    for (const QString& folder : Register::leftFolders())
+        QDir(folder).removeRecursively();
     const Cost bare = g_ms[{"bare", 0}];
     std::printf("\nper cheque, waited / processor: bare QPainter page %.2f / %.2f ms\n", bare.wall, bare.cpu);
     for (const char* what : {"batch", "manual"}) {

@@ -86,7 +86,7 @@ void BM_BareQPainter(benchmark::State& state)
     const QString date = face.chequeDate.toString(QStringLiteral("dd-MM-yyyy"));
     BenchPage::Texts texts;
     for (const FaceField* f : {&face.payee, &face.words1, &face.words2, &face.figures, &face.date})
-        texts << qMakePair(QRectF(f->rect), f == &face.date ? date : f->text);
+        texts << BenchPage::Text{QRectF(f->rect), f == &face.date ? date : f->text};
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCheques; ++i)

@@ -78,15 +78,21 @@ QVariant ChequeLayout::layoutKey(const QSqlDatabase& db, int accKey)
     return rs.isEmpty() ? QVariant() : rs.value(0);
 }
 
-ChequeLayout ChequeLayout::read(const QSqlDatabase& db, int accKey)
+ChequeLayout ChequeLayout::readSettings(const QSqlDatabase& db, int accKey)
 {
     ChequeLayout c;
     c.m_accKey = accKey;
-    c.m_layout = rowValues(accountRow(db, kLayoutTable, accKey));
     const Db::Snapshot s = accountRow(db, kSettingsTable, accKey);
     c.m_settings = rowValues(s);
     for (int i = 0; i < s.columnCount(); ++i)
         c.m_settingNames << s.columnName(i);
+    return c;
+}
+
+ChequeLayout ChequeLayout::read(const QSqlDatabase& db, int accKey)
+{
+    ChequeLayout c = readSettings(db, accKey);
+    c.m_layout = rowValues(accountRow(db, kLayoutTable, accKey));
     if (c.hasLayout())
         c.m_accKey = c.m_layout.value(LayoutCol::AccAutokey).toInt();
     c.m_line2 = line2Of(c.m_accKey);

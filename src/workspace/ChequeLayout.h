@@ -46,6 +46,9 @@ public:
     // Reads the design of account accKey, which must belong to the login's
     // company (gCompKey); rows of other companies' accounts are not read.
     static ChequeLayout read(const QSqlDatabase& db, int accKey);
+    // The account's options alone (no layout), for the Words action, which
+    // reads them again for every cheque.
+    static ChequeLayout readSettings(const QSqlDatabase& db, int accKey);
     // The key of the account's layout row; invalid when it has none or the
     // account is not the login company's.
     static QVariant layoutKey(const QSqlDatabase& db, int accKey);

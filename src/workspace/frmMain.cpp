@@ -476,7 +476,7 @@ void frmMain::getBankDet(int bankInt)
 void frmMain::getFontData()
 {
     const int key = Label6->text().isEmpty() ? 0 : MBankauto;
-    const ChequeLayout lay = ChequeLayout::read(Db::main(), key);
+    const ChequeLayout lay = ChequeLayout::readSettings(Db::main(), key);
     auto text = [&](const char* name) { return lay.settingText(QString::fromLatin1(name)); };
 
     const auto family = text("font");

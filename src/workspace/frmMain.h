@@ -31,6 +31,7 @@
 #include <QVector>
 #include <QWidget>
 #include <optional>
+#include <utility>
 
 #include "data/WrapText.h"
 #include "kit/ChequeFace.h"
@@ -285,6 +286,24 @@ public:
     // The balance before the cheque's day, kept between changes of the amount.
     RunningTotal::KeptBalance keptBalance;
     void getgrossTotal();  // total of the day into Label8
+    // Words and a driven print change the amount box several times in one
+    // step: the running total is read once, after the last change.
+    class OneTotal {
+    public:
+        explicit OneTotal(frmMain& face) : m_face(face) { ++face.totalHeld; }
+        ~OneTotal()
+        {
+            if (--m_face.totalHeld == 0 && std::exchange(m_face.totalPending, false))
+                m_face.Text1_Change();
+        }
+        OneTotal(const OneTotal&) = delete;
+        OneTotal& operator=(const OneTotal&) = delete;
+
+    private:
+        frmMain& m_face;
+    };
+    int totalHeld = 0;
+    bool totalPending = false;
     void getPpos(const QString& figures);  // right-aligned figures and lineSep
     void changeAlign();  // print alignment of the payee and of Arabic words
     // Places "&Words" and "&Save" 550 twips above the face's bottom edge.

@@ -366,6 +366,10 @@ void frmMain::Text1_KeyPress(int KeyAscii)
 
 void frmMain::Text1_Change()
 {
+    if (totalHeld > 0) {
+        totalPending = true;
+        return;
+    }
     if (gShowBalance)
         getgross();
     else
@@ -476,6 +480,7 @@ void frmMain::GetNewNo()
 
 void frmMain::Command1_Click()
 {
+    const OneTotal once(*this);
     gWords.clear();
     if (Text1->text().isEmpty() || Text1->text() == QLatin1String("0.00")) {
         Text1->clear();

@@ -132,13 +132,16 @@ bool frmMain::refusedInDesign()
 
 bool frmMain::printDriven(const DrivenCheque& cheque)
 {
-    Combo1->setEditText(cheque.payee);
-    dt->setDate(cheque.date);
-    Text1->setText(cheque.amount);
-    Text3->setPlainText(cheque.reference);
-    if (cheque.cno)
-        setChequeNo(*cheque.cno);
-    Command1_Click();
+    {
+        const OneTotal once(*this);
+        Combo1->setEditText(cheque.payee);
+        dt->setDate(cheque.date);
+        Text1->setText(cheque.amount);
+        Text3->setPlainText(cheque.reference);
+        if (cheque.cno)
+            setChequeNo(*cheque.cno);
+        Command1_Click();
+    }
     if (cheque.needsWords && gWords.isEmpty())
         return false;
     return Command2_Click(PrintHandoff::Origin::Driver);

@@ -236,6 +236,10 @@ TEST_P(Entry, RunningTotalOfTheDayOrBalanceFollowsTheAmount)
     QTest::mouseClick(f.Command1, Qt::LeftButton);
     ASSERT_EQ(f.Text1->text(), "#1,234.50");
     EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 1534.50");
+    // Words rewrites the amount box: the label follows, read after the last rewrite.
+    f.dt->setDate(kToday.addDays(5));
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 06-03-2024 1234.50");
 
     // Without rows on the day: the amount alone.
     f.dt->setDate(kToday.addDays(5));
