@@ -75,6 +75,10 @@ inline void fillRegister(QSqlDatabase db, int cheques, const QDate& today, int p
     }
     tx.commit();
     QSqlQuery(db).exec(QStringLiteral("ANALYZE"));
+    // Into the database file and onto the disk now: the first checkpoint of
+    // a timed run would otherwise write out the whole fill.
+    if (db.driverName() == QLatin1String("QSQLITE"))
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
 
 }  // namespace BenchData

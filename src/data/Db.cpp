@@ -109,6 +109,47 @@ bool markLost(const QString& connectionName, std::optional<bool> lost)
 
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
 
+// A "*" that stands for every column ("SELECT *", "t.*", ", *"), as against
+// a product or COUNT(*). Quoted text is passed over.
+bool selectsEveryColumn(const QString& sql)
+{
+    QChar closing;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!closing.isNull()) {
+            if (c == closing)
+                closing = QChar();
+            continue;
+        }
+        if (c == u'\'' || c == u'"' || c == u'`') {
+            closing = c;
+            continue;
+        }
+        if (c == u'[') {
+            closing = u']';
+            continue;
+        }
+        if (c != u'*')
+            continue;
+        qsizetype j = i - 1;
+        while (j >= 0 && sql.at(j).isSpace())
+            --j;
+        if (j < 0 || sql.at(j) == u'.' || sql.at(j) == u',')
+            return true;
+        if (!sql.at(j).isLetter())
+            continue;  // "(", ")" or a digit before it: COUNT(*) or a product
+        qsizetype k = j;
+        while (k >= 0 && (sql.at(k).isLetterOrNumber() || sql.at(k) == u'_'))
+            --k;
+        const QStringView word = QStringView(sql).mid(k + 1, j - k);
+        for (const char16_t* keyword : {u"SELECT", u"DISTINCT", u"ALL", u"RETURNING"}) {
+            if (word.compare(QStringView(keyword), Qt::CaseInsensitive) == 0)
+                return true;
+        }
+    }
+    return false;
+}
+
 // Every failed statement comes here, whichever way it ran (a single
 // statement, a batch row, a row of a streamed read, a commit). The driver
 // closes a server connection it finds lost, sometimes only after the
@@ -188,10 +229,10 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
             ran = q->exec(sql);
         } else {
             // Qt's SQLite driver sizes a statement's row once, when it is
-            // prepared; "*" would take in columns added since (by this program
-            // or another one) and overrun it. The server refuses such a
-            // statement instead (see 0A000 below).
-            if (cached && !isPostgres(db) && sql.contains(QLatin1Char('*')))
+            // prepared; "*" for every column would take in columns added since
+            // (by this program or another one) and overrun it. The server
+            // refuses such a statement instead (see 0A000 below).
+            if (cached && !isPostgres(db) && selectsEveryColumn(sql))
                 cached = false;
             if (cached)
                 q = c->statements.value(sql);

@@ -110,6 +110,35 @@ TEST_P(DbLayer, AKeptStatementFollowsATableThatChangedShape)
     EXPECT_EQ(s.text("partyname"), "p00001");
 }
 
+// A statement is kept for its next run, except one that reads every column
+// with "*" on SQLite; a product or COUNT(*) is kept like any other.
+TEST_P(DbLayer, OnlyAStatementOfEveryColumnIsPreparedAfresh)
+{
+    addPayees(2);
+    const struct {
+        const char* sql;
+        bool kept;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM tblPartyName WHERE compAutokey = ?", true},
+        {"SELECT partyAutokey * 2 FROM tblPartyName WHERE partyAutokey = ?", true},
+        {"SELECT partyAutokey*2, '*', ' SELECT *' FROM tblPartyName WHERE partyAutokey = ?", true},
+        {"SELECT * FROM tblPartyName WHERE partyAutokey = ?", false},
+        {"select distinct * FROM tblPartyName WHERE partyAutokey = ?", false},
+        {"SELECT p.* FROM tblPartyName p WHERE p.partyAutokey = ?", false},
+        {"SELECT partyname, * FROM tblPartyName WHERE partyAutokey = ?", false},
+        {"SELECT 1 WHERE EXISTS (SELECT\n* FROM tblPartyName WHERE partyAutokey = ?)", false},
+    };
+    for (const auto& c : cases) {
+        const int before = Db::cachedStatements(Db::main());
+        for (int i = 0; i < 2; ++i) {
+            const Db::Snapshot s = Db::Snapshot::open(Db::main(), QString::fromLatin1(c.sql), {1});
+            ASSERT_TRUE(s.ok()) << c.sql << ": " << s.error().toStdString();
+            EXPECT_EQ(s.count(), 1) << c.sql;
+        }
+        EXPECT_EQ(Db::cachedStatements(Db::main()) - before, c.kept || pg() ? 1 : 0) << c.sql;
+    }
+}
+
 TEST_P(DbLayer, AStreamedReadSeesEveryRowOnceInOrder)
 {
     constexpr int kRows = 10000;
