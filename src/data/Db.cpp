@@ -110,15 +110,29 @@ bool markLost(const QString& connectionName, std::optional<bool> lost)
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
 
 // A "*" that stands for every column ("SELECT *", "t.*", ", *"), as against
-// a product or COUNT(*). Quoted text is passed over.
-bool selectsEveryColumn(const QString& sql)
+// a product or COUNT(*). Quoted text and comments are passed over.
+bool selectsEveryColumn(QString sql)
 {
+    if (!sql.contains(u'*'))
+        return false;
     QChar closing;
     for (qsizetype i = 0; i < sql.size(); ++i) {
         const QChar c = sql.at(i);
         if (!closing.isNull()) {
             if (c == closing)
                 closing = QChar();
+            continue;
+        }
+        const QChar next = i + 1 < sql.size() ? sql.at(i + 1) : QChar();
+        if ((c == u'/' && next == u'*') || (c == u'-' && next == u'-')) {
+            // Blanked, so that the word before a "*" is never read inside one.
+            qsizetype stop = c == u'/' ? sql.indexOf(QStringLiteral("*/"), i + 2) : sql.indexOf(u'\n', i + 2);
+            if (stop < 0)
+                stop = sql.size();
+            else if (c == u'/')
+                stop += 2;
+            sql.replace(i, stop - i, QString(stop - i, u' '));
+            i = stop - 1;
             continue;
         }
         if (c == u'\'' || c == u'"' || c == u'`') {

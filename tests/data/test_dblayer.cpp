@@ -127,6 +127,8 @@ TEST_P(DbLayer, OnlyAStatementOfEveryColumnIsPreparedAfresh)
         {"SELECT p.* FROM tblPartyName p WHERE p.partyAutokey = ?", false},
         {"SELECT partyname, * FROM tblPartyName WHERE partyAutokey = ?", false},
         {"SELECT 1 WHERE EXISTS (SELECT\n* FROM tblPartyName WHERE partyAutokey = ?)", false},
+        {"SELECT /* the row */ * FROM tblPartyName WHERE partyAutokey = ?", false},
+        {"SELECT partyname -- not *\n FROM tblPartyName WHERE partyAutokey = ?", true},
     };
     for (const auto& c : cases) {
         const int before = Db::cachedStatements(Db::main());
