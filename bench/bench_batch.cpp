@@ -3,10 +3,10 @@
 // try): the batch window's run and the manual batch window's run (each tick
 // called directly, "Add to Report" ticked, printed to PDF, the event loop
 // turned between ticks), against a bare QPainter page per cheque drawn in the
-// same process: the texts the cheque prints, in its fonts, into its folder. The face's account is one of the register's four, and the
-// batch's cheque dates fall on the register's busiest days, so every running
-// total, number and recording the face does per cheque meets the register's
-// full size. Also the face's running total per change of the amount box, the
+// same process: the texts the cheque prints, in its fonts, into its folder.
+// The face's account is one of the register's four, and the batch's cheque
+// dates fall on the register's busiest days, so every running total, number
+// and recording the face does per cheque meets the register's full size. Also the face's running total per change of the amount box, the
 // day's total and the balance. Prints each per-cheque time and the ratios.
 
 #include <benchmark/benchmark.h>
@@ -35,6 +35,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
+#include "data/NumberedCheque.h"
 #include "print/ChequeDrawing.h"
 #include "print/PrintForm.h"
 #include "print/frmPrev.h"
@@ -163,7 +164,7 @@ public:
         g.payee = "Northwind Traders Limited";
         g.total = QString::number(1250.0 * count, 'f', 2);
         g.count = QString::number(count);
-        g.start = QStringLiteral("%1").arg(nextLeaf, 6, 10, QLatin1Char('0'));
+        g.start = NumberedCheque::sixDigits(nextLeaf);
         nextLeaf += count;
         g.reference = "INV-2024";
         g.bank = kAccount;
@@ -193,13 +194,19 @@ Register& registerOf(int cheques)
     return *g_register;
 }
 
+// A batch row as the runs put it on the face.
+ChequeFace::DrivenCheque driven(const Batch::Row& r)
+{
+    return {r[Batch::Payee], Runtime::toDate(r[Batch::ChequeDate]), r[Batch::Amount], r[Batch::Ref], r[Batch::Cno],
+            true};
+}
+
 void warmUp(Register& reg)
 {
     gBatchPrint = gAddToReport = true;
     const Batch::Rows rows = Register::rows(kWarmUp);
     for (const Batch::Row& r : rows) {
-        reg.face->printDriven({r[Batch::Payee], Runtime::toDate(r[Batch::ChequeDate]), r[Batch::Amount],
-                               r[Batch::Ref], r[Batch::Cno], true});
+        reg.face->printDriven(driven(r));
         betweenTicks();
     }
     gBatchPrint = gAddToReport = false;
@@ -286,14 +293,10 @@ void BM_RunningTotal(benchmark::State& state)
 // face filled with the batch's first row, taken as the print takes it.
 BenchPage::Texts printedTexts(frmMain* face)
 {
-    const Batch::Row row = Register::rows(1).constFirst();
-    face->Combo1->setEditText(row[Batch::Payee]);
-    face->dt->setDate(Runtime::toDate(row[Batch::ChequeDate]));
-    face->Text1->setText(row[Batch::Amount]);
-    face->Text3->setPlainText(row[Batch::Ref]);
-    face->Command1_Click();
-    face->changeAlign();
     BenchPage::Texts texts;
+    if (!face->fillDriven(driven(Register::rows(1).constFirst())))
+        return texts;
+    face->changeAlign();
     const auto form = PrintEngine::printFormItems(PrintEngine::previewItems(face->faceSnapshot()), nullptr);
     for (const PrintEngine::ChequeItem& item : form.value_or(PrintEngine::ChequeItems())) {
         if (item.kind == PrintEngine::ChequeItem::Kind::Text && item.field.visible && !item.field.text.isEmpty())

@@ -1,5 +1,7 @@
 #include "kit/FaceLink.h"
 
+#include "kit/Hook.h"
+
 namespace FaceLink {
 namespace {
 Hooks& hooks()
@@ -12,28 +14,12 @@ Hooks& hooks()
 void install(Hooks h) { hooks() = std::move(h); }
 void uninstall() { hooks() = Hooks(); }
 
-int accountKey() { return hooks().accountKey ? hooks().accountKey() : 0; }
-QString accountName() { return hooks().accountName ? hooks().accountName() : QString(); }
-void refreshAccountMenu()
-{
-    if (hooks().refreshAccountMenu)
-        hooks().refreshAccountMenu();
-}
-void reloadAccount()
-{
-    if (hooks().reloadAccount)
-        hooks().reloadAccount();
-}
-void selectAccount(const QString& name)
-{
-    if (hooks().selectAccount)
-        hooks().selectAccount(name);
-}
-bool inDesignMode() { return hooks().inDesignMode ? hooks().inDesignMode() : false; }
-void refreshPayees()
-{
-    if (hooks().refreshPayees)
-        hooks().refreshPayees();
-}
+int accountKey() { return Hook::run(hooks().accountKey); }
+QString accountName() { return Hook::run(hooks().accountName); }
+void refreshAccountMenu() { Hook::run(hooks().refreshAccountMenu); }
+void reloadAccount() { Hook::run(hooks().reloadAccount); }
+void selectAccount(const QString& name) { Hook::run(hooks().selectAccount, name); }
+bool inDesignMode() { return Hook::run(hooks().inDesignMode); }
+void refreshPayees() { Hook::run(hooks().refreshPayees); }
 
 }  // namespace FaceLink

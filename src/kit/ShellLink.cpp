@@ -1,5 +1,7 @@
 #include "kit/ShellLink.h"
 
+#include "kit/Hook.h"
+
 namespace ShellLink {
 namespace {
 Hooks& hooks()
@@ -11,18 +13,10 @@ Hooks& hooks()
 
 void install(Hooks h) { hooks() = std::move(h); }
 
-QWidget* iconBar() { return hooks().iconBar ? hooks().iconBar() : nullptr; }
-QRect iconArea() { return hooks().iconArea ? hooks().iconArea() : QRect(); }
-bool unloadIconBar() { return hooks().unloadIconBar ? hooks().unloadIconBar() : false; }
-void endProgram()
-{
-    if (hooks().endProgram)
-        hooks().endProgram();
-}
-void rememberPassword(const QString& password)
-{
-    if (hooks().rememberPassword)
-        hooks().rememberPassword(password);
-}
+QWidget* iconBar() { return Hook::run(hooks().iconBar); }
+QRect iconArea() { return Hook::run(hooks().iconArea); }
+bool unloadIconBar() { return Hook::run(hooks().unloadIconBar); }
+void endProgram() { Hook::run(hooks().endProgram); }
+void rememberPassword(const QString& password) { Hook::run(hooks().rememberPassword, password); }
 
 }  // namespace ShellLink

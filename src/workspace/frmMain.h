@@ -476,6 +476,9 @@ public:
     // window; the switches and the account are the driver's to set first.
     // True when the cheque was printed.
     bool printDriven(const DrivenCheque& cheque) override;
+    // Its first half: the face filled and "&Words" run; false when the
+    // cheque needs words and got none.
+    bool fillDriven(const DrivenCheque& cheque);
     QString faceAccountName() const override { return Label6->text(); }
     QStringList payeeNames() const override;
     void clearSecurityCheque() override { chSec->setChecked(false); }

@@ -130,19 +130,20 @@ bool frmMain::refusedInDesign()
     return true;
 }
 
+bool frmMain::fillDriven(const DrivenCheque& cheque)
+{
+    const OneTotal once(*this);
+    Combo1->setEditText(cheque.payee);
+    dt->setDate(cheque.date);
+    Text1->setText(cheque.amount);
+    Text3->setPlainText(cheque.reference);
+    if (cheque.cno)
+        setChequeNo(*cheque.cno);
+    Command1_Click();
+    return !(cheque.needsWords && gWords.isEmpty());
+}
+
 bool frmMain::printDriven(const DrivenCheque& cheque)
 {
-    {
-        const OneTotal once(*this);
-        Combo1->setEditText(cheque.payee);
-        dt->setDate(cheque.date);
-        Text1->setText(cheque.amount);
-        Text3->setPlainText(cheque.reference);
-        if (cheque.cno)
-            setChequeNo(*cheque.cno);
-        Command1_Click();
-    }
-    if (cheque.needsWords && gWords.isEmpty())
-        return false;
-    return Command2_Click(PrintHandoff::Origin::Driver);
+    return fillDriven(cheque) && Command2_Click(PrintHandoff::Origin::Driver);
 }

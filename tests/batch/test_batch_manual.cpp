@@ -89,6 +89,15 @@ protected:
         DialogSeam::queueButton(answer);
         QTest::mouseClick(b, Qt::LeftButton);
     }
+    // A run of three rows started, its first cheque printed.
+    void startRunOfThree(frmManual& w)
+    {
+        chooseBatch(w, {"Zed", "Amy", "Bo"});
+        fill(w, "300");
+        press(w.Command1, QMessageBox::Yes);
+        w.Timer1_Timer();
+        ASSERT_EQ(jobs().size(), 1);
+    }
 };
 
 TEST_P(ManualWindow, TheMenuOpensItModelessBesideTheFaceAndAFreshGridFailsTheRowCheck)
@@ -359,11 +368,7 @@ TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
 TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
 {
     frmManual& w = manual();
-    chooseBatch(w, {"Zed", "Amy", "Bo"});
-    fill(w, "300");
-    press(w.Command1, QMessageBox::Yes);
-    w.Timer1_Timer();
-    ASSERT_EQ(jobs().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(startRunOfThree(w));
     usePrinter(QDir(out.path()).filePath("missing/folder/cheque.pdf"));
     DialogSeam::clear();
     w.Timer1_Timer();
@@ -380,11 +385,7 @@ TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
 TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
 {
     frmManual& w = manual();
-    chooseBatch(w, {"Zed", "Amy", "Bo"});
-    fill(w, "300");
-    press(w.Command1, QMessageBox::Yes);
-    w.Timer1_Timer();
-    ASSERT_EQ(jobs().size(), 1);
+    ASSERT_NO_FATAL_FAILURE(startRunOfThree(w));
     QTest::keyClick(&w, Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w.run->running());

@@ -284,8 +284,7 @@ class ServerRestartStore : public BatchStoreTest {};
 
 TEST_P(ServerRestartStore, AStoreCutByARestartKeepsNothingAndTheNextActionsWork)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     Rows many;
     for (int i = 0; i < 100000; ++i)

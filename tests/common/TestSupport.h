@@ -69,6 +69,10 @@ int unusedPort();
 // restart". False when there is no such command or the action failed.
 bool pgCtl(const QString& action);
 bool canControlPg();
+// Skips a test that stops and starts the test server where it may not.
+#define QUILLET_NEEDS_PG_CONTROL()         \
+    if (!TestSupport::canControlPg())       \
+    GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)"
 // Starts the test server again when it goes out of scope, whatever happened
 // to the test that stopped it.
 struct PgKeptUp {

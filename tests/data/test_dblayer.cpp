@@ -383,8 +383,7 @@ TEST(FirstStartChild, ConnectsAndLogsIn)
 // alone (see tests/CMakeLists.txt): it takes the shared server away.
 TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     TestSupport::TempHome home;
     QString error;
@@ -479,8 +478,7 @@ TEST(ServerRestart, TheNextActionReconnectsOnceThenReportsAndNothingIsLost)
 // Runs alone, as the test above.
 TEST(ServerRestart, ABatchOrAStreamCutByARestartFailsAndTheNextActionsWork)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     TestSupport::TempHome home;
     QString error;

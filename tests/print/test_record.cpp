@@ -300,8 +300,7 @@ class ServerRestartRecord : public RecordTest {};
 
 TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsReported)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     // The connection dialog that a failure opens reads the server from here.
     home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(gSqlHost, gSqlDb, gSqlUser).toUtf8());

@@ -408,8 +408,7 @@ class ServerRestartHandoff : public HandoffTest {};
 
 TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrintsRecord)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     const int acc = account("HSB-001");
     addCheque(acc, 45, 10);

@@ -207,8 +207,7 @@ class ServerRestartSave : public EntryFace {};
 
 TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
 {
-    if (!TestSupport::canControlPg())
-        GTEST_SKIP() << "no control of the test server (QUILLET_TEST_PG_CTL unset)";
+    QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     account("ACC-1");
     frmMain& f = open();
