@@ -585,7 +585,21 @@ void thousandthsFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         return;
     }
     const int decimals = sqlite3_value_int(argv[1]) == 3 ? 3 : 2;
-    const auto v = Runtime::roundedAmount(sqlite3_value_double(argv[0]), decimals);
+    double value = sqlite3_value_double(argv[0]);
+    const int type = sqlite3_value_type(argv[0]);
+    if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+        // A text the column kept (an older database's "12.5abc") is read as
+        // its row reads it, whole: a text that is no number counts nothing,
+        // never its leading digits.
+        const auto* text = static_cast<const char*>(sqlite3_value_blob(argv[0]));
+        bool ok = false;
+        value = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toDouble(&ok);
+        if (!ok) {
+            sqlite3_result_null(ctx);
+            return;
+        }
+    }
+    const auto v = Runtime::roundedAmount(value, decimals);
     if (!v) {
         // No amount (infinite, out of range): counts nothing, as its row shows.
         sqlite3_result_null(ctx);

@@ -152,8 +152,8 @@ QString dateText(const QSqlDatabase& db, const QString& column);
 // rounds it (Runtime::roundedAmount), in thousandths; decimalsSql is an
 // expression giving 2 or 3. Exact on either engine (integers on SQLite,
 // numeric on the server), so its SUM equals the sum of the rows as shown.
-// A stored value that is no amount (NaN, infinite, beyond a currency number)
-// gives null.
+// A stored value that is no amount (NaN, infinite, beyond a currency number,
+// a text that is no number) gives null, as its row shows nothing.
 QString thousandths(const QSqlDatabase& db, const QString& column, const QString& decimalsSql);
 // Adds the program's SQL functions to an SQLite connection (the rounding
 // above); a server connection needs none.

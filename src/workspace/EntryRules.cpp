@@ -24,19 +24,9 @@ qint64 next(int accKey, QString* error)
     return last + 1;
 }
 
-QString afterChange(const QString& text, qint64 fallback)
-{
-    return Runtime::isNumber(text) ? text : QString::number(fallback);
-}
-
 std::optional<bool> inUse(const QSqlDatabase& db, int accKey, int number)
 {
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db, QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? LIMIT 1"),
-        {accKey, number});
-    if (!rs.ok())
-        return std::nullopt;
-    return !rs.isEmpty();
+    return NumberedCheque::taken(db, accKey, number);
 }
 
 }  // namespace ChequeNumbers
@@ -67,21 +57,26 @@ struct Sums {
 // itself, so the index on (AccAutokey, cdate, amt, amtRec) answers it alone
 // and the cost follows the rows summed, never the register's size; a row
 // stored with a time of day still counts on its own day. Each amount is
-// added as a whole count of ten-thousandths, so sums read in parts add up
-// exactly to the sum read whole.
-std::optional<Sums> sums(const QSqlDatabase& db, int accKey, const QDate& from, const QDate& until)
+// added as the register rounds and counts it, in whole thousandths, so sums
+// read in parts add up exactly to the sum read whole.
+std::optional<Sums> sums(const QSqlDatabase& db, int accKey, const QDate& from, const QDate& until, int decimals)
 {
-    static const QString columns = QStringLiteral(
-        "SELECT CAST(sum(CAST(round(amt * 10000) AS BIGINT)) AS BIGINT),"
-        " CAST(sum(CAST(round(amtRec * 10000) AS BIGINT)) AS BIGINT) FROM tblChequeDet WHERE AccAutokey = ?");
-    static const QString inDays = columns + QStringLiteral(" AND cdate >= ? AND cdate < ?");
-    static const QString before = columns + QStringLiteral(" AND cdate < ?");
-    const Db::Snapshot rs = from.isValid() ? Db::Snapshot::open(db, inDays, {accKey, from, until})
-                                           : Db::Snapshot::open(db, before, {accKey, until});
+    const auto total = [&](const char* column) {
+        const QString each = Db::thousandths(db, QLatin1String(column), QStringLiteral("?"));
+        return QStringLiteral("CAST(sum(%1) AS BIGINT)").arg(each);
+    };
+    const QString columns = QStringLiteral("SELECT ") + total("amt") + QStringLiteral(", ") + total("amtRec") +
+                            QStringLiteral(" FROM tblChequeDet WHERE AccAutokey = ?");
+    const int d = decimals == 3 ? 3 : 2;
+    const Db::Snapshot rs =
+        from.isValid() ? Db::Snapshot::open(db, columns + QStringLiteral(" AND cdate >= ? AND cdate < ?"),
+                                            {d, d, accKey, from, until})
+                       : Db::Snapshot::open(db, columns + QStringLiteral(" AND cdate < ?"), {d, d, accKey, until});
     if (!rs.ok() || rs.isEmpty())
         return std::nullopt;
     // An empty sum (no row) counts as 0.
-    return Sums{Currency::fromRaw(rs.value(0).toLongLong()), Currency::fromRaw(rs.value(1).toLongLong())};
+    const auto raw = [&](int c) { return Currency::fromRaw(rs.value(c).toLongLong() * (Currency::Scale / 1000)); };
+    return Sums{raw(0), raw(1)};
 }
 
 Currency plus(Currency a, Currency b) { return Currency::fromRaw(a.raw() + b.raw()); }
@@ -92,34 +87,38 @@ Currency net(const Sums& s) { return minus(s.received, s.issued); }
 
 }  // namespace
 
-std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
+std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                 int decimals)
 {
-    const auto s = sums(db, accKey, date, date.addDays(1));
+    const auto s = sums(db, accKey, date, date.addDays(1), decimals);
     if (!s)
         return std::nullopt;
     return plus(amount, s->issued);
 }
 
-std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
+std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                int decimals)
 {
-    const auto s = sums(db, accKey, QDate(), date.addDays(1));
+    const auto s = sums(db, accKey, QDate(), date.addDays(1), decimals);
     if (!s)
         return std::nullopt;
     return minus(net(*s), amount);
 }
 
-std::optional<Currency> KeptBalance::balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount)
+std::optional<Currency> KeptBalance::balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                             int decimals)
 {
-    if (!m_before || m_acc != accKey || m_day != date) {
+    if (!m_before || m_acc != accKey || m_day != date || m_decimals != decimals) {
         m_before.reset();
-        const auto s = sums(db, accKey, QDate(), date);
+        const auto s = sums(db, accKey, QDate(), date, decimals);
         if (!s)
             return std::nullopt;
         m_before = net(*s);
         m_acc = accKey;
         m_day = date;
+        m_decimals = decimals;
     }
-    const auto day = sums(db, accKey, date, date.addDays(1));
+    const auto day = sums(db, accKey, date, date.addDays(1), decimals);
     if (!day)
         return std::nullopt;
     return minus(plus(*m_before, net(*day)), amount);
@@ -132,10 +131,10 @@ void KeptBalance::written(int accKey, const QDate& cdate)
         m_before.reset();
 }
 
-QString text(const QDate& date, Currency value)
+QString text(const QDate& date, Currency value, int decimals)
 {
     return QStringLiteral("Total Amount On ") + Runtime::formatDate(date, gDateFmt) + QLatin1Char(' ') +
-           Runtime::formatNumber(value, u"0.00");
+           Runtime::plainAmount(value, decimals == 3 ? 3 : 2);
 }
 
 }  // namespace RunningTotal

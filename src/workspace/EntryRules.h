@@ -24,12 +24,9 @@ QString format(qint64 number);
 // (error then holds the reason), so a failed read never offers number 1.
 qint64 next(int accKey, QString* error = nullptr);
 
-// What the number box holds after a change: the text itself when it is a
-// number, otherwise fallback written without leading zeros.
-QString afterChange(const QString& text, qint64 fallback);
-
-// Whether any register row of the account carries the number, whatever its
-// status or kind. Nothing when the question could not be put.
+// Whether an issued row of the account carries the number, whatever its
+// status (a received cheque carries its drawer's number, not one of the
+// account's leaves). Nothing when the question could not be put.
 std::optional<bool> inUse(const QSqlDatabase& db, int accKey, int number);
 
 }  // namespace ChequeNumbers
@@ -52,19 +49,27 @@ namespace RunningTotal {
 
 using Runtime::Currency;
 
+// Each stored amount counts as the register shows it: rounded to the
+// account's decimals (2 or 3), and nothing for a value that is no amount
+// (NaN, infinite, beyond a currency number, text), by the register's own
+// rule (Db::thousandths).
+
 // The account's issued amounts dated on date plus amount. Nothing when the
 // question failed.
-std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
+std::optional<Currency> dayTotal(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                 int decimals);
 
 // Received less issued up to and including date, less amount, read whole.
-std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
+std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                int decimals);
 
 // The balance as the face keeps it: what lies before the cheque's day is
 // read once per account and day and kept; each amount adds only the day's
 // rows to it. The same figure as balance() while no other desk writes.
 class KeptBalance {
 public:
-    std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount);
+    std::optional<Currency> balance(const QSqlDatabase& db, int accKey, const QDate& date, Currency amount,
+                                    int decimals);
     // This program wrote a row of the account (0: any) dated cdate (invalid:
     // any date): the kept part is read again when the row may count in it.
     void written(int accKey, const QDate& cdate);
@@ -72,12 +77,13 @@ public:
 private:
     std::optional<Currency> m_before;  // received less issued before m_day
     int m_acc = 0;
+    int m_decimals = 2;
     QDate m_day;
 };
 
 // "Total Amount On ", the date in the system's pattern (gDateFmt), a blank
-// and the value ("0.00").
-QString text(const QDate& date, Currency value);
+// and the value at the account's decimals ("0.00", "0.000").
+QString text(const QDate& date, Currency value, int decimals);
 
 }  // namespace RunningTotal
 

@@ -390,6 +390,9 @@ void frmMain::bankname_Click(int Index)
         MsgBox(lblInDesign->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
         return;
     }
+    // The running total follows the account, read once it is laid out.
+    const OneTotal once(*this);
+    Text1_Change();
     gShowImg = showImageSetting();
     Text2->clear();
     Text6->clear();

@@ -266,6 +266,7 @@ public:
     QLabel* lbl1 = nullptr;           // hidden: payee-missing message (language file)
     QLabel* lbl2 = nullptr;           // hidden: no-account message (language file)
     QLabel* lblTaken = nullptr;       // hidden: a number recorded meanwhile, the next free one offered
+    QLabel* lblCnoDigits = nullptr;   // hidden: a key the number box refuses
     qint64 GCno = 0;                  // the next cheque number last computed
     // txtCno holds what a failed read of the next number left: Save and the
     // print record read the number again rather than take it.
@@ -286,6 +287,9 @@ public:
     // The balance before the cheque's day, kept between changes of the amount.
     RunningTotal::KeptBalance keptBalance;
     void getgrossTotal();  // total of the day into Label8
+    // Label8 := the figure read gives for the date, amount and decimals
+    // shown; blank when it cannot be read.
+    void showTotal(const std::function<std::optional<Runtime::Currency>(const QDate&, Runtime::Currency, int)>& read);
     // Words and a driven print change the amount box several times in one
     // step: the running total is read once, after the last change.
     class OneTotal {
@@ -330,6 +334,7 @@ public:
     void Text1_GotFocus();
     void Text1_KeyPress(int KeyAscii);
     void txtCno_LostFocus();
+    void txtCno_Rejected();  // a key the box refused: the user is told
     void Label8_Change();
 
 public slots:
@@ -338,7 +343,6 @@ public slots:
     void ren_Click();       // menu "Clear"
     void chSec_Click();
     void Text1_Change();
-    void txtCno_Change();
 
 private:
     void buildEntry();

@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMetaObject>
+#include <QRegularExpressionValidator>
 
 #include "kit/Forms.h"
 #include "workspace/frmFoil.h"
@@ -158,6 +159,9 @@ void frmMain::buildEntry()
                                 this),
                      "lblTaken");
     lblTaken->hide();
+    lblCnoDigits = named(new QLabel(QStringLiteral("The cheque number takes digits only, at most %1."), this),
+                         "lblCnoDigits");
+    lblCnoDigits->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
@@ -177,8 +181,14 @@ void frmMain::buildEntry()
         if (!Text2->hasFocus())
             Text2->setCursorPosition(0);
     });
-    connect(txtCno, &QLineEdit::textChanged, this, &frmMain::txtCno_Change);
+    // The number box edits as a text box: only digits go in, and a key it
+    // refuses (a letter, a digit beyond the box's length) is told, never
+    // dropped silently; an emptied box is refilled when it is left empty.
+    txtCno->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), txtCno));
+    connect(txtCno, &QLineEdit::inputRejected, this, &frmMain::txtCno_Rejected);
     connect(txtCno, &QLineEdit::textEdited, this, [this] { cnoFromFailure = false; });
+    // The total is always that of the date shown.
+    connect(dt, &QDateEdit::dateChanged, this, [this] { Text1_Change(); });
     connect(chSec, &QCheckBox::toggled, this, &frmMain::chSec_Click);
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(Command5, &QPushButton::clicked, this, &frmMain::Command5_Click);
@@ -387,27 +397,32 @@ std::optional<Runtime::Currency> runningAmount(const QString& text)
 
 }  // namespace
 
+void frmMain::showTotal(
+    const std::function<std::optional<Runtime::Currency>(const QDate&, Runtime::Currency, int)>& read)
+{
+    // A figure that could not be read is blank: never one of another
+    // amount, day or account.
+    const int decimals = Runtime::amountDecimals(gDecimals);
+    const QDate date = dt->date();
+    const auto amount = runningAmount(Text1->text());
+    const auto total = amount ? read(date, *amount, decimals) : std::nullopt;
+    Label8->setText(total ? RunningTotal::text(date, *total, decimals) : QString());
+    Label8_Change();
+}
+
 void frmMain::getgrossTotal()
 {
-    const auto amount = runningAmount(Text1->text());
-    if (!amount)
-        return;
-    if (const auto total = RunningTotal::dayTotal(Db::main(), MBankauto, dt->date(), *amount)) {
-        Label8->setText(RunningTotal::text(dt->date(), *total));
-        Label8_Change();
-    }
+    showTotal([this](const QDate& date, Runtime::Currency amount, int decimals) {
+        return RunningTotal::dayTotal(Db::main(), MBankauto, date, amount, decimals);
+    });
 }
 
 void frmMain::getgross()
 {
-    const auto amount = runningAmount(Text1->text());
-    if (!amount)
-        return;
     // The part before the day is kept; each change reads the day's rows only.
-    if (const auto total = keptBalance.balance(Db::main(), MBankauto, dt->date(), *amount)) {
-        Label8->setText(RunningTotal::text(dt->date(), *total));
-        Label8_Change();
-    }
+    showTotal([this](const QDate& date, Runtime::Currency amount, int decimals) {
+        return keptBalance.balance(Db::main(), MBankauto, date, amount, decimals);
+    });
 }
 
 void frmMain::Label8_Change()
@@ -429,12 +444,10 @@ void frmMain::setChequeNo(const QString& text)
     cnoFromFailure = false;
 }
 
-void frmMain::txtCno_Change()
+void frmMain::txtCno_Rejected()
 {
-    const QString text = txtCno->text();
-    const QString kept = ChequeNumbers::afterChange(text, GCno);
-    if (kept != text)
-        setChequeNo(kept);
+    MsgBox(lblCnoDigits->text().arg(txtCno->maxLength()), QMessageBox::Ok, QMessageBox::Information, QString(),
+           this);
 }
 
 void frmMain::txtCno_LostFocus() { cngChno(); }
@@ -442,8 +455,15 @@ void frmMain::txtCno_LostFocus() { cngChno(); }
 void frmMain::cngChno()
 {
     const auto typed = Runtime::toNumber(txtCno->text());
+    // Left empty: the account's next number, when one was read; after a
+    // failed read the box stays empty (Save and the print read it again).
+    if (!typed && GCno <= 0)
+        return;
     const qint64 number = typed ? qint64(Runtime::roundHalfAway(*typed)) : GCno;
     setChequeNo(ChequeNumbers::format(number));
+    // While designing the box holds the design's start number, no leaf's.
+    if (mDesign)
+        return;
     const auto used = ChequeNumbers::inUse(Db::main(), MBankauto, int(number));
     if (!used || !*used)
         return;
@@ -678,6 +698,8 @@ void frmMain::Command5_Click()
 
 void frmMain::ren_Click()
 {
+    const OneTotal once(*this);
+    Text1_Change();  // read once, for the date and account the face shows after clearing
     printedUnrecorded = false;
     Combo1->setEditText(QString());
     Text1->clear();
@@ -690,6 +712,8 @@ void frmMain::ren_Click()
 
 void frmMain::clr1()
 {
+    const OneTotal once(*this);
+    Text1_Change();  // read once, for the date and account the face shows after clearing
     printedUnrecorded = false;
     Text1->clear();
     Text2->clear();

@@ -38,7 +38,7 @@ std::optional<double> numberSetting(const QString& section, const QString& key)
 }
 
 // The window sees every key before its controls (Ctrl+A in the payee box
-// is the stamp, not "select all"), and a right press on the face, its bar
+// is the stamp, not "select all"; only the number box keeps it), and a right press on the face, its bar
 // or its stamp pops the menu up.
 class ShellEvents : public QObject {
 public:
@@ -52,6 +52,9 @@ protected:
             if (!w || w->window() != m_face)
                 return false;
             auto* k = static_cast<QKeyEvent*>(e);
+            // The number box edits as a text box: Ctrl+A selects its text.
+            if (watched == m_face->txtCno && k->matches(QKeySequence::SelectAll))
+                return false;
             return m_face->Form_KeyDown(k->key(), k->modifiers());
         }
         if (e->type() != QEvent::MouseButtonPress)

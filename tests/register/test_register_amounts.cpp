@@ -416,4 +416,23 @@ TEST_P(RegisterAmounts, ARefreshWhileSumsArePendingShowsOnlyItsOwnSums)
     EXPECT_EQ(m.text(3, 9), "0.010");
     EXPECT_EQ(m.text(1, 9), "0.000");
 }
+// An older embedded database may hold a text in the amount column: one that
+// is no number as a whole shows nothing in its row and counts nothing in
+// the sums, never its leading digits.
+TEST_P(RegisterAmounts, ATextAmountCountsNothingAsItsRowShows)
+{
+    if (GetParam() == TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's amount column holds numbers only";
+    ASSERT_TRUE(Db::exec(db(), "UPDATE tblChequeDet SET amt = '12.5abc' WHERE CAutokey = ?", {keys.value("r6")}));
+    RegisterModel m;
+    Filters one;
+    one.number = 206;
+    ASSERT_TRUE(m.refresh(build(View::Find, one, gCompKey, 0)));
+    waitForSums(m);
+    ASSERT_EQ(m.gridRows(), 5);
+    EXPECT_EQ(m.text(2, 8), "0.00");
+    EXPECT_EQ(m.text(3, 8), "0.000");
+    EXPECT_EQ(m.text(3, 9), "0.000");
+}
+
 QUILLET_ENGINES(RegisterAmounts);

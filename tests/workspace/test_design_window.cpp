@@ -257,6 +257,41 @@ TEST_P(Design, SavingAgainKeepsTheFontSizesAndTheDesignName)
     EXPECT_EQ(rows("tblBankSettings", acc), 1);
 }
 
+// The start number edits as a text box while designing: emptied, it is not
+// refilled under the keys; what is typed is stored, a number of the
+// register's included (no question: it names no leaf), or the user is told.
+TEST_P(Design, AStartNumberTypedWhileDesigningIsStoredAsTyped)
+{
+    const int acc = account("NBD-100");
+    Db::insert(Db::main(), "tblChequeDet",
+               {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", "P"}, {"cdate", QDate(2024, 3, 1)},
+                {"amt", 10.0}, {"amtRec", 0.0}, {"cno", 100002}, {"status", "Printed"}, {"sec", "0"}});
+    frmMain& f = open();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    toggle(acc);
+    ASSERT_TRUE(f.mDesign);
+    ASSERT_EQ(f.txtCno->text(), "000123");
+    DialogSeam::clear();
+
+    f.txtCno->setFocus();
+    QTest::keyClick(f.txtCno, Qt::Key_End);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(f.txtCno, Qt::Key_Backspace);
+    QTest::keyClicks(f.txtCno, "1000029");
+    EXPECT_EQ(f.txtCno->text(), "100002");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque number takes digits only, at most 6."});
+    DialogSeam::clear();
+    f.Text1->setFocus();
+    EXPECT_EQ(f.txtCno->text(), "100002");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+
+    toggle();
+    ASSERT_FALSE(f.mDesign);
+    EXPECT_EQ(layoutValue(acc, "cno").toInt(), 100002);
+    EXPECT_EQ(f.txtCno->text(), "100002");
+}
+
 TEST_P(Design, DraggingMovesAndSizesFieldsInTwips)
 {
     const int acc = account("NBD-100");

@@ -282,9 +282,9 @@ TEST_P(Entry, KeptBalanceShowsTheWholeSumAfterRecordsDatesAndAccounts)
 
     const auto whole = [&](int account, const QDate& date, const char* amount) {
         const auto b = RunningTotal::balance(Db::main(), account, date,
-                                             *Runtime::Currency::fromText(QString::fromLatin1(amount)));
+                                             *Runtime::Currency::fromText(QString::fromLatin1(amount)), 2);
         EXPECT_TRUE(b);
-        return RunningTotal::text(date, b.value_or(Runtime::Currency()));
+        return RunningTotal::text(date, b.value_or(Runtime::Currency()), 2);
     };
     // The label follows changes of the amount box (a date or account change
     // alone does not refresh it).
@@ -294,7 +294,8 @@ TEST_P(Entry, KeptBalanceShowsTheWholeSumAfterRecordsDatesAndAccounts)
         EXPECT_EQ(f.Label8->text(), whole(f.MBankauto, f.dt->date(), amount)) << amount;
     };
     shows("12.5");
-    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 8652.81");  // 8665.305 - 12.5, half away from zero
+    // Each row as the register shows it at two decimals: 10000.13 - 1234.57 - 0.01 - 100.25 - 12.5.
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 8652.80");
     shows("12.50");
 
     // A cheque recorded here before the day, and one on the day.
@@ -363,17 +364,44 @@ TEST_P(Entry, NumberBoxKeepsNumbersPadsThemAndAsksAboutOnesInUse)
     const int acc = account("ACC-1");
     addCheque(acc, 50, 10, 0, kToday, "Cancelled");
     addCheque(acc, 123, 10);
+    addCheque(acc, 60, 0, 10);  // a received cheque: its drawer's number, not one of this account's leaves
     frmMain& f = open();
     f.GetNewNo();
     ASSERT_EQ(f.txtCno->text(), "000124");
+    const QString refused = "The cheque number takes digits only, at most 6.";
 
-    // A letter puts back the next number without its zeros.
+    // A letter is refused with a word; the number stays.
+    const bool stamp = f.apay->isChecked();
     f.txtCno->setFocus();
-    f.txtCno->selectAll();
+    QTest::keyClick(f.txtCno, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.txtCno->selectedText(), "000124");
+    EXPECT_EQ(f.apay->isChecked(), stamp);  // Ctrl+A here selects; it is no stamp
     QTest::keyClick(f.txtCno, 'x');
-    EXPECT_EQ(f.txtCno->text(), "124");
+    EXPECT_EQ(f.txtCno->text(), "000124");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{refused});
+    DialogSeam::clear();
+
+    // An emptied box stays empty while it is edited: Backspace six times,
+    // then a number, gives that number; left empty it takes the next number.
+    f.txtCno->setFocus();
+    QTest::keyClick(f.txtCno, Qt::Key_End);
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(f.txtCno, Qt::Key_Backspace);
+    EXPECT_EQ(f.txtCno->text(), "");
+    QTest::keyClicks(f.txtCno, "100002");
+    EXPECT_EQ(f.txtCno->text(), "100002");
+    QTest::keyClick(f.txtCno, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.txtCno, Qt::Key_Delete);
     f.Text1->setFocus();
     EXPECT_EQ(f.txtCno->text(), "000124");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+
+    // A received row's number is free for a leaf: no question; a short number is padded.
+    f.txtCno->setFocus();
+    f.txtCno->selectAll();
+    QTest::keyClicks(f.txtCno, "60");
+    f.Text1->setFocus();
+    EXPECT_EQ(f.txtCno->text(), "000060");
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 
     // A number of the account in use (any status) asks; No takes the next one.
@@ -396,11 +424,36 @@ TEST_P(Entry, NumberBoxKeepsNumbersPadsThemAndAsksAboutOnesInUse)
     EXPECT_EQ(DialogSeam::messages()[1], "Please enter the Payee Name");
     EXPECT_EQ(f.txtCno->text(), "000123");
 
-    // At most six digits are typed.
+    // At most six digits are typed; each one beyond is told.
+    DialogSeam::clear();
     f.txtCno->setFocus();
     f.txtCno->selectAll();
     QTest::keyClicks(f.txtCno, "12345678");
     EXPECT_EQ(f.txtCno->text(), "123456");
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{refused, refused}));
+}
+
+// A failed read of the next number leaves the box empty, never "0", until a
+// number is read; leaving it empty meanwhile keeps it empty.
+TEST_P(Entry, AfterAFailedNumberReadTheBoxStaysEmptyUntilANumberIsRead)
+{
+    const int acc = account("ACC-1");
+    addCheque(acc, 45, 10);
+    frmMain& f = open();
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+    f.Combo1->setEditText("ALPHA");
+    words("12");
+    EXPECT_TRUE(DialogSeam::messages().join('|').contains("The next cheque number could not be read."));
+    EXPECT_EQ(f.txtCno->text(), "");
+    EXPECT_TRUE(f.cnoFromFailure);
+    f.txtCno->setFocus();
+    f.Text1->setFocus();
+    EXPECT_EQ(f.txtCno->text(), "");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    DialogSeam::clear();
+    words("12");
+    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
 TEST_P(Entry, ClearKeepsReferenceAndNumberAfterAPrintOnlyTheNumber)

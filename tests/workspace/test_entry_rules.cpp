@@ -98,17 +98,12 @@ TEST(AmountFormats, RightAlignmentPadsToWithin200TwipsAndMarksThePoint)
     EXPECT_EQ(AmountFigures::rightAligned("#1.50", stub, 500).text, "#1 .      50");
 }
 
-TEST(ChequeNumberRules, SixDigitsAndTheFallbackOfTheBox)
+TEST(ChequeNumberRules, SixDigits)
 {
     EXPECT_EQ(ChequeNumbers::format(45), "000045");
     EXPECT_EQ(ChequeNumbers::format(1), "000001");
     EXPECT_EQ(ChequeNumbers::format(999999), "999999");
     EXPECT_EQ(ChequeNumbers::format(1000000), "1000000");
-
-    EXPECT_EQ(ChequeNumbers::afterChange("000123", 124), "000123");
-    EXPECT_EQ(ChequeNumbers::afterChange("00012a", 124), "124");
-    EXPECT_EQ(ChequeNumbers::afterChange("", 124), "124");
-    EXPECT_EQ(ChequeNumbers::afterChange("", 0), "0");
 }
 
 TEST(EntryDateRules, UpTo250DaysAheadPassesAndThePastAsks)
@@ -121,10 +116,13 @@ TEST(EntryDateRules, UpTo250DaysAheadPassesAndThePastAsks)
     EXPECT_EQ(EntryDates::check(EntryDates::securityDate(), today), EntryDates::Check::Past);
 }
 
-TEST(EntryRunningTotal, LabelTextUsesTheFixedDatePatternAndTwoDecimals)
+TEST(EntryRunningTotal, LabelTextUsesTheFixedDatePatternAndTheAccountsDecimals)
 {
-    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("1234.5")), "Total Amount On 05-03-2024 1234.50");
-    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("-3000")), "Total Amount On 05-03-2024 -3000.00");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("1234.5"), 2), "Total Amount On 05-03-2024 1234.50");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("-3000"), 2), "Total Amount On 05-03-2024 -3000.00");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("99999.999"), 3),
+              "Total Amount On 05-03-2024 99999.999");
+    EXPECT_EQ(RunningTotal::text(QDate(2024, 3, 5), amount("-0.5"), 3), "Total Amount On 05-03-2024 -0.500");
 }
 
 // The running total takes the cheque dates as a range on the column itself:
@@ -170,9 +168,9 @@ TEST_P(RunningTotalDays, DayAndBalanceKeepEachRowOnItsOwnDay)
     };
     for (const auto& c : cases) {
         const Currency typed = *Currency::fromDouble(c.amount);
-        const auto total = RunningTotal::dayTotal(Db::main(), acc, c.date, typed);
-        const auto balance = RunningTotal::balance(Db::main(), acc, c.date, typed);
-        const auto kept = keptBalance.balance(Db::main(), acc, c.date, typed);
+        const auto total = RunningTotal::dayTotal(Db::main(), acc, c.date, typed, 2);
+        const auto balance = RunningTotal::balance(Db::main(), acc, c.date, typed, 2);
+        const auto kept = keptBalance.balance(Db::main(), acc, c.date, typed, 2);
         ASSERT_TRUE(total && balance && kept) << c.date.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(total->toDouble(), c.total) << c.date.toString(Qt::ISODate).toStdString();
         EXPECT_EQ(balance->toDouble(), c.balance) << c.date.toString(Qt::ISODate).toStdString();
@@ -191,8 +189,8 @@ TEST_P(RunningTotalDays, KeptBalanceReadsAgainOnlyForWritesThatCountInIt)
     for (int i = 0; i < 300; ++i)
         cheque(acc, day.addDays(-1 - i % 50), 0.001 * (i % 7) + 10.105, i % 3 ? 0 : 33.333);
     RunningTotal::KeptBalance kept;
-    const auto keptNow = [&] { return kept.balance(Db::main(), acc, day, Currency()); };
-    const auto whole = [&] { return RunningTotal::balance(Db::main(), acc, day, Currency()); };
+    const auto keptNow = [&] { return kept.balance(Db::main(), acc, day, Currency(), 3); };
+    const auto whole = [&] { return RunningTotal::balance(Db::main(), acc, day, Currency(), 3); };
     ASSERT_TRUE(keptNow());
     EXPECT_EQ(*keptNow(), *whole());
 
@@ -230,6 +228,43 @@ TEST_P(RunningTotalDays, KeptBalanceReadsAgainOnlyForWritesThatCountInIt)
                      [&](int a, const QDate& d) { kept.written(a, d); });
     ASSERT_TRUE(MainMod::connectDb(true));
     EXPECT_EQ(*keptNow(), *whole());
+}
+
+// Stored values that are no amount count nothing in the day's total, the
+// balance and the kept balance, as their rows show nothing in the register;
+// every other row counts as the register rounds it to the account's decimals.
+TEST_P(RunningTotalDays, OddStoredAmountsCountNothingAndRowsCountAsTheRegisterShowsThem)
+{
+    const int acc = FaceFixture::addAccount(1, "ACC-1");
+    const QDate day(2024, 3, 15);
+    const bool pg = Db::main().driverName() == QLatin1String("QPSQL");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double odd : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e15, -1e15}) {
+        cheque(acc, day, odd);
+        cheque(acc, day.addDays(-1), 0, odd);
+    }
+    cheque(acc, day, 1.0);
+    cheque(acc, day, 0.0049);  // shown 0.005 at three decimals, 0.00 at two
+    if (!pg) {
+        // An older embedded database may hold a text the column kept as it was.
+        const QString insert = QStringLiteral(
+            "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, amtRec, cno, status, sec)"
+            " VALUES (?, 1, 'P', ?, ?, ?, 1, 'Printed', '0')");
+        ASSERT_TRUE(Db::exec(Db::main(), insert, {acc, day, QStringLiteral("12.5abc"), 0.0}));
+        ASSERT_TRUE(Db::exec(Db::main(), insert, {acc, day.addDays(-1), 0.0, QStringLiteral("7x")}));
+        ASSERT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE typeof(amt) = 'text'").toInt(), 1);
+    }
+    for (const int decimals : {2, 3}) {
+        const Currency typed = amount("0.5");
+        const auto total = RunningTotal::dayTotal(Db::main(), acc, day, typed, decimals);
+        const auto balance = RunningTotal::balance(Db::main(), acc, day, typed, decimals);
+        RunningTotal::KeptBalance kept;
+        const auto keptNow = kept.balance(Db::main(), acc, day, typed, decimals);
+        ASSERT_TRUE(total && balance && keptNow) << decimals;
+        EXPECT_EQ(*total, amount(decimals == 3 ? "1.505" : "1.5")) << decimals;
+        EXPECT_EQ(*balance, amount(decimals == 3 ? "-1.505" : "-1.5")) << decimals;
+        EXPECT_EQ(*keptNow, *balance) << decimals;
+    }
 }
 
 TEST_P(RunningTotalDays, TheFacesIndexesAreMadeInExistingDatabasesToo)

@@ -420,7 +420,7 @@ TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrin
         QTest::mouseClick(face->Command1, Qt::LeftButton);
         EXPECT_TRUE(DialogSeam::messages().join('|').contains("The next cheque number could not be read."))
             << DialogSeam::messages().join('|').toStdString();
-        EXPECT_EQ(face->txtCno->text(), "0");
+        EXPECT_EQ(face->txtCno->text(), "");
         EXPECT_TRUE(TestSupport::pgCtl("-w start"));
         DialogSeam::clear();
     };

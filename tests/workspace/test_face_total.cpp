@@ -1,0 +1,101 @@
+// The face's running total as the user sees it on the header strip: always
+// for the date and account shown, at the account's decimals, with stored
+// values that are no amount counting nothing, and blank when it cannot be
+// read.
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "PdfPrintFixture.h"
+#include "workspace/frmFoil.h"
+
+using namespace EntryFixture;
+
+namespace {
+
+class FaceTotal : public PdfPrintFace {
+protected:
+    QString shown() const
+    {
+        const frmFoil* strip = Forms::existing<frmFoil>();
+        EXPECT_TRUE(strip);
+        if (strip)
+            EXPECT_EQ(strip->lblTot->text(), face->Label8->text());
+        return face->Label8->text();
+    }
+};
+
+TEST_P(FaceTotal, StoredValuesThatAreNoAmountCountNothingAndAFailedReadBlanksTheFigure)
+{
+    const int acc = account("HSB-001");
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const double odd : {inf, -inf, std::numeric_limits<double>::quiet_NaN(), 1e15})
+        addCheque(acc, 1, odd);
+    addCheque(acc, 2, 1.0);
+    if (Db::main().driverName() != QLatin1String("QPSQL"))
+        ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblChequeDet SET amt = '12.5abc' WHERE amt > 1e14"));
+    open();
+    ASSERT_EQ(face->MBankauto, acc);
+
+    typeInto(face->Text1, "2");
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 3.00");
+    gShowBalance = true;
+    face->Text1->setText("0");
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 -1.00");
+
+    // The register cannot be read: the figure goes rather than stands stale.
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+    face->dt->setDate(kToday.addDays(-1));
+    EXPECT_EQ(shown(), "");
+    gShowBalance = false;
+    face->Text1->setText("5");
+    EXPECT_EQ(shown(), "");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    face->dt->setDate(kToday);
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 6.00");
+}
+
+// On a three-decimal account the figure keeps three decimals; after a print
+// dated another day, and after each change of the date box, it is the
+// total of the day the box shows.
+TEST_P(FaceTotal, ThreeDecimalsAndAlwaysTheDayTheDateBoxShows)
+{
+    const int acc = account("HSB-003", {{"ar", "1000"}});
+    addCheque(acc, 1, 99999.499);
+    open();
+    ASSERT_EQ(gDecimals, "1000");
+    const QDate earlier = kToday.addDays(-5);
+
+    typeInto(face->Text1, "0.5");
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 99999.999");
+
+    face->dt->setDate(earlier);
+    EXPECT_EQ(shown(), "Total Amount On 25-02-2024 0.500");
+
+    // A cheque of the earlier day printed and recorded from the face.
+    face->Text1->clear();
+    face->Combo1->setEditText("ALPHA");
+    words("750.25");
+    ASSERT_EQ(face->Text1->text(), "#750.250");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(face->Command2, Qt::LeftButton);
+    frmPrevew* preview = Forms::existing<frmPrevew>();
+    ASSERT_TRUE(preview);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(preview, Qt::Key_Return);
+    ASSERT_EQ(jobs().size(), 1);
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(cheques()[1].cdate, earlier.toString("yyyy-MM-dd"));
+
+    // The face is cleared to today: the figure is today's, not the printed day's.
+    ASSERT_EQ(face->dt->date(), kToday);
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 99999.499");
+    face->dt->setDate(earlier);
+    EXPECT_EQ(shown(), "Total Amount On 25-02-2024 750.250");
+}
+
+QUILLET_ENGINES(FaceTotal);
+
+}  // namespace
