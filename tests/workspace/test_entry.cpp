@@ -286,8 +286,7 @@ TEST_P(Entry, KeptBalanceShowsTheWholeSumAfterRecordsDatesAndAccounts)
         EXPECT_TRUE(b);
         return RunningTotal::text(date, b.value_or(Runtime::Currency()), 2);
     };
-    // The label follows changes of the amount box (a date or account change
-    // alone does not refresh it).
+    // The label follows changes of the amount box.
     const auto shows = [&](const char* amount) {
         f.Text1->clear();
         f.Text1->setText(QString::fromLatin1(amount));

@@ -57,12 +57,14 @@ TEST_P(FaceTotal, StoredValuesThatAreNoAmountCountNothingAndAFailedReadBlanksThe
 }
 
 // On a three-decimal account the figure keeps three decimals; after a print
-// dated another day, and after each change of the date box, it is the
-// total of the day the box shows.
+// dated another day, and after each change of the date box or the account,
+// it is the total of the day and account the face shows.
 TEST_P(FaceTotal, ThreeDecimalsAndAlwaysTheDayTheDateBoxShows)
 {
     const int acc = account("HSB-003", {{"ar", "1000"}});
     addCheque(acc, 1, 99999.499);
+    const int other = account("ZZ-2");
+    addCheque(other, 1, 3.5, 0, kToday.addDays(-5));
     open();
     ASSERT_EQ(gDecimals, "1000");
     const QDate earlier = kToday.addDays(-5);
@@ -86,14 +88,19 @@ TEST_P(FaceTotal, ThreeDecimalsAndAlwaysTheDayTheDateBoxShows)
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::keyClick(preview, Qt::Key_Return);
     ASSERT_EQ(jobs().size(), 1);
-    ASSERT_EQ(cheques().size(), 2);
-    EXPECT_EQ(cheques()[1].cdate, earlier.toString("yyyy-MM-dd"));
+    ASSERT_EQ(cheques().size(), 3);
+    EXPECT_EQ(cheques()[2].cdate, earlier.toString("yyyy-MM-dd"));
 
     // The face is cleared to today: the figure is today's, not the printed day's.
     ASSERT_EQ(face->dt->date(), kToday);
     EXPECT_EQ(shown(), "Total Amount On 01-03-2024 99999.499");
     face->dt->setDate(earlier);
     EXPECT_EQ(shown(), "Total Amount On 25-02-2024 750.250");
+
+    // Another account: its own total and decimals, at once.
+    face->chooseAccount("ZZ-2");
+    ASSERT_EQ(face->MBankauto, other);
+    EXPECT_EQ(shown(), "Total Amount On 25-02-2024 3.50");
 }
 
 QUILLET_ENGINES(FaceTotal);
