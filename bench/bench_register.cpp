@@ -5,7 +5,9 @@
 //  - opening the window: time to its first cheque rows painted (the opening
 //    view has cheques in it: "today" is a year before the last entry), and
 //    to the brought-forward row filled; with 50 payees in the payee table and
-//    again with 20,000 (the cheques' own 50 and 19,950 more);
+//    again with 20,000 (the cheques' own 50 and 19,950 more); the program's
+//    first opening; and the first rows against the same first page read
+//    alone on the window's thread;
 //  - "Day Wise" (one day, everything before it brought forward) and a
 //    nine-year "Interval": refresh to the "Total" row painted at the end of
 //    the list, and the sums' part of it against the same aggregate
@@ -18,6 +20,9 @@
 //    still, and from the pause to the rows under the view filled, against
 //    reading that block and its balance bare on the window's thread.
 // QUILLET_BENCH_CHEQUES sets another count for a quick try.
+// QUILLET_BENCH_PG=host:port runs it on that PostgreSQL server instead (user
+// "postgres", database "quillet_bench", emptied first), and adds the bare
+// first-page query the opening runs, on the window's thread.
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -150,6 +155,44 @@ double bareSums(const Register::ListQuery& q)
     return ms(Clock::now() - t);
 }
 
+// The server named by QUILLET_BENCH_PG, its database emptied; else the
+// embedded database.
+bool useServer()
+{
+    const QString server = QString::fromLocal8Bit(qgetenv("QUILLET_BENCH_PG"));
+    gSqlHost = server;
+    if (server.isEmpty())
+        return true;
+    gSqlDb = QStringLiteral("quillet_bench");
+    gSqlUser = QStringLiteral("postgres");
+    gSqlPass.clear();
+    bool ok = false;
+    {
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("benchAdmin"));
+        a.setHostName(server.section(QLatin1Char(':'), 0, 0));
+        a.setPort(server.section(QLatin1Char(':'), 1).toInt());
+        a.setDatabaseName(gSqlDb);
+        a.setUserName(gSqlUser);
+        ok = a.open() && QSqlQuery(a).exec(QStringLiteral("DROP SCHEMA public CASCADE")) &&
+             QSqlQuery(a).exec(QStringLiteral("CREATE SCHEMA public"));
+        a.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("benchAdmin"));
+    return ok;
+}
+
+// The opening view's first page read alone on the window's thread: the same
+// statement, no window, no sums.
+double bareFirstPage(frmRep* w)
+{
+    const auto t = Clock::now();
+    Register::RegisterGrid bare;
+    bare.reset(w->model->grid().query());
+    bare.fetchPage(Db::main(), w->model->pageSize);
+    benchmark::DoNotOptimize(bare.text(2, 3));
+    return ms(Clock::now() - t);
+}
+
 struct Opening {
     double firstRows = 0, broughtForward = 0;
 };
@@ -258,8 +301,10 @@ void BM_Register(benchmark::State& state)
         QTemporaryDir dir;
         qputenv("QUILLET_DATA_DIR", dir.path().toLocal8Bit());
         qputenv("QUILLET_HOME", dir.path().toLocal8Bit());
-        gSqlHost.clear();
-        MainMod::connectDb(true);
+        if (!useServer())
+            return state.SkipWithError("the PostgreSQL server cannot be emptied");
+        if (!MainMod::connectDb(true))
+            return state.SkipWithError("no database");
         gCompKey = 1;
         gUserKey = 1;
         gUserName = QStringLiteral("Admin");
@@ -275,8 +320,11 @@ void BM_Register(benchmark::State& state)
         // Each measured opening follows one that is not: the program's first
         // window pays for fonts, styles and the sums' thread, and the first
         // read after the payees are written for the database's caches.
+        Opening cold;
         auto warmedOpening = [&] {
-            openWindow(watch);
+            const Opening first = openWindow(watch);
+            if (cold.firstRows == 0)
+                cold = first;
             Forms::unloadAll();
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             watch.reset();
@@ -285,6 +333,7 @@ void BM_Register(benchmark::State& state)
         const Opening few = warmedOpening();
         frmRep* w = Forms::existing<frmRep>();
         const auto fewGap = watch.maxGap;
+        const double bareOpen = bareFirstPage(w);
         const int openingRows = w->Rows();
         Forms::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -337,6 +386,10 @@ void BM_Register(benchmark::State& state)
                     " %.1f ms and %.1f ms with 20,000 (ratio %.2f, at most 1.2; first rows at most 150 ms)\n",
                     openingRows, few.firstRows, few.broughtForward, many.firstRows, many.broughtForward,
                     many.firstRows / few.firstRows);
+        std::printf("first opening of the program: first rows painted %.1f ms, brought forward %.1f ms\n",
+                    cold.firstRows, cold.broughtForward);
+        std::printf("%s: first rows painted %.1f ms against the first page read alone %.1f ms (ratio %.2f)\n",
+                    gSqlHost.isEmpty() ? "SQLite" : "PostgreSQL", few.firstRows, bareOpen, few.firstRows / bareOpen);
         std::printf("Day Wise: Total painted %.1f ms (%s), sums %.1f ms against %.1f ms bare: ratio %.2f (at most 1.2)\n",
                     dayWise.total, qPrintable(dayWise.text), dayWise.sums, dayBare, dayWise.sums / dayBare);
         std::printf("Interval, nine years (%d rows): Total painted %.1f ms (%s), sums %.1f ms against %.1f ms bare:"
@@ -353,6 +406,7 @@ void BM_Register(benchmark::State& state)
         std::printf("peak resident memory: %.1f MB after filling, %.1f MB after reaching Total (at most 150)\n",
                     rssFilled / 1024.0, rssTotal / 1024.0);
         state.counters["first_rows_ms"] = few.firstRows;
+        state.counters["first_rows_ratio"] = few.firstRows / bareOpen;
         state.counters["payees_ratio"] = many.firstRows / few.firstRows;
         state.counters["day_sums_ratio"] = dayWise.sums / dayBare;
         state.counters["interval_sums_ratio"] = interval.sums / intervalBare;

@@ -43,7 +43,7 @@ void RegisterModel::readWanted()
     const QList<int> blocks = m_reading.values();
     const auto proto = std::make_shared<const RegisterGrid>(m_grid.detached(QSqlDatabase()));
     const int gen = m_generation;
-    // A newer read supersedes this one (SQLite's statement is interrupted).
+    // A newer read supersedes this one (its statement is stopped).
     blockThread().start(this, [this, gen, blocks, proto](const QSqlDatabase& db, const QString& openError,
                                                          const std::function<bool()>& stale) -> std::function<void()> {
         auto g = std::make_shared<RegisterGrid>(proto->detached(db));
@@ -52,10 +52,18 @@ void RegisterModel::readWanted()
             for (int b : blocks) {
                 if (stale())
                     return {};
-                if (!g->readBlockOf(b * g->blockRows())) {
-                    error = g->error();
-                    break;
+                if (g->readBlockOf(b * g->blockRows()))
+                    continue;
+                // A server's cancel meant for the read before may land on
+                // this one: once more before it counts as failed.
+                auto again = std::make_shared<RegisterGrid>(proto->detached(db));
+                if (!stale() && again->readBlockOf(b * again->blockRows())) {
+                    again->adopt(std::move(*g));
+                    g = again;
+                    continue;
                 }
+                error = g->error();
+                break;
             }
         g->forgetConnection();
         return [this, gen, blocks, g, error] {

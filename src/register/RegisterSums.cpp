@@ -1,7 +1,5 @@
 #include "register/RegisterSums.h"
 
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QMutex>
 #include <QSqlDriver>
@@ -12,6 +10,7 @@
 
 #include "data/Db.h"
 #include "data/MainMod.h"
+#include "data/StatementStop.h"
 
 namespace Register {
 
@@ -38,8 +37,7 @@ struct ReadThread::Impl {
     QObject* worker = nullptr;  // lives in thread
     QObject* relay = nullptr;   // lives in the window's thread
     std::atomic<quint64> current{0};
-    QMutex handleLock;          // the handle below, while it may be interrupted
-    sqlite3* handle = nullptr;
+    Db::StatementStop stopper;  // the worker connection's running statement
     Params open;                // the worker's connection (its thread only)
 
     // In the worker's thread.
@@ -50,10 +48,7 @@ struct ReadThread::Impl {
             if (db.isOpen() && open == p)
                 return db;
         }
-        {
-            QMutexLocker lock(&handleLock);
-            handle = nullptr;
-        }
+        stopper.forget();
         if (QSqlDatabase::contains(name))
             QSqlDatabase::removeDatabase(name);
         QSqlDatabase db = QSqlDatabase::addDatabase(p.driver, name);
@@ -69,11 +64,7 @@ struct ReadThread::Impl {
         }
         Db::addFunctions(db);
         open = p;
-        const QVariant h = db.driver()->handle();
-        if (qstrcmp(h.typeName(), "sqlite3*") == 0) {
-            QMutexLocker lock(&handleLock);
-            handle = *static_cast<sqlite3* const*>(h.data());
-        }
+        stopper.watch(db);
         return db;
     }
 
@@ -99,10 +90,7 @@ struct ReadThread::Impl {
     // In the worker's thread: the connection closed and forgotten.
     void release()
     {
-        {
-            QMutexLocker lock(&handleLock);
-            handle = nullptr;
-        }
+        stopper.forget();
         if (QSqlDatabase::contains(name)) {
             QSqlDatabase::database(name, false).close();
             QSqlDatabase::removeDatabase(name);
@@ -110,12 +98,7 @@ struct ReadThread::Impl {
         open = Params();
     }
 
-    void interrupt()
-    {
-        QMutexLocker lock(&handleLock);
-        if (handle)
-            sqlite3_interrupt(handle);
-    }
+    void interrupt() { stopper.stop(); }
 };
 
 ReadThread::ReadThread(const QString& connectionName) : d(new Impl)
@@ -207,8 +190,9 @@ void SumsThread::start(const ListQuery& query, const Decimals& decimals, QObject
                     if (ran)
                         return true;
                     *why = query.lastError().text();
-                    // A server connection lost since the last job: once more on a new one.
-                    if (retried || db.driverName() != QLatin1String("QPSQL"))
+                    // A server connection lost since the last job (or a stop
+                    // meant for the job before): once more on a new one.
+                    if (retried || stale() || db.driverName() != QLatin1String("QPSQL"))
                         return false;
                     retried = true;
                     db.close();
