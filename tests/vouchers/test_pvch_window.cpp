@@ -362,6 +362,33 @@ TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDe
     }
 }
 
+// A three-decimal account's voucher read back from its PDF: figures, total
+// and the words' fraction at three decimals, nothing rounded to two.
+TEST_P(PVChWindow, AThreeDecimalVoucherPrintsFiguresWordsAndTotalAtItsDecimals)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t300\r\nB2\t\tFee\t0.625\r\n");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(w->lblTotal->text(), "300.625");
+
+    QTemporaryDir out;
+    modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+    modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+    w->Command12->click();
+    frmRP* page = Forms::existing<frmRP>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
+    const QStringList words = PdfWords::firstPage(out.filePath("pv-1.pdf")).texts();
+    const std::string all = words.join(' ').toStdString();
+    EXPECT_EQ(words.count("300.625"), 2) << all;  // the figures and the total
+    EXPECT_TRUE(words.join(' ').contains("Three Hundred 625/1000 Only")) << all;
+    for (const char* rounded : {"300.63", "63/100", "625/100 "})
+        EXPECT_FALSE(words.join(' ').contains(QString::fromLatin1(rounded))) << rounded << " in " << all;
+}
+
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
 {
     frmPVCh* w = open();
