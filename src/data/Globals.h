@@ -60,6 +60,9 @@ inline bool gBatchPrint = false;
 inline bool gAddToReport = false;
 inline bool gReprint = false;
 inline QString gReprintBank;
+// The reprinted row's own account: the face must show this one, whatever
+// other account shares its name. 0 leaves the check to gReprintBank.
+inline int gReprintAccKey = 0;
 inline bool gSecCheque = false;
 inline QString gWords;
 inline int gCopyNo = 0;

@@ -46,7 +46,7 @@ bool print(FaceSnapshot face, const Messages& messages, Origin origin)
     case PrintMode::Batch:
         break;
     case PrintMode::Reprint:
-        if (face.accountName != gReprintBank) {
+        if (gReprintAccKey != 0 ? face.accountKey != gReprintAccKey : face.accountName != gReprintBank) {
             MsgBox(noAccount);
             return false;
         }

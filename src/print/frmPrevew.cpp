@@ -95,6 +95,7 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
     lblTaken = hiddenLabel(this, "lblTaken",
                            QStringLiteral("The cheque number %1 is already recorded for this account. "
                                           "Record this cheque as %2?"));
+    lblRun = hiddenLabel(this, "lblRun", QStringLiteral("The run prints by itself: 'Esc' stops it"));
 
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -119,6 +120,7 @@ void frmPrevew::fillPreview(const FaceSnapshot& face) { fillPreview(face, previe
 
 void frmPrevew::fillPreview(const FaceSnapshot& face, const ChequeItems& items)
 {
+    setDriven(false);
     m_face = face;
     if (QWidget* owner = PrintFace::owner(); owner && parentWidget() != owner)
         setParent(owner, windowFlags());
@@ -139,10 +141,22 @@ void frmPrevew::refill(const FaceSnapshot& face, const ChequeItems& items)
     // A run's next cheque: the preview already stands where it was put.
     if (!isVisible() || (PrintFace::owner() && parentWidget() != PrintFace::owner())) {
         fillPreview(face, items);
-        return;
+    } else {
+        m_face = face;
+        setSheet(items, face.chequeSize);
     }
-    m_face = face;
-    setSheet(items, face.chequeSize);
+    setDriven(true);
+}
+
+void frmPrevew::setDriven(bool driven)
+{
+    if (driven == m_driven)
+        return;
+    // The hint's text is the language file's: kept, not written again.
+    if (driven)
+        m_enterHint = Label11->text();
+    Label11->setText(driven ? lblRun->text() : m_enterHint);
+    m_driven = driven;
 }
 
 void frmPrevew::placeBand()
@@ -186,6 +200,8 @@ void frmPrevew::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Enter:
         Form_KeyDown(13);
         break;
+    case Qt::Key_Space:
+        break;  // prints nothing, and goes to no other window
     default:
         QWidget::keyPressEvent(event);
     }
@@ -203,7 +219,8 @@ void frmPrevew::Form_KeyDown(int keyCode)
     if (keyCode == 27) {
         unloadLater<frmPrevew>();
         PrintFace::clearSecondPayee();
-    } else if (keyCode == 13) {
+    } else if (keyCode == 13 && !m_driven) {
+        // A run's cheque is printed by the run: Enter would print its leaf again.
         printAll();
     }
 }

@@ -2,7 +2,8 @@
 // The print preview: a borderless window of the cheque's own size showing the
 // cheque about to be printed, with the grey field captions and a blinking
 // hint. Enter prints gPrintCount copies, Esc cancels, a right click opens the
-// cheque window's menu. It keeps the cheque it was given until it closes, so
+// cheque window's menu. A cheque a driving window (a batch run, a reprint)
+// hands over prints by itself: no key prints it, and the hint says so. It keeps the cheque it was given until it closes, so
 // every copy and the recording see the cheque as it was handed over.
 
 #include <QString>
@@ -30,6 +31,7 @@ public:
     void fillPreview(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
     // The same for a driving window's next cheque: an open preview takes the
     // cheque where it stands, without being moved, raised or activated again.
+    // The preview then stays a run's until the face fills it again.
     void refill(const PrintEngine::FaceSnapshot& face, const PrintEngine::ChequeItems& items);
 
     // Prints one copy of the shown cheque, then records it as the mode asks,
@@ -49,6 +51,9 @@ public:
     void getOrient();
     QString Printr;
     QString Orient;
+
+    // True while the shown cheque is a driving window's: Enter prints nothing.
+    bool driven() const { return m_driven; }
 
     // The preview's fields copied into the print form's fields.
     std::optional<PrintEngine::ChequeItems> fillPrintForm(QString* error) const;
@@ -71,6 +76,7 @@ public:
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
     QLabel* lblUnrecorded = nullptr;  // %1: why a printed cheque was not recorded
     QLabel* lblTaken = nullptr;       // %1: a number recorded already, %2: the next free one
+    QLabel* lblRun = nullptr;         // the hint while a driving window's run prints
 
 public slots:
     void Timer1_Timer();
@@ -89,7 +95,10 @@ private:
     void Form_Activate();
     void placeBand();
     void printAll();
+    void setDriven(bool driven);
 
     PrintEngine::FaceSnapshot m_face;
+    bool m_driven = false;
+    QString m_enterHint;    // Label11 as the face's own print shows it
     QStringList m_written;  // the PDF files of the running Enter print
 };

@@ -162,6 +162,8 @@ void ChequeDialog::getData()
     if (row) {
         loadRow(*row);
         m_loadedKey = editedKey();
+        m_loadedAccKey = row->accKey;
+        m_loadedBank = Combo2->currentText();
     }
 }
 
@@ -291,14 +293,20 @@ void ChequeDialog::Command4_Click()
     if (!face || face->refusedInDesign())
         return;
     gReprint = true;
-    if (const int key = GVariables::getAccKey(bank))
+    // A loaded row prints on its own account (renamed since, or sharing its
+    // name with another) unless the bank box was changed.
+    const bool ownAccount = editing() && m_loadedKey == editedKey() && m_loadedAccKey != 0 && bank == m_loadedBank;
+    const int key = ownAccount ? m_loadedAccKey : GVariables::getAccKey(bank);
+    if (key)
         face->loadAccount(key);
     gReprintBank = bank;
+    gReprintAccKey = ownAccount ? key : 0;
     const ChequeFace::DrivenCheque cheque{payee, dts->date(), Text1->text(), ref, TxtCno->text()};
     WindowKit::unloadSelf(this);
     face->printDriven(cheque);
     gReprint = false;
     gReprintBank.clear();
+    gReprintAccKey = 0;
     Forms::unload<frmPrevew>();
 }
 

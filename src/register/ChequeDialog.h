@@ -85,4 +85,8 @@ private:
     void Form_Activate();
     void adcmb();
     int m_loadedKey = 0;  // the row the fields were loaded from, 0 for none
+    // The loaded row's own account and the bank box's text it was loaded
+    // with: "Print Cheque" keeps that account while the box still names it.
+    int m_loadedAccKey = 0;
+    QString m_loadedBank;
 };

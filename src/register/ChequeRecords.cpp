@@ -259,24 +259,38 @@ WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QStri
     return changed(WriteResult::Written);
 }
 
-std::optional<Runtime::Currency> issuedAmount(const QSqlDatabase& db, int company, int key, QString* error)
+std::optional<Reprinted> reprinted(const QSqlDatabase& db, int company, int key, QString* error)
 {
     setError(error, QString());
     const Db::Snapshot rs = Db::Snapshot::open(
-        db, QStringLiteral("SELECT amt FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"), {key, company});
+        db,
+        QStringLiteral("SELECT c.amt, a.AccAutokey, a.AccBank,"
+                       " (SELECT s.ar FROM tblBankSettings s WHERE s.AccAutokey = a.AccAutokey"
+                       " ORDER BY s.BSAutokey LIMIT 1)"
+                       " FROM tblChequeDet c"
+                       " LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey AND a.compAutokey = c.compAutokey"
+                       " WHERE c.CAutokey = ? AND c.compAutokey = ?"),
+        {key, company});
     if (!rs.ok()) {
         setError(error, rs.error());
         return std::nullopt;
     }
     if (rs.isEmpty())
         return std::nullopt;
+    Reprinted r;
     const QVariant v = rs.at(0, 0);
-    if (v.isNull())
-        return Runtime::Currency();
-    // SQLite keeps a text that is not a number as text, even in a REAL column.
-    if (v.typeId() == QMetaType::Double)
-        return Runtime::Currency::fromDouble(v.toDouble());
-    return Runtime::Currency::fromText(v.toString());
+    if (!v.isNull()) {
+        // SQLite keeps a text that is not a number as text, even in a REAL column.
+        const auto amount = v.typeId() == QMetaType::Double ? Runtime::Currency::fromDouble(v.toDouble())
+                                                            : Runtime::Currency::fromText(v.toString());
+        if (!amount)
+            return std::nullopt;
+        r.amount = *amount;
+    }
+    r.accKey = rs.at(0, 1).toInt();
+    r.account = rs.text(2);
+    r.divisor = rs.text(3);
+    return r;
 }
 
 WriteResult setPrinted(const QSqlDatabase& db, int company, int key, QString* error)

@@ -79,11 +79,21 @@ WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, con
 // Deletes the company's row ("Admin" only); its vouchers stay.
 WriteResult deleteCheque(const QSqlDatabase& db, const Writer& w, int key, QString* error = nullptr);
 
-// The issued amount a reprint of the company's row prints, exactly as
-// stored (0 when the column is empty). Nothing when the row is gone (error
-// empty), the read failed (error set), or the stored value is no amount.
-std::optional<Runtime::Currency> issuedAmount(const QSqlDatabase& db, int company, int key,
-                                              QString* error = nullptr);
+// What a reprint of the company's row prints with: the issued amount exactly
+// as stored (0 when the column is empty) and the row's own account, never
+// one found by the row's bank text (renamed since, or shared by two
+// accounts): accKey is 0, account and divisor empty, when the company has no
+// account with the row's key. account is the account's name now, divisor
+// its first settings row's "ar".
+struct Reprinted {
+    Runtime::Currency amount;
+    int accKey = 0;
+    QString account;
+    QString divisor;
+};
+// Nothing when the row is gone (error empty), the read failed (error set),
+// or the stored value is no amount.
+std::optional<Reprinted> reprinted(const QSqlDatabase& db, int company, int key, QString* error = nullptr);
 
 // Sets a reprinted row's status to "Printed".
 WriteResult setPrinted(const QSqlDatabase& db, int company, int key, QString* error = nullptr);

@@ -1,5 +1,6 @@
 #include "register/RowRules.h"
 
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <cmath>
 
@@ -87,6 +88,7 @@ bool ReprintRun::start()
     if (m_running)
         return false;
     m_running = true;
+    m_cancelled = false;
     m_row = 1;
     m_timer->start();
     return true;
@@ -95,24 +97,44 @@ bool ReprintRun::start()
 void ReprintRun::stop()
 {
     m_running = false;
+    m_cancelled = false;
     m_timer->stop();
+}
+
+void ReprintRun::cancel()
+{
+    if (!m_running)
+        return;
+    if (m_visiting)
+        m_cancelled = true;
+    else
+        end();
+}
+
+void ReprintRun::end()
+{
+    stop();
+    if (finished)
+        finished();
 }
 
 void ReprintRun::tick()
 {
-    if (!m_running)
+    if (!m_running || m_visiting)
         return;
     m_timer->stop();
     if (m_row >= (rows ? rows() : 0)) {
-        m_running = false;
-        if (finished)
-            finished();
+        end();
         return;
     }
-    if (visit)
+    if (visit) {
+        const QScopedValueRollback<bool> visiting(m_visiting, true);
         visit(m_row);
+    }
     ++m_row;
-    if (m_running)
+    if (m_cancelled && m_running)
+        end();
+    else if (m_running)
         m_timer->start();
 }
 

@@ -65,13 +65,20 @@ public:
     bool start();
     // Ends a run without its end step (the window closes).
     void stop();
+    // Ends a run with its end step (Esc on the preview): at once between
+    // rows, after the row in hand otherwise.
+    void cancel();
 
 public slots:
     void tick();
 
 private:
+    void end();
+
     QTimer* m_timer;
     bool m_running = false;
+    bool m_visiting = false;
+    bool m_cancelled = false;
     int m_row = 1;
 };
 

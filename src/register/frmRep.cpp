@@ -28,6 +28,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "masters/Payees.h"
+#include "print/frmPrevew.h"
 #include "register/RegisterCombo.h"
 #include "register/RegisterGrid.h"
 #include "register/RegisterModel.h"
@@ -683,9 +684,12 @@ void frmRep::Form_Unload()
     saveWidths::saveColWidths(FG, QStringLiteral("frmRep"));
     modReg::saveSetting(QStringLiteral("quillet"), QStringLiteral("tab"), QStringLiteral("no"),
                         QString::number(keyboardPosition(this, FrameTab1)));
+    if (m_run->running())
+        frmPrevew::setDriverCancel({});
     m_run->stop();
     gReprint = false;
     gReprintBank.clear();
+    gReprintAccKey = 0;
 }
 
 bool frmRep::event(QEvent* e)

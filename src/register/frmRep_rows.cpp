@@ -3,6 +3,7 @@
 
 #include <QDateEdit>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -12,7 +13,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
-#include "data/Lookups.h"
+#include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "register/ChequeRecords.h"
 #include "register/RegisterModel.h"
@@ -96,7 +97,13 @@ void frmRep::Command10_Click()
     if (MsgBox(QStringLiteral("Do you want to print the selected "), QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Question, QString(), this) != QMessageBox::Yes)
         return;
-    m_run->start();
+    if (m_run->start()) {
+        // Esc on the preview, whose hint offers it, ends the run.
+        frmPrevew::setDriverCancel([run = QPointer<Register::ReprintRun>(m_run)] {
+            if (run)
+                run->cancel();
+        });
+    }
 }
 
 void frmRep::Timer2_Timer() { m_run->tick(); }
@@ -109,28 +116,33 @@ void frmRep::reprintRow(int row)
     if (!face || face->refusedInDesign())
         return;
     const int key = TextMatrix(row, 0).toInt();
-    const QString bank = TextMatrix(row, 5);
-    // The stored amount, never the grid's text: a reprint is the same cheque
-    // as the first print, at its own account's decimals.
+    // The stored amount, never the grid's text, and the row's own account,
+    // never one found by its bank text: a reprint is the same cheque as the
+    // first print, on its account's design and at its decimals.
     QString error;
-    const auto amount = Register::issuedAmount(Db::main(), gCompKey, key, &error);
-    if (!amount) {
-        MsgBox(VoucherText::message(objectName(), QStringLiteral("lblNoAmount"),
-                                    QStringLiteral("Cheque %1 was not printed: its amount could not be read from the "
-                                                   "register.\n%2"))
-                   .arg(TextMatrix(row, 6), error)
-                   .trimmed(),
-               QMessageBox::Ok, QMessageBox::Warning, QString(), this);
+    const auto stored = Register::reprinted(Db::main(), gCompKey, key, &error);
+    if (!stored || stored->accKey == 0) {
+        const QString why =
+            stored ? VoucherText::message(objectName(), QStringLiteral("lblNoAccount"),
+                                          QStringLiteral("Cheque %1 was not printed: its account is no longer in the "
+                                                         "list of accounts."))
+                         .arg(TextMatrix(row, 6))
+                   : VoucherText::message(objectName(), QStringLiteral("lblNoAmount"),
+                                          QStringLiteral("Cheque %1 was not printed: its amount could not be read "
+                                                         "from the register.\n%2"))
+                         .arg(TextMatrix(row, 6), error);
+        MsgBox(why.trimmed(), QMessageBox::Ok, QMessageBox::Warning, QString(), this);
         return;
     }
     gReprint = true;
-    if (const int account = GVariables::getAccKey(bank))
-        face->loadAccount(account);
-    gReprintBank = bank;
-    const int decimals = Runtime::amountDecimals(MainMod::getBankDec(bank));
+    face->loadAccount(stored->accKey);
+    gReprintBank = stored->account;
+    gReprintAccKey = stored->accKey;
+    const int decimals = Runtime::amountDecimals(stored->divisor);
     const ChequeFace::DrivenCheque cheque{TextMatrix(row, 3),
                                        QDate::fromString(TextMatrix(row, 4), QStringLiteral("dd-MM-yyyy")),
-                                       amount->raw() != 0 ? Runtime::plainAmount(*amount, decimals) : QString(),
+                                       stored->amount.raw() != 0 ? Runtime::plainAmount(stored->amount, decimals)
+                                                                 : QString(),
                                        TextMatrix(row, 10), std::nullopt};
     // Only a cheque the face printed counts as printed.
     if (!face->printDriven(cheque))
@@ -141,10 +153,13 @@ void frmRep::reprintRow(int row)
 
 void frmRep::reprintEnded()
 {
+    frmPrevew::setDriverCancel({});
     cmd11_Click();
-    Forms::unload<frmPrevew>();
+    // Esc may come from the preview's own key handler.
+    PrintEngine::unloadLater<frmPrevew>();
     gReprint = false;
     gReprintBank.clear();
+    gReprintAccKey = 0;
 }
 
 void frmRep::Command8_Click()

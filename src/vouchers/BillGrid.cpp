@@ -143,7 +143,7 @@ void BillGrid::getTot(bool intoAmount)
     const double total = sum.toDouble();
     QString text;
     if (m_opt.total == Total::Receipt)
-        text = Runtime::formatNumber(total, u"0.00");
+        text = Runtime::plainAmount(sum, Runtime::amountDecimals(gVchDec));
     else if (m_opt.total == Total::Amount)
         text = Runtime::formatNumber(total, gAmtFormat);
     else if (gVchDec == QLatin1String("1000"))

@@ -33,7 +33,7 @@ class BillGrid : public QObject {
 public:
     enum class Total {
         Payment,  // 3 decimals grouped for the divisor "1000", else gAmtFormat
-        Receipt,  // always "0.00"
+        Receipt,  // "0.00", or "0.000" for the divisor "1000"
         Amount    // gAmtFormat, also into the window's amount box
     };
     struct Options {

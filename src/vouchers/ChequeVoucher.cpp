@@ -86,24 +86,30 @@ QList<VoucherRecords::Line> pasteLines(const QString& text, const QDate& today)
     return out;
 }
 
-QString voucherFigures(const QString& amountText)
+QString voucherFigures(const QString& amountText, const QString& divisor)
 {
     const double value = Runtime::leadingNumber(amountText);
-    return Runtime::formatNumber(value, value > 999.99 ? u"#,##0.00" : u"0.00");
+    const int decimals = Runtime::amountDecimals(divisor);
+    // A negative amount stays ungrouped, as it always printed.
+    return value < 0 ? Runtime::plainAmount(value, decimals) : Runtime::groupedAmount(value, decimals);
 }
 
-QString voucherWords(const QString& fmtLng, const QString& amountText)
+QString voucherWords(const QString& fmtLng, const QString& amountText, const QString& divisor)
 {
     if (fmtLng == QLatin1String("A")) {
         const auto c = Runtime::Currency::fromText(amountText.trimmed());
         return c ? conWords::getIndianWords(*c).text : QString();
     }
-    const QString t = Runtime::formatNumber(Runtime::leadingNumber(amountText), u"0.00");
+    const int decimals = Runtime::amountDecimals(divisor);
+    const QString t = Runtime::plainAmount(Runtime::leadingNumber(amountText), decimals);
     const qsizetype dot = t.indexOf(QLatin1Char('.'));
     QString whole = t.left(dot);
     if (whole.startsWith(QLatin1Char('-')))
         whole.remove(0, 1);
-    return English::GetFigures(whole).text + QLatin1Char(' ') + t.mid(dot + 1) + QStringLiteral("/100 Only");
+    // The fraction as the cheque's own words give it: thousandths on a
+    // three-decimal account.
+    return English::GetFigures(whole).text + QLatin1Char(' ') + t.mid(dot + 1) +
+           (decimals == 3 ? QStringLiteral("/1000 Only") : QStringLiteral("/100 Only"));
 }
 
 QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)

@@ -51,13 +51,15 @@ QString total(const QList<VoucherRecords::Line>& lines, const QString& format);
 // three decimals (kept as it is when no number). No line gives one empty line.
 QList<VoucherRecords::Line> pasteLines(const QString& text, const QDate& today);
 
-// The voucher page's amount in figures: two decimals always, grouped above 999.99.
-QString voucherFigures(const QString& amountText);
+// The voucher page's amount in figures at the decimals of the account's
+// divisor ("1000": three, else two), grouped from 1,000 up.
+QString voucherFigures(const QString& amountText, const QString& divisor);
 
 // The voucher page's amount in words by the face's number style: "A" gives
 // the Indian phrase as it stands; any other style the words of the whole
-// units, a blank, the two decimal digits and "/100 Only".
-QString voucherWords(const QString& fmtLng, const QString& amountText);
+// units, a blank, the decimal digits at the divisor's decimals and "/100
+// Only" ("/1000 Only" for three decimals: 300.625 ends "625/1000 Only").
+QString voucherWords(const QString& fmtLng, const QString& amountText, const QString& divisor);
 
 // The template's values in order: the cheque key, "E", the amount rounded
 // half to even to whole units, and "Cash" as 0 or 1.

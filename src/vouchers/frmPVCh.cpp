@@ -475,8 +475,8 @@ VoucherFill frmPVCh::fillOf()
     f.chequeNo = lblCNo->text();
     f.chequeDate = Runtime::formatDate(lblDate->date(), gDateFmt);
     f.bank = lblBank->currentText();
-    f.figures = ChequeVoucher::voucherFigures(txtAmount->text());
-    f.words = ChequeVoucher::voucherWords(gFmtLng, txtAmount->text());
+    f.figures = ChequeVoucher::voucherFigures(txtAmount->text(), lbldec->text());
+    f.words = ChequeVoucher::voucherWords(gFmtLng, txtAmount->text(), lbldec->text());
     f.total = lblTotal->text();
     f.description = txtDesc->toPlainText();
     grid->copyFlex(f);

@@ -365,7 +365,7 @@ protected:
             EXPECT_TRUE(w.running());
             frmPrevew* preview = Forms::existing<frmPrevew>();
             ASSERT_TRUE(preview && preview->isVisible());
-            EXPECT_EQ(preview->Label11->text(), "Press 'Enter' key to Print 'Esc' to Cancel");
+            EXPECT_EQ(preview->Label11->text(), "The run prints by itself: 'Esc' stops it");
             QTest::keyClick(preview, Qt::Key_Escape);
         } else {
             EXPECT_TRUE(pressed);
@@ -407,6 +407,56 @@ TEST_P(BatchRunEsc, OnThePreviewBetweenCheques) { escAfterTheThirdCheque(Where::
 TEST_P(BatchRunEsc, OnTheBatchWindowWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::WindowDuring); }
 TEST_P(BatchRunEsc, OnThePreviewWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::PreviewDuring); }
 QUILLET_ENGINES(BatchRunEsc);
+
+// The keys that print from a preview of the face's own print (and the space)
+// pressed on a run's preview, between cheques and while one is in hand:
+// every leaf prints once, the run goes on to its end, nothing is asked. The
+// face's next print of its own invites Enter again.
+TEST_P(BatchRun, NoKeyOnARunsPreviewPrintsALeafAgain)
+{
+    const auto press = [] {
+        frmPrevew* preview = Forms::existing<frmPrevew>();
+        ASSERT_TRUE(preview && preview->isVisible());
+        EXPECT_TRUE(preview->driven());
+        EXPECT_EQ(preview->Label11->text(), "The run prints by itself: 'Esc' stops it");
+        QTest::keyClick(preview, Qt::Key_Return);
+        QTest::keyClick(preview, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(preview, Qt::Key_Space);
+    };
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    bool pressed = false;
+    QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&](const QString& text) {
+        if (!pressed && !text.isEmpty() && w.run->cntr == 3) {
+            pressed = true;
+            press();
+        }
+    });
+    w.Timer1_Timer();
+    press();  // between cheques 1 and 2
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(jobs().size(), 3);
+    w.Timer1_Timer();
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(jobs().size(), 3);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(3).arg(3).arg(3)});
+    QList<int> numbers;
+    for (const ChequeRow& r : cheques())
+        numbers << r.cno;
+    EXPECT_EQ(numbers, (QList<int>{50, 51, 52}));
+
+    DialogSeam::clear();
+    face->Combo1->setEditText("DELTA");
+    face->Text1->setText("5");
+    face->Command2->click();
+    frmPrevew* own = Forms::existing<frmPrevew>();
+    ASSERT_TRUE(own);
+    EXPECT_FALSE(own->driven());
+    EXPECT_EQ(own->Label11->text(), "Press 'Enter' key to Print 'Esc' to Cancel");
+}
 
 // Without a run, Esc closes the window as "&Close" does.
 TEST_P(BatchRun, EscWithoutARunClosesTheWindow)

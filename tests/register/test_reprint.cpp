@@ -65,16 +65,25 @@ protected:
         frmRep::today = [] { return QDate::currentDate(); };
         PdfPrintFace::TearDown();
     }
-    int row(const QString& bank, const QString& party, const QDate& cdate, double amt, const QString& ref)
+    // A row of the account acc (0: HSB-001's) whose bank text is bank.
+    int row(const QString& bank, const QString& party, const QDate& cdate, double amt, const QString& ref,
+            int acc = 0)
     {
         return Db::insert(Db::main(), "tblChequeDet",
-                          {{"AccAutokey", hsb}, {"compAutokey", 1}, {"party", party}, {"odate", kToday},
+                          {{"AccAutokey", acc ? acc : hsb}, {"compAutokey", 1}, {"party", party}, {"odate", kToday},
                            {"cdate", cdate}, {"amt", amt}, {"bank", bank}, {"ref", ref}, {"cno", 0},
                            {"userAutokey", 1}, {"amtRec", 0.0}, {"status", "Prepared"}, {"sec", "0"}});
     }
     static QString status(int key)
     {
         return Db::scalar(Db::main(), "SELECT status FROM tblChequeDet WHERE CAutokey = ?", {key}).toString();
+    }
+    // Marks the grid rows of these register keys.
+    void mark(const QList<int>& keys)
+    {
+        for (int r = 2; r < w->Rows() - 2; ++r)
+            if (keys.contains(w->TextMatrix(r, 0).toInt()))
+                click(r);
     }
     void click(int gridRow)
     {
@@ -106,28 +115,29 @@ TEST_P(RegisterReprint, MarkedRowsArePrintedOneATickAndOnlyPrintedOnesBecomePrin
     runToTheEnd();
 
     const QStringList files = jobs();
-    ASSERT_EQ(files.size(), 2);
+    ASSERT_EQ(files.size(), 3);
     const PdfWords::Page first = PdfWords::firstPage(files[0]);
     const PdfWords::Page second = PdfWords::firstPage(files[1]);
+    EXPECT_TRUE(PdfWords::firstPage(files[2]).find("GAMMA"));  // by its account's key, not its old name
     EXPECT_TRUE(first.find("ALPHA")) << first.texts().join(' ').toStdString();
     EXPECT_TRUE(wordWith(first, "125.00"));
     EXPECT_TRUE(first.find("R1"));
     EXPECT_TRUE(wordWith(first, PrintEngine::chequeDateText(QDate(2024, 4, 2)).section(' ', 0, 0)));
     EXPECT_TRUE(second.find("BETA"));
     EXPECT_FALSE(wordWith(second, "0.00")) << second.texts().join(' ').toStdString();  // no amount
-    EXPECT_EQ(face->Label6->text(), "HSB-001");  // the account loaded by the row's name
+    EXPECT_EQ(face->Label6->text(), "HSB-001");  // the account loaded by the row's key
 
     EXPECT_EQ(status(r1), "Printed");
     EXPECT_EQ(status(r2), "Printed");
-    EXPECT_EQ(status(r3), "Prepared");  // the face could not show its account
+    EXPECT_EQ(status(r3), "Printed");
     EXPECT_EQ(status(r4), "Prepared");  // not marked
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
-    EXPECT_EQ(DialogSeam::messages().count("Please select a Bank Account"), 1);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to print the selected "});
 
     // The end: "Prepared" afresh, without marks, the preview closed, the switches cleared.
     EXPECT_EQ(w->shownView(), Register::View::Prepared);
-    EXPECT_EQ(w->Rows(), 6);
-    EXPECT_EQ(w->TextMatrix(2, 0).toInt(), r3);
+    EXPECT_EQ(w->Rows(), 5);
+    EXPECT_EQ(w->TextMatrix(2, 0).toInt(), r4);
     EXPECT_EQ(w->model->grid().mark(2), Mark::White);
     EXPECT_FALSE(Forms::existing<frmPrevew>());
     EXPECT_FALSE(gReprint);
@@ -304,6 +314,119 @@ TEST_P(RegisterReprint, AReprintPrintsTheStoredAmountAtItsAccountsDecimals)
     EXPECT_EQ(status(bad), "Prepared");
     for (int key : keys)
         EXPECT_EQ(status(key), "Printed");
+}
+
+// A row prints on its own account, whatever its bank text finds now: a
+// second account of the same name (three decimals, its amount box 1500
+// twips lower), and the first account renamed after its rows were written.
+// The issued dialog's "Print Cheque" keeps its row's account alike.
+TEST_P(RegisterReprint, ARowPrintsOnItsOwnAccountsDesignAndDecimals)
+{
+    const int twin = account("HSB-001", {{"ar", "1000"}}, {{LayoutCol::amountTop, 3900}});
+    ASSERT_GT(twin, hsb);  // the name alone finds the first
+    const int t1 = row("HSB-001", "TWIN", QDate(2024, 4, 6), 7.25, "T1", twin);
+    const int gone = row("OLD-9", "NOBODY", QDate(2024, 4, 7), 3, "G1", 9999);
+    const auto amountTop = [](const QString& file, const QString& figures) {
+        const PdfWords::Page page = PdfWords::firstPage(file);
+        const PdfWords::Word* word = wordWith(page, figures);
+        EXPECT_TRUE(word) << figures.toStdString() << " in " << page.texts().join(' ').toStdString();
+        return word ? word->yMin : 0.0;
+    };
+
+    // The issued dialog of the twin's row, before any rename.
+    frmAdj::openEdit(w, t1);
+    frmAdj* d = Forms::existing<frmAdj>();
+    ASSERT_TRUE(d);
+    ASSERT_EQ(d->Combo2->currentText(), "HSB-001");
+    d->Command4->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(jobs().size(), 1) << DialogSeam::messages().join('|').toStdString();
+    const double twinTop = amountTop(jobs().last(), "7.250");
+    EXPECT_FALSE(gReprintAccKey);
+
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblAccount SET AccBank = ? WHERE AccAutokey = ?", {"HSB-NEW", hsb}));
+    w->pcmbBank->setEditText("All");
+    w->cmd11->click();
+    DialogSeam::clear();
+    mark({r1, t1, gone});
+    runToTheEnd();
+
+    const QStringList files = jobs();
+    ASSERT_EQ(files.size(), 3) << DialogSeam::messages().join('|').toStdString();
+    const double ownTop = amountTop(files[1], "125.00");
+    EXPECT_FALSE(wordWith(PdfWords::firstPage(files[1]), "125.000"));
+    EXPECT_TRUE(PdfWords::firstPage(files[1]).find("ALPHA"));
+    EXPECT_NEAR(amountTop(files[2], "7.250") - ownTop, 75, 1);  // 1500 twips lower
+    EXPECT_NEAR(twinTop, amountTop(files[2], "7.250"), 0.5);
+    EXPECT_EQ(status(r1), "Printed");
+    EXPECT_EQ(status(t1), "Printed");
+    EXPECT_EQ(status(gone), "Prepared");
+    EXPECT_TRUE(DialogSeam::messages().contains(
+        "Cheque 000000 was not printed: its account is no longer in the list of accounts."))
+        << DialogSeam::messages().join('|').toStdString();
+    EXPECT_FALSE(gReprintAccKey);
+}
+
+// Enter (either key) and the space on a reprint run's preview, between rows
+// and while a row is in hand: each marked row prints once, nothing is
+// recorded and nothing asked. Esc there ends the run after the row in hand.
+TEST_P(RegisterReprint, NoKeyOnTheRunsPreviewPrintsOrRecordsAndEscEndsTheRun)
+{
+    const auto press = [] {
+        frmPrevew* preview = Forms::existing<frmPrevew>();
+        ASSERT_TRUE(preview && preview->isVisible());
+        EXPECT_EQ(preview->Label11->text(), "The run prints by itself: 'Esc' stops it");
+        QTest::keyClick(preview, Qt::Key_Return);
+        QTest::keyClick(preview, Qt::Key_Enter, Qt::KeypadModifier);
+        QTest::keyClick(preview, Qt::Key_Space);
+    };
+    const auto payees = [this] {
+        QStringList out;
+        for (const QString& file : jobs())
+            for (const char* payee : {"ALPHA", "BETA", "GAMMA", "DELTA"})
+                if (PdfWords::firstPage(file).find(payee))
+                    out << payee;
+        return out;
+    };
+    mark({r1, r2, r4});
+    bool pressed = false;
+    QObject::connect(face->Combo1, &QComboBox::editTextChanged, w, [&](const QString& payee) {
+        if (!pressed && payee == "DELTA") {
+            pressed = true;
+            press();
+        }
+    });
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    w->Timer2_Timer();  // brought forward
+    w->Timer2_Timer();  // ALPHA
+    press();
+    for (int i = 0; i < 10 && w->reprintRun()->running(); ++i)
+        w->Timer2_Timer();
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(payees(), (QStringList{"ALPHA", "BETA", "DELTA"}));
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to print the selected "});
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
+    EXPECT_EQ(status(r4), "Printed");
+
+    // Esc on the preview after the first of two rows.
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?", {r1}));
+    w->cmd11->click();
+    mark({r1, r3});
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    for (int i = 0; i < 10 && !Forms::existing<frmPrevew>(); ++i)
+        w->Timer2_Timer();
+    ASSERT_TRUE(Forms::existing<frmPrevew>());
+    QTest::keyClick(Forms::existing<frmPrevew>(), Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->reprintRun()->running());
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_FALSE(gReprint);
+    w->Timer2_Timer();  // a late tick prints nothing
+    EXPECT_EQ(jobs().size(), 4);
+    EXPECT_EQ(int(status(r1) == "Printed") + int(status(r3) == "Printed"), 1);
 }
 
 QUILLET_ENGINES(RegisterReprint);

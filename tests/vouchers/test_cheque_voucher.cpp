@@ -208,16 +208,32 @@ TEST(ChequeVoucherPaste, SpreadsheetLinesBecomeBillLines)
 
 TEST(ChequeVoucherPrint, FiguresWordsAndTemplateValues)
 {
-    const std::vector<std::pair<const char*, const char*>> figures{
-        {"5", "5.00"}, {"12345.5", "12,345.50"}, {"999.99", "999.99"}, {"1000", "1,000.00"}, {"1234.567", "1,234.57"},
-        {"-1234.5", "-1234.50"}};
-    for (const auto& [in, out] : figures)
-        EXPECT_EQ(voucherFigures(in), out) << in;
-    EXPECT_EQ(voucherWords("", "0.00"), " Zero  00/100 Only");
-    EXPECT_EQ(voucherWords("E", "1234.500"), " One Thousand Two Hundred Thirty Four  50/100 Only");
-    EXPECT_EQ(voucherWords("A", "101"),
+    // Figures and the words' fraction at the account's decimals.
+    const struct {
+        const char* amount;
+        const char* divisor;
+        const char* figures;
+        const char* words;
+    } cases[] = {
+        {"5", "100", "5.00", " Five  00/100 Only"},
+        {"12345.5", "100", "12,345.50", " Twelve Thousand Three Hundred Forty Five  50/100 Only"},
+        {"999.99", "100", "999.99", " Nine Hundred Ninety Nine  99/100 Only"},
+        {"999.995", "100", "1,000.00", " One Thousand  00/100 Only"},
+        {"1234.567", "100", "1,234.57", " One Thousand Two Hundred Thirty Four  57/100 Only"},
+        {"-1234.5", "100", "-1234.50", " One Thousand Two Hundred Thirty Four  50/100 Only"},
+        {"300.625", "1000", "300.625", " Three Hundred  625/1000 Only"},
+        {"999.9995", "1000", "1,000.000", " One Thousand  000/1000 Only"},
+        {"1234.5", "1000", "1,234.500", " One Thousand Two Hundred Thirty Four  500/1000 Only"},
+        {"0.005", "1000", "0.005", " Zero  005/1000 Only"},
+        {"0.00", "", "0.00", " Zero  00/100 Only"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(voucherFigures(c.amount, c.divisor), c.figures) << c.amount << " / " << c.divisor;
+        EXPECT_EQ(voucherWords("E", c.amount, c.divisor), c.words) << c.amount << " / " << c.divisor;
+    }
+    EXPECT_EQ(voucherWords("A", "101", "100"),
               conWords::getIndianWords(*Runtime::Currency::fromText(u"101")).text);
-    EXPECT_FALSE(voucherWords("A", "101").contains("/100"));
+    EXPECT_FALSE(voucherWords("A", "101", "100").contains("/100"));
 
     EXPECT_EQ(templateValues(40000, "2.5", false), (QVariantList{40000, "E", 2.0, 0}));
     EXPECT_EQ(templateValues(1, "3.5", true), (QVariantList{1, "E", 4.0, 1}));

@@ -92,6 +92,21 @@ protected:
                              {cno, key}));
         return key;
     }
+    // "Print PV" on the built-in page, printed to a PDF file of out; the
+    // page's words (none when it could not print).
+    static PdfWords::Page printPV(frmPVCh* w, const QTemporaryDir& out)
+    {
+        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+        w->Command12->click();
+        frmRP* page = Forms::existing<frmRP>();
+        EXPECT_TRUE(page);
+        if (!page || !page->Command1_Click()) {
+            ADD_FAILURE() << DialogSeam::messages().join("|").toStdString();
+            return {};
+        }
+        return PdfWords::firstPage(out.filePath("pv-1.pdf"));
+    }
     int two = 0, three = 0;
 };
 
@@ -345,13 +360,7 @@ TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDe
         EXPECT_EQ(found->lblTotal->text(), c.total);
 
         QTemporaryDir out;
-        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
-        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
-        found->Command12->click();
-        frmRP* page = Forms::existing<frmRP>();
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
-        const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
+        const PdfWords::Page printed = printPV(found, out);
         const std::string words = printed.texts().join(' ').toStdString();
         for (const QString& shown : c.lines + QStringList{c.total})
             EXPECT_TRUE(printed.find(shown)) << shown.toStdString() << " in " << words;
@@ -360,6 +369,27 @@ TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDe
         Forms::unload<frmRP>();
         found->close();
     }
+}
+
+// A three-decimal account's voucher read back from its PDF: figures, total
+// and the words' fraction at three decimals, nothing rounded to two.
+TEST_P(PVChWindow, AThreeDecimalVoucherPrintsFiguresWordsAndTotalAtItsDecimals)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t300\r\nB2\t\tFee\t0.625\r\n");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(w->lblTotal->text(), "300.625");
+
+    QTemporaryDir out;
+    const QStringList words = printPV(w, out).texts();
+    const std::string all = words.join(' ').toStdString();
+    EXPECT_EQ(words.count("300.625"), 2) << all;  // the figures and the total
+    EXPECT_TRUE(words.join(' ').contains("Three Hundred 625/1000 Only")) << all;
+    for (const char* rounded : {"300.63", "63/100", "625/100 "})
+        EXPECT_FALSE(words.join(' ').contains(QString::fromLatin1(rounded))) << rounded << " in " << all;
 }
 
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)

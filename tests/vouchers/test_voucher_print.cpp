@@ -171,4 +171,27 @@ TEST_P(VoucherPrinting, ASavedPaymentVoucherPrintsFromItsPageToAPdfFile)
     PrintEngine::setCurrentPrinter(QString());
 }
 
+// A receipt on a three-decimal account: its Total box under a line of
+// 5000.125, and its page's figures and words read back from the PDF.
+TEST_P(VoucherPrinting, AThreeDecimalReceiptKeepsItsDecimalsInItsTotalAndOnItsPage)
+{
+    setSetting("Printer1", out.filePath(QStringLiteral("receipt.pdf")));
+    PrintEngine::setCurrentPrinter(QString());
+    frmRV* w = open<frmRV>(addCheque(1, three, 0, 5000.125));
+    select(w, 1, 4);
+    type(w, "5000.125");
+    select(w, 1, 1);
+    EXPECT_EQ(w->Label3->text(), "5000.125");
+    w->Command1_Click();
+    frmRP2* page = Forms::existing<frmRP2>();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join('|').toStdString();
+    const QString words = PdfWords::firstPage(out.filePath(QStringLiteral("receipt-1.pdf"))).texts().join(' ');
+    for (const char* expected : {"5,000.125", "Five Thousand - 125/1000", "5000.125"})
+        EXPECT_TRUE(words.contains(QString::fromLatin1(expected))) << expected << " in " << words.toStdString();
+    for (const char* rounded : {"5000.13", "5,000.13 ", "/100 "})
+        EXPECT_FALSE(words.contains(QString::fromLatin1(rounded))) << rounded << " in " << words.toStdString();
+    PrintEngine::setCurrentPrinter(QString());
+}
+
 QUILLET_ENGINES(VoucherPrinting);

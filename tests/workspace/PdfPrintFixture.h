@@ -44,6 +44,7 @@ protected:
     {
         gBatchPrint = gAddToReport = gReprint = gPVPrint = gSecCheque = false;
         gReprintBank.clear();
+        gReprintAccKey = 0;
     }
     static void usePrinter(const QString& name) { modReg::saveSetting("Quillet", "Settings", "Printer", name); }
     QString printerPath() const { return QDir(out.path()).filePath("cheque.pdf"); }
