@@ -641,16 +641,19 @@ Problem restoreSet(const QString& main, const QString& picture, int* restored)
     const QString sources[] = {main, picture};
     const QString names[] = {kMainName, kImagesName};
     const QStringList tables[] = {mainTables(), imageTables()};
+    // The set is read once, into copies beside the live databases: the
+    // copies are what is checked and what switches in (a source changed
+    // after this read changes nothing), and the journal must name files that
+    // the next start still finds whole.
     for (int i = 0; i < 2; ++i) {
-        if (sources[i].isEmpty())
+        if (!sources[i].isEmpty())
+            if (Problem p = copyHidden(sources[i], folder, names[i] + kStaged, &staged[i], &moves))
+                return p;
+    }
+    // Both copies pass before anything live changes.
+    for (int i = 0; i < 2; ++i) {
+        if (!staged[i])
             continue;
-        // The set is read once, into a copy beside the live database: the
-        // copy is what is checked and what switches in (a source changed
-        // after this read changes nothing), and the journal must name files
-        // that the next start still finds whole. Both copies pass before
-        // anything live changes.
-        if (Problem p = copyHidden(sources[i], folder, names[i] + kStaged, &staged[i], &moves))
-            return p;
         const QString copy = staged[i]->fileName();
         Problem p = checkFile(copy, tables[i]);
         if (!p)
