@@ -414,8 +414,10 @@ QString sequenceProblem(sqlite3* db, const QStringList& present)
     int rc;
     while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
         const QString name = text(st.st, 0), value = text(st.st, 1);
-        if (!largest.contains(name) || seen.contains(name))
+        if (!largest.contains(name))
             return QStringLiteral("a key sequence for %1, which is no table of its own with a key").arg(name);
+        if (seen.contains(name))
+            return QStringLiteral("a second key sequence for table %1").arg(name);
         seen.insert(name);
         const qint64 seq = sqlite3_column_int64(st.st, 1);
         if (text(st.st, 2) != QLatin1String("integer") || seq < 0 || seq >= kTop)

@@ -631,6 +631,9 @@ TEST_F(BackupWindow, ASetHoldingWhatTheSchemaDoesNotMakeIsRefused)
         {"sequence of another table",
          {"INSERT INTO sqlite_sequence (name, seq) VALUES ('tblLogins', 1)"},
          "a key sequence for tblLogins, which is no table of its own with a key"},
+        {"second sequence",
+         {"INSERT INTO sqlite_sequence (name, seq) SELECT name, seq + 1 FROM sqlite_sequence WHERE name = 'tblPartyName'"},
+         "a second key sequence for table tblPartyName"},
     };
     BackupRules::closeConnections();
     const QByteArray liveMainBytes = bytes(liveMain()), liveImageBytes = bytes(liveImages());
