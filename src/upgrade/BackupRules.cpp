@@ -365,17 +365,15 @@ QStringList acceptedLayouts(const Schema::Table& t)
 // AUTOINCREMENT and the planner's statistics of ANALYZE (which a restore
 // drops: the program never makes them, and crafted rows would steer its
 // queries).
-const QString kSequence = QStringLiteral("sqlite_sequence");
 const QHash<QString, QString>& sqliteTables()
 {
     static const QHash<QString, QString> t{
-        {kSequence, QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")},
+        {QStringLiteral("sqlite_sequence"), QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")},
         {QStringLiteral("sqlite_stat1"), QStringLiteral("CREATE TABLE sqlite_stat1(tbl,idx,stat)")},
         {QStringLiteral("sqlite_stat4"), QStringLiteral("CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)")},
     };
     return t;
 }
-bool isPlannerTable(const QString& name) { return name.startsWith(QLatin1String("sqlite_stat")); }
 
 QString text(sqlite3_stmt* st, int col)
 {
