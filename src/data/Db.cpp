@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
+#include <limits>
 #include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -293,6 +294,30 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
     }
 }
 
+// The SQLite handle of db; null on another engine or a closed connection.
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
+
+// A new row's key must be one callers can keep (an int; the register, the
+// windows and the server's keys all are): one beyond would come back cut,
+// even negative, and every later change would miss the row.
+bool keyFits(const Schema::Table& t, qint64 key, QString* error)
+{
+    if (key >= std::numeric_limits<int>::min() && key <= std::numeric_limits<int>::max())
+        return true;
+    setError(error, QStringLiteral("The new record of %1 cannot be stored: its key %2 is beyond the keys a record can "
+                                   "have (%3 at most).")
+                        .arg(t.name)
+                        .arg(key)
+                        .arg(std::numeric_limits<int>::max()));
+    return false;
+}
+
 const Schema::Table* checkedTable(const QString& table, QString* error)
 {
     const Schema::Table* t = Schema::findTable(table);
@@ -494,18 +519,36 @@ int insert(const QSqlDatabase& db, const QString& table, const Row& values, QStr
     if (!checkedColumns(cols, error))
         return -1;
     const bool pg = isPostgres(db);
+    // On SQLite a key may grow past what callers keep (the server's keys are
+    // 32-bit and refuse to): the row goes in under a savepoint and is taken
+    // back whole when its key does not fit.
+    sqlite3* lite = pg || key.isEmpty() ? nullptr : sqliteHandle(db);
+    const bool guarded = lite && sqlite3_exec(lite, "SAVEPOINT quillet_insert", nullptr, nullptr, nullptr) == SQLITE_OK;
+    auto takeBack = [&] {
+        if (guarded)
+            sqlite3_exec(lite, "ROLLBACK TO quillet_insert; RELEASE quillet_insert", nullptr, nullptr, nullptr);
+    };
     const auto q = run(db, insertSql(*t, cols, pg), params, Kind::Write, error);
-    if (!q)
+    if (!q) {
+        takeBack();
         return -1;
-    int added = -1;
-    if (explicitKey.isValid())
-        added = explicitKey.toInt();
-    else if (pg)
-        added = q->next() ? q->value(0).toInt() : -1;
+    }
+    qint64 added = -1;
+    if (pg)
+        added = explicitKey.isValid() ? explicitKey.toLongLong() : q->next() ? q->value(0).toLongLong() : -1;
     else
-        added = q->lastInsertId().toInt();
+        added = q->lastInsertId().toLongLong();
     q->finish();
-    return added;
+    if (!key.isEmpty() && !keyFits(*t, added, error)) {
+        takeBack();
+        return -1;
+    }
+    if (guarded && sqlite3_exec(lite, "RELEASE quillet_insert", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        setError(error, QString::fromUtf8(sqlite3_errmsg(lite)));
+        takeBack();
+        return -1;
+    }
+    return int(added);
 }
 
 bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, const Row& values,
@@ -624,10 +667,7 @@ QString thousandths(const QSqlDatabase& db, const QString& column, const QString
 
 void addFunctions(const QSqlDatabase& db)
 {
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3* handle = *static_cast<sqlite3* const*>(h.data());
+    sqlite3* handle = sqliteHandle(db);
     if (handle)
         sqlite3_create_function_v2(handle, "quillet_thousandths", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    thousandthsFunction, nullptr, nullptr, nullptr);
@@ -712,6 +752,8 @@ BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QSt
     }
     for (const QString& c : columns)
         m_checked.append(Schema::findColumn(*t, c));
+    if (!t->key().isEmpty() && !isPostgres(m_db))
+        m_keyed = t;
     // Prepared once for the whole batch: no retry applies inside a transaction.
     m_q = std::make_shared<QSqlQuery>(m_db);
     m_q->setForwardOnly(true);
@@ -740,7 +782,8 @@ bool BatchInsert::add(const QVariantList& values)
         m_error = failureText(*m_q);
         return false;
     }
-    return true;
+    // The whole batch is refused (its transaction keeps nothing).
+    return !m_keyed || keyFits(*m_keyed, m_q->lastInsertId().toLongLong(), &m_error);
 }
 
 bool BatchInsert::commit(QString* error)

@@ -125,7 +125,8 @@ private:
     bool m_open = false;
 };
 
-// Adds a row; returns its key (from the engine), or -1 on failure.
+// Adds a row; returns its key (from the engine), or -1 on failure. A key
+// beyond an int is a failure too, and its row is not kept.
 int insert(const QSqlDatabase& db, const QString& table, const Row& values, QString* error = nullptr);
 
 // Changes the row whose key column holds key.
@@ -206,6 +207,8 @@ private:
     int m_columns = 0;
     // Each column looked up once, for the length check of every row.
     QList<const Schema::Column*> m_checked;
+    // The table, when each row's new key is to be checked (SQLite).
+    const Schema::Table* m_keyed = nullptr;
 };
 
 bool isIdentifier(const QString& name);

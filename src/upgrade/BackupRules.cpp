@@ -5,7 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
+#include <QHash>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSaveFile>
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "data/Db.h"
@@ -143,6 +144,19 @@ struct Stmt {
 
 Problem failed(const QString& file, const QString& detail) { return {Problem::Kind::Failed, file, detail}; }
 
+// A failure to read file on c: not a database, damaged, or another failure.
+Problem readFailure(const Conn& c, const QString& file, int rc)
+{
+    switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+        return {Problem::Kind::NotDatabase, file, c.error()};
+    case SQLITE_CORRUPT:
+        return {Problem::Kind::Damaged, file, c.error()};
+    default:
+        return failed(file, c.error());
+    }
+}
+
 // The live databases' folder, or "" with why.
 QString liveFolder(QString* why)
 {
@@ -166,12 +180,15 @@ Problem vacuumInto(const QString& file, const QString& out)
         return failed(file, c.error());
     Stmt st(c.db, "VACUUM INTO ?");
     if (st.rc != SQLITE_OK)
-        return failed(file, c.error());
+        return readFailure(c, file, st.rc);
     const QByteArray name = QFile::encodeName(out);
     sqlite3_bind_text(st.st, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
-    if (sqlite3_step(st.st) != SQLITE_DONE)
-        return failed(out, c.error());
-    return {};
+    const int rc = sqlite3_step(st.st);
+    if (rc == SQLITE_DONE)
+        return {};
+    // What cannot be read is the source's fault; what cannot be written, the copy's.
+    const Problem p = readFailure(c, file, rc);
+    return p.kind == Problem::Kind::Failed ? failed(out, c.error()) : p;
 }
 
 // A consistent copy of source in a new hidden file of folder (".<stem>XXXXXX"),
@@ -319,20 +336,19 @@ QStringList imageTables()
 
 namespace {
 
-// A statement's text as compared: letter case, quotes and blanks around
-// punctuation do not count.
-QString normalised(QString sql)
+std::function<void(const QString&)>& checkSeam()
 {
-    sql = sql.toLower();
-    sql.remove(QLatin1Char('"'));
-    sql.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    sql.replace(QRegularExpression(QStringLiteral(" ?([(),]) ?")), QStringLiteral("\\1"));
-    return sql.trimmed();
+    static std::function<void(const QString&)> s;
+    return s;
 }
 
-// The statements that make table as today's schema has it, and as it stands
-// in an older database that the schema updates complete: the columns they
-// add missing from the end (those present keep the schema's order).
+// The statement that makes table in a database of this program, as SQLite
+// keeps it: today's, and those of older databases that the schema updates
+// complete, the columns they add missing from the end (the updates' ALTER
+// TABLE appends ", <column> VARCHAR(<n>)" before the closing parenthesis,
+// the very text these statements hold). Compared verbatim: SQLite builds the
+// table from this text and nothing else, so no spelling may pass that the
+// program does not write.
 QStringList acceptedLayouts(const Schema::Table& t)
 {
     const QStringList& added = Schema::updatedColumns(t.name);
@@ -340,22 +356,91 @@ QStringList acceptedLayouts(const Schema::Table& t)
     for (int missing = 0; missing <= added.size(); ++missing) {
         Schema::Table older = t;
         older.columns.resize(t.columns.size() - size_t(missing));
-        out << normalised(Schema::createStatement(older, Schema::Engine::SQLite));
+        out << Schema::createStatement(older, Schema::Engine::SQLite);
     }
     return out;
+}
+
+// SQLite's own tables, as SQLite itself makes them: the key sequences of
+// AUTOINCREMENT and the planner's statistics of ANALYZE (which a restore
+// drops: the program never makes them, and crafted rows would steer its
+// queries).
+const QHash<QString, QString>& sqliteTables()
+{
+    static const QHash<QString, QString> t{
+        {QStringLiteral("sqlite_sequence"), QStringLiteral("CREATE TABLE sqlite_sequence(name,seq)")},
+        {QStringLiteral("sqlite_stat1"), QStringLiteral("CREATE TABLE sqlite_stat1(tbl,idx,stat)")},
+        {QStringLiteral("sqlite_stat4"), QStringLiteral("CREATE TABLE sqlite_stat4(tbl,idx,neq,nlt,ndlt,sample)")},
+    };
+    return t;
+}
+
+QString text(sqlite3_stmt* st, int col)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, col)));
+}
+
+// The key sequences against the keys: each names a table of the file with a
+// counter, once, holds a whole number not below the table's largest key, and
+// leaves room for the next key within what a record's key can be (a 32-bit
+// number: the register and every caller keep keys so). A table without a
+// sequence takes its largest key plus one next, which must fit as well.
+// "" when they hold; otherwise what is wrong.
+QString sequenceProblem(sqlite3* db, const QStringList& present)
+{
+    constexpr qint64 kTop = std::numeric_limits<int>::max();
+    QHash<QString, qint64> largest;
+    for (const QString& name : present) {
+        const Schema::Table* t = Schema::findTable(name);
+        if (!t || t->key().isEmpty())
+            continue;
+        const QByteArray sql = QStringLiteral("SELECT max(%1) FROM %2").arg(t->key(), t->name).toUtf8();
+        Stmt st(db, sql.constData());
+        if (st.rc != SQLITE_OK || sqlite3_step(st.st) != SQLITE_ROW)
+            return QStringLiteral("the table %1, which cannot be read").arg(t->name);
+        const qint64 top = sqlite3_column_int64(st.st, 0);
+        if (top >= kTop)
+            return QStringLiteral("a key of %1 in table %2, which leaves no room for another record").arg(top).arg(t->name);
+        largest.insert(t->name, top);
+    }
+    Stmt st(db, "SELECT name, seq, typeof(seq) FROM sqlite_sequence");
+    // Every table with a key makes the sequences' table; a file without it
+    // was made otherwise.
+    if (st.rc != SQLITE_OK)
+        return largest.isEmpty() ? QString() : QStringLiteral("tables with keys but no key sequences");
+    QSet<QString> seen;
+    int rc;
+    while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+        const QString name = text(st.st, 0), value = text(st.st, 1);
+        if (!largest.contains(name))
+            return QStringLiteral("a key sequence for %1, which is no table of its own with a key").arg(name);
+        if (seen.contains(name))
+            return QStringLiteral("a second key sequence for table %1").arg(name);
+        seen.insert(name);
+        const qint64 seq = sqlite3_column_int64(st.st, 1);
+        if (text(st.st, 2) != QLatin1String("integer") || seq < 0 || seq >= kTop)
+            return QStringLiteral("the key sequence %1 for table %2, beyond the keys a record can have").arg(value, name);
+        if (seq < largest.value(name))
+            return QStringLiteral("the key sequence %1 for table %2, below its largest key %3")
+                .arg(value, name)
+                .arg(largest.value(name));
+    }
+    return rc == SQLITE_DONE ? QString() : QStringLiteral("key sequences that cannot be read");
 }
 
 }  // namespace
 
 Problem checkFile(const QString& file, const QStringList& tables)
 {
+    if (checkSeam())
+        checkSeam()(file);
     if (!QFileInfo(file).isFile())
         return {Problem::Kind::Missing, file, QString()};
     Conn c(file, SQLITE_OPEN_READONLY);
     if (!c.ok())
         return {Problem::Kind::NotDatabase, file, c.error()};
     // Anything SQLite cannot read as a database fails here.
-    auto readFailure = [&](int rc) {
+    auto unreadable = [&](int rc) {
         const int primary = rc & 0xff;
         return Problem{primary == SQLITE_NOTADB ? Problem::Kind::NotDatabase : Problem::Kind::Damaged, file,
                        c.error()};
@@ -363,18 +448,18 @@ Problem checkFile(const QString& file, const QStringList& tables)
     {
         Stmt st(c.db, "PRAGMA integrity_check");
         if (st.rc != SQLITE_OK)
-            return readFailure(st.rc);
+            return unreadable(st.rc);
         const int rc = sqlite3_step(st.st);
         if (rc != SQLITE_ROW)
-            return readFailure(rc);
-        const QString first = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, 0)));
+            return unreadable(rc);
+        const QString first = text(st.st, 0);
         if (first != QLatin1String("ok"))
             return {Problem::Kind::Damaged, file, first};
     }
     QSet<QString> present;
     QStringList indexes;
     for (const QString& ix : Schema::indexes())
-        indexes << normalised(QStringLiteral("CREATE INDEX ") + ix);
+        indexes << QStringLiteral("CREATE INDEX ") + ix;
     // A missing table says more about a file than what it holds besides, so
     // the first foreign object is told only when every table is there.
     Problem foreignFound;
@@ -385,43 +470,47 @@ Problem checkFile(const QString& file, const QStringList& tables)
     {
         Stmt st(c.db, "SELECT type, name, tbl_name, sql FROM sqlite_master");
         if (st.rc != SQLITE_OK)
-            return readFailure(st.rc);
+            return unreadable(st.rc);
         int rc;
-        auto text = [&](int col) {
-            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st.st, col)));
-        };
         while ((rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            const QString type = text(0), name = text(1), sql = text(3);
+            const QString type = text(st.st, 0), name = text(st.st, 1), sql = text(st.st, 3);
             if (type == QLatin1String("table")) {
-                // SQLite's own bookkeeping (AUTOINCREMENT, ANALYZE).
-                if (name == QLatin1String("sqlite_sequence") || name.startsWith(QLatin1String("sqlite_stat")))
+                if (sqliteTables().contains(name)) {
+                    if (sql != sqliteTables().value(name))
+                        foreign(QStringLiteral("table %1").arg(name));
                     continue;
+                }
                 const Schema::Table* t = Schema::findTable(name);
-                if (!t || !tables.contains(t->name, Qt::CaseInsensitive)) {
+                if (!t || t->name != name || !tables.contains(t->name)) {
                     foreign(QStringLiteral("table %1").arg(name));
                     continue;
                 }
-                if (!acceptedLayouts(*t).contains(normalised(sql)))
+                if (!acceptedLayouts(*t).contains(sql))
                     foreign(QStringLiteral("the columns of table %1").arg(name));
-                present.insert(t->name.toLower());
+                present.insert(t->name);
             } else if (type == QLatin1String("index")) {
-                // An index SQLite makes for a key has no statement.
-                if (sql.isEmpty() && name.startsWith(QLatin1String("sqlite_autoindex_")))
-                    continue;
-                if (!indexes.contains(normalised(sql)))
+                // The schema's statements make no index of their own (no
+                // UNIQUE, no key other than the row id), so every index has
+                // its statement.
+                if (!indexes.contains(sql))
                     foreign(QStringLiteral("index %1").arg(name));
             } else {
                 foreign(QStringLiteral("%1 %2").arg(type, name));
             }
         }
         if (rc != SQLITE_DONE)
-            return readFailure(rc);
+            return unreadable(rc);
     }
     for (const QString& t : tables) {
-        if (!present.contains(t.toLower()) && !Schema::updatesCreate(t))
+        if (!present.contains(t) && !Schema::updatesCreate(t))
             return {Problem::Kind::NoTable, file, t};
     }
-    return foreignFound;
+    if (foreignFound)
+        return foreignFound;
+    const QString sequences = sequenceProblem(c.db, QStringList(present.begin(), present.end()));
+    if (!sequences.isEmpty())
+        return {Problem::Kind::Foreign, file, sequences};
+    return {};
 }
 
 Problem replace(const QString& source, const QString& target)
@@ -448,6 +537,56 @@ Problem replace(const QString& source, const QString& target)
     return {};
 }
 
+namespace {
+
+// The page size of a database file; 0 when it cannot be read.
+int pageSize(const QString& file)
+{
+    Conn c(file, SQLITE_OPEN_READONLY);
+    Stmt st(c.db, "PRAGMA page_size");
+    return c.ok() && st.rc == SQLITE_OK && sqlite3_step(st.st) == SQLITE_ROW ? sqlite3_column_int(st.st, 0) : 0;
+}
+
+// Whether the staged copy can replace target: the online backup cannot
+// change the page size of a database in WAL mode (the live ones always are),
+// so a copy of another page size would fail at its switch.
+Problem switchable(const QString& staged, const QString& target, const QString& reported)
+{
+    if (!QFileInfo::exists(target))
+        return {};
+    const int from = pageSize(staged), to = pageSize(target);
+    if (from == to && from > 0)
+        return {};
+    return {Problem::Kind::Unfit, reported,
+            QStringLiteral("its pages are %1 bytes, those of the database in use %2").arg(from).arg(to)};
+}
+
+// Drops the planner's statistics from a staged copy (ours alone): the
+// program never makes them, and rows of another's would steer its queries.
+Problem dropPlannerTables(const QString& staged)
+{
+    Conn c(staged, SQLITE_OPEN_READWRITE);
+    if (!c.ok())
+        return failed(staged, c.error());
+    QStringList names;
+    {
+        Stmt st(c.db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name LIKE 'sqlite^_stat%' ESCAPE '^'");
+        while (st.rc == SQLITE_OK && sqlite3_step(st.st) == SQLITE_ROW)
+            names << text(st.st, 0);
+        if (st.rc != SQLITE_OK)
+            return failed(staged, c.error());
+    }
+    for (const QString& name : names) {
+        // Only SQLite's own names reach here (checkFile compared them).
+        const QByteArray sql = QStringLiteral("DROP TABLE \"%1\"").arg(name).toUtf8();
+        if (sqlite3_exec(c.db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failed(staged, c.error());
+    }
+    return {};
+}
+
+}  // namespace
+
 Problem recoverLive()
 {
     // The folder of the last backup: a kill there is completed, its
@@ -466,6 +605,14 @@ Problem recoverLive()
             const QString staged = dir.filePath(m.first);
             if (!QFileInfo::exists(staged))
                 continue;
+            // A copy that can never switch in (a journal of an older
+            // program) is given up once, not retried at every start.
+            if (Problem p = switchable(staged, dir.filePath(m.second), dir.filePath(m.second))) {
+                QFile::remove(journal);
+                removeTemporaries(folder, kRestoreJournal);
+                syncPath(folder, true);
+                return p;
+            }
             // Each replacement is one transaction of the target: doing one
             // again after a kill gives the same content.
             if (Problem p = replace(staged, dir.filePath(m.second)))
@@ -493,13 +640,33 @@ Problem restoreSet(const QString& main, const QString& picture, int* restored)
     std::unique_ptr<QTemporaryFile> staged[2];
     const QString sources[] = {main, picture};
     const QString names[] = {kMainName, kImagesName};
+    const QStringList tables[] = {mainTables(), imageTables()};
+    // The set is read once, into copies beside the live databases: the
+    // copies are what is checked and what switches in (a source changed
+    // after this read changes nothing), and the journal must name files that
+    // the next start still finds whole.
     for (int i = 0; i < 2; ++i) {
-        if (sources[i].isEmpty())
+        if (!sources[i].isEmpty())
+            if (Problem p = copyHidden(sources[i], folder, names[i] + kStaged, &staged[i], &moves))
+                return p;
+    }
+    // Both copies pass before anything live changes.
+    for (int i = 0; i < 2; ++i) {
+        if (!staged[i])
             continue;
-        // The set is copied beside the live database first: the journal
-        // must name files that the next start still finds whole.
-        if (Problem p = copyHidden(sources[i], folder, names[i] + kStaged, &staged[i], &moves))
+        const QString copy = staged[i]->fileName();
+        Problem p = checkFile(copy, tables[i]);
+        if (!p)
+            p = dropPlannerTables(copy);
+        if (!p)
+            p = switchable(copy, dir.filePath(names[i]), sources[i]);
+        if (p) {
+            // The report names the chosen file, not our copy of it.
+            if (p.file == copy)
+                p.file = sources[i];
             return p;
+        }
+        syncPath(copy, false);
     }
     const QString journal = dir.filePath(kRestoreJournal);
     if (!writeJournal(journal, moves, &why))
@@ -529,5 +696,6 @@ Problem restoreSet(const QString& main, const QString& picture, int* restored)
 
 void setStepSeam(std::function<int(sqlite3_backup*)> step) { stepSeam() = std::move(step); }
 void setSwitchSeam(std::function<void(int)> before) { switchSeam() = std::move(before); }
+void setCheckSeam(std::function<void(const QString&)> before) { checkSeam() = std::move(before); }
 
 }  // namespace BackupRules

@@ -52,6 +52,7 @@ struct Problem {
         Damaged,      // the integrity check fails (detail: its first finding)
         NoTable,      // a table is missing (detail: the table)
         Foreign,      // it holds what the schema does not make (detail: the object and why)
+        Unfit,        // it cannot replace the database in use (detail: why)
         Failed,       // reading or writing failed (detail: the reason)
     };
     Kind kind = Kind::None;
@@ -72,9 +73,11 @@ Problem writeSet(const QString& folder);
 void recoverSet(const QString& folder);
 
 // Checks a file before it may replace a live database: a SQLite database
-// that passes its integrity check, holds the tables, each with the columns
-// the schema makes (or an older layout the schema updates complete), and
-// nothing else: no other table, no trigger, no view, no index of its own.
+// that passes its integrity check, holds the tables, each made by the very
+// statement the schema makes (or of an older layout the schema updates
+// complete), compared verbatim, and nothing else: no other table, no trigger,
+// no view, no index of its own. Its key sequences are no lower than the keys
+// and leave room for the next key of every table.
 Problem checkFile(const QString& file, const QStringList& tables);
 // The tables a main or a picture set file must hold.
 QStringList mainTables();
@@ -85,9 +88,11 @@ QStringList imageTables();
 // new is complete, and a failure leaves the target as it was.
 Problem replace(const QString& source, const QString& target);
 
-// Restores checked set files into the live pair as one change: each is first
-// copied into a hidden file in the live folder, a journal naming them is
-// written, then each replaces its live database. A kill before the journal
+// Restores set files into the live pair as one change: each is first copied
+// into a hidden file in the live folder, and each copy is checked (checkFile),
+// rid of planner statistics and held against its live database's page size
+// before anything changes; then a journal naming them is written, and each
+// replaces its live database. A kill before the journal
 // leaves the old pair; after it, recoverLive (at start-up) completes the new
 // one. picture "" restores the main database alone. restored counts the live
 // databases replaced.
@@ -105,5 +110,7 @@ void setStepSeam(std::function<int(sqlite3_backup*)> step);
 // Test seam: called before switch n (0: the main file, 1: the picture file)
 // of a backup or a restore.
 void setSwitchSeam(std::function<void(int)> before);
+// Test seam: called as checkFile starts on a file.
+void setCheckSeam(std::function<void(const QString&)> before);
 
 }  // namespace BackupRules

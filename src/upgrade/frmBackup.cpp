@@ -83,12 +83,14 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     lblFailed = DialogTwips::label(this, "lblFailed", QStringLiteral("%1: %2"), 0, 0, 0, 0);
     lblForeign = DialogTwips::label(this, "lblForeign",
                                     QStringLiteral("%1 is not a backup set of Quillet: it holds %2."), 0, 0, 0, 0);
+    lblUnfit = DialogTwips::label(this, "lblUnfit", QStringLiteral("%1 cannot replace the database in use: %2."), 0,
+                                  0, 0, 0);
     lblAdminOnly = DialogTwips::label(
         this, "lblAdminOnly",
         QStringLiteral("Access denied. Only an Admin may restore: a restore replaces the records of every company."),
         0, 0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
-                      lblFailed, lblForeign, lblAdminOnly})
+                      lblFailed, lblForeign, lblUnfit, lblAdminOnly})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -192,19 +194,12 @@ void frmBackup::Command3_Click()
     // A backup into the set's folder killed between its two switches is
     // completed first, so the pair read is one set.
     BackupRules::recoverSet(QFileInfo(chosen).absolutePath());
-    // Both files are checked before either replaces anything.
-    BackupRules::Problem p = BackupRules::checkFile(chosen, BackupRules::mainTables());
-    if (!p && QFileInfo::exists(picture))
-        p = BackupRules::checkFile(picture, BackupRules::imageTables());
-    if (p) {
-        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
-        return;
-    }
-    // Both files change as one; a set without its picture file restores the
-    // main database and says the picture file is missing.
+    // Both files are checked (as the copies that switch in) before either
+    // replaces anything, and change as one; a set without its picture file
+    // restores the main database and says the picture file is missing.
     const bool withPicture = QFileInfo::exists(picture);
     int restored = 0;
-    p = BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored);
+    const BackupRules::Problem p = BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored);
     m_restored = m_restored || restored > 0;
     for (int i = 0; i < restored; ++i)
         MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
@@ -242,6 +237,8 @@ QString frmBackup::describe(const BackupRules::Problem& p) const
         return lblNoTable->text().arg(p.file, p.detail);
     case K::Foreign:
         return lblForeign->text().arg(p.file, p.detail);
+    case K::Unfit:
+        return lblUnfit->text().arg(p.file, p.detail);
     case K::Failed:
         break;
     }

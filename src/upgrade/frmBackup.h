@@ -48,6 +48,7 @@ public:
     QLabel* lblNoTable;  // %1 file, %2 the missing table
     QLabel* lblFailed;   // %1 file, %2 the reason
     QLabel* lblForeign;  // %1 file, %2 what the schema does not make
+    QLabel* lblUnfit;    // %1 file, %2 why it cannot replace the database in use
     QLabel* lblAdminOnly;  // Restore by anyone but an "Admin"
 
     // Copies source over the live database target and reports the outcome.

@@ -230,6 +230,47 @@ TEST_P(DbLayer, ABatchWithAFailedRowKeepsNothing)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblLogin").toInt(), 1);
 }
 
+TEST_P(DbLayer, ANewKeyBeyondAnIntIsRefusedAndNoRowIsKept)
+{
+    constexpr qint64 top = std::numeric_limits<int>::max();
+    // The next key is the last an int holds.
+    if (pg())
+        ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblPartyName ALTER COLUMN partyAutokey RESTART WITH 2147483647"));
+    else
+        ASSERT_TRUE(Db::exec(Db::main(), "INSERT INTO sqlite_sequence (name, seq) VALUES ('tblPartyName', ?)", {top - 1}));
+    auto payee = [](const QString& name, QString* error) {
+        return Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", name}}, error);
+    };
+    QString error;
+    EXPECT_EQ(payee("Last", &error), top) << error.toStdString();
+    EXPECT_EQ(payee("Beyond", &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+    if (!pg())  // the server's sequence gives its own reason
+        EXPECT_TRUE(error.contains("2147483648")) << error.toStdString();
+    // An explicit key beyond an int: the server's column refuses it, SQLite's row is taken back.
+    error.clear();
+    EXPECT_EQ(Db::insert(Db::main(), "tblPartyName", {{"partyAutokey", top + 1}, {"partyname", "Explicit"}}, &error), -1);
+    EXPECT_FALSE(error.isEmpty());
+    {
+        Db::BatchInsert batch(Db::main(), "tblPartyName", {"compAutokey", "partyname"});
+        EXPECT_FALSE(batch.add({1, "In A Batch"}));
+        EXPECT_FALSE(batch.commit());
+    }
+    if (!pg()) {
+        // Inside a transaction the refused row goes alone.
+        Db::Transaction tx(Db::main());
+        EXPECT_EQ(payee("Beyond In A Transaction", nullptr), -1);
+        EXPECT_EQ(Db::insert(Db::main(), "tblPartyName", {{"partyAutokey", 7}, {"partyname", "Kept"}}), 7);
+        ASSERT_TRUE(tx.commit());
+    }
+    const Db::Snapshot kept = Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName ORDER BY partyAutokey");
+    QStringList names;
+    for (int i = 0; i < kept.count(); ++i)
+        names << kept.at(i, 0).toString();
+    EXPECT_EQ(names, pg() ? QStringList({"Last"}) : QStringList({"Kept", "Last"}));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT max(partyAutokey) FROM tblPartyName").toLongLong(), top);
+}
+
 // SQLite: a second connection to the main database file, as another instance has.
 struct Other {
     Other(const QString& name, const QString& file, int busyMs) : name(name)

@@ -38,6 +38,7 @@ protected:
     void TearDown() override
     {
         BackupRules::setStepSeam({});
+        BackupRules::setCheckSeam({});
         home.reset();
     }
 

@@ -605,6 +605,35 @@ TEST_F(BackupWindow, ASetHoldingWhatTheSchemaDoesNotMakeIsRefused)
          {"DROP INDEX ix_chequedet_cno", "CREATE INDEX ix_chequedet_cno ON tblChequeDet (cno)"},
          "index ix_chequedet_cno"},
         {"table", {"CREATE TABLE notes (x)"}, "table notes"},
+        // The key's words as a quoted type: no key, every new row's key NULL.
+        {"quoted key",
+         {"ALTER TABLE tblChequeDet RENAME TO old",
+          Schema::createStatement(*Schema::findTable("tblChequeDet"), Schema::Engine::SQLite)
+              .replace("CAutokey INTEGER PRIMARY KEY AUTOINCREMENT", "CAutokey \"INTEGER PRIMARY KEY AUTOINCREMENT\""),
+          "DROP TABLE old"},
+         "the columns of table tblChequeDet"},
+        {"planner table of another shape",
+         {"PRAGMA writable_schema = ON", "CREATE TABLE sqlite_stat1(tbl,idx,stat,extra)"},
+         "table sqlite_stat1"},
+        {"planner table of no such name",
+         {"PRAGMA writable_schema = ON", "CREATE TABLE sqlite_stat9(tbl,idx,stat)"},
+         "table sqlite_stat9"},
+        {"sequence at its top",
+         {"INSERT INTO sqlite_sequence (name, seq) VALUES ('tblChequeDet', 2147483647)"},
+         "the key sequence 2147483647 for table tblChequeDet, beyond the keys a record can have"},
+        {"sequence below the keys",
+         {"INSERT INTO tblPartyName (partyAutokey, compAutokey, partyname) VALUES (10, 1, 'x')",
+          "UPDATE sqlite_sequence SET seq = 5 WHERE name = 'tblPartyName'"},
+         "the key sequence 5 for table tblPartyName, below its largest key 10"},
+        {"key at its top",
+         {"INSERT INTO tblPartyName (partyAutokey, compAutokey, partyname) VALUES (2147483647, 1, 'x')"},
+         "a key of 2147483647 in table tblPartyName, which leaves no room for another record"},
+        {"sequence of another table",
+         {"INSERT INTO sqlite_sequence (name, seq) VALUES ('tblLogins', 1)"},
+         "a key sequence for tblLogins, which is no table of its own with a key"},
+        {"second sequence",
+         {"INSERT INTO sqlite_sequence (name, seq) SELECT name, seq + 1 FROM sqlite_sequence WHERE name = 'tblPartyName'"},
+         "a second key sequence for table tblPartyName"},
     };
     BackupRules::closeConnections();
     const QByteArray liveMainBytes = bytes(liveMain()), liveImageBytes = bytes(liveImages());
@@ -680,4 +709,98 @@ TEST_F(BackupWindow, ASetOfAnOlderLayoutIsRestoredAndUpdated)
     EXPECT_TRUE(Db::Snapshot::open(Db::main(), "SELECT symbol, ar1, ar2 FROM tblBankSettings").ok());
     EXPECT_TRUE(Db::Snapshot::open(Db::main(), "SELECT * FROM tblPVDet").ok());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
+}
+
+TEST_F(BackupWindow, ASetReplacedWhileItIsCheckedDoesNotGetIn)
+{
+    addPicture(8, "good picture");
+    const QString good = makeSet("good", "Good");
+    // Another set, with a trigger and other rows, that the link is turned to
+    // while the check runs.
+    const QString evil = setDir("evil");
+    ASSERT_TRUE(QFile::copy(good + "/Quillet.db", evil + "/Quillet.db"));
+    ASSERT_TRUE(QFile::copy(good + "/imData.db", evil + "/imData.db"));
+    alterSet(evil + "/Quillet.db",
+             {"UPDATE tblPartyName SET partyname = 'Evil'",
+              "CREATE TRIGGER t AFTER INSERT ON tblChequeDet BEGIN UPDATE tblLogin SET password1 = 'x'; END"});
+    alterSet(evil + "/imData.db", {"UPDATE tblimg SET img = 'evil picture'"});
+    const QString link = QDir(sets.path()).filePath("current");
+    ASSERT_TRUE(QFile::link(good, link));
+    int checks = 0;
+    BackupRules::setCheckSeam([&](const QString&) {
+        if (checks++ == 0) {
+            QFile::remove(link);
+            QFile::link(evil, link);
+        }
+    });
+    frmBackup* w = open();
+    restoreFrom(w, link + "/Quillet.db");
+    EXPECT_EQ(checks, 2) << "both files are checked";
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    ASSERT_TRUE(closeBy(w, 0));
+    ASSERT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 0);
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Good");
+    EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 8").toByteArray(), "good picture");
+}
+
+TEST_F(BackupWindow, APairThatCannotSwitchIsRefusedBeforeAnythingChanges)
+{
+    const QString set = makeSet("set", "From The Set");
+    addPayee("Live");
+    // A picture file of another page size: the live picture database, in
+    // WAL mode, cannot take it.
+    alterSet(set + "/imData.db", {"PRAGMA page_size = 8192", "VACUUM"});
+    ASSERT_EQ(column(set + "/imData.db", "PRAGMA page_size"), QStringList{"8192"});
+    BackupRules::closeConnections();
+    const QByteArray liveMainBytes = bytes(liveMain()), liveImageBytes = bytes(liveImages());
+    const QString livePages = column(liveImages(), "PRAGMA page_size").value(0);
+    ASSERT_NE(livePages, "8192");
+    MainMod::connectDb();
+    MainMod::openImgDb();
+
+    frmBackup* w = open();
+    const auto shown = restoreFrom(w, set + "/Quillet.db");
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text,
+              text(w->lblUnfit)
+                  .arg(set + "/imData.db",
+                       QString("its pages are 8192 bytes, those of the database in use %1").arg(livePages)));
+    ASSERT_TRUE(closeBy(w, 0));
+    BackupRules::closeConnections();
+    EXPECT_EQ(bytes(liveMain()), liveMainBytes);
+    EXPECT_EQ(bytes(liveImages()), liveImageBytes);
+    EXPECT_EQ(entries(dataDir()).filter(QRegularExpression("^\\.")), QStringList()) << "no journal, no copy";
+    EXPECT_FALSE(BackupRules::recoverLive()) << "nothing for the next start";
+
+    // A journal of an older program naming such a copy is given up once,
+    // not retried at every start.
+    ASSERT_TRUE(QFile::copy(set + "/imData.db", dataDir() + "/.imData.db.restore-old"));
+    writeFile(dataDir() + "/.quillet-restore.journal", ".imData.db.restore-old\timData.db\n");
+    EXPECT_EQ(BackupRules::recoverLive().kind, BackupRules::Problem::Kind::Unfit);
+    EXPECT_EQ(entries(dataDir()).filter(QRegularExpression("^\\.")), QStringList());
+    EXPECT_FALSE(BackupRules::recoverLive());
+    EXPECT_EQ(bytes(liveImages()), liveImageBytes);
+}
+
+TEST_F(BackupWindow, PlannerTablesOfASetAreNotRestored)
+{
+    const QString set = makeSet("set", "From The Set");
+    // SQLite's own statistics, with rows that would steer the register's queries.
+    alterSet(set + "/Quillet.db",
+             {"ANALYZE", "DELETE FROM sqlite_stat1",
+              "INSERT INTO sqlite_stat1 VALUES ('tblChequeDet', 'ix_chequedet_cno', '1000000000 1 1')"});
+    alterSet(set + "/imData.db", {"ANALYZE"});
+    ASSERT_FALSE(BackupRules::checkFile(set + "/Quillet.db", BackupRules::mainTables()));
+    frmBackup* w = open();
+    restoreFrom(w, set + "/Quillet.db");
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    ASSERT_TRUE(closeBy(w, 0));
+    ASSERT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
+    BackupRules::closeConnections();
+    for (const QString& live : {liveMain(), liveImages()}) {
+        EXPECT_EQ(column(live, "SELECT name FROM sqlite_master WHERE name LIKE 'sqlite_stat%'"), QStringList()) << live.toStdString();
+        EXPECT_EQ(integrity(live), "ok");
+    }
 }
