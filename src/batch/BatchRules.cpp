@@ -204,7 +204,7 @@ void numberFrom(Rows& rows, qint64 first)
     }
 }
 
-void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(start) + 1); }
+void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(start)); }
 
 Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals)
 {

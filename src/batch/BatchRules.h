@@ -56,6 +56,8 @@ QString totalLeft(const QString& text, int decimals);
 QString intervalChanged(const QString& text);
 // Whether the starting-number box, after a change, is refilled with the
 // first free number: its text is not a number (an emptied box included).
+// A start below 1 is left to be typed over; rows are numbered from it only
+// after it is replaced by the first free number (no leaf carries 000000).
 bool needsFirstFree(const QString& text);
 
 // Cheque numbers: six digits with leading zeros, more when needed.
@@ -107,7 +109,8 @@ void editRow(Row& row, const QString& payee, const QString& amount, const QDate&
 QString cnoLeft(const QString& text);
 // Serials 1.. and cheque numbers first, first + 1.. for every row.
 void numberFrom(Rows& rows, qint64 first);
-// The batch window's renumbering after Delete: cheque numbers start + 1..
+// Renumbering as Generate numbers: serials 1.. and cheque numbers from the
+// starting-number box itself, so a Delete moves no leaf's number.
 void renumber(Rows& rows, const QString& start);
 // Rows from clipboard text: one a line (CR LF or LF), fields split at TAB;
 // the text after the last line end is not read. A line whose cheque date is

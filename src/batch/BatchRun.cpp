@@ -55,6 +55,9 @@ bool BatchRun::start(const QString& question, bool addToReport)
     }
     if (refused())
         return false;
+    // A printed leaf keeps its number: what would clash is settled before the first.
+    if (addToReport && !numbersChecked())
+        return false;
     if (MsgBox(question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return false;
     gBatchPrint = true;
@@ -67,6 +70,7 @@ bool BatchRun::start(const QString& question, bool addToReport)
     m_cancelled = false;
     m_printed = 0;
     m_recorded = 0;
+    m_duplicates.clear();
     if (auto* window = qobject_cast<QWidget*>(parent()); window && m_caption.isEmpty())
         m_caption = window->windowTitle();
     // Esc on the preview, whose strip advertises it, stops the run too.
@@ -94,8 +98,8 @@ void BatchRun::tick()
         finish();
         Forms::unload<frmPrevew>();
         m_grid.end();
-        MsgBox(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded), QMessageBox::Ok,
-               QMessageBox::Information);
+        MsgBox(withDuplicates(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded)), QMessageBox::Ok,
+               m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
         return;
     }
     const int r = cntr;
@@ -144,8 +148,8 @@ void BatchRun::cancel()
     cntr = 1;
     // Esc may come from the preview's own key handler.
     PrintEngine::unloadLater<frmPrevew>();
-    MsgBox(m_msg.cancelled->text().arg(m_printed).arg(total).arg(m_recorded), QMessageBox::Ok,
-           QMessageBox::Information);
+    MsgBox(withDuplicates(m_msg.cancelled->text().arg(m_printed).arg(total).arg(m_recorded)), QMessageBox::Ok,
+           m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
 }
 
 void BatchRun::showProgress(int row, int of)
@@ -183,10 +187,79 @@ BatchRun::Outcome BatchRun::printRow(int r, const Batch::Row& row)
     if (!face->printDriven(cheque))
         return Outcome::NotPrinted;
     // The print's own record tells whether the cheque went into the register
-    // (as "Printed", under the face's account): no query of the register.
-    if (!record || frmPrevew::recordedLast())
+    // (as "Printed", under the face's account and the row's number): no
+    // query of the register.
+    if (!record)
         return Outcome::Printed;
-    return Outcome::NotRecorded;
+    if (!frmPrevew::recordedLast())
+        return Outcome::NotRecorded;
+    if (frmPrevew::duplicateLast())
+        m_duplicates << BatchStore::numbersOf({row}).value(0);
+    return Outcome::Printed;
+}
+
+bool BatchRun::numbersChecked()
+{
+    BatchStore::Numbers numbers;
+    qint64 offered = 0;
+    QString error;
+    if (!BatchStore::checkNumbers(Db::main(), FaceLink::accountKey(), m_grid.rows(), &numbers, &offered, &error)) {
+        MsgBox(m_msg.numbersUnread->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    if (numbers.clean())
+        return true;
+    if (MsgBox(m_msg.renumber->text().arg(numbersText(numbers, *m_msg.parts), Batch::chequeNo(offered)),
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question) != QMessageBox::Yes)
+        return false;
+    m_grid.renumber(offered);
+    return true;
+}
+
+namespace {
+// A long list is cut: the first numbers and how many more.
+QString listed(const QList<qint64>& numbers)
+{
+    constexpr int kShown = 10;
+    QStringList shown;
+    for (int i = 0; i < numbers.size() && i < kShown; ++i)
+        shown << NumberedCheque::sixDigits(numbers.at(i));
+    QString list = shown.join(QStringLiteral(", "));
+    if (numbers.size() > kShown)
+        list += QStringLiteral(" (+%1)").arg(numbers.size() - kShown);
+    return list;
+}
+
+QString rowList(const QList<int>& rows)
+{
+    QStringList out;
+    for (int r : rows)
+        out << QString::number(r);
+    return out.join(QStringLiteral(", "));
+}
+}  // namespace
+
+QString BatchRun::withDuplicates(const QString& message) const
+{
+    if (m_duplicates.isEmpty())
+        return message;
+    return message + QLatin1Char(' ') + m_msg.duplicates->text().arg(m_duplicates.size()).arg(listed(m_duplicates));
+}
+
+QString numbersText(const BatchStore::Numbers& numbers, const NumberParts& parts)
+{
+    QStringList out;
+    if (!numbers.taken.isEmpty())
+        out << parts.taken->text().arg(listed(numbers.taken));
+    if (!numbers.shared.isEmpty()) {
+        QStringList groups;
+        for (const BatchStore::Numbers::Shared& s : numbers.shared)
+            groups << rowList(s.rows) + QStringLiteral(" (") + NumberedCheque::sixDigits(s.number) + QLatin1Char(')');
+        out << parts.shared->text().arg(groups.join(QStringLiteral("; ")));
+    }
+    if (!numbers.unnumbered.isEmpty())
+        out << parts.unnumbered->text().arg(rowList(numbers.unnumbered));
+    return out.join(QStringLiteral("; "));
 }
 
 void BatchRun::stopAfter(int printedRows, const QString& message)
@@ -196,7 +269,7 @@ void BatchRun::stopAfter(int printedRows, const QString& message)
     finish();
     m_grid.removeFirst(printedRows);
     cntr = 1;
-    MsgBox(message, QMessageBox::Ok, QMessageBox::Warning);
+    MsgBox(withDuplicates(message), QMessageBox::Ok, QMessageBox::Warning);
 }
 
 void BatchRun::stop()
@@ -231,7 +304,23 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblTakenNumbers",
               QStringLiteral("Nothing has been stored: the cheque numbers %1 are already recorded for this account. "
                              "The starting number box now offers %2, from which the numbers are free.")),
+        label("lblBadNumbers", QStringLiteral("Nothing has been stored: %1. Give each row a number of its own.")),
+        label("lblRenumber", QStringLiteral("These cheque numbers cannot be recorded as they stand: %1. Renumber the "
+                                            "cheques from %2, from which the numbers are free? No prints nothing.")),
+        label("lblNumbersUnread",
+              QStringLiteral("The cheque numbers could not be checked, nothing has been printed: %1")),
+        label("lblDuplicates", QStringLiteral("%1 of them went into the register under a number another desk had "
+                                              "recorded meanwhile, so two cheques carry each of these numbers: %2.")),
+        {label("lblPartTaken", QStringLiteral("already recorded for this account: %1")),
+         label("lblPartShared", QStringLiteral("rows sharing one number: %1")),
+         label("lblPartUnnumbered", QStringLiteral("rows without a number (000000): %1"))},
     };
+}
+
+BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
+{
+    return {invalid,    m.notPositive, m.noAccount, m.stopped,       m.notRecorded, m.running, m.progress,
+            m.ended,    m.cancelled,   m.renumber,  m.numbersUnread, m.duplicates,  &m.parts};
 }
 
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
@@ -242,17 +331,11 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
     const BatchStore::Outcome out = BatchStore::store(
         Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
     if (!out.taken.isEmpty() && out.offered > 0) {
-        // A long list is cut: the first numbers and how many more.
-        constexpr int kShown = 10;
-        QStringList numbers;
-        for (int i = 0; i < out.taken.size() && i < kShown; ++i)
-            numbers << NumberedCheque::sixDigits(out.taken.at(i));
-        QString list = numbers.join(QStringLiteral(", "));
-        if (out.taken.size() > kShown)
-            list += QStringLiteral(" (+%1)").arg(out.taken.size() - kShown);
         startBox->setText(Batch::chequeNo(out.offered));
-        MsgBox(m.taken->text().arg(list, startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
-    } else if (out.badRow)
+        MsgBox(m.taken->text().arg(listed(out.taken), startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
+    } else if (!out.numbers.clean())
+        MsgBox(m.badNumbers->text().arg(numbersText(out.numbers, m.parts)), QMessageBox::Ok, QMessageBox::Warning);
+    else if (out.badRow)
         MsgBox(m.unreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
     else if (!out.ok)
         MsgBox(m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);

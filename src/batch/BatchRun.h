@@ -15,6 +15,15 @@ class QLineEdit;
 class QTimer;
 class QWidget;
 
+// The pieces that name what is wrong with a batch's numbers.
+struct NumberParts {
+    QLabel* taken;       // %1 the numbers the account carries already
+    QLabel* shared;      // %1 the rows and the number they share ("1, 2 (000060)"), "; " between
+    QLabel* unnumbered;  // %1 the rows numbered 000000
+};
+// "; " between the parts that apply.
+QString numbersText(const BatchStore::Numbers& numbers, const NumberParts& parts);
+
 class BatchRun : public QObject {
     Q_OBJECT
 public:
@@ -24,6 +33,7 @@ public:
         std::function<Batch::Row(int)> row;    // row r counted from 1
         std::function<void(int)> removeFirst;  // the rows printed when a run stops
         std::function<void()> end;             // after the last row
+        std::function<void(qint64)> renumber;  // every row numbered from this start, in order
     };
     struct Messages {
         QLabel* invalid = nullptr;      // a row that is not valid
@@ -35,6 +45,12 @@ public:
         QLabel* progress = nullptr;   // %1 the cheque in hand, %2 the cheques of the run
         QLabel* ended = nullptr;      // %1 printed, %2 of the run, %3 recorded
         QLabel* cancelled = nullptr;  // %1 printed, %2 of the run, %3 recorded
+        // Start's check of the numbers, and the leaves recorded under a
+        // number another desk recorded meanwhile.
+        QLabel* renumber = nullptr;      // %1 what is wrong (numbersText), %2 the start offered
+        QLabel* numbersUnread = nullptr; // %1 the database's reason
+        QLabel* duplicates = nullptr;    // %1 how many, %2 their numbers
+        const NumberParts* parts = nullptr;
     };
 
     BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent);
@@ -42,8 +58,10 @@ public:
     // True (after saying so) while a run is on.
     bool refusedWhileRunning();
     // The run's own refusals (an amount of 0 or less, no account, the face in
-    // design mode), then the question; on Yes the switches are set and the
-    // timer starts from the first row.
+    // design mode); when the cheques are to be recorded, the check of their
+    // numbers (taken, shared by rows, 000000: renumbered from the first free
+    // start on Yes, else nothing prints); then the question. On Yes the
+    // switches are set and the timer starts from the first row.
     bool start(const QString& question, bool addToReport);
     void tick();
     void stop();
@@ -57,6 +75,10 @@ private:
     enum class Outcome { Printed, NotPrinted, NotRecorded };
     Outcome printRow(int r, const Batch::Row& row);
     bool refused();
+    // Start's check of the rows' numbers; false when nothing is to print.
+    bool numbersChecked();
+    // The end, stop and cancel messages, with the duplicates counted.
+    QString withDuplicates(const QString& message) const;
     void stopAfter(int printedRows, const QString& message);
     // The run is over: the switches' hooks and the window's caption go back.
     void finish();
@@ -70,6 +92,7 @@ private:
     bool m_cancelled = false;  // Esc came while a cheque was in hand
     int m_printed = 0;         // this run's cheques printed
     int m_recorded = 0;        // and found in the register
+    QList<qint64> m_duplicates;  // recorded under a number another cheque carries too
     QString m_caption;         // the window's caption before the run
 };
 
@@ -88,8 +111,15 @@ struct BatchMessages {
     QLabel* notStored;    // %1 the database's reason
     QLabel* noMembers;    // %1 the database's reason
     QLabel* taken;        // %1 the numbers recorded already, %2 the starting number offered
+    QLabel* badNumbers;   // %1 numbersText: nothing stored
+    QLabel* renumber;     // %1 numbersText, %2 the start offered
+    QLabel* numbersUnread;  // %1 the database's reason
+    QLabel* duplicates;   // %1 how many, %2 their numbers
+    NumberParts parts;
 };
 BatchMessages makeBatchMessages(QWidget* window);
+// The run's messages among them; invalid: the window's own for a row that is not valid.
+BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 
 // Stores the rows under the face's account in one go, after the window's
 // checks and question; says why when nothing was stored, a text too long

@@ -36,6 +36,60 @@ std::optional<ReadRow> readRow(const Batch::Row& row)
 
 }  // namespace
 
+QList<qint64> numbersOf(const Batch::Rows& rows)
+{
+    QList<qint64> out;
+    out.reserve(rows.size());
+    for (const Batch::Row& row : rows) {
+        const auto n = Runtime::toNumber(row.value(Batch::Cno));
+        out << (n && *n == std::floor(*n) && *n > 0 && *n <= 2147483647.0 ? qint64(*n) : 0);
+    }
+    return out;
+}
+
+Numbers amongThemselves(const QList<qint64>& numbers)
+{
+    Numbers out;
+    QHash<qint64, QList<int>> rowsOf;
+    QList<qint64> order;  // each number once, in the order of its first row
+    for (int i = 0; i < numbers.size(); ++i) {
+        if (numbers[i] <= 0) {
+            out.unnumbered << i + 1;
+            continue;
+        }
+        QList<int>& rows = rowsOf[numbers[i]];
+        if (rows.isEmpty())
+            order << numbers[i];
+        rows << i + 1;
+    }
+    for (qint64 n : std::as_const(order))
+        if (rowsOf.value(n).size() > 1)
+            out.shared << Numbers::Shared{n, rowsOf.value(n)};
+    return out;
+}
+
+bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, Numbers* out, qint64* offered,
+                  QString* error)
+{
+    const QList<qint64> numbers = numbersOf(rows);
+    *out = amongThemselves(numbers);
+    QList<qint64> numbered;
+    for (qint64 n : numbers)
+        if (n > 0)
+            numbered << n;
+    const auto taken = NumberedCheque::takenOf(db, accKey, numbered, error);
+    if (!taken)
+        return false;
+    out->taken = *taken;
+    *offered = 0;
+    if (out->clean())
+        return true;
+    const qint64 from = numbered.isEmpty() ? NumberedCheque::nextNumber(db, accKey, error)
+                                           : *std::min_element(numbered.begin(), numbered.end());
+    *offered = from > 0 ? NumberedCheque::nextFreeRun(db, accKey, from, rows.size(), error) : 0;
+    return *offered > 0;
+}
+
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target)
 {
     Outcome out;
@@ -49,6 +103,16 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         read << *r;
     }
     const bool issued = kind == Kind::Issued;
+    // One leaf, one number: rows sharing one are refused whole, as are
+    // issued rows without a number (received rows carry the drawers').
+    QList<qint64> numbers;
+    for (const ReadRow& r : read)
+        numbers << r.cno;
+    out.numbers = amongThemselves(numbers);
+    if (!issued)
+        out.numbers.unnumbered.clear();
+    if (!out.numbers.clean())
+        return out;
     Db::Transaction tx(db);
     if (!tx.ok()) {
         out.error = tx.error();
@@ -223,7 +287,7 @@ Batch::Rows fill(const QStringList& members, const QString& start, const QString
     return rows;
 }
 
-void renumber(Batch::Rows& rows, const QString& start) { Batch::numberFrom(rows, Batch::startNumber(start)); }
+void renumber(Batch::Rows& rows, const QString& start) { Batch::renumber(rows, start); }
 
 }  // namespace Manual
 

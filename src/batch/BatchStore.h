@@ -23,16 +23,42 @@ struct Target {
     int user = 0;
 };
 
+// What stands in the way of recording a batch's numbers as they are.
+struct Numbers {
+    struct Shared {
+        qint64 number;
+        QList<int> rows;  // from 1, ascending
+    };
+    QList<Shared> shared;      // rows that share one number, a group per number
+    QList<int> unnumbered;     // rows whose number is 0 (000000) or no whole number
+    QList<qint64> taken;       // numbers issued rows of the account carry already
+    bool clean() const { return shared.isEmpty() && unnumbered.isEmpty() && taken.isEmpty(); }
+};
+// The rows' numbers as whole numbers; 0 for one that is none.
+QList<qint64> numbersOf(const Batch::Rows& rows);
+// The rows that share a number and those without one, apart from the register.
+Numbers amongThemselves(const QList<qint64>& numbers);
+
+// The numbers of rows about to print: amongThemselves() and the numbers the
+// account carries already, read (no lock: the print's record keeps each
+// leaf's number whatever happens meanwhile). offered: the first start from
+// which as many numbers as rows are free. False with the reason on a failed
+// read.
+bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, Numbers* out, qint64* offered,
+                  QString* error);
+
 struct Outcome {
     bool ok = false;
     int badRow = 0;   // the first row (from 1) that cannot be read; 0 when none
     QString error;    // the database's reason when the write failed
     QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
     qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
+    Numbers numbers;      // rows sharing a number, issued rows without one (then nothing is stored)
 };
 
 // Reads every row first (dates day first, the cheque number as a whole
-// number, the amount as a number); a row that cannot be read stores nothing.
+// number, the amount as a number); a row that cannot be read stores nothing,
+// nor do rows that share a number, nor an issued row numbered 0.
 // Then one transaction: a failure keeps nothing. Issued rows take the
 // account's numbers: checked inside that transaction under the account's
 // number lock, so when another desk holds any of them, nothing is stored.

@@ -238,10 +238,14 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
-         [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); }},
-        {lbl[0], lblNotPositive, lblNoAccount, lblStopped, lblNotRecorded, lblRunning, m.progress, m.ended,
-         m.cancelled},
-        this);
+         [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); },
+         [this](qint64 first) {
+             Batch::Rows rows = model->rows();
+             Batch::numberFrom(rows, first);
+             model->setRows(std::move(rows));
+             txtCno->setText(Batch::chequeNo(first));
+         }},
+        runMessages(m_messages, lbl[0]), this);
     connect(Command1, &QPushButton::clicked, this, &frmBPrint::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBPrint::Command2_Click);
     connect(Command3, &QPushButton::clicked, this, &frmBPrint::Command3_Click);
@@ -372,6 +376,12 @@ void frmBPrint::showSum()
 
 void frmBPrint::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
 
+void frmBPrint::startAtFreeNumber()
+{
+    if (Batch::startNumber(txtCno->text()) < 1)
+        GetNewNos();
+}
+
 bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
 
 int frmBPrint::selectedRow() const
@@ -393,6 +403,7 @@ void frmBPrint::Command3_Click()
     if (txtAmt->text() == QLatin1String("0.00"))
         MsgBox(lbl[2]->text());
     gAddToReport = Check1->isChecked();
+    startAtFreeNumber();
     setfg();
     if (optBatch->isChecked()) {
         SetData();
@@ -518,6 +529,7 @@ void frmBPrint::FG_Delete()
 
 void frmBPrint::getSerial()
 {
+    startAtFreeNumber();
     Batch::Rows rows = model->rows();
     Batch::renumber(rows, txtCno->text());
     model->setRows(std::move(rows));

@@ -108,6 +108,9 @@ public:
 
     void setfg();
     void GetNewNos();
+    // A starting number below 1 numbers no leaf: the first free one replaces
+    // it before rows are numbered from the box.
+    void startAtFreeNumber();
     void addcomp();
     bool checkValid() const;
     void getSerial();

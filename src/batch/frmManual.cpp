@@ -249,10 +249,14 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
              for (int i = 0; i < n && fg->rowCount() > 0; ++i)
                  fg->removeRow(0);
          },
-         [this] { Command2_Click(); }},
-        {lblInvalid, messages.notPositive, messages.noAccount, messages.stopped, messages.notRecorded, messages.running,
-         messages.progress, messages.ended, messages.cancelled},
-        this);
+         [this] { Command2_Click(); },
+         [this](qint64 first) {
+             Batch::Rows all = rows();
+             Batch::numberFrom(all, first);
+             setRows(all);
+             txtCno->setText(Batch::chequeNo(first));
+         }},
+        runMessages(messages, lblInvalid), this);
 
     connect(Command1, &QPushButton::clicked, this, &frmManual::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmManual::Command2_Click);
@@ -375,6 +379,7 @@ void frmManual::fg_EditEnded(int r)
 
 void frmManual::getSerial()
 {
+    startAtFreeNumber();
     Batch::Rows all = rows();
     BatchStore::Manual::renumber(all, txtCno->text());
     setRows(all);
@@ -425,6 +430,12 @@ bool frmManual::eventFilter(QObject* watched, QEvent* e)
 
 void frmManual::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
 
+void frmManual::startAtFreeNumber()
+{
+    if (Batch::startNumber(txtCno->text()) < 1)
+        GetNewNos();
+}
+
 void frmManual::AddBatch()
 {
     cmbBatch->clear();
@@ -468,6 +479,7 @@ bool frmManual::SetData()
     setRows({});
     if (cmbBatch->currentIndex() < 0)
         return true;
+    startAtFreeNumber();
     QString error;
     const QStringList members = BatchStore::members(Db::main(), gCompKey, cmbBatch->currentText(), &error);
     if (!error.isEmpty()) {

@@ -107,6 +107,21 @@ qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error)
     return v.isNull() ? from + 1 : std::max<qint64>(v.toLongLong(), from + 1);
 }
 
+qint64 nextNumber(const QSqlDatabase& db, int accKey, QString* error)
+{
+    QString why;
+    const QVariant last = Db::scalar(
+        db,
+        QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1"),
+        {accKey}, QVariant(), &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return 0;
+    }
+    return nextFreeRun(db, accKey, std::max<qint64>(last.toLongLong(), 0) + 1, 1, error);
+}
+
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken)
 {
     Result r;
@@ -118,17 +133,23 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     }
     if (!lock(db, accKey, &r.error))
         return r;
-    if (!evenIfTaken) {
+    if (number <= 0) {
+        // Read under the lock: no other desk takes it before the commit.
+        number = r.number = nextNumber(db, accKey, &r.error);
+        if (number == 0)
+            return r;
+    } else {
         const auto used = taken(db, accKey, number, 0, &r.error);
         if (!used)
             return r;
-        if (*used) {
+        if (*used && !evenIfTaken) {
             r.offered = nextFree(db, accKey, number, &r.error);
             if (r.offered == 0)
                 return r;
             r.outcome = Outcome::Taken;
             return r;
         }
+        r.duplicate = *used;
     }
     Db::Row values;
     for (const auto& [col, val] : row)

@@ -23,22 +23,33 @@ namespace NumberedCheque {
 // 0 with the reason when the register cannot be read.
 qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error = nullptr);
 
+// The number the face's Words offers (the account's newest issued cheque's
+// number plus one), or the first free number after it when another row
+// carries it; 0 with the reason on a failed read.
+qint64 nextNumber(const QSqlDatabase& db, int accKey, QString* error = nullptr);
+
 enum class Outcome { Stored, Taken, Failed };
 struct Result {
     Outcome outcome = Outcome::Failed;
     int key = -1;         // Stored: the new row's key
     qint64 number = 0;    // the number asked for (Stored: the number stored)
     qint64 offered = 0;   // Taken: the next free number of the account
+    bool duplicate = false;  // Stored under a number another issued row of the account carries
     QString error;        // Failed: the reason
 };
 
 // Adds row (to tblChequeDet) with "cno" = number, unless a row of the
 // account already carries that number and evenIfTaken is false: then
-// nothing is written and the next free number is offered.
+// nothing is written and the next free number is offered. evenIfTaken is
+// for a printed leaf, whose number never changes: it is stored under its
+// number and duplicate says whether another row carried it already. A
+// number of 0 or less is no leaf's number: the cheque takes nextNumber(),
+// read in the same transaction, so 000000 is never recorded.
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false);
 
-// Asked when the number is taken: true records the cheque under offered
-// (checked again in its turn), false under the taken number as it is.
+// Asked when the number is taken, only for a cheque not printed yet: true
+// records the cheque under offered (checked again in its turn), false under
+// the taken number as it is.
 using Ask = std::function<bool(qint64 taken, qint64 offered)>;
 
 // add(), asking on every taken number until the cheque is stored or fails.

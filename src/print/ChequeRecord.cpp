@@ -36,8 +36,8 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
             *error = QStringLiteral("The amount in figures \"%1\" is not a number.").arg(face.figures.text);
         return std::nullopt;
     }
-    bool cnoOk = false;
-    const int cno = face.cno.trimmed().toInt(&cnoOk);
+    bool cnoOk = true;
+    const int cno = face.cno.trimmed().isEmpty() ? 0 : face.cno.trimmed().toInt(&cnoOk);
     if (!cnoOk) {
         if (error)
             *error = QStringLiteral("The cheque number \"%1\" is not a number.").arg(face.cno);
@@ -65,32 +65,24 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
     return row;
 }
 
-bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedCheque::Ask& ask)
+bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Result* result)
 {
-    FaceSnapshot cheque = face;
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
         if (error)
             *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
         return false;
     }
-    if (cheque.cnoFromFailure) {
-        // The box holds no number of the register: read the next one now.
-        QString why;
-        const int last = MainMod::getLastCno(cheque.accountKey, &why);
-        if (!why.isEmpty()) {
-            if (error)
-                *error = QStringLiteral("The next cheque number could not be read.\n") + why;
-            return false;
-        }
-        cheque.cno = QString::number(qint64(last) + 1);
-    }
-    const auto row = printedChequeRow(cheque, error);
+    const auto row = printedChequeRow(face, error);
     if (!row)
         return false;
-    const Schema::FieldNames names(cheque.fieldNames);
+    // A box a failed read left holds no number of the register.
+    const qint64 number = face.cnoFromFailure ? 0 : face.cno.trimmed().toLongLong();
+    const Schema::FieldNames names(face.fieldNames);
     const NumberedCheque::Result r =
-        NumberedCheque::record(Db::main(), *row, cheque.accountKey, cheque.cno.trimmed().toLongLong(), ask);
+        NumberedCheque::add(Db::main(), *row, face.accountKey, number, /*evenIfTaken=*/true);
+    if (result)
+        *result = r;
     if (r.outcome != NumberedCheque::Outcome::Stored) {
         if (error)
             *error = r.error;

@@ -10,7 +10,8 @@
 namespace PrintEngine {
 
 // The row for the cheque as it was printed. Nothing, with the reason, when
-// the amount or the cheque number does not read as a number.
+// the amount or the cheque number does not read as a number (an empty
+// number box reads as 0: no number).
 std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error);
 
 // True when the cheque's texts fit the register's columns; checked before a
@@ -18,11 +19,12 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
 // False with a message naming the field.
 bool fitsRecord(const FaceSnapshot& face, QString* error);
 
-// Adds the row on the main connection, its number checked for the account
-// in the write transaction (data/NumberedCheque.h): a number already
-// recorded is put to ask, which may take the next free one. A number box
-// filled by a failed read is read again first. False, with the reason, when
-// nothing was stored.
-bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedCheque::Ask& ask = {});
+// Adds the row on the main connection under the number the leaf was printed
+// with, whatever another desk recorded meanwhile (data/NumberedCheque.h):
+// result->duplicate then says that another cheque of the account carries
+// it. A cheque printed without a number (000000, an empty box, or one a
+// failed read left) takes the account's next number. False, with the
+// reason, when nothing was stored.
+bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Result* result = nullptr);
 
 }  // namespace PrintEngine

@@ -25,6 +25,7 @@ using namespace PrintEngine;
 namespace {
 bool s_printing = false;
 bool s_recorded = false;  // the last print's cheque went into the register
+bool s_duplicate = false;  // under a number another cheque carries too
 
 std::function<void()>& driverCancel()
 {
@@ -92,10 +93,11 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
     lblUnrecorded = hiddenLabel(this, "lblUnrecorded",
                                 QStringLiteral("The cheque was printed but not recorded. "
                                                "It stays on the cheque window; Save records it."));
-    lblTaken = hiddenLabel(this, "lblTaken",
-                           QStringLiteral("The cheque number %1 is already recorded for this account. "
-                                          "Record this cheque as %2?"));
     lblRun = hiddenLabel(this, "lblRun", QStringLiteral("The run prints by itself: 'Esc' stops it"));
+    lblDuplicate = hiddenLabel(this, "lblDuplicate",
+                               QStringLiteral("Another cheque of this account was recorded under the number %1 "
+                                              "meanwhile. This cheque is recorded under its printed number %1 too: "
+                                              "the register now holds two cheques numbered %1."));
 
     for (QWidget* w : findChildren<QWidget*>())
         w->setFocusPolicy(Qt::NoFocus);
@@ -113,6 +115,8 @@ frmPrevew::frmPrevew(QWidget* parent) : ChequeSheet(parent)
 bool frmPrevew::printing() { return s_printing; }
 
 bool frmPrevew::recordedLast() { return s_recorded; }
+
+bool frmPrevew::duplicateLast() { return s_duplicate; }
 
 void frmPrevew::setDriverCancel(std::function<void()> cancel) { driverCancel() = std::move(cancel); }
 
@@ -270,13 +274,9 @@ std::optional<ChequeItems> frmPrevew::fillPrintForm(QString* error) const
     return printFormItems(items(), error);
 }
 
-bool frmPrevew::ADRC(QString* error)
+bool frmPrevew::ADRC(QString* error, NumberedCheque::Result* result)
 {
-    const QString question = lblTaken->text();
-    return recordPrinted(m_face, error, [question](qint64 taken, qint64 offered) {
-        return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
-                      QMessageBox::Question) == QMessageBox::Yes;
-    });
+    return recordPrinted(m_face, error, result);
 }
 
 bool frmPrevew::startPrint(PrintMode mode)
@@ -285,6 +285,7 @@ bool frmPrevew::startPrint(PrintMode mode)
         return false;
     QScopedValueRollback<bool> busy(s_printing, true);
     s_recorded = false;
+    s_duplicate = false;
     return doPrint(mode);
 }
 
@@ -376,7 +377,8 @@ bool frmPrevew::doPrint(PrintMode mode)
     }
     if (!self)
         return true;
-    if (record && !(s_recorded = ADRC(&error))) {
+    NumberedCheque::Result recorded;
+    if (record && !(s_recorded = ADRC(&error, &recorded))) {
         if (mode != PrintMode::Interactive) {
             MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
             return true;  // printed; the driver sees no new row and stops
@@ -388,6 +390,13 @@ bool frmPrevew::doPrint(PrintMode mode)
         MsgBox(lblUnrecorded->text() + QStringLiteral("\n") + error, QMessageBox::Ok, QMessageBox::Warning);
         return true;
     }
+
+    // The leaf keeps its number: the user learns that another cheque carries
+    // it too. A batch run counts such leaves in its end message instead.
+    s_duplicate = s_recorded && recorded.duplicate;
+    if (s_duplicate && mode == PrintMode::Interactive)
+        MsgBox(lblDuplicate->text().arg(NumberedCheque::sixDigits(recorded.number)), QMessageBox::Ok,
+               QMessageBox::Warning);
 
     // Only an Enter print closes the preview by itself; a batch or reprint
     // run leaves it to its driver.

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+#include "data/NumberedCheque.h"
 #include "print/ChequeSheet.h"
 #include "print/FaceSnapshot.h"
 #include "print/PrintFace.h"
@@ -43,6 +44,10 @@ public:
     static bool printing();
     // True when the last print recorded its cheque in the register.
     static bool recordedLast();
+    // True when it recorded it under a number another cheque of the account
+    // carried already (another desk recorded it meanwhile): the leaf keeps
+    // its printed number.
+    static bool duplicateLast();
     // A driving window's run (a batch) takes Esc on the preview as its stop,
     // even while a cheque prints; an empty function lets the run go.
     static void setDriverCancel(std::function<void()> cancel);
@@ -58,8 +63,10 @@ public:
     // The preview's fields copied into the print form's fields.
     std::optional<PrintEngine::ChequeItems> fillPrintForm(QString* error) const;
 
-    // Records the shown cheque in the register as "Printed".
-    bool ADRC(QString* error);
+    // Records the shown cheque in the register as "Printed", under the
+    // number it was printed with (result: the number and whether another
+    // cheque carries it too).
+    bool ADRC(QString* error, NumberedCheque::Result* result = nullptr);
 
     const PrintEngine::FaceSnapshot& face() const { return m_face; }
     const PrintEngine::ChequeItems& fields() const { return items(); }
@@ -75,8 +82,8 @@ public:
     QLabel* lblRecord = nullptr;
     QLabel* lblWritten = nullptr;  // %1: the PDF files an Enter print wrote
     QLabel* lblUnrecorded = nullptr;  // %1: why a printed cheque was not recorded
-    QLabel* lblTaken = nullptr;       // %1: a number recorded already, %2: the next free one
     QLabel* lblRun = nullptr;         // the hint while a driving window's run prints
+    QLabel* lblDuplicate = nullptr;   // %1: the printed number another cheque of the account carries
 
 public slots:
     void Timer1_Timer();

@@ -19,6 +19,7 @@ struct SeamState {
     bool active = false;
     QQueue<QVariant> answers;  // StandardButton as int, or QString, or null for cancel
     QList<DialogSeam::Shown> shown;
+    std::function<void(const QString&)> onMessage;
 };
 SeamState& seam()
 {
@@ -85,6 +86,8 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
     if (seam().active) {
         const Db::Told told = Db::splitDetail(text);
         seam().shown.append({QStringLiteral("msg"), told.text, t, QString(), icon, told.detail});
+        if (const auto hook = seam().onMessage)
+            hook(told.text);
         if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
             return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
         return defaultButton(buttons);
@@ -256,6 +259,7 @@ bool active() { return seam().active; }
 void queueButton(QMessageBox::StandardButton b) { seam().answers.enqueue(QVariant(int(b))); }
 void queueText(const QString& text) { seam().answers.enqueue(QVariant(text)); }
 void queueCancel() { seam().answers.enqueue(QVariant()); }
+void onMessage(std::function<void(const QString&)> hook) { seam().onMessage = std::move(hook); }
 QList<Shown> taken() { return seam().shown; }
 QStringList messages()
 {
@@ -269,5 +273,6 @@ void clear()
 {
     seam().shown.clear();
     seam().answers.clear();
+    seam().onMessage = {};
 }
 }  // namespace DialogSeam

@@ -4,6 +4,7 @@
 // asked, so no test ever waits on a modal dialog.
 
 #include <QMessageBox>
+#include <functional>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -70,6 +71,9 @@ bool active();
 void queueButton(QMessageBox::StandardButton b);
 void queueText(const QString& text);   // for file dialogs and input boxes
 void queueCancel();                     // a cancelled file dialog or input box
+// Called with each message box's text as it is shown, before its answer is
+// taken: a test acts at that moment (another desk writing meanwhile).
+void onMessage(std::function<void(const QString&)> hook);
 QList<Shown> taken();                   // everything shown since the last clear
 QStringList messages();                 // texts of message boxes shown
 void clear();

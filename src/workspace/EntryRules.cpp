@@ -143,22 +143,25 @@ namespace PreparedCheque {
 
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask)
 {
-    const NumberedCheque::Result r = NumberedCheque::record(db,
-                      {{QStringLiteral("AccAutokey"), c.accKey},
-                       {QStringLiteral("compAutokey"), c.compKey},
-                       {QStringLiteral("party"), c.party},
-                       {QStringLiteral("odate"), c.odate},
-                       {QStringLiteral("cdate"), c.security ? EntryDates::securityDate() : c.cdate},
-                       {QStringLiteral("amt"), c.amount},
-                       {QStringLiteral("bank"), c.bank},
-                       {QStringLiteral("ref"), c.ref},
-                       {QStringLiteral("cno"), c.cno},
-                       {QStringLiteral("userAutokey"), c.userKey},
-                       {QStringLiteral("amtRec"), 0.0},
-                       {QStringLiteral("status"), c.status},
-                       {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")},
-                       {QStringLiteral("towords"), c.words}},
-                      c.accKey, c.cno, ask);
+    const Db::Row row{{QStringLiteral("AccAutokey"), c.accKey},
+                      {QStringLiteral("compAutokey"), c.compKey},
+                      {QStringLiteral("party"), c.party},
+                      {QStringLiteral("odate"), c.odate},
+                      {QStringLiteral("cdate"), c.security ? EntryDates::securityDate() : c.cdate},
+                      {QStringLiteral("amt"), c.amount},
+                      {QStringLiteral("bank"), c.bank},
+                      {QStringLiteral("ref"), c.ref},
+                      {QStringLiteral("cno"), c.cno},
+                      {QStringLiteral("userAutokey"), c.userKey},
+                      {QStringLiteral("amtRec"), 0.0},
+                      {QStringLiteral("status"), c.status},
+                      {QStringLiteral("sec"), c.security ? QStringLiteral("1") : QStringLiteral("0")},
+                      {QStringLiteral("towords"), c.words}};
+    // A printed leaf keeps the number it was printed with; only a cheque
+    // not printed yet may be offered another.
+    const NumberedCheque::Result r = c.printed()
+                                         ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true)
+                                         : NumberedCheque::record(db, row, c.accKey, c.cno, ask);
     if (error)
         *error = r.error;
     return r;

@@ -106,12 +106,16 @@ struct Cheque {
     int userKey = 0;
     QString words;
     QString status = QStringLiteral("Prepared");  // "Printed" for a printed cheque not yet recorded
+    bool printed() const { return status == QLatin1String("Printed"); }
 };
 
 // Adds the cheque to the register, its number checked for the account in
-// the write transaction: a number recorded meanwhile goes to ask, which may
-// take the next free one (without ask it is stored as it is). The outcome
-// (Stored with the key and number, or Failed with the reason in error).
+// the write transaction. A prepared cheque's number recorded meanwhile goes
+// to ask, which may take the next free one (without ask it is stored as it
+// is); a printed cheque is stored under its printed number, and the
+// outcome's duplicate says that another cheque carries it. A number of 0
+// takes the account's next one (NumberedCheque::add). The outcome (Stored
+// with the key and number, or Failed with the reason in error).
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
                             const NumberedCheque::Ask& ask = {});
 

@@ -267,6 +267,7 @@ public:
     QLabel* lbl2 = nullptr;           // hidden: no-account message (language file)
     QLabel* lblTaken = nullptr;       // hidden: a number recorded meanwhile, the next free one offered
     QLabel* lblCnoDigits = nullptr;   // hidden: a key the number box refuses
+    QLabel* lblDuplicate = nullptr;   // hidden: %1 a printed number another cheque carries too
     qint64 GCno = 0;                  // the next cheque number last computed
     // txtCno holds what a failed read of the next number left: Save and the
     // print record read the number again rather than take it.

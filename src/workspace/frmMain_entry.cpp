@@ -162,6 +162,12 @@ void frmMain::buildEntry()
     lblCnoDigits = named(new QLabel(QStringLiteral("The cheque number takes digits only, at most %1."), this),
                          "lblCnoDigits");
     lblCnoDigits->hide();
+    lblDuplicate = named(new QLabel(QStringLiteral("Another cheque of this account was recorded under the number %1 "
+                                                   "meanwhile. This printed cheque is recorded under its printed "
+                                                   "number %1 too: the register now holds two cheques numbered %1."),
+                                    this),
+                         "lblDuplicate");
+    lblDuplicate->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
@@ -681,6 +687,9 @@ void frmMain::Command5_Click()
     }
     if (saved.number != c.cno)
         setChequeNo(ChequeNumbers::format(saved.number));
+    if (saved.duplicate && c.printed())
+        MsgBox(lblDuplicate->text().arg(ChequeNumbers::format(saved.number)), QMessageBox::Ok, QMessageBox::Warning,
+               QString(), this);
     printedUnrecorded = false;
     MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 

@@ -365,6 +365,35 @@ TEST_P(ManualWindow, StartPrintingRunsTheRowsThroughTheFaceOneATick)
     }
 }
 
+// Start settles the numbers before the first leaf: a number another desk
+// holds and a row of 000000 are named, and Yes renumbers the rows (and the
+// starting-number box) from the first free start.
+TEST_P(ManualWindow, StartRenumbersTakenOrMissingNumbersBeforeTheFirstLeaf)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy", "Bo"});
+    fill(w, "300");
+    Batch::Rows rows = w.rows();
+    rows[2][Batch::Cno] = "000000";
+    w.setRows(rows);
+    addCheque(acc, 91, 10);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);  // renumber
+    DialogSeam::queueButton(QMessageBox::No);   // print
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    const QString wrong =
+        w.messages.parts.taken->text().arg("000091") + "; " + w.messages.parts.unnumbered->text().arg("3");
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.messages.renumber->text().arg(wrong, "000092"), w.lblPrintQuestion->text()}));
+    EXPECT_FALSE(w.run->running());
+    EXPECT_TRUE(jobs().isEmpty());
+    QStringList numbers;
+    for (const Batch::Row& r : w.rows())
+        numbers << r.value(Batch::Cno);
+    EXPECT_EQ(numbers, (QStringList{"000092", "000093", "000094"}));
+    EXPECT_EQ(w.txtCno->text(), "000092");
+}
+
 TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
 {
     frmManual& w = manual();

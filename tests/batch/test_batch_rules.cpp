@@ -179,14 +179,18 @@ TEST(BatchEdit, TheEditorWritesFourColumnsInTheAccountsFormat)
     EXPECT_EQ(cnoLeft("12a"), "000000");
 }
 
-TEST(BatchEdit, RenumberingStartsOneAboveTheStartingNumber)
+TEST(BatchEdit, RenumberingStartsAtTheStartingNumberAsGenerateDoes)
 {
     Rows rows{emptyRow(), emptyRow()};
     rows[0][Serial] = "1";
     rows[1][Serial] = "3";
     renumber(rows, "000050");
     EXPECT_EQ(columnOf(rows, Serial), (QStringList{"1", "2"}));
-    EXPECT_EQ(columnOf(rows, Cno), (QStringList{"000051", "000052"}));
+    EXPECT_EQ(columnOf(rows, Cno), (QStringList{"000050", "000051"}));
+    Generate g;
+    g.count = "2";
+    g.start = "000050";
+    EXPECT_EQ(columnOf(generate(g), Cno), columnOf(rows, Cno));
 }
 
 TEST(BatchPaste, LinesOfTabbedFieldsWithEitherLineEnd)

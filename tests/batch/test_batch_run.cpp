@@ -10,6 +10,7 @@
 
 #include "../print/PdfWords.h"
 #include "BatchFixture.h"
+#include "TestSupport.h"
 #include "app/Openers.h"
 
 using namespace BatchFixture;
@@ -298,6 +299,59 @@ TEST_P(BatchRun, ACheckPrintedButNotRecordedStopsTheRunAndLeavesTheList)
     EXPECT_EQ(DialogSeam::messages().last(), w.lblNotRecorded->text().arg("000051").arg(2));
     EXPECT_EQ(cheques().size(), 1);
     EXPECT_EQ(column(w, Batch::Cno), QStringList{"000052"});  // cheque 51 is not printed again
+}
+
+// Numbers are settled before the first leaf: at Start another desk holds
+// 000050 and two rows share 000051. No prints nothing; Yes renumbers the
+// rows from the first free start. After the first leaf another desk records
+// the next row's number: that leaf keeps it, is recorded under it, and the
+// end message counts it. Every recorded number is the one its leaf was
+// printed with, and the run records none twice.
+TEST_P(BatchRun, NumbersAreSettledAtStartAndAPrintedLeafKeepsItsNumber)
+{
+    addCheque(acc, 50, 10);
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    Batch::Row third = w.model->row(3);
+    third[Batch::Cno] = "000051";
+    w.model->setRow(3, third);
+    const auto label = [&w](const char* name) { return w.findChild<QLabel*>(name)->text(); };
+    const QString question =
+        label("lblRenumber")
+            .arg(label("lblPartTaken").arg("000050") + "; " + label("lblPartShared").arg("2, 3 (000051)"), "000051");
+
+    DialogSeam::queueButton(QMessageBox::No);
+    w.Command1_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000050", "000051", "000051"}));
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);  // renumber
+    start(w);                                   // print
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052", "000053"}));
+    EXPECT_TRUE(jobs().isEmpty());
+
+    QStringList printedWith;
+    w.Timer1_Timer();
+    printedWith << face->txtCno->text();
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 52, &why)) << why.toStdString();
+    for (int tick = 0; tick < 2; ++tick) {
+        w.Timer1_Timer();
+        printedWith << face->txtCno->text();
+    }
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('\n').toStdString();
+    w.Timer1_Timer();
+    EXPECT_EQ(jobs().size(), 3);
+    EXPECT_EQ(printedWith, (QStringList{"000051", "000052", "000053"}));
+    QStringList recorded;
+    for (const ChequeRow& r : cheques())
+        if (r.party == "ACME")
+            recorded << Batch::chequeNo(r.cno);
+    EXPECT_EQ(recorded, printedWith);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{label("lblEnded").arg(3).arg(3).arg(3) + " " + label("lblDuplicates").arg(1).arg("000052")});
 }
 
 QString progress(const frmBPrint& w, int n, int of)

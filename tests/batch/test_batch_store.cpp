@@ -35,6 +35,15 @@ Rows threeRows()
 
 class BatchStoreTest : public TestSupport::EngineTest {};
 
+// Rows that differ in their cheque numbers alone.
+Rows numbered(const QList<int>& cnos)
+{
+    Rows rows;
+    for (int n : cnos)
+        rows << Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(n), "R", "10.00", ""};
+    return rows;
+}
+
 QList<ChequeRow> stored() { return Reader::cheques(); }
 
 const Target kTarget{7, "HSB-001", 1, 3};
@@ -124,12 +133,6 @@ TEST_P(BatchStoreTest, BatchNamesAreUpperCaseComparedWithoutCaseAndKeptPerCompan
 // cheques carry the drawers' numbers: they neither take nor are refused one.
 TEST_P(BatchStoreTest, AnIssuedBatchWithATakenNumberStoresNothingAndOffersAFreeStart)
 {
-    const auto numbered = [](QList<int> cnos) {
-        Rows rows;
-        for (int n : cnos)
-            rows << Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(n), "R", "10.00", ""};
-        return rows;
-    };
     ASSERT_TRUE(store(Db::main(), numbered({50, 51, 52, 55}), Kind::Issued, kTarget).ok);
     ASSERT_TRUE(store(Db::main(), numbered({53, 60}), Kind::Received, kTarget).ok);
     const struct {
@@ -153,6 +156,38 @@ TEST_P(BatchStoreTest, AnIssuedBatchWithATakenNumberStoresNothingAndOffersAFreeS
     EXPECT_TRUE(store(Db::main(), numbered({53, 54, 60}), Kind::Issued, kTarget).ok);
     EXPECT_TRUE(store(Db::main(), numbered({50, 51}), Kind::Received, kTarget).ok);
     EXPECT_EQ(stored().size(), 12);
+}
+
+// One leaf, one number: a batch whose rows share a number stores nothing,
+// whichever kind, and names the rows; an issued row numbered 000000 (which
+// no leaf carries) stores nothing either, a received one keeps the drawer's.
+TEST_P(BatchStoreTest, RowsSharingANumberOrAnIssuedRowWithoutOneStoreNothing)
+{
+    using Shared = Numbers::Shared;
+    const struct {
+        QList<int> batch;
+        Kind kind;
+        QList<Shared> shared;
+        QList<int> unnumbered;
+    } cases[] = {
+        {{60, 60}, Kind::Issued, {Shared{60, {1, 2}}}, {}},
+        {{60, 61, 60}, Kind::Received, {Shared{60, {1, 3}}}, {}},
+        {{63, 62, 63, 62, 62}, Kind::Issued, {Shared{63, {1, 3}}, Shared{62, {2, 4, 5}}}, {}},
+        {{70, 0, 71, 0}, Kind::Issued, {}, {2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.batch.size());
+        const Outcome o = store(Db::main(), numbered(c.batch), c.kind, kTarget);
+        EXPECT_FALSE(o.ok);
+        ASSERT_EQ(o.numbers.shared.size(), c.shared.size());
+        for (int i = 0; i < c.shared.size(); ++i) {
+            EXPECT_EQ(o.numbers.shared[i].number, c.shared[i].number);
+            EXPECT_EQ(o.numbers.shared[i].rows, c.shared[i].rows);
+        }
+        EXPECT_EQ(o.numbers.unnumbered, c.unnumbered);
+        EXPECT_TRUE(stored().isEmpty());
+    }
+    EXPECT_TRUE(store(Db::main(), numbered({0, 0}), Kind::Received, kTarget).ok);
 }
 
 constexpr int kBatches = 20;

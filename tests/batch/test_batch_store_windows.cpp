@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -164,6 +167,25 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     press(w.Command6);
     EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 4);
+}
+
+// A pasted batch with two rows of one number: neither button stores
+// anything, and the message names the rows and their number.
+TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberStoresNothingAndNamesThem)
+{
+    frmBPrint& w = batch();
+    QGuiApplication::clipboard()->setText("A\t31-08-2024\t000060\t\t100\nB\t30-09-2024\t000060\t\t250\n");
+    w.Command9_Click();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_EQ(w.model->rowCount(), 2);
+    const QString refused = w.findChild<QLabel*>("lblBadNumbers")->text().arg(
+        w.findChild<QLabel*>("lblPartShared")->text().arg("1, 2 (000060)"));
+    for (QPushButton* b : {w.Command6, w.Command10}) {
+        press(b);
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), refused})) << b->text().toStdString();
+        EXPECT_EQ(w.model->rowCount(), 2);
+    }
+    EXPECT_TRUE(Reader::cheques().isEmpty());
 }
 
 TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAccount)

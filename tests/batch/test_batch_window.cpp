@@ -199,6 +199,11 @@ TEST_P(BatchWindow, AnEmptiedStartingNumberIsTheFirstFreeOneOfTheAccount)
     w.txtNo->setText("3");
     w.Command3_Click();
     EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000021", "000022", "000023"}));
+    // A start of 000000 is no leaf's number: Generate starts at the first free one.
+    w.txtCno->setText("000000");
+    w.Command3_Click();
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000021", "000022", "000023"}));
+    EXPECT_EQ(w.txtCno->text(), "000021");
 }
 
 TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOnlyTheTotal)
@@ -301,12 +306,21 @@ TEST_P(BatchWindow, DeleteAsksAndRenumbersOnlyOnYes)
     EXPECT_EQ(column(w, Batch::Serial), (QStringList{"1", "3"}));
     EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000050", "000052"}));
 
+    // Yes numbers the rows left as Generate numbered them: the first keeps
+    // the starting number, so no leaf's number moves up.
     generate(w, "300", "3");
     clickRow(w, 3);
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::keyClick(w.FG, Qt::Key_Delete);
     EXPECT_EQ(column(w, Batch::Serial), (QStringList{"1", "2"}));
-    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052"}));
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000050", "000051"}));
+    // A starting number of 0 numbers no leaf: the first free one replaces it.
+    w.txtCno->setText("0");
+    clickRow(w, 1);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(w.FG, Qt::Key_Delete);
+    EXPECT_EQ(column(w, Batch::Cno), QStringList{"000001"});
+    EXPECT_EQ(w.txtCno->text(), "000001");
 
     generate(w, "300", "1");
     clickRow(w, 1);

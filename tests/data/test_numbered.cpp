@@ -69,6 +69,44 @@ TEST_P(NumberedCheque_, ATakenNumberIsOfferedTheNextFreeOneAndKeptOnlyWhenAskedT
     EXPECT_EQ(NumberedCheque::takenQuestion("%1 -> %2", 5, 1000000), "000005 -> 1000000");
 }
 
+// A printed leaf is stored under its number whatever another row holds, and
+// says so; a cheque without a number takes the one Words would offer (the
+// newest issued cheque's number plus one), the first free one after it when
+// that is taken. 000000 is never stored.
+TEST_P(NumberedCheque_, APrintedLeafKeepsItsNumberAndNoChequeIsStoredAs000000)
+{
+    const int acc = account();
+    const auto add = [&](qint64 n, bool evenIfTaken) {
+        return NumberedCheque::add(Db::main(), chequeRow(acc, "x"), acc, n, evenIfTaken);
+    };
+    const struct {
+        qint64 asked;
+        bool evenIfTaken;
+        NumberedCheque::Outcome outcome;
+        qint64 number;
+        bool duplicate;
+    } steps[] = {
+        {0, false, NumberedCheque::Outcome::Stored, 1, false},  // a new account's first cheque
+        {5, false, NumberedCheque::Outcome::Stored, 5, false},
+        {5, true, NumberedCheque::Outcome::Stored, 5, true},    // a printed leaf keeps 5
+        {6, true, NumberedCheque::Outcome::Stored, 6, false},
+        {0, true, NumberedCheque::Outcome::Stored, 7, false},   // after the newest, 6
+        {3, false, NumberedCheque::Outcome::Stored, 3, false},
+        {0, false, NumberedCheque::Outcome::Stored, 4, false},  // after the newest, 3
+        {0, false, NumberedCheque::Outcome::Stored, 8, false},  // 5 to 7 are taken
+        {8, false, NumberedCheque::Outcome::Taken, 8, false},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.asked);
+        const auto r = add(s.asked, s.evenIfTaken);
+        EXPECT_EQ(r.outcome, s.outcome) << r.error.toStdString();
+        EXPECT_EQ(r.number, s.number);
+        EXPECT_EQ(r.duplicate, s.duplicate);
+    }
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 0").toInt(), 0);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 5").toInt(), 2);
+}
+
 // Two programs record 400 cheques each on one account at the same moment,
 // each taking "the last number plus one" as the face does.
 TEST_P(NumberedCheque_, TwoDesksRecordingAtOnceNeverShareANumberUnwarned)

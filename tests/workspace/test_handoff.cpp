@@ -374,29 +374,80 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     EXPECT_EQ(cheques()[1].status, "Prepared");
 }
 
-// Another desk recorded the number meanwhile: the print's record says so and
-// takes the next free number on Yes.
-TEST_P(HandoffTest, ANumberRecordedMeanwhileIsOfferedTheNextFreeOneAtThePrintsRecord)
+// Another desk records the number while the printed leaf waits for its
+// record: the leaf keeps its number, is recorded under it and the user is
+// told that two cheques now carry it; no other number is offered. A leaf
+// whose record failed is kept by the face, and Save records it the same way.
+TEST_P(HandoffTest, APrintedLeafIsRecordedUnderItsPrintedNumberWhenAnotherDeskTookItMeanwhile)
 {
     const int acc = account("HSB-001");
     addCheque(acc, 45, 10);
     open();
+    const QString duplicate = face->lblDuplicate->text();
     fill("ALPHA", "1250");
     ASSERT_EQ(face->txtCno->text(), "000046");
-    addCheque(acc, 46, 10);  // the other desk
-    addCheque(acc, 47, 10);
+    pressPrint();
+    ASSERT_TRUE(Forms::existing<frmPrevew>());
+    const QString told = Forms::existing<frmPrevew>()->lblDuplicate->text().arg("000046");
+    DialogSeam::clear();
+    DialogSeam::onMessage([&](const QString& text) {
+        if (text == "Do you want to Record this Details?      ") {
+            QString why;
+            EXPECT_TRUE(TestSupport::otherDeskRecords(acc, 46, &why)) << why.toStdString();
+        }
+    });
+    enterInPreview(QMessageBox::Yes);
+    EXPECT_EQ(jobs().size(), 1);
+    ASSERT_GE(DialogSeam::messages().size(), 2);  // then the file written
+    EXPECT_EQ(DialogSeam::messages()[1], told);
+    QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].cno, 46);
+    EXPECT_EQ(rows[2].party, "ALPHA");
+
+    // Printed, the record failed, another desk took the number, then Save.
+    fill("BETA", "75");
+    ASSERT_EQ(face->txtCno->text(), "000047");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
     pressPrint();
     DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Yes);  // the record question
-    DialogSeam::queueButton(QMessageBox::Yes);  // the next free number
     enterInPreview(QMessageBox::Yes);
-    ASSERT_GE(DialogSeam::messages().size(), 2);
-    EXPECT_EQ(DialogSeam::messages()[1], "The cheque number 000046 is already recorded for this account. "
-                                         "Record this cheque as 000048?");
-    const QList<ChequeRow> rows = cheques();
-    ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[3].cno, 48);
-    EXPECT_EQ(rows[3].party, "ALPHA");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 47, &why)) << why.toStdString();
+    DialogSeam::clear();
+    face->Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{duplicate.arg("000047"), "Record Saved "}));
+    rows = cheques();
+    ASSERT_EQ(rows.size(), 5);
+    EXPECT_EQ(rows[4].cno, 47);
+    EXPECT_EQ(rows[4].party, "BETA");
+    EXPECT_EQ(rows[4].status, "Printed");
+    EXPECT_EQ(face->txtCno->text(), "000047");
+}
+
+// The leaf went out with 000000 (Print before Words on a new account): its
+// record takes the account's next number, never 000000.
+TEST_P(HandoffTest, ALeafPrintedWithoutANumberIsRecordedUnderTheNextOne)
+{
+    const int acc = account("HSB-001");
+    open();
+    face->Combo1->setEditText("ALPHA");
+    face->Text1->setText("12");
+    face->setChequeNo("000000");
+    pressPrint();
+    DialogSeam::clear();
+    enterInPreview(QMessageBox::Yes);
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(cheques()[0].cno, 1);
+    addCheque(acc, 2, 10);
+    face->Combo1->setEditText("BETA");
+    face->Text1->setText("12");
+    face->setChequeNo("");
+    pressPrint();
+    enterInPreview(QMessageBox::Yes);
+    ASSERT_EQ(cheques().size(), 3);
+    EXPECT_EQ(cheques()[2].cno, 3);
 }
 
 QUILLET_ENGINES(HandoffTest);

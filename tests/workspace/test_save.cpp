@@ -200,6 +200,32 @@ TEST_P(Save, ANumberRecordedMeanwhileIsOfferedTheNextFreeOne)
     EXPECT_EQ(cheques().size(), 4);
 }
 
+// Save before Words on a new account: the box still shows the design's
+// 000000; the cheque takes the account's next number, as Words would, and
+// an emptied box does the same. 000000 is never recorded.
+TEST_P(Save, WithoutANumberTheChequeTakesTheAccountsNextOne)
+{
+    const int acc = account("ACC-1");
+    frmMain& f = open();
+    const auto save = [&](const QString& box) {
+        f.Combo1->setEditText("Payee");
+        f.Text1->setText("12");
+        f.setChequeNo(box);
+        DialogSeam::clear();
+        f.Command5_Click();
+        EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "}) << box.toStdString();
+    };
+    save("000000");
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(cheques()[0].cno, 1);
+    EXPECT_EQ(f.txtCno->text(), "000001");
+    addCheque(acc, 2, 10);  // another desk
+    save("");
+    ASSERT_EQ(cheques().size(), 3);
+    EXPECT_EQ(cheques()[2].cno, 3);
+    EXPECT_EQ(f.txtCno->text(), "000003");
+}
+
 QUILLET_ENGINES(Save);
 
 // Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
