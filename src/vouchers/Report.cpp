@@ -709,6 +709,8 @@ public:
         Db::Stream names(db, QStringLiteral("SELECT name FROM sqlite_master UNION SELECT name FROM sqlite_temp_master"));
         while (names.next())
             refusal.stored.insert(names.text(0).toLower());
+        // Without the list a count of rows could not be judged: nothing is read.
+        failure = names.error();
         sqlite3_set_authorizer(m_handle, authorize, &refusal);
     }
     ~SqliteGuard()
@@ -721,6 +723,7 @@ public:
     SqliteGuard(const SqliteGuard&) = delete;
     SqliteGuard& operator=(const SqliteGuard&) = delete;
 
+    QString failure;  // why the guard could not be set up
     // Whether the statement that just failed built a value past the limit.
     bool tooBig() const { return m_handle && sqlite3_errcode(m_handle) == SQLITE_TOOBIG; }
 
@@ -1014,6 +1017,8 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         // The guards end before the transaction does: its end is never
         // interrupted or judged.
         const SqliteGuard guard(db, l.bytes);
+        if (!guard.failure.isEmpty())
+            return fail(guard.failure);
         stopper->arm(db);
         const Watchdog watchdog(stopper, deadline);
         QVariantList bound = params;
