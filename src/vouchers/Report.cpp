@@ -896,6 +896,14 @@ QString boundedOnServer(const QString& sql)
         .arg(sql, kTooLarge);
 }
 
+// The server's own refusals of a value it cannot hold: out of memory, a
+// program limit, an allocation past its largest (a doubled text, say).
+bool serverTooLarge(const QString& error)
+{
+    return error.contains(QLatin1String("(53200)")) || error.contains(QLatin1String("(54000)")) ||
+           error.contains(QLatin1String("memory alloc request size"));
+}
+
 qint64 bytesOf(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -1044,7 +1052,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             tooLarge = bytes > l.bytes;
         }
         readError = q.error();
-        tooLarge = tooLarge || guard.tooBig() || readError.contains(kTooLarge);
+        tooLarge = tooLarge || guard.tooBig() || readError.contains(kTooLarge) || (server && serverTooLarge(readError));
         q.close();
         refusal = guard.refusal;
         stopper->disarm();

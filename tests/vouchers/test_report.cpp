@@ -489,10 +489,10 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         {QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b"), "may not call"},
         {QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"), "may not call"},
     };
-    // Inside the engine: no row comes back until the doubling has ended.
-    if (!pg)
-        cases << Case{QStringLiteral("SELECT max(length(s)) AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
-                      "more than 4194304 bytes"};
+    // Inside the engine: no row comes back until the doubling has ended
+    // (the server stops at its own largest value, within the time limit).
+    cases << Case{QStringLiteral("SELECT max(length(s)) AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
+                  pg ? "the query" : "more than 4194304 bytes"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query.toStdString());
         QElapsedTimer took;
@@ -502,6 +502,9 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         EXPECT_LT(took.elapsed(), 5000 + 3000);
         EXPECT_LT(grown, 100 * 1024);
         EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
+        if (pg && qstrcmp(c.says, "may not call") != 0)  // by its size, or by the time it took
+            EXPECT_TRUE(said.contains(QLatin1String("more than")) || said.contains(QLatin1String("longer than 5 seconds")))
+                << said.toStdString();
     }
     if (pg) {
         // Past the template check, on the report connection itself: the
