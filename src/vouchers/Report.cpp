@@ -16,6 +16,7 @@
 #include "data/Db.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
+#include "data/StatementStop.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/PrinterChoice.h"
@@ -23,6 +24,22 @@
 #include "vouchers/modReport.h"
 
 #include <sqlite3.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProgressDialog>
+#include <QSqlError>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace Reports {
 
@@ -142,8 +159,9 @@ bool isKeyword(const QString& w)
 
 // Functions a template may call: each only computes a value from its
 // arguments (or the rows) and changes nothing, on either engine. Functions
-// that make large values on request (repeat, padding, format widths, replace
-// nested in itself) are left out with the rest.
+// that make values of any size on request (repeat, padding, format widths,
+// replace nested in itself, the aggregates that join every row's text) are
+// left out with the rest.
 bool isAllowedFunction(const QString& w)
 {
     static const QSet<QString> functions = {
@@ -152,7 +170,7 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("concat"),      QStringLiteral("count"),      QStringLiteral("date"),
         QStringLiteral("date_part"),   QStringLiteral("date_trunc"), QStringLiteral("datetime"),
         QStringLiteral("dense_rank"),  QStringLiteral("extract"),    QStringLiteral("floor"),
-        QStringLiteral("greatest"),    QStringLiteral("group_concat"), QStringLiteral("ifnull"),
+        QStringLiteral("greatest"),    QStringLiteral("ifnull"),
         QStringLiteral("iif"),         QStringLiteral("instr"),      QStringLiteral("julianday"),
         QStringLiteral("least"),       QStringLiteral("left"),       QStringLiteral("length"),
         QStringLiteral("lower"),       QStringLiteral("ltrim"),      QStringLiteral("max"),
@@ -160,7 +178,7 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("position"),    QStringLiteral("rank"),
         QStringLiteral("right"),       QStringLiteral("round"),      QStringLiteral("row_number"),
         QStringLiteral("rtrim"),       QStringLiteral("sign"),       QStringLiteral("strftime"),
-        QStringLiteral("string_agg"),  QStringLiteral("substr"),     QStringLiteral("substring"),
+        QStringLiteral("substr"),     QStringLiteral("substring"),
         QStringLiteral("sum"),         QStringLiteral("time"),       QStringLiteral("to_char"),
         QStringLiteral("total"),       QStringLiteral("trim"),       QStringLiteral("trunc"),
         QStringLiteral("upper"),
@@ -606,48 +624,341 @@ QueryLimits& limits()
     return l;
 }
 
-int onProgress(void* deadline) { return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0; }
+QString limitText(const char* key, const char* english, const QString& value = QString())
+{
+    const QString text =
+        VoucherText::message(QStringLiteral("modReport"), QString::fromLatin1(key), QString::fromLatin1(english));
+    return value.isNull() ? text : text.arg(value);
+}
 
-// On SQLite a statement running past its time is interrupted from SQLite's
-// progress callback; the server keeps its own time limit.
-class SqliteDeadline {
+QString refusedTable(const QString& name)
+{
+    return limitText("lblTable", "the query reads \"%1\", which a template may not read", name);
+}
+
+// What the SQLite authorizer refused first, for the message, and the names
+// the database stores (in lower case), which it needs for reads that come
+// without a database name: a count of rows alike of a stored table and of a
+// common table expression.
+struct Refusal {
+    QString table;
+    QString function;
+    QSet<QString> stored;
+};
+
+bool isClosedName(const Refusal& r, const QString& table, const char* database)
+{
+    if (database)
+        return qstrcmp(database, "main") != 0 || !isReportTable(table);
+    const QString lower = table.toLower();
+    return lower.startsWith(QLatin1String("sqlite_")) || lower.startsWith(QLatin1String("pragma_")) ||
+           (r.stored.contains(lower) && !isReportTable(table));
+}
+
+// Only selections, reads of the report tables of the main database and the
+// functions a template may call pass; pragmas, the schema table, attached
+// or temporary databases and everything else are denied while the statement
+// is prepared.
+int authorize(void* state, int action, const char* a, const char* b, const char* database, const char*)
+{
+    auto* refusal = static_cast<Refusal*>(state);
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    case SQLITE_READ:
+        if (!isClosedName(*refusal, QString::fromUtf8(a), database))
+            return SQLITE_OK;
+        if (refusal->table.isEmpty() && refusal->function.isEmpty())
+            refusal->table = QString::fromUtf8(a);
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION: {
+        // LIKE and GLOB are operators, run as functions.
+        const QString name = QString::fromUtf8(b).toLower();
+        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob"))
+            return SQLITE_OK;
+        if (refusal->table.isEmpty() && refusal->function.isEmpty())
+            refusal->function = name;
+        return SQLITE_DENY;
+    }
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    if (Schema::engineOf(db) != Schema::Engine::SQLite || !db.driver())
+        return nullptr;
+    const QVariant h = db.driver()->handle();
+    return h.isValid() && h.constData() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+}
+
+// On SQLite, for one reading: no value longer than the byte limit is built
+// (the length limit stops a doubling inside the engine), and the authorizer
+// above judges the statement. Both are put back as they were afterwards.
+class SqliteGuard {
 public:
-    SqliteDeadline(const QSqlDatabase& db, const QDeadlineTimer* deadline)
+    SqliteGuard(const QSqlDatabase& db, qint64 bytes) : m_handle(sqliteHandle(db))
     {
-        if (Schema::engineOf(db) != Schema::Engine::SQLite || !db.driver())
+        if (!m_handle)
             return;
-        const QVariant h = db.driver()->handle();
-        if (!h.isValid() || !h.constData())
-            return;
-        m_handle = *static_cast<sqlite3* const*>(h.constData());
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 1000, onProgress, const_cast<QDeadlineTimer*>(deadline));
+        // The limit bounds the statement's text too: never below a template's.
+        m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, int(qBound(kMaxTemplateBytes, bytes, qint64(1000000000))));
+        Db::Stream names(db, QStringLiteral("SELECT name FROM sqlite_master UNION SELECT name FROM sqlite_temp_master"));
+        while (names.next())
+            refusal.stored.insert(names.text(0).toLower());
+        // Without the list a count of rows could not be judged: nothing is read.
+        failure = names.error();
+        sqlite3_set_authorizer(m_handle, authorize, &refusal);
     }
-    ~SqliteDeadline()
+    ~SqliteGuard()
     {
-        if (m_handle)
-            sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
+        if (!m_handle)
+            return;
+        sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+        sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     }
-    SqliteDeadline(const SqliteDeadline&) = delete;
-    SqliteDeadline& operator=(const SqliteDeadline&) = delete;
+    SqliteGuard(const SqliteGuard&) = delete;
+    SqliteGuard& operator=(const SqliteGuard&) = delete;
+
+    QString failure;  // why the guard could not be set up
+    // Whether the statement that just failed built a value past the limit.
+    bool tooBig() const { return m_handle && sqlite3_errcode(m_handle) == SQLITE_TOOBIG; }
+
+    Refusal refusal;
 
 private:
     sqlite3* m_handle = nullptr;
+    int m_length = 0;
 };
 
-QString limitText(const char* key, const char* english, const QString& value)
+// Stops the statement at its deadline, or when a stop is asked for, while it
+// runs, not only between the engine's steps. It repeats the stop until the
+// reading ends, so a statement that was only starting is stopped too.
+class Watchdog {
+public:
+    Watchdog(QueryStop* stop, QDeadlineTimer deadline)
+    {
+        m_thread = std::thread([this, stop, deadline] {
+            std::unique_lock<std::mutex> lock(m_lock);
+            while (!m_done) {
+                if (stop->requested() || deadline.hasExpired()) {
+                    lock.unlock();
+                    stop->interrupt();
+                    lock.lock();
+                    m_wake.wait_for(lock, std::chrono::milliseconds(100));
+                } else {
+                    const auto left = std::chrono::milliseconds(qBound(qint64(1), deadline.remainingTime(), qint64(50)));
+                    m_wake.wait_for(lock, left);
+                }
+            }
+        });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// The query with its "?" placeholders numbered as the server's "$1", "$2":
+// a checked query has no other "?" outside quotes.
+QString numbered(const QString& sql)
 {
-    return VoucherText::message(QStringLiteral("modReport"), QString::fromLatin1(key), QString::fromLatin1(english))
-        .arg(value);
+    QString out;
+    int n = 0;
+    QChar quote;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QStringLiteral("$%1").arg(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+// Every relation and table function the server's plan reads, at any depth
+// of the plan (sub-plans and views as the server resolved them).
+void planReads(const QJsonValue& v, QStringList* relations, QStringList* functions)
+{
+    if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray())
+            planReads(e, relations, functions);
+        return;
+    }
+    if (!v.isObject())
+        return;
+    const QJsonObject o = v.toObject();
+    if (o.contains(QLatin1String("Relation Name")))
+        *relations << o.value(QLatin1String("Schema")).toString() + QLatin1Char('.') +
+                          o.value(QLatin1String("Relation Name")).toString();
+    const QString node = o.value(QLatin1String("Node Type")).toString();
+    if (node.contains(QLatin1String("Function Scan")) || node == QLatin1String("Foreign Scan"))
+        *functions << o.value(QLatin1String("Function Name")).toString(node);
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.value().isArray() || it.value().isObject())
+            planReads(it.value(), relations, functions);
+}
+
+// On the server the query is planned (a generic plan, so no value given at
+// run time can reach a relation the plan did not show) and the relations of
+// that plan, as the server resolved every name and view, must be report
+// tables of the connection's own schema. Nothing runs.
+bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, QString* error)
+{
+    static const QString name = QStringLiteral("quillet_report_plan");
+    QString why;
+    QString json;
+    QString schema;
+    bool prepared = false;
+    {
+        Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
+        if (!tx.ok()) {
+            *error = tx.error();
+            return false;
+        }
+        schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &why).toString();
+        QStringList nulls;
+        for (int i = 0; i < params; ++i)
+            nulls << QStringLiteral("NULL");
+        if (why.isEmpty())
+            Db::exec(db, QStringLiteral("SELECT set_config('plan_cache_mode', 'force_generic_plan', true)"), {}, &why);
+        if (why.isEmpty())
+            prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(name, numbered(sql)), {}, &why);
+        if (prepared)
+            json = Db::scalar(db,
+                              QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %1%2")
+                                  .arg(name, nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(',') + QLatin1Char(')')),
+                              {}, QVariant(), &why)
+                       .toString();
+    }
+    // A prepared statement outlives the transaction.
+    if (prepared)
+        Db::exec(db, QStringLiteral("DEALLOCATE %1").arg(name));
+    if (!why.isEmpty()) {
+        *error = why;
+        return false;
+    }
+    QJsonParseError parse;
+    const QJsonDocument plan = QJsonDocument::fromJson(json.toUtf8(), &parse);
+    if (parse.error != QJsonParseError::NoError || plan.isNull()) {
+        *error = QStringLiteral("the server gave no plan for the query");
+        return false;
+    }
+    QStringList relations, functions;
+    planReads(plan.array(), &relations, &functions);
+    for (const QString& r : relations) {
+        const qsizetype dot = r.indexOf(QLatin1Char('.'));
+        if (r.left(dot) != schema || !isReportTable(r.mid(dot + 1))) {
+            *error = refusedTable(r.left(dot) == schema ? r.mid(dot + 1) : r);
+            return false;
+        }
+    }
+    if (!functions.isEmpty()) {
+        *error = QStringLiteral("the query calls \"%1\", which a template may not call").arg(functions.first());
+        return false;
+    }
+    return true;
+}
+
+// The marker of the server's refusal of a result past the byte limit.
+const QString kTooLarge = QStringLiteral("quillet-too-large");
+
+// On the server the rows are counted and bounded in bytes before they are
+// sent: a running total of each row's size, past the limit an error instead
+// of the row, and no more rows than one past the row limit. The total comes
+// as an extra last column.
+QString boundedOnServer(const QString& sql)
+{
+    return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
+                          "OVER (ROWS UNBOUNDED PRECEDING) AS quillet_bytes FROM (%1) quillet_row LIMIT ?) quillet_rows "
+                          "WHERE CASE WHEN quillet_bytes > ? THEN ('%2:' || quillet_bytes)::integer ELSE 0 END = 0")
+        .arg(sql, kTooLarge);
+}
+
+// The server's own refusals of a value it cannot hold: out of memory, a
+// program limit, an allocation past its largest (a doubled text, say).
+bool serverTooLarge(const QString& error)
+{
+    return error.contains(QLatin1String("(53200)")) || error.contains(QLatin1String("(54000)")) ||
+           error.contains(QLatin1String("memory alloc request size"));
+}
+
+qint64 bytesOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().size() * qint64(sizeof(QChar));
+    case QMetaType::QByteArray:
+        return v.toByteArray().size();
+    default:
+        return 16;
+    }
 }
 
 }  // namespace
+
+bool isReportTable(const QString& name)
+{
+    static const QStringList tables = {
+        QStringLiteral("tblCompMain"), QStringLiteral("tblAccount"),   QStringLiteral("tblChequeDet"),
+        QStringLiteral("tblPartyName"), QStringLiteral("tblPV"),       QStringLiteral("tblPVDet"),
+        QStringLiteral("tblRV"),       QStringLiteral("tblRVDet"),
+    };
+    return tables.contains(name, Qt::CaseInsensitive);
+}
+
+struct QueryStop::Impl {
+    Db::StatementStop statement;
+    std::atomic<bool> requested{false};
+};
+
+QueryStop::QueryStop() : d(new Impl) {}
+
+QueryStop::~QueryStop()
+{
+    disarm();
+    delete d;
+}
+
+void QueryStop::request()
+{
+    d->requested = true;
+    interrupt();
+}
+
+bool QueryStop::requested() const { return d->requested; }
+
+void QueryStop::arm(const QSqlDatabase& db) { d->statement.watch(db); }
+
+void QueryStop::disarm() { d->statement.forget(); }
+
+void QueryStop::interrupt() { d->statement.stop(); }
 
 QueryLimits queryLimits() { return limits(); }
 void setQueryLimits(const QueryLimits& l) { limits() = l; }
 
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
-                 QString* error)
+                 QString* error, QueryStop* stop)
 {
     const QueryLimits l = limits();
     auto fail = [&](const QString& why) {
@@ -656,38 +967,138 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             *error = why;
         return false;
     };
+    rows->clear();
+    const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+    QString why;
+    if (server && !checkServerPlan(db, sql, int(params.size()), &why))
+        return fail(why);
+    QueryStop own;
+    QueryStop* stopper = stop ? stop : &own;
+    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
     // Its own read-only transaction, always rolled back: on the server a
     // setting the query might change for the session goes with it.
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(tx.error());
-    QString why;
-    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
-    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
-        !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
-                  {QString::number(l.milliseconds)}, &why))
+    if (server && !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
+                            {QString::number(l.milliseconds)}, &why))
         return fail(why);
-    const SqliteDeadline guard(db, &deadline);
-    Db::Stream q(db, sql, params);
-    while (q.next()) {
-        if (rows->size() >= l.rows) {
-            q.close();
-            return fail(limitText("lblTooMany", "the query gives more than %1 rows", QString::number(l.rows)));
+    QString readError;
+    Refusal refusal;
+    qint64 bytes = 0;
+    bool tooMany = false;
+    bool tooLarge = false;
+    {
+        // The guards end before the transaction does: its end is never
+        // interrupted or judged.
+        const SqliteGuard guard(db, l.bytes);
+        if (!guard.failure.isEmpty())
+            return fail(guard.failure);
+        stopper->arm(db);
+        const Watchdog watchdog(stopper, deadline);
+        QVariantList bound = params;
+        if (server)
+            bound << qint64(l.rows) + 1 << l.bytes;
+        Db::Stream q(db, server ? boundedOnServer(sql) : sql, bound);
+        tooLarge = guard.tooBig();
+        const int columns = q.columnCount() - (server ? 1 : 0);
+        while (!tooLarge && q.next()) {
+            if (rows->size() >= l.rows) {
+                tooMany = true;
+                break;
+            }
+            QSqlRecord record;
+            for (int c = 0; c < columns; ++c) {
+                QSqlField field(q.columnName(c));
+                const QVariant value = q.value(c);
+                bytes += bytesOf(value);
+                field.setValue(value);
+                record.append(field);
+            }
+            rows->append(record);
+            tooLarge = bytes > l.bytes;
         }
-        QSqlRecord record;
-        for (int c = 0; c < q.columnCount(); ++c) {
-            QSqlField field(q.columnName(c));
-            field.setValue(q.value(c));
-            record.append(field);
-        }
-        rows->append(record);
+        readError = q.error();
+        tooLarge = tooLarge || guard.tooBig() || readError.contains(kTooLarge) || (server && serverTooLarge(readError));
+        q.close();
+        refusal = guard.refusal;
+        stopper->disarm();
     }
-    if (!q.ok()) {
+    if (tooMany)
+        return fail(limitText("lblTooMany", "the query gives more than %1 rows", QString::number(l.rows)));
+    if (tooLarge)
+        return fail(limitText("lblTooLarge", "the query gives more than %1 bytes", QString::number(l.bytes)));
+    if (!refusal.table.isEmpty())
+        return fail(refusedTable(refusal.table));
+    if (!refusal.function.isEmpty())
+        return fail(QStringLiteral("the query calls \"%1\", which a template may not call").arg(refusal.function));
+    if (!readError.isEmpty()) {
+        if (stopper->requested())
+            return fail(limitText("lblStopped", "the reading was stopped"));
         if (deadline.hasExpired())
-            return fail(limitText("lblTooLong", "the query ran longer than %1 seconds", QString::number(l.milliseconds / 1000.0)));
-        return fail(q.error());
+            return fail(limitText("lblTooLong", "the query ran longer than %1 seconds",
+                                  QString::number(l.milliseconds / 1000.0)));
+        return fail(readError);
     }
     return true;
+}
+
+bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
+                      QList<QSqlRecord>* rows, QString* error)
+{
+    static std::atomic<int> serial{0};
+    const QString name = QStringLiteral("%1.read%2").arg(connection).arg(++serial);
+    QueryStop stop;
+    std::atomic<bool> done{false};
+    bool ok = false;
+    QList<QSqlRecord> read;
+    QString why;
+    QEventLoop loop;
+    QThread* thread = QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+            if (!db.open())
+                why = QStringLiteral("the report data source \"%1\" cannot be opened: %2")
+                          .arg(connection, db.lastError().text());
+            else
+                ok = readLimited(db, sql, params, &read, &why, &stop);
+            Db::forget(name);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        done = true;
+    });
+    QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    // A moment without input (no second click reaches the window that asked),
+    // then a modal window that says what goes on and offers to stop.
+    QTimer moment;
+    moment.setSingleShot(true);
+    QObject::connect(&moment, &QTimer::timeout, &loop, &QEventLoop::quit);
+    moment.start(400);
+    if (!done)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    std::unique_ptr<QProgressDialog> progress;
+    if (!done && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        progress = std::make_unique<QProgressDialog>(
+            limitText("lblReading", "Reading the report's data..."), limitText("cmdStop", "Stop"), 0, 0,
+            QApplication::activeWindow());
+        progress->setWindowModality(Qt::ApplicationModal);
+        progress->setMinimumDuration(0);
+        progress->setAutoClose(false);
+        progress->setAutoReset(false);
+        QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&stop] { stop.request(); });
+        progress->show();
+    }
+    while (!done)
+        loop.exec();
+    thread->wait();
+    delete thread;
+    progress.reset();
+    *rows = read;
+    if (!ok && error)
+        *error = why;
+    return ok;
 }
 
 bool Report::run(QString* error)
@@ -713,7 +1124,7 @@ bool Report::run(QString* error)
         return false;
     }
     QList<QSqlRecord> rows;
-    if (!readLimited(db, positional, bound, &rows, error))
+    if (!readInBackground(Db::kReport, positional, bound, &rows, error))
         return false;
     m_rows = rows;
     layOut();

@@ -150,20 +150,57 @@ private:
 // value. False with a reason.
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error);
 
-// What one template's query may take: rows, and time (on SQLite through a
-// progress check, on the server as the statement's time limit). Past either
-// the report is refused with a message.
+// What one template's query may take: rows, bytes of every value read in
+// all, and time. Past any of them the report is refused with a message.
 struct QueryLimits {
     int rows = 10000;
     int milliseconds = 15000;
+    qint64 bytes = 4 * 1024 * 1024;
 };
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them
 
-// Reads the rows of a checked query on the report connection in a read-only
-// transaction of its own, within the limits. False with the reason.
+// Stops a statement running on another thread: sqlite3_interrupt on SQLite,
+// the server's cancel on PostgreSQL. The reading thread arms it with its
+// connection; request() may come from any thread, before or during the run.
+class QueryStop {
+public:
+    QueryStop();
+    ~QueryStop();
+    QueryStop(const QueryStop&) = delete;
+    QueryStop& operator=(const QueryStop&) = delete;
+
+    void request();
+    bool requested() const;
+
+    void arm(const QSqlDatabase& db);  // the reading thread, before its statement
+    void disarm();
+    void interrupt();  // stops what runs now, if anything
+
+private:
+    struct Impl;
+    Impl* d;
+};
+
+// The tables a voucher or cheque report reads; every other table (the
+// logins, the layouts, the engine's own catalogue) is closed to templates.
+bool isReportTable(const QString& name);
+
+// Reads the rows of a checked query on the given connection in a read-only
+// transaction of its own, within the limits: a timer stops the statement
+// while it runs, values are bounded in bytes inside the engine and in what
+// reaches us, and only report tables may be read (on SQLite an authorizer on
+// the handle, on the server the relations of the server's own plan). False
+// with the reason. A stop requested through `stop` ends it early.
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
-                 QString* error);
+                 QString* error, QueryStop* stop = nullptr);
+
+// readLimited on a thread of its own, on a fresh clone of the connection
+// named `connection`, while this thread's events go on (timers, painting).
+// When it takes more than a moment and there is a screen, a modal window
+// says so and offers to stop it.
+bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
+                      QList<QSqlRecord>* rows, QString* error);
 
 // A file name taken from data or a template: a bare name, no folder part.
 bool isBareFileName(const QString& name);

@@ -5,6 +5,10 @@
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "VoucherFixture.h"
 #include "data/Schema.h"
@@ -46,7 +50,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-class ReportTest : public VoucherFixture {};
+class ReportTest : public VoucherFixture {
+protected:
+    // Opens a template around `query` that must be refused: the one message
+    // it shows (empty when it ran, or showed none or more).
+    QString refusal(const QString& query)
+    {
+        const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+        writeFile(file, smallTemplate({}, query));
+        DialogSeam::clear();
+        EXPECT_FALSE(modReport::openReport(file, QString(), {}));
+        const QStringList said = DialogSeam::messages();
+        EXPECT_EQ(said.size(), 1);
+        return said.size() == 1 ? said.first() : QString();
+    }
+};
 
 TEST_P(ReportTest, EverySampleShowsTheVoucherAndItsBillLinesAtTheTemplatesPlaces)
 {
@@ -356,7 +374,6 @@ TEST_P(ReportTest, TheLogoPathClearsReplacesOrKeepsTheTemplatesPicture)
 // limits, and the report connection and the data are as they were.
 TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
 {
-    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const QSqlDatabase report = QSqlDatabase::database(Db::kReport);
     const auto lastKey = [] { return Db::scalar(Db::main(), QStringLiteral("SELECT max(CAutokey) FROM tblChequeDet")); };
@@ -393,15 +410,11 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     for (int round = 0; round < 2; ++round) {  // twice: a first run must leave nothing for a second
         for (const auto& c : cases) {
             SCOPED_TRACE(c.query.toStdString());
-            writeFile(file, smallTemplate({}, c.query));
-            DialogSeam::clear();
             QElapsedTimer took;
             took.start();
-            EXPECT_FALSE(modReport::openReport(file, QString(), {}));
+            const QString said = refusal(c.query);
             EXPECT_LT(took.elapsed(), 30000);  // far below the 60 s a sleep asks for
-            ASSERT_EQ(DialogSeam::messages().size(), 1);
-            EXPECT_TRUE(DialogSeam::messages().first().contains(QLatin1String(c.says)))
-                << DialogSeam::messages().first().toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
         }
     }
     if (pg) {
@@ -431,6 +444,191 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
+long statusKb(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// How far the process's resident size rose above where it stood while `run`
+// ran: the peak mark is reset first.
+long residentGrowthKb(const std::function<void()>& run)
+{
+    const long before = statusKb("VmRSS");
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    run();
+    return (reset ? statusKb("VmHWM") : statusKb("VmRSS")) - before;
+}
+
+// Values that grow without end are stopped inside their limits: the
+// doubling text, on the server a text joined over a cross join, and the
+// process grows by far less than the values asked for.
+TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 5000});
+    const char* doubling = "WITH RECURSIVE t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t)";
+    struct Case {
+        QString query;
+        const char* says;
+    };
+    QList<Case> cases = {
+        {QStringLiteral("SELECT s AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
+         "more than 4194304 bytes"},
+        {QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b"), "may not call"},
+        {QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"), "may not call"},
+    };
+    // Inside the engine: no row comes back until the doubling has ended
+    // (the server stops at its own largest value, within the time limit).
+    cases << Case{QStringLiteral("SELECT max(length(s)) AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
+                  pg ? "the query" : "more than 4194304 bytes"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        QElapsedTimer took;
+        took.start();
+        QString said;
+        const long grown = residentGrowthKb([&] { said = refusal(c.query); });
+        EXPECT_LT(took.elapsed(), 5000 + 3000);
+        EXPECT_LT(grown, 100 * 1024);
+        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
+        if (pg && qstrcmp(c.says, "may not call") != 0)  // by its size, or by the time it took
+            EXPECT_TRUE(said.contains(QLatin1String("more than")) || said.contains(QLatin1String("longer than 5 seconds")))
+                << said.toStdString();
+    }
+    if (pg) {
+        // Past the template check, on the report connection itself: the
+        // server's text of a few hundred MB never reaches the process.
+        // A million rows of 201 characters: 200 MB joined.
+        const QString agg = QStringLiteral("WITH RECURSIVE n(i, s) AS (SELECT 1, '%1' UNION ALL SELECT i + 1, s FROM n "
+                                           "WHERE i < 1000) SELECT string_agg(a.s || b.s, ',') AS party FROM n a, n b")
+                                .arg(QString(100, QLatin1Char('x')));
+        QList<QSqlRecord> rows;
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        const long grown = residentGrowthKb([&] {
+            EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), agg, {}, &rows,
+                                              &error));
+        });
+        EXPECT_LT(took.elapsed(), 5000 + 3000);
+        EXPECT_LT(grown, 100 * 1024);
+        EXPECT_TRUE(error.contains(QLatin1String("more than 4194304 bytes")) ||
+                    error.contains(QLatin1String("longer than 5 seconds")))
+            << error.toStdString();
+    }
+    // Many small values add up to the same bound.
+    Reports::setQueryLimits({10000, 5000, 100});
+    EXPECT_TRUE(refusal(QStringLiteral("SELECT v.party FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
+                                       "JOIN tblPVDet e ON e.pvauto = v.chkAutokey"))
+                    .contains(QLatin1String("more than 100 bytes")));
+    Reports::setQueryLimits(kept);
+}
+
+// Templates read the voucher and cheque tables only: the logins, the
+// layouts and the engine's own tables are refused, however they are named
+// or reached, and on the reading itself, not only by the template check.
+TEST_P(ReportTest, OnlyTheReportTablesCanBeRead)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    struct Case {
+        const char* query;
+        const char* table;
+    };
+    QList<Case> cases = {
+        {"SELECT * FROM tblLogin", "tblLogin"},
+        {"SELECT password1 AS party FROM tblLogin", "tblLogin"},
+        {"SELECT count(*) AS party FROM tbllogin", "tbllogin"},
+        {"SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM \"tbllogin\" l WHERE l.username1 = 'admin')", "tbllogin"},
+        {"SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y", "tblLogin"},
+        {"SELECT bname AS party FROM tblBankDetails", "tblBankDetails"},
+    };
+    if (pg)
+        cases << Case{"SELECT rolpassword AS party FROM pg_authid", "pg_authid"}
+              << Case{"SELECT passwd AS party FROM pg_catalog.pg_shadow", "pg_authid"}
+              << Case{"SELECT query AS party FROM pg_stat_activity", "pg_stat_get_activity"}
+              << Case{"SELECT setting AS party FROM pg_settings", "pg_show_all_settings"}
+              << Case{"SELECT table_name AS party FROM information_schema.tables", "pg_"};
+    else
+        cases << Case{"SELECT sql AS party FROM sqlite_master", "sqlite_master"}
+              << Case{"SELECT count(*) AS party FROM sqlite_schema", "sqlite_schema"}
+              << Case{"SELECT name AS party FROM sqlite_sequence", "sqlite_sequence"}
+              << Case{"SELECT name AS party FROM temp.sqlite_master", "sqlite_"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString said = refusal(QString::fromLatin1(c.query));
+        EXPECT_TRUE(said.contains(QLatin1String(c.table), Qt::CaseInsensitive) &&
+                    (said.contains(QLatin1String("may not read")) || said.contains(QLatin1String("may not call"))))
+            << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("admin"))) << "no value of the table is shown";
+    }
+    // Through the reading alone, past the text check.
+    QList<QSqlRecord> rows;
+    QString error;
+    EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                      QStringLiteral("SELECT username1, password1 FROM tblLogin"), {}, &rows, &error));
+    EXPECT_TRUE(rows.isEmpty());
+    EXPECT_TRUE(error.contains(QLatin1String("tblLogin"), Qt::CaseInsensitive)) << error.toStdString();
+    // The report tables of every kind still read, joined and counted.
+    writeFile(file, smallTemplate({}, QStringLiteral("SELECT v.party, (SELECT count(*) FROM tblChequeDet) AS n, a.AccNo "
+                                                     "FROM tblPV v JOIN tblCompMain c ON c.compAutokey = v.compAutokey "
+                                                     "LEFT JOIN tblAccount a ON a.compAutokey = c.compAutokey "
+                                                     "WHERE v.party LIKE 'ALPHA%'")));
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(file, QString(), {})) << DialogSeam::messages().join('|').toStdString();
+}
+
+// A template that runs long holds no window without feedback: the event
+// loop turns while it reads, and the window that then comes up stops it.
+TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    const QString endless = QStringLiteral("SELECT count(*) AS party FROM (WITH RECURSIVE t(n) AS "
+                                           "(SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x");
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(20);
+
+    Reports::setQueryLimits({10000, 1500});
+    EXPECT_TRUE(refusal(endless).contains(QLatin1String("longer than 1.5 seconds")));
+    EXPECT_GE(ticks, 20) << "the timer fired while the template ran";
+
+    // With a long limit, Stop in the window that comes up ends it.
+    Reports::setQueryLimits({10000, 60000});
+    bool clicked = false;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible() && !clicked)
+                if (auto* stop = progress->findChild<QPushButton*>()) {
+                    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+                    clicked = true;
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                }
+    });
+    look.start(50);
+    QElapsedTimer took;
+    took.start();
+    const QString said = refusal(endless);
+    EXPECT_TRUE(clicked);
+    EXPECT_LT(took.elapsed(), 30000);
+    EXPECT_TRUE(said.contains(QLatin1String("stopped"))) << said.toStdString();
+    Reports::setQueryLimits(kept);
+    // The shipped sample runs as before.
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
 }
 
 TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
