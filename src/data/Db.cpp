@@ -209,12 +209,14 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
 // After a failed statement: true when its connection had been lost, is open
 // again and the statement may run once more: always for a read; for a write
 // only when the server ended the session (SQLSTATE class 57P, which rolls back
-// what it was running) or the statement never reached a server.
+// what it was running) or the statement never reached a server (the connection
+// was closed, or the driver had none).
 bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead)
 {
     if (recheck(db, wasOpen, inTransaction, nullptr) != Health::Reopened)
         return false;
-    return isRead || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
+    // A statement on a connection that was closed never reached a server.
+    return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
            failure.text().contains(QLatin1String("no connection to the server"));
 }
 
@@ -370,6 +372,16 @@ void close(const QString& connectionName)
     markLost(connectionName, false);
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::database(connectionName, false).close();
+}
+
+bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
+
+void closeLost(const QString& connectionName)
+{
+    forget(connectionName);
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::database(connectionName, false).close();
+    markLost(connectionName, true);
 }
 
 bool ensureOpen(const QSqlDatabase& db, QString* error)

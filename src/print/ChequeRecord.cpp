@@ -1,6 +1,7 @@
 #include "print/ChequeRecord.h"
 
 #include "data/ColumnFit.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
@@ -70,8 +71,11 @@ bool recordPrinted(const FaceSnapshot& face, QString* error, const NumberedChequ
     FaceSnapshot cheque = face;
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
+        const MainMod::Failure why = MainMod::lastFailure();
         if (error)
-            *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
+            *error = why.kind == MainMod::Failure::Kind::Server
+                         ? Db::withDetail(Db::unreachableText(), why.reason)
+                         : QStringLiteral("The database cannot be reached; the cheque was not recorded.");
         return false;
     }
     if (cheque.cnoFromFailure) {
