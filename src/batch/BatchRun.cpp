@@ -1,8 +1,10 @@
 #include "batch/BatchRun.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -231,6 +233,8 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblTakenNumbers",
               QStringLiteral("Nothing has been stored: the cheque numbers %1 are already recorded for this account. "
                              "The starting number box now offers %2, from which the numbers are free.")),
+        label("lblStoring", QStringLiteral("Storing cheque %1 of %2 (Esc stops)")),
+        label("lblStoreStopped", QStringLiteral("The storing was stopped: nothing has been stored.")),
     };
 }
 
@@ -239,8 +243,29 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
 {
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
+    // The store is one transaction on the window's connection: the events
+    // turn between rows, user input only once the modal box is up (so no
+    // other window's action joins the transaction).
+    QProgressDialog box(startBox->window());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(storeProgressAfterMs);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setRange(0, int(rows.size()));
+    const BatchStore::Progress progress = [&](int written, int total) {
+        box.setLabelText(m.storing->text().arg(written).arg(total));
+        box.setValue(written);
+        QCoreApplication::processEvents(box.isVisible() ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
+        return !box.wasCanceled();
+    };
     const BatchStore::Outcome out = BatchStore::store(
-        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
+        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress);
+    box.hide();
+    if (out.stopped) {
+        MsgBox(m.storeStopped->text());
+        return false;
+    }
     if (!out.taken.isEmpty() && out.offered > 0) {
         // A long list is cut: the first numbers and how many more.
         constexpr int kShown = 10;

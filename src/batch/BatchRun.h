@@ -88,6 +88,8 @@ struct BatchMessages {
     QLabel* notStored;    // %1 the database's reason
     QLabel* noMembers;    // %1 the database's reason
     QLabel* taken;        // %1 the numbers recorded already, %2 the starting number offered
+    QLabel* storing;      // %1 rows written, %2 of the store
+    QLabel* storeStopped;
 };
 BatchMessages makeBatchMessages(QWidget* window);
 
@@ -96,5 +98,9 @@ BatchMessages makeBatchMessages(QWidget* window);
 // named by its grid title (titles: the grid's, "|" between). True when stored.
 // When numbers of the batch are recorded already, the first free start goes
 // into the window's starting-number box.
+// A long store shows its progress (after storeProgressAfterMs) in a modal
+// box whose Cancel or Esc stops it with nothing stored; the window's events
+// go on meanwhile.
+inline int storeProgressAfterMs = 400;
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox);

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "register/RegisterSums.h"
 #include "XlsxProbe.h"
 #include "kit/Forms.h"
 #include "register/RegisterGrid.h"
@@ -328,7 +329,9 @@ TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
         ASSERT_TRUE(m.refresh(interval()));
         EXPECT_FALSE(m.blocksPending());
         waitForSums(m);
-        QTest::qWait(200);
+        // The old read has ended, and whatever it handed on has landed.
+        Register::blockThread().waitForJobs();
+        QCoreApplication::processEvents();
         // Nothing of the old list joined the new one.
         EXPECT_TRUE(m.grid().needsPositionRead(middle - 1));
         EXPECT_EQ(m.data(m.index(middle, 3)).toString(), "");
