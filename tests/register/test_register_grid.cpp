@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "RegisterFixture.h"
 #include "register/RegisterSums.h"
@@ -324,8 +325,12 @@ TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
         waitForSums(m);
         m.data(m.index(middle, 3));
         ASSERT_TRUE(m.blocksPending());
-        if (started)
-            QCoreApplication::processEvents();  // the read is on its way
+        if (started) {
+            // The read is on its way once the pause before it has run out.
+            const QList<QTimer*> pause = m.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(pause.size(), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pause.first()->isActive(); }));
+        }
         ASSERT_TRUE(m.refresh(interval()));
         EXPECT_FALSE(m.blocksPending());
         waitForSums(m);
