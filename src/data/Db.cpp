@@ -211,9 +211,11 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
 // only when the server ended the session (SQLSTATE class 57P, which rolls back
 // what it was running) or the statement never reached a server (the connection
 // was closed, or the driver had none).
-bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead)
+// reopenError: why the reopening failed, when it was tried.
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
+                QString* reopenError)
 {
-    if (recheck(db, wasOpen, inTransaction, nullptr) != Health::Reopened)
+    if (recheck(db, wasOpen, inTransaction, reopenError) != Health::Reopened)
         return false;
     // A statement on a connection that was closed never reached a server.
     return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
@@ -287,10 +289,16 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         q.reset();
         c.reset();
         // Preparing runs nothing, so it repeats as safely as a read.
+        QString reopenError;
         if (attempt == 0 &&
-            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
+            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared, &reopenError))
             continue;
-        setError(error, failureMessage(db.driver(), failure));
+        // A statement on a closed connection has no words of its own: the
+        // failed reopening's say why.
+        const bool wordless = failure.text().trimmed().isEmpty() && !reopenError.isEmpty();
+        setError(error, failureMessage(db.driver(), wordless ? QSqlError(reopenError, QString(),
+                                                                         QSqlError::ConnectionError)
+                                                             : failure));
         return {};
     }
 }

@@ -384,7 +384,7 @@ TEST_P(ServerRestartRegister, AnOutageMetByOpeningSaysSoAndTheNextRefreshWorksWi
     for (const DialogSeam::Shown& box : told) {
         EXPECT_TRUE(box.text.endsWith("The database server cannot be reached. Check the network or the server, then try again."))
             << box.text.toStdString();
-        EXPECT_FALSE(box.detail.isEmpty()) << "the driver's text, under details";
+        EXPECT_TRUE(box.detail.contains("connect")) << "the driver's text, under details: " << box.detail.toStdString();
     }
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "the connection dialog opened mid-work";
 

@@ -468,7 +468,8 @@ TEST_P(ServerRestartHandoff, AnOutageMetByThePrintsRecordSaysSoAndSaveRecordsOnc
     EXPECT_TRUE(unrecorded->text.endsWith(
         "\nThe database server cannot be reached. Check the network or the server, then try again."))
         << unrecorded->text.toStdString();
-    EXPECT_FALSE(unrecorded->detail.isEmpty()) << "the driver's text, under details";
+    EXPECT_TRUE(unrecorded->detail.contains("connect")) << "the driver's text, under details: "
+                                                        << unrecorded->detail.toStdString();
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "the connection dialog opened mid-work";
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
