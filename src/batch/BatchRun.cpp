@@ -1,8 +1,10 @@
 #include "batch/BatchRun.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QTimer>
 
@@ -314,6 +316,8 @@ BatchMessages makeBatchMessages(QWidget* window)
         {label("lblPartTaken", QStringLiteral("already recorded for this account: %1")),
          label("lblPartShared", QStringLiteral("rows sharing one number: %1")),
          label("lblPartUnnumbered", QStringLiteral("rows without a number (000000): %1"))},
+        label("lblStoring", QStringLiteral("Storing cheque %1 of %2 (Esc stops)")),
+        label("lblStoreStopped", QStringLiteral("The storing was stopped: nothing has been stored.")),
     };
 }
 
@@ -328,8 +332,29 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
 {
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
+    // The store is one transaction on the window's connection: the events
+    // turn between rows, user input only once the modal box is up (so no
+    // other window's action joins the transaction).
+    QProgressDialog box(startBox->window());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(storeProgressAfterMs);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    box.setRange(0, int(rows.size()));
+    const BatchStore::Progress progress = [&](int written, int total) {
+        box.setLabelText(m.storing->text().arg(written).arg(total));
+        box.setValue(written);
+        QCoreApplication::processEvents(box.isVisible() ? QEventLoop::AllEvents
+                                                        : QEventLoop::ExcludeUserInputEvents);
+        return !box.wasCanceled();
+    };
     const BatchStore::Outcome out = BatchStore::store(
-        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey});
+        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress);
+    box.hide();
+    if (out.stopped) {
+        MsgBox(m.storeStopped->text());
+        return false;
+    }
     if (!out.taken.isEmpty() && out.offered > 0) {
         startBox->setText(Batch::chequeNo(out.offered));
         MsgBox(m.taken->text().arg(listed(out.taken), startBox->text()), QMessageBox::Ok, QMessageBox::Warning);

@@ -116,6 +116,8 @@ struct BatchMessages {
     QLabel* numbersUnread;  // %1 the database's reason
     QLabel* duplicates;   // %1 how many, %2 their numbers
     NumberParts parts;
+    QLabel* storing;      // %1 rows written, %2 of the store
+    QLabel* storeStopped;
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
@@ -126,5 +128,9 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 // named by its grid title (titles: the grid's, "|" between). True when stored.
 // When numbers of the batch are recorded already, the first free start goes
 // into the window's starting-number box.
+// A long store shows its progress (after storeProgressAfterMs) in a modal
+// box whose Cancel or Esc stops it with nothing stored; the window's events
+// go on meanwhile.
+inline int storeProgressAfterMs = 400;
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox);

@@ -90,8 +90,11 @@ bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, N
     return *offered > 0;
 }
 
-Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target)
+Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
+              const Progress& progress)
 {
+    // Often enough that a window answers within a moment, seldom enough to cost nothing.
+    constexpr int kProgressRows = 100;
     Outcome out;
     QList<ReadRow> read;
     for (int i = 0; i < rows.size(); ++i) {
@@ -141,11 +144,19 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                            QStringLiteral("userAutokey"), QStringLiteral("amtRec"), QStringLiteral("status"),
                            QStringLiteral("sec")});
     for (int i = 0; i < rows.size() && batch.ok(); ++i) {
+        if (progress && i % kProgressRows == 0 && !progress(i, int(rows.size()))) {
+            out.stopped = true;
+            return out;  // the transaction rolls back
+        }
         const ReadRow& r = read[i];
         batch.add({target.accountKey, target.company, rows[i].value(Batch::Payee), r.entered, r.cheque,
                    issued ? r.amount : 0.0, target.accountName, rows[i].value(Batch::Ref), r.cno, target.user,
                    issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
                    QStringLiteral("0")});
+    }
+    if (batch.ok() && progress && !progress(int(rows.size()), int(rows.size()))) {
+        out.stopped = true;
+        return out;
     }
     out.ok = batch.commit(&out.error) && tx.commit(&out.error);
     if (out.ok)

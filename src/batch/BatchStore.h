@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "batch/BatchRules.h"
 
@@ -54,7 +55,12 @@ struct Outcome {
     QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
     qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
     Numbers numbers;      // rows sharing a number, issued rows without one (then nothing is stored)
+    bool stopped = false; // progress asked to stop: nothing was stored
 };
+
+// Told of the rows written so far (of total) every few rows while a store
+// runs, and once before it commits; false stops the store.
+using Progress = std::function<bool(int written, int total)>;
 
 // Reads every row first (dates day first, the cheque number as a whole
 // number, the amount as a number); a row that cannot be read stores nothing,
@@ -63,7 +69,9 @@ struct Outcome {
 // account's numbers: checked inside that transaction under the account's
 // number lock, so when another desk holds any of them, nothing is stored.
 // Received rows carry the drawers' numbers and are not checked.
-Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target);
+// A stop asked by progress rolls the transaction back: nothing is stored.
+Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
+              const Progress& progress = {});
 // The register's text columns that store writes, by the titles of the grid
 // columns they come from ("|" between the titles, as the grid takes them):
 // "party" is "Pay Against". For the messages that refuse a text.

@@ -210,12 +210,16 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
 // After a failed statement: true when its connection had been lost, is open
 // again and the statement may run once more: always for a read; for a write
 // only when the server ended the session (SQLSTATE class 57P, which rolls back
-// what it was running) or the statement never reached a server.
-bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead)
+// what it was running) or the statement never reached a server (the connection
+// was closed, or the driver had none).
+// reopenError: why the reopening failed, when it was tried.
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
+                QString* reopenError)
 {
-    if (recheck(db, wasOpen, inTransaction, nullptr) != Health::Reopened)
+    if (recheck(db, wasOpen, inTransaction, reopenError) != Health::Reopened)
         return false;
-    return isRead || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
+    // A statement on a connection that was closed never reached a server.
+    return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
            failure.text().contains(QLatin1String("no connection to the server"));
 }
 
@@ -286,10 +290,16 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         q.reset();
         c.reset();
         // Preparing runs nothing, so it repeats as safely as a read.
+        QString reopenError;
         if (attempt == 0 &&
-            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared))
+            reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared, &reopenError))
             continue;
-        setError(error, failureMessage(db.driver(), failure));
+        // A statement on a closed connection has no words of its own: the
+        // failed reopening's say why.
+        const bool wordless = failure.text().trimmed().isEmpty() && !reopenError.isEmpty();
+        setError(error, failureMessage(db.driver(), wordless ? QSqlError(reopenError, QString(),
+                                                                         QSqlError::ConnectionError)
+                                                             : failure));
         return {};
     }
 }
@@ -395,6 +405,16 @@ void close(const QString& connectionName)
     markLost(connectionName, false);
     if (QSqlDatabase::contains(connectionName))
         QSqlDatabase::database(connectionName, false).close();
+}
+
+bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
+
+void closeLost(const QString& connectionName)
+{
+    forget(connectionName);
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::database(connectionName, false).close();
+    markLost(connectionName, true);
 }
 
 bool ensureOpen(const QSqlDatabase& db, QString* error)

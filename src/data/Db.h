@@ -42,6 +42,11 @@ using Row = QList<QPair<QString, QVariant>>;
 // Closes the named connection after dropping its prepared statements. Every
 // close or renewal of a connection goes through here (or forget()).
 void close(const QString& connectionName);
+// Closes a server connection that could not be opened (the server is away)
+// as lost, not closed on purpose: the next statement on it opens it again.
+void closeLost(const QString& connectionName);
+// Whether the connection is closed as lost and not yet opened again.
+bool isLost(const QString& connectionName);
 // Drops the connection's prepared statements and transaction state.
 void forget(const QString& connectionName);
 // True when the open connection answers; a PostgreSQL connection that was

@@ -341,12 +341,26 @@ QString authMode()
 bool connectDb(bool renew)
 {
     QString error;
+    // A server that cannot be reached leaves the connection marked lost, so
+    // the next statement opens it again once the server is back. When it
+    // was lost mid-work (it was open, or an earlier opening failed), the
+    // failure is the action's to report (Db::failureMessage): the settings
+    // dialog of the handler is for a connection not tried yet, or renewed.
+    bool midWork = false;
     {
         // An open server connection may have been lost (a server restart):
         // it is trusted only when it answers, or once it is open again.
         QSqlDatabase existing = QSqlDatabase::database(Db::kMain, false);
-        if (existing.isValid() && existing.isOpen() && !renew && Db::ensureOpen(existing))
-            return true;
+        if (existing.isValid() && existing.isOpen() && !renew) {
+            if (Db::ensureOpen(existing, &error))
+                return true;
+            // ensureOpen tried opening it again; that failed too.
+            if (Db::isLost(Db::kMain)) {
+                lastFailed() = {Failure::Kind::Server, gSqlHost, error};
+                return false;
+            }
+        }
+        midWork = !renew && existing.isValid() && Db::isLost(Db::kMain);
     }
     if (QSqlDatabase::contains(Db::kMain)) {
         Db::close(Db::kMain);
@@ -385,10 +399,14 @@ bool connectDb(bool renew)
     if (ok)
         ok = Schema::ensureMain(Db::main(), &error);
     if (!ok) {
-        Db::close(Db::kMain);
         failure.reason = error;
         lastFailed() = failure;
-        if (failedHandler())
+        const bool server = failure.kind == Failure::Kind::Server;
+        if (server)
+            Db::closeLost(Db::kMain);
+        else
+            Db::close(Db::kMain);
+        if (!(midWork && server) && failedHandler())
             failedHandler()(failure);
     } else {
         lastFailed() = Failure();

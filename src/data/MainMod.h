@@ -90,8 +90,11 @@ QString findDbPath();
 bool claimDataFolder();
 
 // Opens the main connection (Db::main()) unless it is open; renew closes and
-// reopens it. On failure the handler (see setConnectFailedHandler) gets the
-// reason and the result is false.
+// reopens it. On failure the result is false, lastFailure() says why, and the
+// handler (see setConnectFailedHandler) gets the reason, except for a server
+// lost mid-work (the connection had been open, or an opening after the loss
+// failed): the action that meets it reports it. A server connection that
+// could not be opened stays marked lost, so the next statement tries again.
 bool connectDb(bool renew = false);
 
 // The reason of the last failed connectDb or claimDataFolder.

@@ -1,6 +1,7 @@
 #include "print/ChequeRecord.h"
 
 #include "data/ColumnFit.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
@@ -69,8 +70,11 @@ bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Res
 {
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
+        const MainMod::Failure why = MainMod::lastFailure();
         if (error)
-            *error = QStringLiteral("The database cannot be reached; the cheque was not recorded.");
+            *error = why.kind == MainMod::Failure::Kind::Server
+                         ? Db::withDetail(Db::unreachableText(), why.reason)
+                         : QStringLiteral("The database cannot be reached; the cheque was not recorded.");
         return false;
     }
     const auto row = printedChequeRow(face, error);

@@ -148,6 +148,13 @@ void ReadThread::cancel()
     d->interrupt();
 }
 
+void ReadThread::waitForJobs()
+{
+    // Jobs run in the order they came: one more, doing nothing, ends last.
+    if (d->thread->isRunning())
+        QMetaObject::invokeMethod(d->worker, [] {}, Qt::BlockingQueuedConnection);
+}
+
 ReadThread& blockThread()
 {
     static ReadThread* one = new ReadThread(QStringLiteral("registerBlocks"));

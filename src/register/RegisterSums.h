@@ -30,6 +30,9 @@ public:
                                                     const std::function<bool()>& stale)>;
     void start(QObject* receiver, Job job);
     void cancel();
+    // Waits until the jobs started so far have ended: what they hand to the
+    // window's thread is posted by then.
+    void waitForJobs();
 
 private:
     // Cancels the job and closes the thread's connection; end also ends the

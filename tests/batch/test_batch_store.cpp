@@ -322,21 +322,21 @@ TEST_P(ServerRestartStore, AStoreCutByARestartKeepsNothingAndTheNextActionsWork)
     QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     Rows many;
-    for (int i = 0; i < 100000; ++i)
+    for (int i = 0; i < 5000; ++i)
         many << Row{QString::number(i + 1), "01-03-2024", "Payee", "10-04-2024", "", QString::number(i + 1001), "R",
                     "10.00", ""};  // numbers clear of the next store's
     const auto count = [] { return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); };
-    // The restart comes while the rows go to the server.
-    std::unique_ptr<QThread> restart(QThread::create([] {
-        QThread::msleep(300);
-        TestSupport::pgCtl("-w -m fast restart");
-    }));
-    restart->start();
-    const Outcome cut = store(Db::main(), many, Kind::Issued, kTarget);
-    restart->wait();
-    EXPECT_EQ(count(), cut.ok ? 100000 : 0);
-    if (!cut.ok)
-        EXPECT_FALSE(cut.error.isEmpty());
+    // The restart comes while the rows go to the server: once some are sent.
+    bool restarted = false;
+    const Outcome cut = store(Db::main(), many, Kind::Issued, kTarget, [&](int written, int) {
+        if (written >= 1000 && !restarted)
+            restarted = TestSupport::pgCtl("-w -m fast restart");
+        return true;
+    });
+    ASSERT_TRUE(restarted);
+    EXPECT_FALSE(cut.ok) << "the store went on past the restart";
+    EXPECT_FALSE(cut.error.isEmpty());
+    EXPECT_EQ(count(), 0);
     const int before = count();
 
     const Outcome next = store(Db::main(), threeRows(), Kind::Issued, kTarget);

@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -17,6 +19,7 @@
 #include "BatchColumns.h"
 #include "BatchFixture.h"
 #include "app/Openers.h"
+#include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
@@ -142,6 +145,45 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     DialogSeam::clear();
     QTest::mouseClick(w.Command6, Qt::LeftButton);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// A long store keeps the events turning: a timer fires while it runs, and
+// the progress box's Cancel, clicked from that timer, stops it with nothing
+// stored and the rows kept in the grid. Left alone, it stores every row.
+TEST_P(StoreWindows, ALongStoreKeepsTheEventsTurningAndItsCancelStoresNothing)
+{
+    storeProgressAfterMs = 0;
+    frmBPrint& w = batch();
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel);
+        generate(w, "2000", "2000");
+        int ticks = 0;
+        bool clicked = false;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            ++ticks;
+            QProgressDialog* box = w.findChild<QProgressDialog*>();
+            if (cancel && !clicked && box && box->isVisible()) {
+                clicked = true;
+                QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+            }
+        });
+        tick.start(0);
+        press(w.Command6);
+        tick.stop();
+        EXPECT_GT(ticks, 0) << "no timer fired during the store";
+        if (cancel) {
+            EXPECT_TRUE(clicked) << "the progress box never showed";
+            EXPECT_EQ(DialogSeam::messages(),
+                      (QStringList{w.lbl[4]->text(), w.findChild<QLabel*>("lblStoreStopped")->text()}));
+            EXPECT_TRUE(Reader::cheques().isEmpty());
+            EXPECT_EQ(w.model->rowCount(), 2000);
+        } else {
+            EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+            EXPECT_EQ(Reader::cheques().size(), 2000);
+        }
+    }
+    storeProgressAfterMs = 400;
 }
 
 // Another desk records one of the batch's numbers after the rows were made

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -244,6 +246,41 @@ void EngineTest::SetUp()
 
 void EngineTest::TearDown() { home.reset(); }
 
+namespace {
+constexpr int kStartLineMs = 60000;
+const QString kReady = QStringLiteral(".ready.");
+}  // namespace
+
+bool waitAtStartLine(const QString& go)
+{
+    QFile(go + kReady + QString::number(QCoreApplication::applicationPid())).open(QIODevice::WriteOnly);
+    QDeadlineTimer deadline(kStartLineMs);
+    while (!QFile::exists(go)) {
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+bool startWhenReady(const QString& go, const QList<QProcess*>& children)
+{
+    const QFileInfo goFile(go);
+    const QStringList pattern{goFile.fileName() + kReady + QLatin1Char('*')};
+    QDeadlineTimer deadline(kStartLineMs);
+    for (;;) {
+        if (goFile.dir().entryList(pattern, QDir::Files).size() == children.size())
+            break;
+        for (QProcess* p : children)
+            if (p->state() == QProcess::NotRunning)
+                return false;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(5);
+    }
+    return QFile(go).open(QIODevice::WriteOnly);
+}
+
 DeskRace raceDesks(Engine e, int accKey, const QString& filter, const QByteArray& other)
 {
     QTemporaryDir folder;
@@ -260,8 +297,7 @@ DeskRace raceDesks(Engine e, int accKey, const QString& filter, const QByteArray
         EXPECT_TRUE(p->waitForStarted());
         desks << p;
     }
-    QThread::msleep(300);
-    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(startWhenReady(go, desks)) << "a desk never got to the start line";
     DeskRace race;
     for (QProcess* p : desks) {
         EXPECT_TRUE(p->waitForFinished(300000));
@@ -291,8 +327,8 @@ int joinRace()
     if (!MainMod::connectDb())
         return 0;
     gCompKey = 1;
-    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
-        QThread::msleep(5);
+    if (!waitAtStartLine(go))
+        return 0;
     return qEnvironmentVariableIntValue("QUILLET_DESK_ACC");
 }
 

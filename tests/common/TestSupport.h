@@ -13,6 +13,7 @@
 #include <memory>
 
 class QDateTimeEdit;
+class QProcess;
 
 namespace TestSupport {
 
@@ -85,6 +86,13 @@ const char* engineName(Engine e);
 // Opens the main database on the engine with a fresh schema and first data,
 // in the current TempHome. False (with a reason) when that engine is missing.
 bool openMain(Engine e, QString* why = nullptr);
+
+// A start line for child processes of a test, kept in files beside go: each
+// child marks itself ready and waits for go (false when it never came); the
+// parent writes go once every child is ready (false, and go is not written,
+// when one ended or never got ready).
+bool waitAtStartLine(const QString& go);
+bool startWhenReady(const QString& go, const QList<QProcess*>& children);
 
 // Two desks recording cheques on one account at the same moment: two child
 // processes of this test program, each running the tests filter names on

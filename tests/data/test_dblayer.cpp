@@ -382,8 +382,7 @@ TEST_P(DbLayer, TwoFirstStartsAtOnceMakeOneSchemaAndAUsableLogin)
         ASSERT_TRUE(p->waitForStarted());
         starts << p;
     }
-    QThread::msleep(300);  // both are waiting at the start line
-    QFile(go).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(TestSupport::startWhenReady(go, starts)) << "a start never got to the start line";
     for (QProcess* p : starts) {
         EXPECT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
@@ -405,9 +404,7 @@ TEST(FirstStartChild, ConnectsAndLogsIn)
     const QString which = QString::fromLocal8Bit(qgetenv("QUILLET_FIRST_START"));
     if (which.isEmpty())
         GTEST_SKIP() << "run by TwoFirstStartsAtOnceMakeOneSchemaAndAUsableLogin";
-    const QString go = QString::fromLocal8Bit(qgetenv("QUILLET_FIRST_START_GO"));
-    for (int i = 0; i < 6000 && !QFile::exists(go); ++i)
-        QThread::msleep(5);
+    ASSERT_TRUE(TestSupport::waitAtStartLine(QString::fromLocal8Bit(qgetenv("QUILLET_FIRST_START_GO"))));
     if (which != "sqlite") {
         gSqlHost = TestSupport::pgHost();
         gSqlDb = which;

@@ -16,6 +16,7 @@
 #include "print/ChequeRecord.h"
 #include "print/PrintHandoff.h"
 #include "print/frmPrevew.h"
+#include "ui/ErrorDetail.h"
 #include "ui/Dialogs.h"
 
 using namespace PrintEngine;
@@ -302,8 +303,6 @@ TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsRe
 {
     QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
-    // The connection dialog that a failure opens reads the server from here.
-    home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(gSqlHost, gSqlDb, gSqlUser).toUtf8());
     QString error;
     ASSERT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
@@ -312,8 +311,10 @@ TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsRe
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
     error.clear();
     EXPECT_FALSE(recordPrinted(sampleFace(), &error));
-    EXPECT_FALSE(error.isEmpty());
-    Forms::unload<frmSQL>();  // the connection dialog it opened
+    const Db::Told told = Db::splitDetail(error);
+    EXPECT_EQ(told.text, "The database server cannot be reached. Check the network or the server, then try again.");
+    EXPECT_FALSE(told.detail.isEmpty()) << "the driver's text, under details";
+    EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "no connection dialog mid-work";
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     EXPECT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();

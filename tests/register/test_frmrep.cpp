@@ -20,6 +20,7 @@
 #include "XlsxProbe.h"
 #include "kit/FaceLink.h"
 #include "app/Openers.h"
+#include "app/frmSQL.h"
 #include "register/RegisterModel.h"
 #include "workbook/eXportGrid.h"
 #include "register/frmRep.h"
@@ -362,6 +363,42 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
 }
 
 QUILLET_ENGINES(RegisterWindow);
+
+// Runs alone (see tests/CMakeLists.txt): it stops and starts the shared server.
+class ServerRestartRegister : public RegisterWindow {};
+
+TEST_P(ServerRestartRegister, AnOutageMetByOpeningSaysSoAndTheNextRefreshWorksWithoutTheConnectionDialog)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    TestSupport::PgKeptUp up;
+    const QList<int> shown = keys(openWindow());
+    ASSERT_FALSE(shown.isEmpty());
+    Forms::unload<frmRep>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    DialogSeam::clear();
+    frmRep* w = openWindow();
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_FALSE(told.isEmpty());
+    for (const DialogSeam::Shown& box : told) {
+        EXPECT_TRUE(box.text.endsWith("The database server cannot be reached. Check the network or the server, then try again."))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.detail.contains("connect")) << "the driver's text, under details: " << box.detail.toStdString();
+    }
+    EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "the connection dialog opened mid-work";
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd2, Qt::LeftButton);
+    waitForSums(*w->model);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(keys(w), shown);
+    EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartRegister, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 TEST(RegisterWindowActivation, ArabicGridReadsRightToLeftAndSelectionTakesTheBarsColour)
 {

@@ -1,8 +1,10 @@
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 #include "RegisterFixture.h"
+#include "register/RegisterSums.h"
 #include "XlsxProbe.h"
 #include "kit/Forms.h"
 #include "register/RegisterGrid.h"
@@ -323,12 +325,18 @@ TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
         waitForSums(m);
         m.data(m.index(middle, 3));
         ASSERT_TRUE(m.blocksPending());
-        if (started)
-            QCoreApplication::processEvents();  // the read is on its way
+        if (started) {
+            // The read is on its way once the pause before it has run out.
+            const QList<QTimer*> pause = m.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+            ASSERT_EQ(pause.size(), 1);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pause.first()->isActive(); }));
+        }
         ASSERT_TRUE(m.refresh(interval()));
         EXPECT_FALSE(m.blocksPending());
         waitForSums(m);
-        QTest::qWait(200);
+        // The old read has ended, and whatever it handed on has landed.
+        Register::blockThread().waitForJobs();
+        QCoreApplication::processEvents();
         // Nothing of the old list joined the new one.
         EXPECT_TRUE(m.grid().needsPositionRead(middle - 1));
         EXPECT_EQ(m.data(m.index(middle, 3)).toString(), "");

@@ -131,7 +131,8 @@ TEST_P(Entry, LeavingThePayeeWithItsListOpenGoesWhereTheUserWentAndKeepsThePayee
     const auto clickAt = [&](QWidget* w) {
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(&f, w->rect().center()));
     };
-    const auto settle = [] { QTest::qWait(150); };  // the list closes on a turn of its own
+    // The list closes on a turn of its own.
+    const auto settle = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })); };
 
     // A click on Amount closes the list and lands there.
     typeAhead("be", "Beta Stores");

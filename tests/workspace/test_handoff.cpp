@@ -12,6 +12,7 @@
 #include "PdfPrintFixture.h"
 #include "kit/Forms.h"
 #include "app/Openers.h"
+#include "app/frmSQL.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintForm.h"
 #include "print/frmPrev.h"
@@ -493,6 +494,42 @@ TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrin
     EXPECT_EQ(cheques()[2].cno, 47);
     EXPECT_EQ(cheques()[2].party, "BETA");
     EXPECT_EQ(jobs().size(), 1);
+}
+
+// The record after a print meets the outage first: it says so without the
+// connection dialog, and Save records the cheque once the server is back.
+TEST_P(ServerRestartHandoff, AnOutageMetByThePrintsRecordSaysSoAndSaveRecordsOnceTheServerIsBack)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    TestSupport::PgKeptUp up;
+    account("HSB-001");
+    open();
+    fill("ALPHA", "1250");
+    pressPrint();
+    ASSERT_TRUE(previewShown());
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    DialogSeam::clear();
+    enterInPreview(QMessageBox::Yes);
+    EXPECT_EQ(jobs().size(), 1);
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    const auto unrecorded = std::find_if(told.begin(), told.end(), [](const DialogSeam::Shown& box) {
+        return box.text.startsWith("The cheque was printed but not recorded.");
+    });
+    ASSERT_NE(unrecorded, told.end()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(unrecorded->text.endsWith(
+        "\nThe database server cannot be reached. Check the network or the server, then try again."))
+        << unrecorded->text.toStdString();
+    EXPECT_TRUE(unrecorded->detail.contains("connect")) << "the driver's text, under details: "
+                                                        << unrecorded->detail.toStdString();
+    EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "the connection dialog opened mid-work";
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    DialogSeam::clear();
+    face->Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(cheques()[0].party, "ALPHA");
+    EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartHandoff, ::testing::Values(TestSupport::Engine::PostgreSQL),
