@@ -343,11 +343,13 @@ void frmRep::open()
     if (QWidget* owner = ShellLink::iconBar(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
-        // On a screen narrower than the window it takes the screen's width.
-        const QRect screen = WindowPlace::available(f);
-        if (f->width() > screen.width())
-            f->resize(screen.width(), f->height());
-        f->move(screen.center() - f->rect().center());
+        // On a screen narrower than the window it takes the screen's width,
+        // frame included.
+        const QMargins frame = WindowPlace::frameOf(f);
+        const int room = WindowPlace::available(f).width() - frame.left() - frame.right();
+        if (f->width() > room)
+            f->resize(room, f->height());
+        WindowPlace::centre(f);
     }
     f->show();
     f->raise();
