@@ -92,6 +92,20 @@ protected:
                              {cno, key}));
         return key;
     }
+    // "Print PV" on the built-in page, printed to a PDF file; its first page.
+    static PdfWords::Page printPV(frmPVCh* w)
+    {
+        QTemporaryDir out;
+        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
+        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
+        w->Command12->click();
+        frmRP* page = Forms::existing<frmRP>();
+        EXPECT_TRUE(page);
+        if (!page)
+            return {};
+        EXPECT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
+        return PdfWords::firstPage(out.filePath("pv-1.pdf"));
+    }
     int two = 0, three = 0;
 };
 
@@ -251,7 +265,7 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     DialogSeam::queueButton(QMessageBox::Yes);
     ASSERT_TRUE(w->cmd_Click());
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE amt = 0"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE amount = 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet"), 0);  // the empty line is no bill line
     // Nothing to print for an amount of 0.
     EXPECT_FALSE(w->Command11_Click());
     EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
@@ -314,6 +328,52 @@ TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
     Forms::unload<frmRPV>();
 }
 
+// Enter after the last amount appends a line; it and a line left empty
+// between two others are neither stored nor printed, and the window and the
+// found voucher number the kept lines 1, 2.
+TEST_P(PVChWindow, BlankBillLinesAreNeitherStoredNorPrinted)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    const auto enterLine = [&](int row, const char* description, const char* amount) {
+        select(w, row, 3);
+        type(w, QString::fromLatin1(description));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        type(w, QString::fromLatin1(amount));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+    };
+    enterLine(1, "Rent", "100");
+    w->grid->addRow();  // row 2 stays empty
+    enterLine(3, "Fee", "25");
+    select(w, 4, 4);
+    type(w, "0");  // an amount of 0 alone is no line either
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    ASSERT_EQ(w->FG->rowCount(), 5);
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    const int key = w->lblRef->text().toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {key}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ? AND amount = 0", {key}), 0);
+    EXPECT_EQ(w->FG->rowCount(), 2);
+    EXPECT_EQ(w->grid->cell(2, 3), "Fee");
+    w->close();
+
+    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->FG->rowCount(), 2);
+    EXPECT_EQ(found->grid->cell(2, 0), "2");
+    EXPECT_EQ(found->grid->cell(2, 3), "Fee");
+    // A blank line added before printing is left off the page too.
+    found->grid->addRow();
+    const PdfWords::Page printed = printPV(found);
+    const std::string words = printed.texts().join(' ').toStdString();
+    EXPECT_TRUE(printed.find("Fee")) << words;
+    EXPECT_TRUE(printed.find("125.000")) << words;
+    for (const char* never : {"3", "0.000"})
+        EXPECT_FALSE(printed.find(QString::fromLatin1(never))) << never << " in " << words;
+}
+
 TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDecimals)
 {
     const struct {
@@ -344,14 +404,7 @@ TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDe
                   c.lines.join(' ').toStdString());
         EXPECT_EQ(found->lblTotal->text(), c.total);
 
-        QTemporaryDir out;
-        modReg::saveSetting("Quillet", "Settings", "Custom", "0");
-        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("pv.pdf"));
-        found->Command12->click();
-        frmRP* page = Forms::existing<frmRP>();
-        ASSERT_TRUE(page);
-        ASSERT_TRUE(page->Command1_Click()) << DialogSeam::messages().join("|").toStdString();
-        const PdfWords::Page printed = PdfWords::firstPage(out.filePath("pv-1.pdf"));
+        const PdfWords::Page printed = printPV(found);
         const std::string words = printed.texts().join(' ').toStdString();
         for (const QString& shown : c.lines + QStringList{c.total})
             EXPECT_TRUE(printed.find(shown)) << shown.toStdString() << " in " << words;
