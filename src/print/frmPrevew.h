@@ -89,6 +89,9 @@ private:
     void Form_Activate();
     void placeBand();
     void printAll();
+    // "The cheque was printed to the file ..." for the files written so far,
+    // which then count as said; "" when there are none.
+    QString takeWrittenNote();
 
     PrintEngine::FaceSnapshot m_face;
     QStringList m_written;  // the PDF files of the running Enter print
