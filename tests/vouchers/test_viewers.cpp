@@ -13,6 +13,7 @@
 #include "ui/PrinterChoice.h"
 #include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
+#include "vouchers/VoucherPage.h"
 #include "ui/WindowPlace.h"
 
 namespace {
@@ -107,7 +108,7 @@ TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
 
 // Every viewer opens whole, frame included, on the available area of a tall
 // and of a small screen, with its page's width readable; Esc or "Close" closes
-// it. The desktop frames a window after it is shown, so the frame is waited
+// it. The built-in voucher pages open on the area too. The desktop frames a window after it is shown, so the frame is waited
 // for; a viewer is placed with the frame the program's windows had before.
 TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
 {
@@ -150,6 +151,21 @@ TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEsc
         ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
         frmReport* report = frmReport::showReport(modReport::gCrReport);
         check(s.area, report, report->ARV, false);
+
+        // The built-in pages are the paper's size: whole where they fit,
+        // else their title bar and left edge in sight.
+        for (VoucherPage* page : std::initializer_list<VoucherPage*>{frmRP::openFilled({}), frmRP2::openFilled({})}) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+            const QSize need = page->frameGeometry().size();
+            if (need.height() <= s.area.height())
+                EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }));
+            else
+                EXPECT_TRUE(QTest::qWaitFor([&] { return page->frameGeometry().top() == s.area.top(); }));
+            EXPECT_GE(page->frameGeometry().left(), s.area.left());
+        }
+        Forms::unload<frmRP>();
+        Forms::unload<frmRP2>();
     }
     WindowPlace::setScreenForTests({}, {});
 }
