@@ -343,12 +343,9 @@ void frmRep::open()
     if (QWidget* owner = ShellLink::iconBar(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
-        // On a screen narrower than the window it takes the screen's width,
-        // frame included.
-        const QMargins frame = WindowPlace::frameOf(f);
-        const int room = WindowPlace::available(f).width() - frame.left() - frame.right();
-        if (f->width() > room)
-            f->resize(room, f->height());
+        // On a screen smaller than the window it takes the screen's width or
+        // height, frame included.
+        WindowPlace::fitWindow(f, true);
         WindowPlace::centre(f);
     }
     f->show();

@@ -1,5 +1,6 @@
 #include "ui/WindowPlace.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -119,6 +120,18 @@ private:
     bool m_done = false;
 };
 
+// The frame of a shown window of the program, when none has been seen yet.
+void learnUsualFrame()
+{
+    if (!usual().isNull())
+        return;
+    for (const QWidget* other : QApplication::topLevelWidgets())
+        if (other->isVisible() && takesFrame(other) && !ownFrame(other).isNull()) {
+            usual() = ownFrame(other);
+            return;
+        }
+}
+
 // w's frame for placing it, and a watch that places it again when the frame
 // it has then is only assumed.
 QMargins frameFor(QWidget* w, FrameWatch** watch)
@@ -131,8 +144,8 @@ QMargins frameFor(QWidget* w, FrameWatch** watch)
         usual() = own;
         return own;
     }
-    if (w->isVisible())
-        *watch = FrameWatch::of(w, usual());
+    learnUsualFrame();
+    *watch = FrameWatch::of(w, usual());
     return usual();
 }
 
