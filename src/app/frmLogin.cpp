@@ -126,6 +126,11 @@ void frmLogin::Form_Load()
     if (index >= 0 && index < cboLanguage->count()) {
         cboLanguage->setCurrentIndex(index);
         cboLanguage_Click();
+    } else if (gLangIndex >= 0 && gLangIndex < cboLanguage->count()) {
+        // The stored position names no listed language: the list shows the
+        // one in use, chosen by nobody, so nothing is stored.
+        const QSignalBlocker quiet(cboLanguage);
+        cboLanguage->setCurrentIndex(gLangIndex);
     }
     MainMod::connectDb();
     Check1->setChecked(modReg::getSetting(kApp, QStringLiteral("Login"), QStringLiteral("rem")) ==

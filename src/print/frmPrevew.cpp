@@ -239,13 +239,21 @@ void frmPrevew::printAll()
         gCopyNo = i;
         self->startPrint(PrintMode::Interactive);
     }
-    // A PDF printer leaves no paper to look at: say where the cheque went.
-    if (self && !m_written.isEmpty()) {
-        QStringList files;
-        for (const QString& f : std::as_const(m_written))
-            files << QDir::toNativeSeparators(f);
-        MsgBox(lblWritten->text().arg(files.join(QStringLiteral(", "))), QMessageBox::Ok, QMessageBox::Information);
-    }
+    // A PDF printer leaves no paper to look at: say where the cheque went
+    // (unless a failed record already said it).
+    if (self && !m_written.isEmpty())
+        MsgBox(takeWrittenNote(), QMessageBox::Ok, QMessageBox::Information);
+}
+
+QString frmPrevew::takeWrittenNote()
+{
+    if (m_written.isEmpty())
+        return QString();
+    QStringList files;
+    for (const QString& f : std::as_const(m_written))
+        files << QDir::toNativeSeparators(f);
+    m_written.clear();
+    return lblWritten->text().arg(files.join(QStringLiteral(", ")));
 }
 
 void frmPrevew::mousePressEvent(QMouseEvent* event)
@@ -387,7 +395,11 @@ bool frmPrevew::doPrint(PrintMode mode)
         // prints it again, and the face keeps the cheque for Save.
         unloadLater<frmPrevew>();
         PrintFace::keepUnrecorded(m_face);
-        MsgBox(lblUnrecorded->text() + QStringLiteral("\n") + error, QMessageBox::Ok, QMessageBox::Warning);
+        // One message says both, so that the next click meets no second one.
+        QString text = lblUnrecorded->text() + QStringLiteral("\n") + error;
+        if (const QString note = takeWrittenNote(); !note.isEmpty())
+            text += QStringLiteral("\n") + note;
+        MsgBox(text, QMessageBox::Ok, QMessageBox::Warning);
         return true;
     }
 

@@ -103,6 +103,9 @@ private:
     void placeBand();
     void printAll();
     void setDriven(bool driven);
+    // "The cheque was printed to the file ..." for the files written so far,
+    // which then count as said; "" when there are none.
+    QString takeWrittenNote();
 
     PrintEngine::FaceSnapshot m_face;
     bool m_driven = false;

@@ -344,11 +344,10 @@ void frmRep::open()
     if (QWidget* owner = ShellLink::iconBar(); owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
     if (!f->isVisible()) {
-        // On a screen narrower than the window it takes the screen's width.
-        const QRect screen = WindowPlace::available(f);
-        if (f->width() > screen.width())
-            f->resize(screen.width(), f->height());
-        f->move(screen.center() - f->rect().center());
+        // On a screen smaller than the window it takes the screen's width or
+        // height, frame included.
+        WindowPlace::fitWindow(f, true);
+        WindowPlace::centre(f);
     }
     f->show();
     f->raise();

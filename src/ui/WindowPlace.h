@@ -4,6 +4,7 @@
 // sight, and dialogs in front of the window that opened them. Places are
 // screen pixels.
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -27,6 +28,16 @@ QRect fit(const QRect& rect, const QRect& area);
 // The place nearest to preferred for a rectangle of its size that lies in
 // area and does not cover keepClear; when there is none, inside(preferred).
 QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear);
+
+// The frame the desktop gives the program's windows, as last seen on one of
+// them. A window the desktop has not framed yet (it frames a window some time
+// after it is shown) is placed as if it had this frame, and placed once more
+// when its own frame is known.
+QMargins usualFrame();
+void setUsualFrame(const QMargins& frame);
+// w's frame: its own once the desktop has framed it, else usualFrame();
+// none for a window that takes no frame (frameless, a pop-up).
+QMargins frameOf(const QWidget* w);
 
 // Centres a window, frame included, on its available area.
 void centre(QWidget* w);

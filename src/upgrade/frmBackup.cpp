@@ -31,12 +31,14 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption, i
     return b;
 }
 
-QLineEdit* lockedBox(QWidget* parent, const char* name)
+// A path box takes a typed path as well as a chosen one: both are checked
+// alike when used.
+QLineEdit* pathBox(QWidget* parent, const char* name)
 {
-    auto* t = DialogTwips::make<QLineEdit>(parent, name, 1200, 360, 2415, 285);
-    t->setReadOnly(true);
-    return t;
+    return DialogTwips::make<QLineEdit>(parent, name, 1200, 360, 2415, 285);
 }
+
+QString pathIn(const QLineEdit* box) { return box->text().trimmed(); }
 
 }  // namespace
 
@@ -50,13 +52,13 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
 
     Frame2 = DialogTwips::make<QGroupBox>(this, "Frame2", 120, 120, 6255, 855, QStringLiteral("Backup"));
     Label2 = DialogTwips::label(Frame2, "Label2", QStringLiteral("Backup To"), 120, 360, 975, 255);
-    Text2 = lockedBox(Frame2, "Text2");
+    Text2 = pathBox(Frame2, "Text2");
     Command5 = button(Frame2, "Command5", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
     Command4 = button(Frame2, "Command4", QStringLiteral("Backup"), 4920, 360, 1215, 375, true);
 
     Frame1 = DialogTwips::make<QGroupBox>(this, "Frame1", 120, 1080, 6255, 855, QStringLiteral("Restore"));
     Label1 = DialogTwips::label(Frame1, "Label1", QStringLiteral("Restore From"), 120, 360, 975, 255);
-    Text1 = lockedBox(Frame1, "Text1");
+    Text1 = pathBox(Frame1, "Text1");
     Command2 = button(Frame1, "Command2", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
     Command3 = button(Frame1, "Command3", QStringLiteral("Restore"), 4920, 240, 1215, 375, true);
 
@@ -85,12 +87,14 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
                                     QStringLiteral("%1 is not a backup set of Quillet: it holds %2."), 0, 0, 0, 0);
     lblUnfit = DialogTwips::label(this, "lblUnfit", QStringLiteral("%1 cannot replace the database in use: %2."), 0,
                                   0, 0, 0);
+    lblNoFolder = DialogTwips::label(this, "lblNoFolder", QStringLiteral("The folder %1 does not exist."), 0, 0, 0,
+                                     0);
     lblAdminOnly = DialogTwips::label(
         this, "lblAdminOnly",
         QStringLiteral("Access denied. Only an Admin may restore: a restore replaces the records of every company."),
         0, 0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
-                      lblFailed, lblForeign, lblUnfit, lblAdminOnly})
+                      lblFailed, lblForeign, lblUnfit, lblNoFolder, lblAdminOnly})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -134,21 +138,26 @@ void frmBackup::Command4_Click()
         return;
     }
     BackupRules::closeConnections();
+    // No folder, or a typed one that is not there, is said before the question.
+    const QString folder = pathIn(Text2);
+    if (folder.isEmpty()) {
+        MsgBox(lbl5->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
+    if (!QFileInfo(folder).isDir()) {
+        MsgBox(lblNoFolder->text().arg(folder), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
     if (MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
         QMessageBox::Yes)
         return;
-    const QString folder = Text2->text();
     QString why;
     const QString live = BackupRules::liveMain(&why);
-    if (!folder.isEmpty() && !live.isEmpty() &&
+    if (!live.isEmpty() &&
         (LiveFiles::isLive(QDir(folder).filePath(BackupRules::kMainName)) ||
          LiveFiles::isLive(QDir(folder).filePath(BackupRules::kImagesName)) ||
          BackupRules::sameFile(folder, QFileInfo(live).absolutePath()))) {
         MsgBox(lbl4->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
-        return;
-    }
-    if (folder.isEmpty()) {
-        MsgBox(lbl5->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
     if (const BackupRules::Problem p = BackupRules::writeSet(folder)) {
@@ -169,7 +178,7 @@ void frmBackup::Command3_Click()
         MsgBox(lblAdminOnly->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
-    const QString chosen = Text1->text();
+    const QString chosen = pathIn(Text1);
     if (!BackupRules::nameAccepted(chosen)) {
         MsgBox(QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;

@@ -24,12 +24,12 @@ public:
 
     QGroupBox* Frame2;
     QLabel* Label2;
-    QLineEdit* Text2;       // the backup folder, filled only by the folder choice
+    QLineEdit* Text2;       // the backup folder, typed or filled by the folder choice
     QPushButton* Command5;  // "Browse" for the folder
     QPushButton* Command4;  // "Backup"
     QGroupBox* Frame1;
     QLabel* Label1;
-    QLineEdit* Text1;       // the set file to restore, filled only by the file choice
+    QLineEdit* Text1;       // the set file to restore, typed or filled by the file choice
     QPushButton* Command2;  // "Browse" for the file
     QPushButton* Command3;  // "Restore"
     QFrame* Picture1;
@@ -49,6 +49,7 @@ public:
     QLabel* lblFailed;   // %1 file, %2 the reason
     QLabel* lblForeign;  // %1 file, %2 what the schema does not make
     QLabel* lblUnfit;    // %1 file, %2 why it cannot replace the database in use
+    QLabel* lblNoFolder;  // %1: a typed backup folder that does not exist
     QLabel* lblAdminOnly;  // Restore by anyone but an "Admin"
 
     // Copies source over the live database target and reports the outcome.

@@ -74,8 +74,8 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     Frame1->setFont(tahoma(6.75, true));
     Label1 = DialogTwips::label(Frame1, "Label1", QStringLiteral("Old Database"), 120, 240, 1695, 255);
     Label1->setFont(tahoma(6.75, true));
+    // Takes a typed path too; Connect checks it as a chosen one.
     txtPath = DialogTwips::make<QLineEdit>(Frame1, "txtPath", 1440, 240, 3615, 285);
-    txtPath->setReadOnly(true);
     Label2_1 = DialogTwips::label(Frame1, "Label2(1)", QStringLiteral("Password"), 5880, 270, 975, 255);
     txtPass = DialogTwips::make<QLineEdit>(Frame1, "txtPass", 6720, 240, 975, 285);
     txtPass->setEchoMode(QLineEdit::Password);
@@ -248,7 +248,8 @@ void frmUpgrade::con1()
     m_cco.reset();
     QString why;
     OldDatabase::Failure failure = OldDatabase::Failure::None;
-    auto db = OldDatabase::open(txtPath->text(), &why, &failure,
+    const QString path = txtPath->text().trimmed();
+    auto db = OldDatabase::open(path, &why, &failure,
                                 [this](QProcess& reader, int seconds) { return waitForReader(reader, seconds); });
     QStringList names;
     if (db && !UpgradeCopy::oldBankNames(*db, &names, &why))
@@ -259,7 +260,7 @@ void frmUpgrade::con1()
         addBank(names);
     } else if (failure != OldDatabase::Failure::Cancelled) {
         if (!why.isEmpty())
-            ProgramLog::write(QStringLiteral("Upgrade"), txtPath->text() + QStringLiteral(": ") + why);
+            ProgramLog::write(QStringLiteral("Upgrade"), path + QStringLiteral(": ") + why);
         say(lblDbError1->text() + QLatin1Char('\n') + lblDbError2->text() + QLatin1Char('\n') +
             failureLine(failure, why));
     }

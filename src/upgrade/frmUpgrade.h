@@ -28,7 +28,7 @@ public:
 
     QGroupBox* Frame1;
     QLabel* Label1;
-    QLineEdit* txtPath;  // set only by ">>"
+    QLineEdit* txtPath;  // typed, or set by ">>"
     QPushButton* Command1;  // ">>"
     QLabel* Label2_1;
     QLineEdit* txtPass;

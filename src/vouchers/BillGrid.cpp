@@ -122,12 +122,26 @@ QHash<QString, QString> BillGrid::fieldNames() const
     return out;
 }
 
+VoucherRecords::Line BillGrid::line(int row) const { return {cell(row, 1), cell(row, 2), cell(row, 3), cell(row, 4)}; }
+
 QList<VoucherRecords::Line> BillGrid::lines() const
 {
     QList<VoucherRecords::Line> out;
     for (int r = 1; r <= m_grid->rowCount(); ++r)
-        out.append({cell(r, 1), cell(r, 2), cell(r, 3), cell(r, 4)});
+        out.append(line(r));
     return out;
+}
+
+void BillGrid::dropBlankLines()
+{
+    plainCommit();
+    for (int r = m_grid->rowCount(); r >= 1; --r)
+        if (VoucherRecords::blankLine(line(r)) && m_grid->rowCount() > 1)
+            m_grid->removeRow(r - 1);
+    int n = 0;
+    for (int r = 1; r <= m_grid->rowCount(); ++r)
+        if (QTableWidgetItem* serial = m_grid->item(r - 1, 0); serial && !serial->text().isEmpty())
+            serial->setText(QString::number(++n));
 }
 
 void BillGrid::getTot(bool intoAmount)
@@ -298,9 +312,11 @@ void BillGrid::copyFlex(VoucherFill& fill) const
         fill.billWidths << m_grid->columnWidth(c) * 15;
     }
     for (int r = 1; r <= m_grid->rowCount(); ++r) {
+        if (VoucherRecords::blankLine(line(r)))
+            continue;
         QStringList row;
         for (int c = 0; c < m_grid->columnCount(); ++c)
-            row << cell(r, c);
+            row << (c == 0 && !cell(r, c).isEmpty() ? QString::number(fill.billRows.size() + 1) : cell(r, c));
         fill.billRows << row;
     }
 }

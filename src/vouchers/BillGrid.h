@@ -62,12 +62,17 @@ public:
     void getTot(bool intoAmount = true);
     // The lines as the grid holds them, in order.
     QList<VoucherRecords::Line> lines() const;
+    // The line of a row (1..) as the grid holds it.
+    VoucherRecords::Line line(int row) const;
     // The cell text of a row (1..) and column; "" when none.
     QString cell(int row, int column) const;
     // The bill lines' columns by their headings as the grid shows them
     // ("billno" is "Bill No"), for the messages that refuse a text.
     QHash<QString, QString> fieldNames() const;
 
+    // Takes out the blank lines (VoucherRecords::blankLine), numbering the
+    // others from 1 again; one empty line stays when none is left.
+    void dropBlankLines();
     void addRow();  // "Add Row": an empty line at the end
     void remRow();  // "Rem Row": the current line, never the only one
 
@@ -78,7 +83,8 @@ public:
     // Ends an open edit as typed (before the window stores or prints).
     void plainCommit();
 
-    // The grid as the built-in layout takes it: headings, widths, texts.
+    // The grid as the built-in layout takes it: headings, widths, texts of
+    // the lines that are not blank, numbered from 1.
     void copyFlex(VoucherFill& fill) const;
     // Every row, headings included, columns 0 to 3 each through padCell("L", 30).
     QString textRendering() const;

@@ -19,6 +19,7 @@
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 #include "vouchers/VoucherText.h"
 
@@ -492,6 +493,9 @@ T* openFresh(const VoucherFill& f)
     T* w = Forms::get<T>();
     w->fill(f);
     w->show();
+    // Centred with its frame on the screen's free area; a page higher than
+    // the area (its size is the paper's) keeps its title bar in sight.
+    WindowPlace::centre(w);
     return w;
 }
 }  // namespace

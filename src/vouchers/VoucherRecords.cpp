@@ -46,6 +46,15 @@ const Tables& tables(Kind kind)
     return kind == Kind::Payment ? pv : rv;
 }
 
+bool blankLine(const Line& line)
+{
+    if (!line.billNo.trimmed().isEmpty() || !line.billDate.trimmed().isEmpty() ||
+        !line.description.trimmed().isEmpty())
+        return false;
+    const QString amount = line.amount.trimmed();
+    return amount.isEmpty() || Runtime::toNumber(amount) == 0.0;
+}
+
 QString nextNumber(const QSqlDatabase& db, Kind kind, int compKey, QString* error)
 {
     const Tables& t = tables(kind);
@@ -185,7 +194,9 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     for (int i = 0; i < grid.size(); ++i) {
         const QString& a = grid.at(i).amount;
         const auto n = Runtime::toNumber(a);
-        if (kind == Kind::Payment)
+        if (blankLine(grid.at(i)))
+            amounts << QVariant();  // not stored
+        else if (kind == Kind::Payment)
             amounts << (n ? *n : 0.0);
         else if (a.isEmpty())
             amounts << QVariant();  // not stored

@@ -45,6 +45,10 @@ struct Line {
     friend bool operator==(const Line&, const Line&) = default;
 };
 
+// A line with no text in any column, its amount blank or 0: the grid's spare
+// line, which no voucher keeps or prints.
+bool blankLine(const Line& line);
+
 // The register row a new voucher is filled from.
 struct Cheque {
     int accKey = 0;
@@ -107,8 +111,9 @@ struct Outcome {
 
 // Stores the voucher of the cheque and its bill lines in one transaction:
 // adds the row, or rewrites columns 1 to 9 of the stored one, then replaces
-// every line of the cheque. Payment: every line, an amount that is not a
-// number as 0. Receipt: only lines with an amount, which must be a number.
+// every line of the cheque. Blank lines are left out. Payment: every other
+// line, an amount that is not a number as 0. Receipt: only lines with an
+// amount, which must be a number.
 // Nothing is stored unless all of it is.
 Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, const Voucher& v,
              const QList<Line>& grid, const QString& divisor);

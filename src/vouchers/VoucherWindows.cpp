@@ -126,7 +126,7 @@ VoucherWindow::VoucherWindow(Kind kind, const char* name, const char* title, QSi
     txtPath->setReadOnly(true);
     txtPath->setToolTip(QStringLiteral("Click Delete button to Clear"));
     txtPath->installEventFilter(this);
-    Command4 = WindowKit::button(this, QStringLiteral("Command4"), pay ? QStringLiteral(">>") : QStringLiteral("4"),
+    Command4 = WindowKit::button(this, QStringLiteral("Command4"), QStringLiteral(">>"),
                                  buttonLeft, logoTop, 495, 315);
     Check1 = addControl<QCheckBox>(this, QStringLiteral("Check1"), checkLeft, logoTop + 30, 2775, 255,
                                    QStringLiteral("Hide Company Name and Address"));

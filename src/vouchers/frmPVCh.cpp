@@ -386,6 +386,7 @@ bool frmPVCh::cmd_Click()
         MsgBox(text, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return false;
     }
+    grid->dropBlankLines();  // the grid shows what was stored
     if (isNew) {
         // Set only now: a refused save must not close the next preview.
         gPVPrint = true;

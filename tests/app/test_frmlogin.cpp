@@ -153,12 +153,15 @@ TEST_F(LoginWindow, FirstStartWithAnEmptyStoreShowsTheDefaults)
     EXPECT_EQ(gTheme, "Olive");
 }
 
-TEST_F(LoginWindow, StoredLanguageBeyondTheListSelectsNothing)
+// The stored position beyond the list (the default 1 with English alone)
+// chooses nothing; the list shows the language in use.
+TEST_F(LoginWindow, StoredLanguageBeyondTheListShowsTheLanguageInUse)
 {
     useLangFiles({{"English_lng.ini", kEnglish}});
     modReg::saveSetting("Quillet", "Lng", "langName", "German");
     frmLogin* f = open();
-    EXPECT_EQ(f->cboLanguage->currentIndex(), -1);
+    EXPECT_EQ(f->cboLanguage->currentIndex(), 0);
+    EXPECT_EQ(f->cboLanguage->currentText(), "English");
     EXPECT_EQ(gLangIndex, 0);
     EXPECT_EQ(gLangName, "German");
     EXPECT_EQ(setting("Lng", "index"), "1");

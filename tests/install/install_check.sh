@@ -3,6 +3,7 @@
 # there. Usage: install_check.sh BUILD_DIR DRIVE_PLUGINS OLDER_DATABASE
 #  1. cmake --install into a temporary prefix; the entry and icon are where
 #     the desktop looks for them and the entry passes desktop-file-validate;
+#     no hidden file (a placeholder such as .gitkeep) is installed;
 #  2. the prefix is made read-only and listed (names, sizes, change times);
 #  3. the installed program runs twice offscreen against fresh data and
 #     configuration folders, driven by the plugin in DRIVE_PLUGINS: first
@@ -27,6 +28,9 @@ for f in share/quillet/LNG/English_lng.ini share/quillet/Icons/logo.png share/qu
          share/applications/quillet.desktop share/icons/hicolor/72x72/apps/quillet.png; do
   [ -f "$prefix/$f" ] || fail "$f is not installed"
 done
+# No placeholder or other hidden file of the repository is installed.
+hidden=$(cd "$prefix" && find . -mindepth 1 -name '.*')
+[ -z "$hidden" ] || fail "hidden files are installed: $hidden"
 # Only the program in bin: nothing of the shipped files beside it.
 [ "$(ls "$prefix/bin")" = quillet ] || fail "bin holds more than the program: $(ls "$prefix/bin")"
 desktop-file-validate "$prefix/share/applications/quillet.desktop" || fail "the desktop entry is not valid"

@@ -355,10 +355,13 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join('\n').toStdString();
     Forms::unloadAll();
-    // On a screen narrower than that the window takes the screen's width.
+    // On a screen narrower than that the window, frame included, takes the
+    // screen's width.
     WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), QRect(0, 0, 800, 570));
     w = openWindow();
-    EXPECT_EQ(w->width(), 800);
+    // The desktop may frame it a little later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().left() == 0 && w->frameGeometry().width() == 800; }))
+        << w->frameGeometry().left() << " " << w->frameGeometry().width();
     WindowPlace::setScreenForTests(QRect(), QRect());
 }
 

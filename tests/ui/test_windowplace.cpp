@@ -47,6 +47,7 @@ TEST(WindowPlace, ClearOfTakesTheNearestFreePlace)
 TEST(WindowPlace, FitWindowPutsTheWholeWindowOnTheArea)
 {
     WindowPlace::setScreenForTests(QRect(0, 0, 1600, 1000), kArea);
+    WindowPlace::setUsualFrame({});
     QWidget w;
     w.setGeometry(1400, 0, 400, 1200);
     WindowPlace::fitWindow(&w);
@@ -56,6 +57,26 @@ TEST(WindowPlace, FitWindowPutsTheWholeWindowOnTheArea)
     w.resize(400, 300);
     WindowPlace::centre(&w);
     EXPECT_EQ(w.geometry(), QRect(600, 365, 400, 300));
+    WindowPlace::setScreenForTests({}, {});
+}
+
+// A window the desktop has not framed yet is placed with the frame the
+// program's windows had: its title bar stays on the area.
+TEST(WindowPlace, AWindowNotYetFramedIsPlacedWithTheUsualFrame)
+{
+    WindowPlace::setScreenForTests(QRect(0, 0, 1280, 1000), QRect(0, 0, 1280, 1000));
+    WindowPlace::setUsualFrame(QMargins(4, 30, 4, 4));
+    QWidget w;
+    w.setGeometry(200, 0, 861, 1100);
+    WindowPlace::fitWindow(&w, true);
+    EXPECT_EQ(w.geometry(), QRect(200, 30, 861, 966));
+    WindowPlace::centre(&w);
+    EXPECT_EQ(w.geometry(), QRect(209, 30, 861, 966));
+    QWidget frameless(nullptr, Qt::FramelessWindowHint);
+    frameless.setGeometry(0, 0, 100, 1100);
+    WindowPlace::fitWindow(&frameless, true);
+    EXPECT_EQ(frameless.geometry(), QRect(0, 0, 100, 1000));
+    WindowPlace::setUsualFrame({});
     WindowPlace::setScreenForTests({}, {});
 }
 

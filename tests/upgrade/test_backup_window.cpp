@@ -125,7 +125,7 @@ TEST_F(BackupWindow, LooksAsDesignedAndOpensFromItsOpener)
     EXPECT_EQ(w->Label2->text(), "Backup To");
     EXPECT_EQ(w->Label1->text(), "Restore From");
     EXPECT_EQ(w->Command1->text(), "&Close");
-    EXPECT_TRUE(w->Text1->isReadOnly() && w->Text2->isReadOnly());
+    EXPECT_FALSE(w->Text1->isReadOnly() || w->Text2->isReadOnly());  // paths may be typed
     EXPECT_TRUE(w->Text1->text().isEmpty() && w->Text2->text().isEmpty());
     // The language file gives the six messages their words.
     for (QLabel* l : {w->lbl1, w->lbl2, w->lbl3, w->lbl4, w->lbl5, w->lbl6}) {
@@ -203,30 +203,43 @@ TEST_F(BackupWindow, BackupRefusalsWriteNothing)
     const QString links = setDir("links");
     ASSERT_TRUE(QFile::link(dataDir(), links + "/data"));
     const QString liveBefore = entries(dataDir()).join(",");
+    const QString nowhere = setDir("no") + "/not-there";
     const struct {
         const char* name;
         QString folder;
+        bool typed;
         QMessageBox::StandardButton answer;
         QLabel* frmBackup::*refusal;  // nullptr: no message after the question
+        bool asked;                   // the question comes before the refusal
     } cases[] = {
-        {"answered No", setDir("no"), QMessageBox::No, nullptr},
-        {"no folder", QString(), QMessageBox::Yes, &frmBackup::lbl5},
-        {"the live folder", dataDir(), QMessageBox::Yes, &frmBackup::lbl4},
-        {"the live folder, spelled otherwise", dataDir() + "/./", QMessageBox::Yes, &frmBackup::lbl4},
-        {"a link to the live folder", links + "/data", QMessageBox::Yes, &frmBackup::lbl4},
+        {"answered No", setDir("no"), false, QMessageBox::No, nullptr, true},
+        {"no folder", QString(), false, QMessageBox::Yes, &frmBackup::lbl5, false},
+        {"only blanks typed", "   ", true, QMessageBox::Yes, &frmBackup::lbl5, false},
+        {"a typed folder that is not there", nowhere, true, QMessageBox::Yes, &frmBackup::lblNoFolder, false},
+        {"the live folder", dataDir(), false, QMessageBox::Yes, &frmBackup::lbl4, true},
+        {"the live folder, typed", dataDir(), true, QMessageBox::Yes, &frmBackup::lbl4, true},
+        {"the live folder, spelled otherwise", dataDir() + "/./", false, QMessageBox::Yes, &frmBackup::lbl4, true},
+        {"a link to the live folder, typed", links + "/data", true, QMessageBox::Yes, &frmBackup::lbl4, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(connectionsOpen());
         DialogSeam::clear();
         frmBackup* w = open();
-        if (!c.folder.isEmpty())
+        if (c.typed)
+            QTest::keyClicks(w->Text2, c.folder);
+        else if (!c.folder.isEmpty())
             chooseFolder(w, c.folder);
-        backup(w, c.answer);
-        // The question comes first, and the connections are closed before it.
-        QStringList expected{text(w->lbl3)};
+        if (c.asked)
+            backup(w, c.answer);
+        else
+            QTest::mouseClick(w->Command4, Qt::LeftButton);  // nothing to answer
+        // The connections are closed before any message.
+        QStringList expected;
+        if (c.asked)
+            expected << text(w->lbl3);
         if (c.refusal)
-            expected << text(w->*c.refusal);
+            expected << text(w->*c.refusal).replace("%1", c.folder);
         EXPECT_EQ(messages(), expected);
         EXPECT_FALSE(connectionsOpen());
         EXPECT_TRUE(entries(setDir("no")).isEmpty());
@@ -441,6 +454,37 @@ TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblPartyName").toInt(), 1);
     EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 5").toByteArray(), "saved picture");
     EXPECT_EQ(Db::scalar(Db::main(), "PRAGMA journal_mode").toString(), "wal");
+}
+
+// A typed path is taken as a chosen one, blanks around it aside, and checked
+// alike: a set is written to a typed folder and comes back from a typed file;
+// the live file typed is refused.
+TEST_F(BackupWindow, TypedPathsAreTakenAndCheckedAsChosenOnes)
+{
+    addPayee("Saved");
+    const QString set = setDir("typed");
+    frmBackup* w = open();
+    QTest::keyClicks(w->Text2, "  " + set + " ");
+    backup(w);
+    EXPECT_EQ(messages(), QStringList({text(w->lbl3), text(w->lbl6)}));
+    EXPECT_EQ(entries(set), QStringList({"Quillet.db", "imData.db"}));
+    ASSERT_TRUE(closeBy(w, 0));
+    ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblPartyName"));
+    addPayee("Made Since");
+
+    w = open();
+    QTest::keyClicks(w->Text1, liveMain());
+    DialogSeam::clear();
+    restoreRefused(w);
+    EXPECT_EQ(messages(), QStringList{text(w->lbl1)});
+    w->Text1->selectAll();
+    QTest::keyClicks(w->Text1, set + "/Quillet.db ");
+    DialogSeam::clear();
+    restore(w);
+    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    ASSERT_TRUE(closeBy(w, 1));
+    ASSERT_TRUE(connectionsOpen());
+    EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Saved");
 }
 
 TEST_F(BackupWindow, AFailedReplacementKeepsTheLiveRows)

@@ -80,6 +80,13 @@ protected:
         QTest::mouseClick(w->Command1, Qt::LeftButton);
         QTest::mouseClick(w->Command2, Qt::LeftButton);
     }
+    // The path typed over what the box held, then "Connect".
+    static void typeAndConnect(frmUpgrade* w, const QString& path)
+    {
+        w->txtPath->selectAll();
+        QTest::keyClicks(w->txtPath, path);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+    }
 
     // Picks the entry from the combo's open list, as a click does.
     static void choose(QComboBox* c, const QString& text)
@@ -192,11 +199,12 @@ TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
     }
 }
 
+// Typed with blanks around it, the path connects as a chosen one.
 TEST_P(UpgradeWindow, EmptyDetailsGivesAnEnabledEmptyList)
 {
     frmUpgrade* w = open();
     DialogSeam::clear();
-    connectTo(w, oldDb({"CREATE TABLE details (name TEXT, c1 REAL)"}));
+    typeAndConnect(w, " " + oldDb({"CREATE TABLE details (name TEXT, c1 REAL)"}) + " ");
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
     EXPECT_TRUE(w->cmbBank->isEnabled());
     EXPECT_EQ(w->cmbBank->count(), 0);
@@ -437,10 +445,15 @@ TEST_P(UpgradeWindow, TheLiveDatabaseIsNoOlderDatabase)
     ASSERT_TRUE(QFile::link(live, links.filePath("old.mdb")));
     frmUpgrade* w = open();
     for (const QString& path : {live, links.filePath("old.mdb"), live + "-wal"}) {
-        SCOPED_TRACE(path.toStdString());
-        DialogSeam::clear();
-        connectTo(w, path);
-        EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\n" + LiveFiles::refusal(path)});
-        EXPECT_FALSE(w->cco());
+        for (const bool typed : {false, true}) {
+            SCOPED_TRACE(path.toStdString() + (typed ? " typed" : " chosen"));
+            DialogSeam::clear();
+            if (typed)
+                typeAndConnect(w, path);
+            else
+                connectTo(w, path);
+            EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\n" + LiveFiles::refusal(path)});
+            EXPECT_FALSE(w->cco());
+        }
     }
 }

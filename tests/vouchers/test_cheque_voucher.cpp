@@ -85,7 +85,8 @@ TEST_P(ChequeVoucherTest, AFirstSaveStoresChequeVoucherAndEveryLine)
     EXPECT_EQ(v[8].toDate(), QDate(2025, 3, 6));
     EXPECT_EQ(v[9].toInt(), 1);
     EXPECT_EQ(VoucherRecords::lines(Db::main(), VoucherRecords::Kind::Payment, 1, o.key, "1000"),
-              (QList<Line>{{"B1", "05-03-2025", "Rent", "100.000"}, {"B2", "", "Fee", "25.500"}, {"", "", "", "0.000"}}));
+              (QList<Line>{{"B1", "05-03-2025", "Rent", "100.000"}, {"B2", "", "Fee", "25.500"}}))
+        << "the blank third line is not kept";
 
     // A second save rewrites the same rows; the loaded entry shows them back.
     Entry again = entry();
@@ -136,9 +137,9 @@ TEST_P(ChequeVoucherTest, RefusalsAndFailuresStoreNothing)
     const Outcome taken = save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry());
     EXPECT_EQ(taken.result, Result::NumberTaken);
     EXPECT_EQ(taken.offered, 59);
-    EXPECT_EQ(rows(), 113);
+    EXPECT_EQ(rows(), 112);
     EXPECT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, entry(), true).result, Result::Duplicate);
-    EXPECT_EQ(rows(), 113);
+    EXPECT_EQ(rows(), 112);
 }
 
 TEST_P(ChequeVoucherTest, RewritesKeepStatusAndRefuseUsersAndOtherCompanies)

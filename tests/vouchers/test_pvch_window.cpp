@@ -266,7 +266,7 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     DialogSeam::queueButton(QMessageBox::Yes);
     ASSERT_TRUE(w->cmd_Click());
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE amt = 0"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE amount = 0"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet"), 0);  // the empty line is no bill line
     // Nothing to print for an amount of 0.
     EXPECT_FALSE(w->Command11_Click());
     EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
@@ -327,6 +327,53 @@ TEST_P(PVChWindow, PrintPVThroughTheAccountsTemplate)
     for (const char* word : {"00001", "B7", "Paper", "B8", "Ink"})
         EXPECT_TRUE(pages.first().find(QString::fromLatin1(word))) << word;
     Forms::unload<frmRPV>();
+}
+
+// Enter after the last amount appends a line; it and a line left empty
+// between two others are neither stored nor printed, and the window and the
+// found voucher number the kept lines 1, 2.
+TEST_P(PVChWindow, BlankBillLinesAreNeitherStoredNorPrinted)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-2"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    const auto enterLine = [&](int row, const char* description, const char* amount) {
+        select(w, row, 3);
+        type(w, QString::fromLatin1(description));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+        type(w, QString::fromLatin1(amount));
+        QTest::keyClick(w->Text1, Qt::Key_Return);
+    };
+    enterLine(1, "Rent", "100");
+    w->grid->addRow();  // row 2 stays empty
+    enterLine(3, "Fee", "25");
+    select(w, 4, 4);
+    type(w, "0");  // an amount of 0 alone is no line either
+    QTest::keyClick(w->Text1, Qt::Key_Return);
+    ASSERT_EQ(w->FG->rowCount(), 5);
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    const int key = w->lblRef->text().toInt();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {key}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ? AND amount = 0", {key}), 0);
+    EXPECT_EQ(w->FG->rowCount(), 2);
+    EXPECT_EQ(w->grid->cell(2, 3), "Fee");
+    w->close();
+
+    frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->FG->rowCount(), 2);
+    EXPECT_EQ(found->grid->cell(2, 0), "2");
+    EXPECT_EQ(found->grid->cell(2, 3), "Fee");
+    // A blank line added before printing is left off the page too.
+    found->grid->addRow();
+    QTemporaryDir out;
+    const PdfWords::Page printed = printPV(found, out);
+    const std::string words = printed.texts().join(' ').toStdString();
+    EXPECT_TRUE(printed.find("Fee")) << words;
+    EXPECT_TRUE(printed.find("125.000")) << words;
+    for (const char* never : {"3", "0.000"})
+        EXPECT_FALSE(printed.find(QString::fromLatin1(never))) << never << " in " << words;
 }
 
 TEST_P(PVChWindow, AFoundVoucherShowsAndPrintsItsLinesAndTheirSumAtItsAccountsDecimals)

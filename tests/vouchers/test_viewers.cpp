@@ -13,6 +13,7 @@
 #include "ui/PrinterChoice.h"
 #include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
+#include "vouchers/VoucherPage.h"
 #include "ui/WindowPlace.h"
 
 namespace {
@@ -105,43 +106,68 @@ TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
     EXPECT_FALSE(words.contains(QStringLiteral("ALPHA")));
 }
 
-TEST_P(ViewerTest, ViewersOpenOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
+// Every viewer opens whole, frame included, on the available area of a tall
+// and of a small screen, with its page's width readable; Esc or "Close" closes
+// it. The built-in voucher pages open on the area too. The desktop frames a window after it is shown, so the frame is waited
+// for; a viewer is placed with the frame the program's windows had before.
+TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
 {
     addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
-    const QRect whole(0, 0, 1280, 1024), area(0, 0, 1280, 994);  // a panel along the bottom
-    WindowPlace::setScreenForTests(whole, area);
-    const auto check = [&](QWidget* w, ReportViewer* v, bool byEsc) {
+    const struct {
+        QRect whole, area;
+    } screens[] = {
+        {QRect(0, 0, 1280, 1000), QRect(0, 0, 1280, 1000)},  // a page taller than the screen
+        {QRect(0, 0, 800, 600), QRect(0, 0, 800, 570)},      // a panel along the bottom
+    };
+    const auto check = [&](const QRect& area, QWidget* w, ReportViewer* v, bool byEsc) {
         ASSERT_TRUE(w);
+        const std::string name = w->objectName().toStdString();
         QPointer<QWidget> alive(w);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        // Without a window manager no frame comes: the window is its frame.
+        static_cast<void>(QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }));
+        const QRect frame = w->geometry().marginsAdded(w->windowHandle()->frameMargins());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->frameGeometry()); }))
+            << name << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         EXPECT_FALSE(w->isMaximized());
-        EXPECT_TRUE(area.contains(w->frameGeometry())) << w->objectName().toStdString() << " " << w->frameGeometry().x() << "," << w->frameGeometry().y() << " " << w->frameGeometry().width() << "x" << w->frameGeometry().height();
-        // The page's width fits, at nearly its natural size.
+        // The page's width fits, at nearly its natural size where there is room.
         EXPECT_EQ(v->Preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
-        EXPECT_GE(v->Preview->zoomFactor(), 0.8) << w->objectName().toStdString();
+        if (area.width() >= 1000)
+            EXPECT_GE(v->Preview->zoomFactor(), 0.8) << name;
         EXPECT_TRUE(v->cmdClose->isVisible());
         if (byEsc)
             QTest::keyClick(v->Preview, Qt::Key_Escape);
         else
             QTest::mouseClick(v->cmdClose, Qt::LeftButton);
-        EXPECT_TRUE(!alive || !alive->isVisible()) << w->objectName().toStdString();
+        EXPECT_TRUE(!alive || !alive->isVisible()) << name;
     };
-    ASSERT_TRUE(open(reports(QStringLiteral("rptChPv1.rpt")), {6, QStringLiteral("E"), 1234, 0}));
-    frmRPV* voucher = frmRPV::showReport(modReport::gCrReport);
-    check(voucher, voucher->CViewer, true);
-    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
-    frmReport* report = frmReport::showReport(modReport::gCrReport);
-    check(report, report->ARV, false);
+    for (const auto& s : screens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.area.width()).arg(s.area.height()).toStdString());
+        WindowPlace::setScreenForTests(s.whole, s.area);
+        // A desktop whose title bars are higher than the area is tall apart.
+        WindowPlace::setUsualFrame(QMargins(4, 30, 4, 4));
+        ASSERT_TRUE(open(reports(QStringLiteral("rptChPv1.rpt")), {6, QStringLiteral("E"), 1234, 0}));
+        frmRPV* voucher = frmRPV::showReport(modReport::gCrReport);
+        check(s.area, voucher, voucher->CViewer, true);
+        ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
+        frmReport* report = frmReport::showReport(modReport::gCrReport);
+        check(s.area, report, report->ARV, false);
 
-    // A small screen: the window stays on it, the page's width still fits.
-    const QRect small(0, 0, 800, 570);
-    WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), small);
-    ASSERT_TRUE(open(rpt(QStringLiteral("rptPV1.rpx")), {kCheque}));
-    report = frmReport::showReport(modReport::gCrReport);
-    ASSERT_TRUE(report);
-    EXPECT_TRUE(small.contains(report->frameGeometry()));
-    EXPECT_EQ(report->ARV->Preview->zoomMode(), QPrintPreviewWidget::FitToWidth);
-    QTest::keyClick(report, Qt::Key_Escape);
-    EXPECT_FALSE(report && report->isVisible());
+        // The built-in pages are the paper's size: whole where they fit,
+        // else their title bar and left edge in sight.
+        for (VoucherPage* page : std::initializer_list<VoucherPage*>{frmRP::openFilled({}), frmRP2::openFilled({})}) {
+            SCOPED_TRACE(page->objectName().toStdString());
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+            const QSize need = page->frameGeometry().size();
+            if (need.height() <= s.area.height())
+                EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }));
+            else
+                EXPECT_TRUE(QTest::qWaitFor([&] { return page->frameGeometry().top() == s.area.top(); }));
+            EXPECT_GE(page->frameGeometry().left(), s.area.left());
+        }
+        Forms::unload<frmRP>();
+        Forms::unload<frmRP2>();
+    }
     WindowPlace::setScreenForTests({}, {});
 }
 

@@ -35,6 +35,9 @@ TEST_P(VoucherLooks, CaptionsStandWholeAndClearOfTheirBoxes)
     frmPV* pv = open<frmPV>(addCheque(1, two, 10, 0));
     ASSERT_TRUE(pv);
     EXPECT_EQ(faults(pv), "");
+    // Both logo buttons read as the payment voucher's, language applied.
+    EXPECT_EQ(pv->Command4->text(), ">>");
+    EXPECT_EQ(rv->Command4->text(), ">>");
 
     ASSERT_TRUE(Openers::open("frmPVCh", QVariantMap{{"lbldec", "100"}}));
     frmPVCh* ch = Forms::existing<frmPVCh>();

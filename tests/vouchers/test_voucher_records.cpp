@@ -62,19 +62,22 @@ TEST_P(VoucherRecordsTest, ADuplicateNumberOfTheSameKindAndCompanyIsRefused)
     EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
 }
 
+// Blank lines (no text, an amount blank or 0) are kept by neither kind.
 TEST_P(VoucherRecordsTest, PaymentKeepsEveryLineReceiptOnlyThoseWithAnAmount)
 {
     const int acc = addAccount(1, "100");
     const int c = addCheque(1, acc, 100, 100);
-    const QList<Line> grid{{"B1", "01-03-2024", "Paper", "100"}, {}, {"B3", "", "Ink", "abc"}};
+    const QList<Line> grid{{"B1", "01-03-2024", "Paper", "100"}, {},         {"B3", "", "Ink", "abc"},
+                           {"", "", " ", "0.000"},               {"", "", "Free", "0"}};
     ASSERT_EQ(save(Db::main(), Kind::Payment, 1, c, voucher(), grid, "100").result, Result::Saved);
-    EXPECT_EQ(stored(Kind::Payment, c),
-              (QList<Line>{{"B1", "01-03-2024", "Paper", "100.00"}, {"", "", "", "0.00"}, {"B3", "", "Ink", "0.00"}}));
+    EXPECT_EQ(stored(Kind::Payment, c), (QList<Line>{{"B1", "01-03-2024", "Paper", "100.00"},
+                                                     {"B3", "", "Ink", "0.00"},
+                                                     {"", "", "Free", "0.00"}}));
     // Saving again leaves exactly the grid's lines.
     ASSERT_EQ(save(Db::main(), Kind::Payment, 1, c, voucher(), grid.mid(0, 1), "100").result, Result::Saved);
     EXPECT_EQ(stored(Kind::Payment, c).size(), 1);
 
-    const QList<Line> receipt{{"R1", "", "", "12.5"}, {"R2", "", "no amount", ""}};
+    const QList<Line> receipt{{"R1", "", "", "12.5"}, {"R2", "", "no amount", ""}, {"", "", "", "0"}};
     ASSERT_EQ(save(Db::main(), Kind::Receipt, 1, c, voucher(), receipt, "100").result, Result::Saved);
     EXPECT_EQ(stored(Kind::Receipt, c), (QList<Line>{{"R1", "", "", "12.50"}}));
     // A receipt line or amount that is no number stores nothing and is named.

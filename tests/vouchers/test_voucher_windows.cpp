@@ -159,6 +159,7 @@ TEST_P(VoucherWindows, SaveStoresPrintsAndClosesAndARefusalKeepsTheWindowAsTyped
     type(w, "B1");
     select(w, 1, 4);
     type(w, "300");
+    w->grid->addRow();  // a blank line is neither stored nor printed
     QTest::mouseClick(w->cmd, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Forms::existing<frmPV>());
@@ -170,6 +171,7 @@ TEST_P(VoucherWindows, SaveStoresPrintsAndClosesAndARefusalKeepsTheWindowAsTyped
     frmRP* page = Forms::existing<frmRP>();
     ASSERT_TRUE(page);
     EXPECT_EQ(page->item(QStringLiteral("lblVno"))->text(), "Voucher No. 00001");
+    EXPECT_EQ(page->FG->rowCount(), 1);
 
     // Another cheque's voucher may not take the same number.
     frmPV* second = open<frmPV>(addCheque(1, two, 10));
@@ -188,6 +190,17 @@ TEST_P(VoucherWindows, SaveStoresPrintsAndClosesAndARefusalKeepsTheWindowAsTyped
     EXPECT_FALSE(r->cmd_Click());
     EXPECT_TRUE(DialogSeam::messages().value(0).contains("\"ten\""));
     EXPECT_EQ(count("SELECT count(*) FROM tblRV"), 0);
+    // A receipt keeps no blank line either.
+    r->txtAmount->setText(QStringLiteral("10"));
+    select(r, 1, 4);
+    type(r, "0");
+    r->grid->addRow();
+    select(r, 2, 3);
+    type(r, "Fee");
+    select(r, 2, 4);
+    type(r, "10");
+    ASSERT_TRUE(r->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblRVDet"), 1);
 }
 
 TEST_P(VoucherWindows, DeleteAsksRemovesTheRowAndKeepsTheWindowWithoutAStoredVoucher)

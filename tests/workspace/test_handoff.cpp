@@ -340,13 +340,15 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     DialogSeam::clear();
     enterInPreview(QMessageBox::Yes);
     EXPECT_EQ(jobs().size(), 1);
+    // One warning says both: not recorded, and where the leaf was printed.
     const QStringList shown = DialogSeam::messages();
-    ASSERT_EQ(shown.size(), 3);
+    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
     EXPECT_EQ(shown[0], "Do you want to Record this Details?      ");
     EXPECT_TRUE(shown[1].startsWith("The cheque was printed but not recorded. It stays on the cheque window; "
                                     "Save records it.\n"))
         << shown[1].toStdString();
-    EXPECT_GT(shown[1].size(), 90);  // the database's reason follows
+    EXPECT_TRUE(shown[1].endsWith("\nThe cheque was printed to the file " + jobs().first())) << shown[1].toStdString();
+    EXPECT_GT(shown[1].size(), 140);  // the database's reason stands between
     EXPECT_FALSE(Forms::existing<frmPrevew>());
     EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
     EXPECT_EQ(face->Text1->text(), figures);
