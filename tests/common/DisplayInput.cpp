@@ -1,0 +1,130 @@
+#include "DisplayInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace DisplayInput {
+namespace {
+
+// Runs xdotool on the test's display and waits for it to end: the events
+// are then with the X server, and waitFor lets Qt take them.
+void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        ADD_FAILURE() << "xdotool " << args.join(' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString() << p.errorString().toStdString();
+}
+
+QPoint centreOr(const QWidget* w, QPoint at)
+{
+    return at.isNull() ? w->rect().center() : at;
+}
+
+QWindow* windowOf(QWidget* w)
+{
+    return w->window()->windowHandle();
+}
+
+QStringList moveTo(QWidget* w, QPoint at)
+{
+    const QPoint global = w->mapToGlobal(centreOr(w, at));
+    return {QStringLiteral("mousemove"), QString::number(global.x()),
+            QString::number(global.y())};
+}
+
+QPoint inWindow(QWidget* w, QPoint at)
+{
+    return w->mapTo(w->window(), centreOr(w, at));
+}
+
+}  // namespace
+
+bool real()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool missing()
+{
+    return qEnvironmentVariableIsSet("QUILLET_TEST_ON_DISPLAY") && !real();
+}
+
+void click(QWidget* w, QPoint at)
+{
+    if (real())
+        xdotool(moveTo(w, at) << QStringLiteral("click") << QStringLiteral("1"));
+    else
+        QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+}
+
+void press(QWidget* w, QPoint at)
+{
+    if (real())
+        xdotool(moveTo(w, at) << QStringLiteral("mousedown") << QStringLiteral("1"));
+    else
+        QTest::mousePress(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+}
+
+void release(QWidget* w, QPoint at)
+{
+    if (real())
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    else
+        QTest::mouseRelease(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+}
+
+void type(QWidget* window, const QString& text)
+{
+    if (real()) {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
+        return;
+    }
+    for (QChar c : text)
+        QTest::keyClick(windowOf(window), c.toLatin1());
+}
+
+void key(QWidget* window, const QString& keys)
+{
+    const QKeyCombination combo = QKeySequence(keys)[0];
+    if (real()) {
+        // X names: modifiers in lower case, letters as typed unshifted.
+        QStringList parts = QKeySequence(combo).toString(QKeySequence::PortableText).split(QLatin1Char('+'));
+        QString last = parts.takeLast();
+        static const QHash<QString, QString> xNames{{QStringLiteral("Backspace"), QStringLiteral("BackSpace")},
+                                                    {QStringLiteral("Esc"), QStringLiteral("Escape")}};
+        last = last.size() == 1 ? last.toLower() : xNames.value(last, last);
+        for (QString& m : parts)
+            m = m.toLower();
+        xdotool({QStringLiteral("key"), (parts << last).join(QLatin1Char('+'))});
+        return;
+    }
+    Qt::Key k = combo.key();
+    // A user's Shift+Tab arrives as Backtab.
+    if (k == Qt::Key_Tab && (combo.keyboardModifiers() & Qt::ShiftModifier))
+        k = Qt::Key_Backtab;
+    QTest::keyClick(windowOf(window), k, combo.keyboardModifiers());
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace DisplayInput
