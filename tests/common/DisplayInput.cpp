@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QHash>
 #include <QDeadlineTimer>
@@ -114,6 +116,12 @@ void key(QWidget* window, const QString& keys)
     if (k == Qt::Key_Tab && (combo.keyboardModifiers() & Qt::ShiftModifier))
         k = Qt::Key_Backtab;
     QTest::keyClick(windowOf(window), k, combo.keyboardModifiers());
+}
+
+bool listShown(const QComboBox* box)
+{
+    const QWindow* frame = box->view()->window()->windowHandle();
+    return box->view()->isVisible() && frame && frame->isExposed();
 }
 
 bool waitFor(const std::function<bool()>& cond, int ms)

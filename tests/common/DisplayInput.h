@@ -8,6 +8,7 @@
 #include <QString>
 #include <functional>
 
+class QComboBox;
 class QWidget;
 
 namespace DisplayInput {
@@ -30,6 +31,10 @@ void type(QWidget* window, const QString& text);
 // One key with modifiers to the window's focus, Qt's way of naming it
 // ("Ctrl+A", "Shift+Tab", "Tab").
 void key(QWidget* window, const QString& keys);
+
+// The box's list is open and on the screen (its window exposed): from then
+// on it holds the pointer.
+bool listShown(const QComboBox* box);
 
 // Runs the events until cond holds; false when it never does in ms.
 bool waitFor(const std::function<bool()>& cond, int ms = 10000);

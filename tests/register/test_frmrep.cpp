@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DisplayInput.h"
 #include "RegisterFixture.h"
 #include "register/frmRecieve.h"
 #include "register/frmAdj.h"
@@ -359,6 +360,30 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     w = openWindow();
     EXPECT_EQ(w->width(), 800);
     WindowPlace::setScreenForTests(QRect(), QRect());
+}
+
+// Typing "All" in Bank opens its list; the click on Refresh that closes the
+// list also refreshes, so the grid shows every bank and not the old result.
+TEST_P(RegisterWindow, RealDisplayRefreshAfterTheBankListOpenedRefreshes)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    frmRep* w = openWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Combo4->setCurrentText(QStringLiteral("AB-1"));
+    w->cmd2->click();
+    ASSERT_EQ(keys(w), QList<int>{c2});
+
+    w->Combo4->setFocus(Qt::OtherFocusReason);
+    w->Combo4->lineEdit()->selectAll();
+    DisplayInput::type(w, QStringLiteral("All"));
+    ASSERT_TRUE(DisplayInput::waitFor(
+        [&] { return w->Combo4->currentText() == "All" && DisplayInput::listShown(w->Combo4); }))
+        << w->Combo4->currentText().toStdString();
+    DisplayInput::click(w->cmd2);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return keys(w) == QList<int>{c1, c2}; }))
+        << "the grid kept " << keys(w).size() << " rows";
+    EXPECT_FALSE(w->Combo4->view()->isVisible());
 }
 
 QUILLET_ENGINES(RegisterWindow);

@@ -149,13 +149,9 @@ protected:
         box->setEditText("");
         box->setFocus(Qt::OtherFocusReason);
         DisplayInput::type(&window, typed);
-        ASSERT_TRUE(DisplayInput::waitFor([&] { return box->currentText() == shown && listOnScreen(); }))
+        ASSERT_TRUE(
+            DisplayInput::waitFor([&] { return box->currentText() == shown && DisplayInput::listShown(box); }))
             << typed << " shows " << box->currentText().toStdString();
-    }
-    bool listOnScreen() const
-    {
-        const QWindow* frame = box->view()->window()->windowHandle();
-        return box->view()->isVisible() && frame && frame->isExposed();
     }
     QWidget window;
     QComboBox* box = nullptr;
@@ -186,7 +182,7 @@ TEST_F(TypeAheadRealDisplay, TheClickThatClosesTheListReachesTheButtonOnce)
     // A list opened by its arrow closes the same way.
     box->setFocus(Qt::OtherFocusReason);
     DisplayInput::click(box, QPoint(box->width() - 8, box->height() / 2));
-    ASSERT_TRUE(DisplayInput::waitFor([&] { return listOnScreen(); }));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return DisplayInput::listShown(box); }));
     DisplayInput::click(button);
     ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 3; }));
     EXPECT_FALSE(box->view()->isVisible());
