@@ -50,6 +50,13 @@ QPoint inWindow(QWidget* w, QPoint at)
     return w->mapTo(w->window(), centreOr(w, at));
 }
 
+// A user's click starts with no button held; QTest remembers the buttons an
+// earlier test pressed and never released.
+void noButtonHeld()
+{
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+}
+
 }  // namespace
 
 bool real()
@@ -66,16 +73,20 @@ void click(QWidget* w, QPoint at)
 {
     if (real())
         xdotool(moveTo(w, at) << QStringLiteral("click") << QStringLiteral("1"));
-    else
+    else {
+        noButtonHeld();
         QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+    }
 }
 
 void press(QWidget* w, QPoint at)
 {
     if (real())
         xdotool(moveTo(w, at) << QStringLiteral("mousedown") << QStringLiteral("1"));
-    else
+    else {
+        noButtonHeld();
         QTest::mousePress(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+    }
 }
 
 void release(QWidget* w, QPoint at)
