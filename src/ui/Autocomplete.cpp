@@ -60,6 +60,14 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && ke->matches(QKeySequence::SelectAll)) {
+            // Ctrl+A selects the whole text, as in any text box, the list
+            // open or not: the next key replaces it.
+            m_box->setProperty(kShown, QVariant());
+            if (QLineEdit* edit = m_box->lineEdit())
+                edit->selectAll();
+            return true;
+        }
         if (watched != m_box && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
             // Leaving the box with the list open: the list closes and the
             // key moves the focus on as it would with the list closed.
