@@ -122,6 +122,12 @@ private:
         // A click on the box itself only closes the list, as Qt does.
         if (!target || target == m_box || m_box->isAncestorOf(target) || target->window() == popup)
             return true;
+        // The window manager never saw the click: a click into another
+        // window of the program brings that window forward itself.
+        if (!target->isActiveWindow()) {
+            target->activateWindow();
+            target->window()->raise();
+        }
         // Qt gives the focus on a click only for the platform's own presses.
         for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
             if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {

@@ -188,6 +188,26 @@ TEST_F(TypeAheadRealDisplay, TheClickThatClosesTheListReachesTheButtonOnce)
     EXPECT_FALSE(box->view()->isVisible());
 }
 
+// A click into another window of the program: the list closes, the click
+// reaches its button and that window comes forward.
+TEST_F(TypeAheadRealDisplay, TheClickReachesAButtonOfAnotherWindow)
+{
+    QWidget other;
+    other.setGeometry(520, 100, 200, 120);
+    auto* elsewhere = new QPushButton("Elsewhere", &other);
+    elsewhere->setGeometry(20, 40, 140, 30);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy clicked(elsewhere, &QPushButton::clicked);
+    typeAhead("Ba", "Bank Alpha");
+    DisplayInput::click(elsewhere);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 1; })) << "the click was swallowed";
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return other.isActiveWindow(); }));
+}
+
 TEST_F(TypeAheadRealDisplay, ClicksOnATextBoxTheListOrTheBoxDoWhatTheySay)
 {
     QSignalSpy clicked(button, &QPushButton::clicked);
