@@ -372,6 +372,7 @@ TEST_P(RegisterWindow, RealDisplayRefreshAfterTheBankListOpenedRefreshes)
     ASSERT_TRUE(QTest::qWaitForWindowActive(w));
     w->Combo4->setCurrentText(QStringLiteral("AB-1"));
     w->cmd2->click();
+    waitForSums(*w->model);
     ASSERT_EQ(keys(w), QList<int>{c2});
 
     w->Combo4->setFocus(Qt::OtherFocusReason);

@@ -83,7 +83,7 @@ TEST_P(Save, RealDisplaySaveAfterThePayeeListOpenedSaves)
     DisplayInput::type(&f, "Ci");
     ASSERT_TRUE(DisplayInput::waitFor(
         [&] { return f.Combo1->currentText() == "City Traders" && DisplayInput::listShown(f.Combo1); }))
-        << f.Combo1->currentText().toStdString();
+        << f.Combo1->currentText().toStdString() << " of " << f.Combo1->count() << " payees";
     DisplayInput::click(f.Command5);
     ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); })) << "nothing saved";
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
