@@ -5,6 +5,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QHash>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -38,11 +39,21 @@ QWindow* windowOf(QWidget* w)
     return w->window()->windowHandle();
 }
 
-QStringList moveTo(QWidget* w, QPoint at)
+QPoint inWindow(QWidget* w, QPoint at);
+
+// Puts the pointer on the point of w's window as the X server has the window
+// now, and waits until Qt places the window there too: a window manager may
+// still be moving it, and Qt routes the click by where it knows the window.
+void pointAt(QWidget* w, QPoint at)
 {
-    const QPoint global = w->mapToGlobal(centreOr(w, at));
-    return {QStringLiteral("mousemove"), QString::number(global.x()),
-            QString::number(global.y())};
+    const QPoint local = inWindow(w, at);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w->window()->winId()),
+                 QString::number(local.x()), QString::number(local.y())});
+        if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 3000))
+            return;
+    }
+    ADD_FAILURE() << "the pointer does not reach " << w->objectName().toStdString() << " where Qt has it";
 }
 
 QPoint inWindow(QWidget* w, QPoint at)
@@ -71,9 +82,10 @@ bool missing()
 
 void click(QWidget* w, QPoint at)
 {
-    if (real())
-        xdotool(moveTo(w, at) << QStringLiteral("click") << QStringLiteral("1"));
-    else {
+    if (real()) {
+        pointAt(w, at);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    } else {
         noButtonHeld();
         QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
     }
@@ -81,9 +93,10 @@ void click(QWidget* w, QPoint at)
 
 void press(QWidget* w, QPoint at)
 {
-    if (real())
-        xdotool(moveTo(w, at) << QStringLiteral("mousedown") << QStringLiteral("1"));
-    else {
+    if (real()) {
+        pointAt(w, at);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    } else {
         noButtonHeld();
         QTest::mousePress(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
     }
