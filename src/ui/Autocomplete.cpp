@@ -291,7 +291,8 @@ void attach(QComboBox* box)
     box->view()->installEventFilter(filter);
     // The list's frame, a popup window of its own, takes the clicks outside
     // the list however the list was opened (typing or the arrow).
-    box->view()->window()->installEventFilter(filter);
+    if (QWidget* frame = box->view()->window(); frame != box->window())
+        frame->installEventFilter(filter);
 }
 
 }  // namespace Autocomplete
