@@ -1,5 +1,6 @@
 #include "kit/WindowSetup.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
@@ -57,17 +58,38 @@ protected:
     }
 };
 
-// A click in a date box selects the section under it (day, month or year),
-// so typed digits replace that section. Qt leaves the caret where the click
-// fell, and digits typed inside a section then make no date and are dropped.
-// A drag keeps the selection it made.
-class ClickSelectsDateSection : public QObject {
+// Moves the focus on from w along its window's Tab order, as Tab does in
+// any box. Reached through w's holder: a date box's own step walks its
+// sections instead.
+class FocusChain : public QWidget {
+public:
+    static void leave(QWidget* w, bool next)
+    {
+        QWidget* holder = w->isWindow() ? w : w->parentWidget();
+        bool (QWidget::*step)(bool) = &FocusChain::focusNextPrevChild;
+        (holder->*step)(next);
+    }
+};
+
+// One rule for every date box, in every window.
+// - A click selects the section under it (day, month or year), so typed
+//   digits replace that section. Qt leaves the caret where the click fell,
+//   and digits typed inside a section then make no date and are dropped. A
+//   drag keeps the selection it made.
+// - Tab and Shift+Tab leave the box, as they leave any other box: Qt walks
+//   the day, month and year with them, so digits meant for the next box
+//   went into the year. The arrows and the separators still move between
+//   the sections. A date box editing a table's cell is left to the table,
+//   whose Tab ends the edit and moves to the next cell.
+class DateBoxRules : public QObject {
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        if (e->type() == QEvent::KeyPress)
+            return tabLeaves(watched, static_cast<QKeyEvent*>(e));
         if (e->type() != QEvent::MouseButtonRelease ||
             static_cast<QMouseEvent*>(e)->button() != Qt::LeftButton)
             return false;
@@ -77,6 +99,23 @@ protected:
             box->setSelectedSection(box->currentSection());
         return false;
     }
+
+private:
+    static bool tabLeaves(QObject* watched, const QKeyEvent* k)
+    {
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab)
+            return false;
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        auto* box = qobject_cast<QDateTimeEdit*>(watched);
+        if (!box)
+            return false;
+        for (QWidget* w = box->parentWidget(); w && !w->isWindow(); w = w->parentWidget())
+            if (qobject_cast<QAbstractItemView*>(w))
+                return false;
+        FocusChain::leave(box, k->key() == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
 };
 
 // Installed once, as the application object is made, so every window, test
@@ -85,7 +124,7 @@ void installWindowRules()
 {
     QCoreApplication* app = QCoreApplication::instance();
     app->installEventFilter(new EnterPressesButton(app));
-    app->installEventFilter(new ClickSelectsDateSection(app));
+    app->installEventFilter(new DateBoxRules(app));
     // The program ends only through Module1::endProgram. Qt would also end it
     // when a message box closes while the only other window shown is one Qt
     // does not count (the login window is a tool window).

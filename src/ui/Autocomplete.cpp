@@ -7,7 +7,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QSignalBlocker>
+#include <QWindow>
 
 namespace Autocomplete {
 namespace {
@@ -45,6 +47,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched->isWindowType())
+            return event->type() == QEvent::MouseButtonRelease &&
+                   releaseOutside(static_cast<QWindow*>(watched), static_cast<QMouseEvent*>(event));
+        if (event->type() == QEvent::Show && watched != m_box)
+            m_pressed = nullptr;  // an open list takes its own clicks
         if (event->type() == QEvent::MouseButtonPress && watched != m_box)
             return clickOutside(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(event));
         if (event->type() == QEvent::FocusOut && watched == m_box &&
@@ -53,6 +60,14 @@ protected:
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride)
             return false;
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && ke->matches(QKeySequence::SelectAll)) {
+            // Ctrl+A selects the whole text, as in any text box, the list
+            // open or not: the next key replaces it.
+            m_box->setProperty(kShown, QVariant());
+            if (QLineEdit* edit = m_box->lineEdit())
+                edit->selectAll();
+            return true;
+        }
         if (watched != m_box && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab)) {
             // Leaving the box with the list open: the list closes and the
             // key moves the focus on as it would with the list closed.
@@ -107,9 +122,12 @@ private:
         // A click on the box itself only closes the list, as Qt does.
         if (!target || target == m_box || m_box->isAncestorOf(target) || target->window() == popup)
             return true;
-        QMouseEvent press(QEvent::MouseButtonPress, target->mapFromGlobal(global),
-                          target->window()->mapFromGlobal(global), global, me->button(), me->buttons(),
-                          me->modifiers());
+        // The window manager never saw the click: a click into another
+        // window of the program brings that window forward itself.
+        if (!target->isActiveWindow()) {
+            target->activateWindow();
+            target->window()->raise();
+        }
         // Qt gives the focus on a click only for the platform's own presses.
         for (QWidget* w = target; w && !w->isWindow(); w = w->parentWidget()) {
             if (w->isEnabled() && (w->focusPolicy() & Qt::ClickFocus)) {
@@ -117,11 +135,48 @@ private:
                 break;
             }
         }
-        QCoreApplication::sendEvent(target, &press);
+        m_pressed = target;
+        m_button = me->button();
+        // Under a window system the list holds the mouse until it is gone,
+        // so the release of a quick click still comes to the list's window.
+        if (QWindow* frame = popup->windowHandle())
+            frame->installEventFilter(this);
+        handOn(target, QEvent::MouseButtonPress, me);
+        return true;
+    }
+
+    // Gives the press or release to the window of target, which routes it
+    // as a click of its own: the press makes target the control that gets
+    // the release, however late it comes and through whichever window.
+    static void handOn(QWidget* target, QEvent::Type type, const QMouseEvent* me)
+    {
+        const QPointF global = me->globalPosition();
+        QWidget* top = target->window();
+        QWindow* handle = top->windowHandle();
+        const QPointF at = handle ? top->mapFromGlobal(global) : target->mapFromGlobal(global);
+        QMouseEvent e(type, at, at, global, me->button(), me->buttons(), me->modifiers());
+        if (handle)
+            QCoreApplication::sendEvent(handle, &e);
+        else
+            QCoreApplication::sendEvent(target, &e);
+    }
+
+    // The release of a quick click goes where its press went, or a button
+    // would stay down and never be clicked. A later release comes through
+    // the control's own window and reaches it without help.
+    bool releaseOutside(QWindow* frame, QMouseEvent* me)
+    {
+        if (!m_pressed || me->button() != m_button || frame->isVisible())
+            return false;
+        QWidget* target = m_pressed;
+        m_pressed = nullptr;
+        handOn(target, QEvent::MouseButtonRelease, me);
         return true;
     }
 
     QComboBox* m_box;
+    QPointer<QWidget> m_pressed;
+    Qt::MouseButton m_button = Qt::NoButton;
 };
 
 }  // namespace
@@ -234,6 +289,10 @@ void attach(QComboBox* box)
     auto* filter = new TypeAhead(box);
     box->installEventFilter(filter);
     box->view()->installEventFilter(filter);
+    // The list's frame, a popup window of its own, takes the clicks outside
+    // the list however the list was opened (typing or the arrow).
+    if (QWidget* frame = box->view()->window(); frame != box->window())
+        frame->installEventFilter(filter);
 }
 
 }  // namespace Autocomplete

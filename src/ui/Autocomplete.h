@@ -28,8 +28,8 @@ void showDrop(QComboBox* box);
 // edit part (returnPressed) with the list closed. Leaving the box with the
 // list open works as with it closed: Tab and Shift+Tab close the list and
 // move the focus on, and a click on another control closes the list and
-// reaches that control. Also turns off the box's own completion and its
-// adding of typed text to the list.
+// reaches that control. Ctrl+A selects the whole text. Also turns off the
+// box's own completion and its adding of typed text to the list.
 void attach(QComboBox* box);
 
 }  // namespace Autocomplete

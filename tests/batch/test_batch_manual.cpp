@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPointer>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -157,6 +159,23 @@ TEST_P(ManualWindow, CellsFormatTheirNumbersAndRowsTakeTheirSerialTodayAndTheBan
     gDecimals = "1000";
     typeInCell(w, 2, Batch::Amount, "12.345");
     EXPECT_EQ(w.rows().at(1)[Batch::Amount], "12.345");
+}
+
+// A date cell's calendar box is the table's: Tab keeps the typed date and
+// goes on to the next cell, as from any other cell.
+TEST_P(ManualWindow, TabInADateCellKeepsTheDateAndMovesToTheNextCell)
+{
+    frmManual& w = manual();
+    clickCell(w, 1, Batch::Entered);
+    QTest::keyClick(w.fg, Qt::Key_F2);
+    QPointer<QDateEdit> editor = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->setDate(QDate(2024, 5, 6));
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QCoreApplication::processEvents();  // the view commits on a queued call
+    EXPECT_EQ(w.rows().at(0)[Batch::Entered], "06-05-2024");
+    EXPECT_EQ(w.fg->currentIndex().column(), int(Batch::Payee));
+    EXPECT_NE(QApplication::focusWidget(), editor.data());
 }
 
 TEST_P(ManualWindow, DeleteRemovesTheRowAndRenumbersFromTheStartingNumber)

@@ -192,9 +192,13 @@ bool openMain(Engine e, QString* why)
             return false;
         }
         gSqlHost = pgHost();
-        // One database per test program, so programs run side by side.
+        // One database per test program, so programs run side by side; the
+        // program's run on the display server has its own beside its
+        // offscreen run.
         gSqlDb = QStringLiteral("quillet_") +
                  QCoreApplication::applicationName().toLower().remove(QLatin1Char('-'));
+        if (qEnvironmentVariableIsSet("QUILLET_TEST_ON_DISPLAY"))
+            gSqlDb += QStringLiteral("_display");
         gSqlUser = QStringLiteral("postgres");
         gSqlPass.clear();
         const QStringList hp = gSqlHost.split(QLatin1Char(':'));

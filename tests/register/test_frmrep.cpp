@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "DisplayInput.h"
 #include "RegisterFixture.h"
 #include "register/frmRecieve.h"
 #include "register/frmAdj.h"
@@ -363,6 +364,31 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().left() == 0 && w->frameGeometry().width() == 800; }))
         << w->frameGeometry().left() << " " << w->frameGeometry().width();
     WindowPlace::setScreenForTests(QRect(), QRect());
+}
+
+// Typing "All" in Bank opens its list; the click on Refresh that closes the
+// list also refreshes, so the grid shows every bank and not the old result.
+TEST_P(RegisterWindow, RealDisplayRefreshAfterTheBankListOpenedRefreshes)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    frmRep* w = openWindow();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    w->Combo4->setCurrentText(QStringLiteral("AB-1"));
+    w->cmd2->click();
+    waitForSums(*w->model);
+    ASSERT_EQ(keys(w), QList<int>{c2});
+
+    w->Combo4->setFocus(Qt::OtherFocusReason);
+    w->Combo4->lineEdit()->selectAll();
+    DisplayInput::type(w, QStringLiteral("All"));
+    ASSERT_TRUE(DisplayInput::waitFor(
+        [&] { return w->Combo4->currentText() == "All" && DisplayInput::listShown(w->Combo4); }))
+        << w->Combo4->currentText().toStdString();
+    DisplayInput::click(w->cmd2);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return keys(w) == QList<int>{c1, c2}; }))
+        << "the grid kept " << keys(w).size() << " rows";
+    EXPECT_FALSE(w->Combo4->view()->isVisible());
 }
 
 QUILLET_ENGINES(RegisterWindow);

@@ -6,11 +6,13 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
+#include "DisplayInput.h"
 #include "ui/Autocomplete.h"
 #include "ui/comboHeight.h"
 #include "ui/moduleClip.h"
@@ -112,6 +114,126 @@ TEST_F(TypeAhead, KeysReachingTheOpenListStillType)
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(edit->text(), "AB");  // the list's highlighted item did not replace it
     EXPECT_FALSE(box.view()->isVisible());
+}
+
+// A window with a type-ahead box, a button and a text box, driven as a user
+// drives it: on the test run's display server when there is one (its open
+// list grabs the pointer), else offscreen.
+class TypeAheadRealDisplay : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QUILLET_DISPLAY_OR_SKIP();
+        window.setGeometry(100, 100, 360, 260);
+        box = new QComboBox(&window);
+        box->setEditable(true);
+        box->addItems({"All", "Bank Alpha", "City Traders", "Delta Rent"});
+        box->setGeometry(20, 20, 200, 26);
+        Autocomplete::attach(box);
+        button = new QPushButton("Refresh", &window);
+        button->setGeometry(20, 180, 120, 30);
+        edit = new QLineEdit(&window);
+        edit->setGeometry(200, 180, 140, 26);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+    void TearDown() override
+    {
+        if (box)
+            box->hidePopup();
+    }
+    // Types into the emptied box until its list is open on the screen.
+    void typeAhead(const char* typed, const char* shown)
+    {
+        box->setEditText("");
+        box->setFocus(Qt::OtherFocusReason);
+        DisplayInput::type(&window, typed);
+        ASSERT_TRUE(
+            DisplayInput::waitFor([&] { return box->currentText() == shown && DisplayInput::listShown(box); }))
+            << typed << " shows " << box->currentText().toStdString();
+    }
+    QWidget window;
+    QComboBox* box = nullptr;
+    QPushButton* button = nullptr;
+    QLineEdit* edit = nullptr;
+};
+
+TEST_F(TypeAheadRealDisplay, TheClickThatClosesTheListReachesTheButtonOnce)
+{
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    typeAhead("Ci", "City Traders");
+    DisplayInput::click(button);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 1; })) << "the click was swallowed";
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_TRUE(button->hasFocus());
+    EXPECT_EQ(box->currentText(), "City Traders");
+    EXPECT_FALSE(button->isDown());
+
+    // A slow click: the button comes up after the list has gone.
+    typeAhead("Ba", "Bank Alpha");
+    DisplayInput::press(button);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return !box->view()->isVisible() && button->isDown(); }));
+    EXPECT_EQ(clicked.count(), 1);  // a press alone clicks nothing
+    DisplayInput::release(button);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 2; })) << "the late release was lost";
+    EXPECT_FALSE(button->isDown());
+
+    // A list opened by its arrow closes the same way.
+    box->setFocus(Qt::OtherFocusReason);
+    DisplayInput::click(box, QPoint(box->width() - 8, box->height() / 2));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return DisplayInput::listShown(box); }));
+    DisplayInput::click(button);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 3; }));
+    EXPECT_FALSE(box->view()->isVisible());
+}
+
+// A click into another window of the program: the list closes, the click
+// reaches its button and that window comes forward.
+TEST_F(TypeAheadRealDisplay, TheClickReachesAButtonOfAnotherWindow)
+{
+    QWidget other;
+    other.setGeometry(520, 100, 200, 120);
+    auto* elsewhere = new QPushButton("Elsewhere", &other);
+    elsewhere->setGeometry(20, 40, 140, 30);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy clicked(elsewhere, &QPushButton::clicked);
+    typeAhead("Ba", "Bank Alpha");
+    DisplayInput::click(elsewhere);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return clicked.count() == 1; })) << "the click was swallowed";
+    EXPECT_FALSE(box->view()->isVisible());
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return other.isActiveWindow(); }));
+}
+
+TEST_F(TypeAheadRealDisplay, ClicksOnATextBoxTheListOrTheBoxDoWhatTheySay)
+{
+    QSignalSpy clicked(button, &QPushButton::clicked);
+    // On a text box: the caret goes there and typing follows it.
+    typeAhead("de", "Delta Rent");
+    DisplayInput::click(edit);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return edit->hasFocus(); }));
+    EXPECT_FALSE(box->view()->isVisible());
+    DisplayInput::type(&window, "42");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return edit->text() == "42"; })) << edit->text().toStdString();
+    EXPECT_EQ(box->currentText(), "Delta Rent");
+
+    // On an item of the list: the item is chosen, as without type-ahead.
+    typeAhead("a", "All");
+    QAbstractItemView* list = box->view();
+    const QRect item = list->visualRect(box->model()->index(1, 0));
+    DisplayInput::click(list->viewport(), item.center());
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(box->currentText(), "Bank Alpha");
+
+    // On the box itself: the list closes and the text stays.
+    typeAhead("c", "City Traders");
+    DisplayInput::click(box, QPoint(20, box->height() / 2));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return !list->isVisible(); }));
+    EXPECT_EQ(box->currentText(), "City Traders");
+    EXPECT_EQ(clicked.count(), 0);
 }
 
 TEST(ComboHelpers, NoEditPartPassesTheKeyOn)

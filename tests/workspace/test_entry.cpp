@@ -169,6 +169,34 @@ TEST_P(Entry, LeavingThePayeeWithItsListOpenGoesWhereTheUserWentAndKeepsThePayee
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "known payees: no question";
 }
 
+// Tab from the payee into the date and Tab again reach the amount: the
+// figures typed there are the amount, and the date is left as it was.
+TEST_P(Entry, TabFromTheDateReachesTheAmountAndShiftTabComesBack)
+{
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    f.adcmb();
+    QWindow* window = f.windowHandle();
+    f.Combo1->setEditText("Payee");
+    f.Combo1->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(f.dt->hasFocus());
+    QTest::keyClick(window, Qt::Key_Tab);
+    ASSERT_TRUE(f.Text1->hasFocus()) << QApplication::focusWidget()->objectName().toStdString();
+    for (const char c : QByteArray("99999.999"))
+        QTest::keyClick(window, c);
+    EXPECT_EQ(f.Text1->text(), "99999.999");
+    EXPECT_EQ(f.dt->date(), kToday);
+
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.dt->hasFocus());
+    QTest::keyClick(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(f.Combo1->hasFocus());
+    EXPECT_EQ(f.dt->date(), kToday);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+}
+
 TEST_P(Entry, DatesFarAheadOrPastAreReportedWhenTheDateIsLeft)
 {
     account("ACC-1");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DisplayInput.h"
 #include "EntryFixture.h"
 
 using namespace EntryFixture;
@@ -64,6 +65,32 @@ TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
     QTest::mouseClick(f.Command5, Qt::LeftButton);
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Please enter a party name "});
     EXPECT_EQ(cheques().size(), 2);
+}
+
+// Typing "Ci" in Pay Against opens the payee list; the click on Save that
+// closes the list also saves, with the completed payee.
+TEST_P(Save, RealDisplaySaveAfterThePayeeListOpenedSaves)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    account("ACC-1");
+    for (const char* name : {"Beta Stores", "City Traders"})
+        Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", name}, {"active", "1"}});
+    frmMain& f = open();
+    f.adcmb();
+    f.Text1->setText("250");
+    f.Combo1->setEditText("");
+    f.Combo1->setFocus(Qt::OtherFocusReason);
+    DisplayInput::type(&f, "Ci");
+    ASSERT_TRUE(DisplayInput::waitFor(
+        [&] { return f.Combo1->currentText() == "City Traders" && DisplayInput::listShown(f.Combo1); }))
+        << f.Combo1->currentText().toStdString() << " of " << f.Combo1->count() << " payees";
+    DisplayInput::click(f.Command5);
+    ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); })) << "nothing saved";
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.at(0).party, "City Traders");
+    EXPECT_EQ(rows.at(0).amt, 250);
 }
 
 // The real box, as a window manager frames it: its title bar holds the

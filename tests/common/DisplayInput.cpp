@@ -1,0 +1,162 @@
+#include "DisplayInput.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QHash>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QKeySequence>
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace DisplayInput {
+namespace {
+
+// Runs xdotool on the test's display and waits for it to end: the events
+// are then with the X server, and waitFor lets Qt take them.
+void xdotool(const QStringList& args)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), args);
+    if (!p.waitForFinished(10000) || p.exitCode() != 0)
+        ADD_FAILURE() << "xdotool " << args.join(' ').toStdString() << ": "
+                      << p.readAllStandardError().toStdString() << p.errorString().toStdString();
+}
+
+QPoint centreOr(const QWidget* w, QPoint at)
+{
+    return at.isNull() ? w->rect().center() : at;
+}
+
+QWindow* windowOf(QWidget* w)
+{
+    return w->window()->windowHandle();
+}
+
+QPoint inWindow(QWidget* w, QPoint at);
+
+// Puts the pointer on the point of w's window as the X server has the window
+// now, and waits until Qt places the window there too: a window manager may
+// still be moving it, and Qt routes the click by where it knows the window.
+void pointAt(QWidget* w, QPoint at)
+{
+    const QPoint local = inWindow(w, at);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w->window()->winId()),
+                 QString::number(local.x()), QString::number(local.y())});
+        if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 3000))
+            return;
+    }
+    ADD_FAILURE() << "the pointer does not reach " << w->objectName().toStdString() << " where Qt has it";
+}
+
+QPoint inWindow(QWidget* w, QPoint at)
+{
+    return w->mapTo(w->window(), centreOr(w, at));
+}
+
+// A user's click starts with no button held; QTest remembers the buttons an
+// earlier test pressed and never released.
+void noButtonHeld()
+{
+    QTestPrivate::qtestMouseButtons = Qt::NoButton;
+}
+
+}  // namespace
+
+bool real()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool missing()
+{
+    return qEnvironmentVariableIsSet("QUILLET_TEST_ON_DISPLAY") && !real();
+}
+
+void click(QWidget* w, QPoint at)
+{
+    if (real()) {
+        pointAt(w, at);
+        xdotool({QStringLiteral("click"), QStringLiteral("1")});
+    } else {
+        noButtonHeld();
+        QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+    }
+}
+
+void press(QWidget* w, QPoint at)
+{
+    if (real()) {
+        pointAt(w, at);
+        xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    } else {
+        noButtonHeld();
+        QTest::mousePress(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+    }
+}
+
+void release(QWidget* w, QPoint at)
+{
+    if (real())
+        xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    else
+        QTest::mouseRelease(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+}
+
+void type(QWidget* window, const QString& text)
+{
+    if (real()) {
+        xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("--"), text});
+        return;
+    }
+    for (QChar c : text)
+        QTest::keyClick(windowOf(window), c.toLatin1());
+}
+
+void key(QWidget* window, const QString& keys)
+{
+    const QKeyCombination combo = QKeySequence(keys)[0];
+    if (real()) {
+        // X names: modifiers in lower case, letters as typed unshifted.
+        QStringList parts = QKeySequence(combo).toString(QKeySequence::PortableText).split(QLatin1Char('+'));
+        QString last = parts.takeLast();
+        static const QHash<QString, QString> xNames{{QStringLiteral("Backspace"), QStringLiteral("BackSpace")},
+                                                    {QStringLiteral("Esc"), QStringLiteral("Escape")}};
+        last = last.size() == 1 ? last.toLower() : xNames.value(last, last);
+        for (QString& m : parts)
+            m = m.toLower();
+        xdotool({QStringLiteral("key"), (parts << last).join(QLatin1Char('+'))});
+        return;
+    }
+    Qt::Key k = combo.key();
+    // A user's Shift+Tab arrives as Backtab.
+    if (k == Qt::Key_Tab && (combo.keyboardModifiers() & Qt::ShiftModifier))
+        k = Qt::Key_Backtab;
+    QTest::keyClick(windowOf(window), k, combo.keyboardModifiers());
+}
+
+bool listShown(const QComboBox* box)
+{
+    const QWindow* frame = box->view()->window()->windowHandle();
+    return box->view()->isVisible() && frame && frame->isExposed();
+}
+
+bool waitFor(const std::function<bool()>& cond, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace DisplayInput
