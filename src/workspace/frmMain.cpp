@@ -423,6 +423,9 @@ void frmMain::getBankDet(int bankInt)
     using namespace LayoutCol;
     const ChequeLayout lay = ChequeLayout::read(Db::main(), bankInt);
     if (lay.hasLayout()) {
+        // The next number last read was another layout's account's: an
+        // emptied box is no longer refilled with it.
+        GCno = 0;
         MBankauto = lay.accKey();
         QString why;
         const QString accBank = GVariables::getAccBank(MBankauto, &why);

@@ -253,6 +253,35 @@ TEST_P(Save, WithoutANumberTheChequeTakesTheAccountsNextOne)
     EXPECT_EQ(f.txtCno->text(), "000003");
 }
 
+// The next number read for one account is no number of another: after a
+// change of account an emptied box stays empty when left, and Save takes
+// the new account's next number.
+TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
+{
+    const int first = account("ACC-1");
+    addCheque(first, 45, 10);
+    const int fresh = account("ACC-2");
+    frmMain& f = open();
+    ASSERT_EQ(f.MBankauto, first);
+    words("12");
+    ASSERT_EQ(f.txtCno->text(), "000046");
+    f.chooseAccount("ACC-2");
+    ASSERT_EQ(f.MBankauto, fresh);
+    f.txtCno->setFocus();
+    QTest::keyClick(f.txtCno, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(f.txtCno, Qt::Key_Delete);
+    f.Text1->setFocus();
+    EXPECT_EQ(f.txtCno->text(), "");
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("12");
+    DialogSeam::clear();
+    f.Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(cheques()[1].accKey, fresh);
+    EXPECT_EQ(cheques()[1].cno, 1);
+}
+
 QUILLET_ENGINES(Save);
 
 // Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
