@@ -541,7 +541,9 @@ void frmMain::Command1_Click()
 
     if (block == QLatin1String("1") && !Text1->text().isEmpty())
         Text1->setText(AmountFigures::closed(Text1->text(), gCurSymbol));
-    GetNewNo();
+    // A printed leaf kept for Save keeps the number it was printed with.
+    if (!printedUnrecorded || cnoFromFailure)
+        GetNewNo();
     if (gChqLng == QLatin1String("A"))
         Text1->setText(Text1->text().remove(QLatin1Char(',')));
     if (gAmtRight)

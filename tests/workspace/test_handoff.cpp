@@ -429,6 +429,32 @@ TEST_P(HandoffTest, APrintedLeafIsRecordedUnderItsPrintedNumberWhenAnotherDeskTo
     EXPECT_EQ(face->txtCno->text(), "000047");
 }
 
+// Words on the face that keeps a printed, unrecorded leaf reads no new
+// number: the leaf keeps the one it was printed with, taken meanwhile or not.
+TEST_P(HandoffTest, WordsOnAKeptPrintedLeafKeepsItsNumber)
+{
+    const int acc = account("HSB-001");
+    addCheque(acc, 45, 10);
+    open();
+    fill("ALPHA", "1250");
+    ASSERT_EQ(face->txtCno->text(), "000046");
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+    pressPrint();
+    enterInPreview(QMessageBox::Yes);
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 46, &why)) << why.toStdString();
+    QTest::mouseClick(face->Command1, Qt::LeftButton);
+    EXPECT_EQ(face->txtCno->text(), "000046");
+    DialogSeam::clear();
+    face->Command5_Click();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{face->lblDuplicate->text().arg("000046"), "Record Saved "}));
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].cno, 46);
+    EXPECT_EQ(rows[2].status, "Printed");
+}
+
 // The leaf went out with 000000 (Print before Words on a new account): its
 // record takes the account's next number, never 000000.
 TEST_P(HandoffTest, ALeafPrintedWithoutANumberIsRecordedUnderTheNextOne)
