@@ -45,7 +45,7 @@ bool BatchRun::refused()
         MsgBox(m_msg.noAccount->text());
         return true;
     }
-    return false;
+    return ChequeFace::open()->refusedWhileHolding();
 }
 
 bool BatchRun::start(const QString& question, bool addToReport)

@@ -30,6 +30,10 @@ public:
     // True, after telling the user, while the face is being designed; the
     // drivers stop there.
     virtual bool refusedInDesign() = 0;
+    // True, after telling the user, while the face keeps a printed cheque
+    // whose record failed: a driver would overwrite it before Save records
+    // it under the number it was printed with.
+    virtual bool refusedWhileHolding() = 0;
     // Fills the face, runs "&Words" and then the Print action as a driving
     // window; the switches and the account are the driver's to set first.
     // True when the cheque was printed.

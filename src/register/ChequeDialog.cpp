@@ -290,7 +290,7 @@ void ChequeDialog::Command4_Click()
     if (bank.isEmpty() && payee.isEmpty() && ref.isEmpty())
         return;
     ChequeFace* face = ChequeFace::open();
-    if (!face || face->refusedInDesign())
+    if (!face || face->refusedInDesign() || face->refusedWhileHolding())
         return;
     gReprint = true;
     // A loaded row prints on its own account (renamed since, or sharing its

@@ -97,6 +97,8 @@ void frmRep::Command10_Click()
     if (MsgBox(QStringLiteral("Do you want to print the selected "), QMessageBox::Yes | QMessageBox::No,
                QMessageBox::Question, QString(), this) != QMessageBox::Yes)
         return;
+    if (ChequeFace* face = ChequeFace::open(); face && face->refusedWhileHolding())
+        return;
     if (m_run->start()) {
         // Esc on the preview, whose hint offers it, ends the run.
         frmPrevew::setDriverCancel([run = QPointer<Register::ReprintRun>(m_run)] {

@@ -420,7 +420,7 @@ bool frmPVCh::Command11_Click()
     ChequeFace* face = ChequeFace::open();
     if (!face)
         return false;
-    if (face->refusedInDesign())
+    if (face->refusedInDesign() || face->refusedWhileHolding())
         return false;
     const QString bank = lblBank->currentText().trimmed();
     int index = 0;

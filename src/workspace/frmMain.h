@@ -268,6 +268,7 @@ public:
     QLabel* lblTaken = nullptr;       // hidden: a number recorded meanwhile, the next free one offered
     QLabel* lblCnoDigits = nullptr;   // hidden: a key the number box refuses
     QLabel* lblDuplicate = nullptr;   // hidden: %1 a printed number another cheque carries too
+    QLabel* lblHolding = nullptr;     // hidden: a driver refused while a printed cheque waits for Save
     qint64 GCno = 0;                  // the next cheque number last computed
     // txtCno holds what a failed read of the next number left: Save and the
     // print record read the number again rather than take it.
@@ -477,6 +478,7 @@ public:
     // True, after telling the user, while the face is being designed; the
     // register's drivers stop there.
     bool refusedInDesign() override;
+    bool refusedWhileHolding() override;
     // Fills the face, runs "&Words" and then the Print action as a driving
     // window; the switches and the account are the driver's to set first.
     // True when the cheque was printed.

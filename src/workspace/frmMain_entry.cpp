@@ -168,6 +168,11 @@ void frmMain::buildEntry()
                                     this),
                          "lblDuplicate");
     lblDuplicate->hide();
+    lblHolding = named(new QLabel(QStringLiteral("The cheque window holds a printed cheque that is not recorded yet. "
+                                                 "Save it there first; nothing has been printed."),
+                                  this),
+                       "lblHolding");
+    lblHolding->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));

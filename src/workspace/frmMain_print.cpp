@@ -130,6 +130,14 @@ bool frmMain::refusedInDesign()
     return true;
 }
 
+bool frmMain::refusedWhileHolding()
+{
+    if (!printedUnrecorded)
+        return false;
+    MsgBox(lblHolding->text(), QMessageBox::Ok, QMessageBox::Warning);
+    return true;
+}
+
 bool frmMain::fillDriven(const DrivenCheque& cheque)
 {
     const OneTotal once(*this);

@@ -357,6 +357,13 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     // Enter again reaches no preview: nothing more is printed.
     QTest::keyClick(face.get(), Qt::Key_Return);
     EXPECT_EQ(jobs().size(), 1);
+    // Nothing that drives the face may overwrite the kept leaf before Save.
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    EXPECT_TRUE(face->refusedWhileHolding());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque window holds a printed cheque that is not recorded yet. "
+                                                  "Save it there first; nothing has been printed."});
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
 
     ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
     DialogSeam::clear();
@@ -375,6 +382,7 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     face->Command5_Click();
     ASSERT_EQ(cheques().size(), 2);
     EXPECT_EQ(cheques()[1].status, "Prepared");
+    EXPECT_FALSE(face->refusedWhileHolding());
 }
 
 // Another desk records the number while the printed leaf waits for its
