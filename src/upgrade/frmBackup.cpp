@@ -183,6 +183,12 @@ void frmBackup::Command3_Click()
         MsgBox(QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
+    // A typed file that is not there is said before the confirmation.
+    if (!QFileInfo(chosen).isFile()) {
+        MsgBox(describe({BackupRules::Problem::Kind::Missing, chosen, QString()}), QMessageBox::Ok,
+               QMessageBox::Warning, QStringLiteral(" "), this);
+        return;
+    }
     BackupRules::closeConnections();
     QString why;
     const QString live = BackupRules::liveMain(&why);

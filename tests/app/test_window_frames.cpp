@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "AppTestSupport.h"
+#include "DisplayInput.h"
+#include "ui/WindowPlace.h"
 #include "kit/Forms.h"
 #include "app/frmLogin.h"
 #include "app/frmReg.h"
@@ -30,26 +32,27 @@ namespace {
 
 using WindowFrames = StartupTest;
 
+const struct {
+    const char* name;
+    std::function<QWidget*()> make;
+    Qt::WindowType type;
+} kFixedDialogs[] = {
+    {"frmLogin", [] { return Forms::get<frmLogin>(); }, Qt::Tool},
+    {"frmSQL", [] { return Forms::get<frmSQL>(); }, Qt::Dialog},
+    {"frmReg", [] { return Forms::get<frmReg>(); }, Qt::Dialog},
+    {"frmSize", [] { return Forms::get<frmSize>(); }, Qt::Dialog},
+    {"frmAccount", [] { return Forms::get<frmAccount>(); }, Qt::Dialog},
+    {"frmAccList", [] { return Forms::get<frmAccList>(); }, Qt::Dialog},
+    {"frmSettings", [] { return Forms::get<frmSettings>(); }, Qt::Dialog},
+    {"frmDate", [] { return Forms::get<frmDate>(); }, Qt::Dialog},
+};
+
 TEST_F(WindowFrames, FixedDialogsShowOnlyATitleAndACloseBox)
 {
-    const struct {
-        const char* name;
-        std::function<QWidget*()> make;
-        Qt::WindowType type;
-    } windows[] = {
-        {"frmLogin", [] { return Forms::get<frmLogin>(); }, Qt::Tool},
-        {"frmSQL", [] { return Forms::get<frmSQL>(); }, Qt::Dialog},
-        {"frmReg", [] { return Forms::get<frmReg>(); }, Qt::Dialog},
-        {"frmSize", [] { return Forms::get<frmSize>(); }, Qt::Dialog},
-        {"frmAccount", [] { return Forms::get<frmAccount>(); }, Qt::Dialog},
-        {"frmAccList", [] { return Forms::get<frmAccList>(); }, Qt::Dialog},
-        {"frmSettings", [] { return Forms::get<frmSettings>(); }, Qt::Dialog},
-        {"frmDate", [] { return Forms::get<frmDate>(); }, Qt::Dialog},
-    };
     const Qt::WindowFlags never = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                                   Qt::WindowContextHelpButtonHint | Qt::WindowFullscreenButtonHint |
                                   Qt::FramelessWindowHint;
-    for (const auto& w : windows) {
+    for (const auto& w : kFixedDialogs) {
         SCOPED_TRACE(w.name);
         QWidget* window = w.make();
         ASSERT_TRUE(window);
@@ -66,6 +69,29 @@ TEST_F(WindowFrames, FixedDialogsShowOnlyATitleAndACloseBox)
         // A fixed size leaves nothing to maximise.
         EXPECT_EQ(window->minimumSize(), window->maximumSize());
         EXPECT_EQ(window->size(), window->minimumSize());
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// On the display server each of them opens whole on the screen's available
+// area with the frame its window manager gives it.
+TEST_F(WindowFrames, RealDisplayFixedDialogsOpenWholeWithTheirFrame)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    for (const auto& w : kFixedDialogs) {
+        SCOPED_TRACE(w.name);
+        QWidget* window = w.make();
+        ASSERT_TRUE(window);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        const bool framed = QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); });
+        if (DisplayInput::real())
+            ASSERT_TRUE(framed) << "the window manager gave no frame";
+        const QRect area = WindowPlace::available(window);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+            << window->frameGeometry().width() << "x" << window->frameGeometry().height();
         Forms::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

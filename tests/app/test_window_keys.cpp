@@ -16,6 +16,7 @@
 
 #include "AppTestSupport.h"
 #include "app/frmLogin.h"
+#include "app/frmSQL.h"
 #include "batch/frmAmount.h"
 #include "batch/frmBPrint.h"
 #include "batch/frmBatch.h"
@@ -25,15 +26,21 @@
 #include "masters/frmAccount.h"
 #include "masters/frmAddParty.h"
 #include "masters/frmCompany.h"
+#include "masters/frmDate.h"
+#include "masters/frmPChange.h"
 #include "masters/frmPartyLst.h"
 #include "masters/frmSettings.h"
 #include "masters/frmUser.h"
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
+#include "templates/frmAutoFormat.h"
 #include "ui/Dialogs.h"
+#include "upgrade/frmBackup.h"
+#include "upgrade/frmUpgrade.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
+#include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
 
 using AppTest::StartupTest;
@@ -207,6 +214,15 @@ TEST_F(WindowKeys, CtrlASelectsAllInEveryTextBox)
             form<frmUser>("frmUser"),
             form<frmSettings>("frmSettings"),
             form<frmLogin>("frmLogin"),
+            form<frmRecieve>("frmRecieve"),
+            form<frmRV>("frmRV"),
+            form<frmDate>("frmDate"),
+            form<frmSQL>("frmSQL"),
+            form<frmBackup>("frmBackup"),
+            form<frmUpgrade>("frmUpgrade"),
+            form<frmPChange>("frmPChange"),
+            form<frmAutoFormat>("frmAutoFormat"),
+            form<frmFoil>("frmFoil"),
         },
         [&](const Window&, QWidget* window) {
             int boxes = 0;

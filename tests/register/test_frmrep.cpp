@@ -366,6 +366,41 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     WindowPlace::setScreenForTests(QRect(), QRect());
 }
 
+// On a tall and on a small screen the register opens whole, frame included,
+// and on the small one takes its width. On the display server the window
+// manager frames it after it is shown: each time it is placed before any
+// frame has been seen, and placed again once its frame is known.
+TEST_P(RegisterWindow, RealDisplayOpensWholeWithItsFrameOnATallAndASmallScreen)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    const struct {
+        QRect whole, area;
+    } screens[] = {
+        {QRect(0, 0, 1280, 1000), QRect(0, 0, 1280, 1000)},
+        {QRect(0, 0, 800, 600), QRect(0, 0, 800, 570)},
+    };
+    for (const auto& s : screens) {
+        SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.area.width()).arg(s.area.height()).toStdString());
+        WindowPlace::setScreenForTests(s.whole, s.area);
+        WindowPlace::setUsualFrame({});
+        frmRep* w = openWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        const bool framed = QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); });
+        if (DisplayInput::real())
+            ASSERT_TRUE(framed) << "the window manager gave no frame";
+        const auto shown = [&] {
+            const QRect f = w->frameGeometry();
+            return QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).toStdString();
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(w->frameGeometry()); })) << shown();
+        if (s.area.width() < 1000)
+            EXPECT_EQ(w->frameGeometry().width(), s.area.width()) << shown();
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    WindowPlace::setScreenForTests({}, {});
+}
+
 // Typing "All" in Bank opens its list; the click on Refresh that closes the
 // list also refreshes, so the grid shows every bank and not the old result.
 TEST_P(RegisterWindow, RealDisplayRefreshAfterTheBankListOpenedRefreshes)

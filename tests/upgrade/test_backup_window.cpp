@@ -458,7 +458,8 @@ TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
 
 // A typed path is taken as a chosen one, blanks around it aside, and checked
 // alike: a set is written to a typed folder and comes back from a typed file;
-// the live file typed is refused.
+// the live file typed is refused, and a typed file that is not there is said
+// before the confirmation is asked for.
 TEST_F(BackupWindow, TypedPathsAreTakenAndCheckedAsChosenOnes)
 {
     addPayee("Saved");
@@ -477,6 +478,11 @@ TEST_F(BackupWindow, TypedPathsAreTakenAndCheckedAsChosenOnes)
     DialogSeam::clear();
     restoreRefused(w);
     EXPECT_EQ(messages(), QStringList{text(w->lbl1)});
+    w->Text1->selectAll();
+    QTest::keyClicks(w->Text1, set + "/not-there/Quillet.db");
+    DialogSeam::clear();
+    restoreRefused(w);
+    EXPECT_EQ(messages(), QStringList{text(w->lblMissing).arg(set + "/not-there/Quillet.db")});
     w->Text1->selectAll();
     QTest::keyClicks(w->Text1, set + "/Quillet.db ");
     DialogSeam::clear();

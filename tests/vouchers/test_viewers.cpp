@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "DisplayInput.h"
 #include "VoucherFixture.h"
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
@@ -108,10 +109,14 @@ TEST_P(ViewerTest, ALaterReportReusesTheOpenWindow)
 
 // Every viewer opens whole, frame included, on the available area of a tall
 // and of a small screen, with its page's width readable; Esc or "Close" closes
-// it. The built-in voucher pages open on the area too. The desktop frames a window after it is shown, so the frame is waited
-// for; a viewer is placed with the frame the program's windows had before.
-TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
+// it. The built-in voucher pages open on the area too. The desktop frames a
+// window after it is shown, so the frame is waited for. Offscreen no frame
+// comes, and a viewer is placed with the frame the program's windows had
+// before; on the display server the window manager's own frame counts, and
+// the first viewer is placed before any frame has been seen.
+TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEscOrClose)
 {
+    QUILLET_DISPLAY_OR_SKIP();
     addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
     const struct {
         QRect whole, area;
@@ -125,7 +130,9 @@ TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEsc
         QPointer<QWidget> alive(w);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         // Without a window manager no frame comes: the window is its frame.
-        static_cast<void>(QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }));
+        const bool framed = QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); });
+        if (DisplayInput::real())
+            ASSERT_TRUE(framed) << name << ": the window manager gave no frame";
         const QRect frame = w->geometry().marginsAdded(w->windowHandle()->frameMargins());
         EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->frameGeometry()); }))
             << name << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
@@ -141,11 +148,14 @@ TEST_P(ViewerTest, ViewersOpenWholeOnTheScreenWithTheirPageReadableAndCloseByEsc
             QTest::mouseClick(v->cmdClose, Qt::LeftButton);
         EXPECT_TRUE(!alive || !alive->isVisible()) << name;
     };
+    WindowPlace::setUsualFrame({});
     for (const auto& s : screens) {
         SCOPED_TRACE(QStringLiteral("%1x%2").arg(s.area.width()).arg(s.area.height()).toStdString());
         WindowPlace::setScreenForTests(s.whole, s.area);
-        // A desktop whose title bars are higher than the area is tall apart.
-        WindowPlace::setUsualFrame(QMargins(4, 30, 4, 4));
+        // A desktop whose title bars are higher than the area is tall apart;
+        // the display server's window manager has frames of its own.
+        if (!DisplayInput::real())
+            WindowPlace::setUsualFrame(QMargins(4, 30, 4, 4));
         ASSERT_TRUE(open(reports(QStringLiteral("rptChPv1.rpt")), {6, QStringLiteral("E"), 1234, 0}));
         frmRPV* voucher = frmRPV::showReport(modReport::gCrReport);
         check(s.area, voucher, voucher->CViewer, true);
