@@ -293,7 +293,8 @@ BatchMessages makeBatchMessages(QWidget* window)
               QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row.")),
         label("lblNoAccount", QStringLiteral("Select the bank account on the cheque window first.")),
         label("lblStopped", QStringLiteral("Cheque %1 (row %2) was not printed. ") + stopped),
-        label("lblNotRecorded", QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. ") + stopped),
+        label("lblNotRecorded", QStringLiteral("Cheque %1 (row %2) was printed but could not be recorded. It stays on "
+                                               "the cheque window; Save there records it. ") + stopped),
         label("lblRunning", QStringLiteral("The cheques are being printed. Wait until the run has ended.")),
         label("lblProgress", QStringLiteral("Printing cheque %1 of %2 (Esc stops)")),
         label("lblEnded", QStringLiteral("The printing has ended: %1 of %2 cheques printed, %3 recorded in the register.")),

@@ -388,8 +388,11 @@ bool frmPrevew::doPrint(PrintMode mode)
     NumberedCheque::Result recorded;
     if (record && !(s_recorded = ADRC(&error, &recorded))) {
         if (mode != PrintMode::Interactive) {
+            // A batch's leaf stays on the face for Save, under the number
+            // it was printed with; the driver sees no new row and stops.
+            PrintFace::keepUnrecorded(m_face);
             MsgBox(error, QMessageBox::Ok, QMessageBox::Critical);
-            return true;  // printed; the driver sees no new row and stops
+            return true;
         }
         // The leaf is printed: the preview goes, so that no second Enter
         // prints it again, and the face keeps the cheque for Save.

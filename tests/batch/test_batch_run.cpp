@@ -299,6 +299,26 @@ TEST_P(BatchRun, ACheckPrintedButNotRecordedStopsTheRunAndLeavesTheList)
     EXPECT_EQ(DialogSeam::messages().last(), w.lblNotRecorded->text().arg("000051").arg(2));
     EXPECT_EQ(cheques().size(), 1);
     EXPECT_EQ(column(w, Batch::Cno), QStringList{"000052"});  // cheque 51 is not printed again
+
+    // The leaf waits on the cheque window: no run may overwrite it, and
+    // Save records it under the number it was printed with.
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Ok);
+    w.Command1_Click();
+    EXPECT_FALSE(w.running());
+    EXPECT_TRUE(DialogSeam::messages().join("|").contains("holds a printed cheque that is not recorded yet"))
+        << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(jobs().size(), 2);
+    ASSERT_TRUE(Db::exec(db, "DROP TRIGGER refuse51" +
+                                 QString(GetParam() == TestSupport::Engine::SQLite ? "" : " ON tblChequeDet")));
+    EXPECT_EQ(face->txtCno->text(), "000051");
+    DialogSeam::clear();
+    face->Command5_Click();
+    const auto rows = cheques();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].cno, 51);
+    EXPECT_EQ(rows[1].status, "Printed");
 }
 
 // Numbers are settled before the first leaf: at Start another desk holds
