@@ -899,8 +899,12 @@ public:
             } else {
                 rows = QStringLiteral("%1.compAutokey = %2").arg(alias, ofCompany);
             }
-            statements << QStringLiteral("CREATE TEMP VIEW %1 AS SELECT * FROM %2.%1 %3 WHERE %4")
-                              .arg(t, real, alias, rows);
+            // On the server a barrier: no condition of the template that
+            // might fail on a value (a cast, say, whose message quotes it)
+            // runs on another company's row before the view's own.
+            statements << QStringLiteral("CREATE TEMP VIEW %1%2 AS SELECT * FROM %3.%1 %4 WHERE %5")
+                              .arg(t, m_server ? QStringLiteral(" WITH (security_barrier)") : QString(), real, alias,
+                                   rows);
         }
         m_made = true;
         Db::Transaction tx(db);

@@ -615,6 +615,16 @@ TEST_P(ReportTest, OnlyTheLoginCompanysRowsCanBeRead)
     EXPECT_EQ(read("SELECT party FROM tblPV ORDER BY party"), QStringLiteral("ALPHA TRADING"));
     EXPECT_EQ(read("SELECT count(*) FROM tblPVDet"), QStringLiteral("3"));
     EXPECT_EQ(read("SELECT count(*) FROM tblRVDet d JOIN tblRV v ON v.chkAutokey = d.rvauto"), QStringLiteral("3"));
+    // A condition that fails on another company's value (the server's cast
+    // quotes it) never meets that value.
+    QString error;
+    ASSERT_GE(Db::insert(Db::main(), QStringLiteral("tblPVDet"),
+                         {{QStringLiteral("pvauto"), 9}, {QStringLiteral("billno"), QStringLiteral("SECRET")}}, &error),
+              0)
+        << error.toStdString();
+    EXPECT_EQ(read("SELECT billno FROM tblPVDet WHERE CASE WHEN billno = 'SECRET' THEN CAST(billno AS integer) ELSE 0 "
+                   "END = 0 ORDER BY billno"),
+              QStringLiteral("B1,B2,B3"));
     gCompKey = 2;
     EXPECT_EQ(read("SELECT v.party FROM tblPV v LEFT JOIN tblPVDet d ON d.pvauto = v.chkAutokey WHERE d.billno = 'B2'"),
               QStringLiteral("OTHER CO"));
