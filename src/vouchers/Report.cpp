@@ -14,6 +14,7 @@
 #include <QXmlStreamReader>
 
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
@@ -1201,10 +1202,12 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     QThread* thread = QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-            if (!db.open())
-                why = QStringLiteral("the report data source \"%1\" cannot be opened: %2")
-                          .arg(connection, db.lastError().text());
-            else
+            if (!db.open()) {
+                // A server out of reach is told as every action tells it.
+                why = Db::failureMessage(db.driver(), db.lastError());
+                if (Db::splitDetail(why).detail.isEmpty())
+                    why = QStringLiteral("the report data source \"%1\" cannot be opened: %2").arg(connection, why);
+            } else
                 ok = readLimited(db, sql, params, &read, &why, &stop);
             Db::forget(name);
             db.close();

@@ -710,4 +710,33 @@ TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
 
 QUILLET_ENGINES(ReportTest);
 
+// Runs alone (see tests/CMakeLists.txt): it stops and starts the shared server.
+class ServerRestartReport : public ReportTest {};
+
+// A report met by an outage says so as every other action does, and the
+// next one, once the server is back, shows the voucher.
+TEST_P(ServerRestartReport, AnOutageMetByAReportSaysSoAndTheNextReportWorks)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    TestSupport::PgKeptUp up;
+    const QString file = rpt(QStringLiteral("rptPV1.rpx"));
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    DialogSeam::clear();
+    EXPECT_FALSE(modReport::openReport(file, QString(), {kCheque}));
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].text.endsWith(
+        "\nThe database server cannot be reached. Check the network or the server, then try again."))
+        << told[0].text.toStdString();
+    EXPECT_FALSE(told[0].detail.isEmpty()) << "the driver's text, under details";
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartReport, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
+
 }  // namespace
