@@ -10,6 +10,7 @@
 
 #include "data/Db.h"
 #include "data/MainMod.h"
+#include "data/DbFailure.h"
 #include "data/StatementStop.h"
 
 namespace Register {
@@ -59,7 +60,8 @@ struct ReadThread::Impl {
         db.setPassword(p.password);
         db.setConnectOptions(p.options);
         if (!db.open()) {
-            *error = db.lastError().text();
+            // A server out of reach is told as every action tells it.
+            *error = Db::failureMessage(db.driver(), db.lastError());
             return QSqlDatabase();
         }
         Db::addFunctions(db);
@@ -196,7 +198,7 @@ void SumsThread::start(const ListQuery& query, const Decimals& decimals, QObject
                     }
                     if (ran)
                         return true;
-                    *why = query.lastError().text();
+                    *why = Db::failureMessage(db.driver(), query.lastError());
                     // A server connection lost since the last job (or a stop
                     // meant for the job before): once more on a new one.
                     if (retried || stale() || db.driverName() != QLatin1String("QPSQL"))

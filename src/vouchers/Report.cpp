@@ -14,6 +14,8 @@
 #include <QXmlStreamReader>
 
 #include "data/Db.h"
+#include "data/DbFailure.h"
+#include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
 #include "data/StatementStop.h"
@@ -34,6 +36,8 @@
 #include <QSqlError>
 #include <QThread>
 #include <QTimer>
+#include <QUuid>
+#include <QRegularExpression>
 
 #include <atomic>
 #include <condition_variable>
@@ -644,22 +648,39 @@ struct Refusal {
     QString table;
     QString function;
     QSet<QString> stored;
+    QString rows;  // the name the main file is attached under for the views
 };
 
-bool isClosedName(const Refusal& r, const QString& table, const char* database)
+// The temporary table that holds the company the views show.
+const QString kCompanyTable = QStringLiteral("quillet_company");
+
+bool isCompanyTable(const QString& name) { return name.compare(kCompanyTable, Qt::CaseInsensitive) == 0; }
+
+// The real report tables are read only by the company's views (the view
+// behind a read is `source`); the temporary database holds those views and
+// the company they show.
+bool isClosedName(const Refusal& r, const QString& table, const char* database, const char* source)
 {
+    const bool byView = source && isReportTable(QString::fromUtf8(source));
+    // The attached name is drawn anew for each reading and no template can
+    // list the databases: only the views name it. (A view flattened into the
+    // query reads its table without naming itself.)
+    if (database && !r.rows.isEmpty() && r.rows == QLatin1String(database))
+        return !isReportTable(table);
+    if (qstrcmp(database, "temp") == 0)
+        return !(isReportTable(table) || (byView && isCompanyTable(table)));
     if (database)
-        return qstrcmp(database, "main") != 0 || !isReportTable(table);
+        return true;
     const QString lower = table.toLower();
     return lower.startsWith(QLatin1String("sqlite_")) || lower.startsWith(QLatin1String("pragma_")) ||
            (r.stored.contains(lower) && !isReportTable(table));
 }
 
-// Only selections, reads of the report tables of the main database and the
+// Only selections, reads of the company's views of the report tables and the
 // functions a template may call pass; pragmas, the schema table, attached
 // or temporary databases and everything else are denied while the statement
 // is prepared.
-int authorize(void* state, int action, const char* a, const char* b, const char* database, const char*)
+int authorize(void* state, int action, const char* a, const char* b, const char* database, const char* source)
 {
     auto* refusal = static_cast<Refusal*>(state);
     switch (action) {
@@ -667,7 +688,7 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     case SQLITE_RECURSIVE:
         return SQLITE_OK;
     case SQLITE_READ:
-        if (!isClosedName(*refusal, QString::fromUtf8(a), database))
+        if (!isClosedName(*refusal, QString::fromUtf8(a), database, source))
             return SQLITE_OK;
         if (refusal->table.isEmpty() && refusal->function.isEmpty())
             refusal->table = QString::fromUtf8(a);
@@ -699,10 +720,11 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 // above judges the statement. Both are put back as they were afterwards.
 class SqliteGuard {
 public:
-    SqliteGuard(const QSqlDatabase& db, qint64 bytes) : m_handle(sqliteHandle(db))
+    SqliteGuard(const QSqlDatabase& db, qint64 bytes, const QString& rows) : m_handle(sqliteHandle(db))
     {
         if (!m_handle)
             return;
+        refusal.rows = rows;
         // The limit bounds the statement's text too: never below a template's.
         m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, int(qBound(kMaxTemplateBytes, bytes, qint64(1000000000))));
         Db::Stream names(db, QStringLiteral("SELECT name FROM sqlite_master UNION SELECT name FROM sqlite_temp_master"));
@@ -809,8 +831,10 @@ void planReads(const QJsonValue& v, QStringList* relations, QStringList* functio
         return;
     const QJsonObject o = v.toObject();
     if (o.contains(QLatin1String("Relation Name")))
-        *relations << o.value(QLatin1String("Schema")).toString() + QLatin1Char('.') +
-                          o.value(QLatin1String("Relation Name")).toString();
+        *relations << QStringList{o.value(QLatin1String("Schema")).toString(),
+                                  o.value(QLatin1String("Relation Name")).toString(),
+                                  o.value(QLatin1String("Alias")).toString()}
+                          .join(QChar(0));
     const QString node = o.value(QLatin1String("Node Type")).toString();
     if (node.contains(QLatin1String("Function Scan")) || node == QLatin1String("Foreign Scan"))
         *functions << o.value(QLatin1String("Function Name")).toString(node);
@@ -819,16 +843,143 @@ void planReads(const QJsonValue& v, QStringList* relations, QStringList* functio
             planReads(it.value(), relations, functions);
 }
 
+const QStringList& reportTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("tblCompMain"), QStringLiteral("tblAccount"),   QStringLiteral("tblChequeDet"),
+        QStringLiteral("tblPartyName"), QStringLiteral("tblPV"),       QStringLiteral("tblPVDet"),
+        QStringLiteral("tblRV"),       QStringLiteral("tblRVDet"),
+    };
+    return tables;
+}
+
+// The report tables as the login's company sees them: under each table's
+// own name a temporary view of that company's rows, which a name without a
+// database or schema reaches first on both engines (SQLite looks in temp
+// first, the server in its session's pg_temp). The real tables are read
+// only through these views, by a name drawn anew for each reading, so no
+// template can write it: on SQLite the views read the main file attached
+// under that name, on the server every read of them in the plan carries it
+// as the views' own alias.
+class CompanyScope {
+public:
+    CompanyScope(const QSqlDatabase& db, int companyKey) : m_db(db)
+    {
+        m_server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+        const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
+        alias = QStringLiteral("q") + QUuid::createUuid().toString(QUuid::Id128);
+        QString real = alias;
+        if (m_server) {
+            schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &failure).toString();
+            if (!failure.isEmpty())
+                return;
+            real = db.driver()->escapeIdentifier(schema, QSqlDriver::TableName);
+        } else {
+            // Attached with the connection's own flags: read-only on the
+            // report connection.
+            sqlite3* handle = sqliteHandle(db);
+            const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+            if (!file || !*file) {
+                failure = QStringLiteral("the report data source has no database file");
+                return;
+            }
+            if (!Db::exec(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {QString::fromUtf8(file)}, &failure))
+                return;
+            m_attached = true;
+        }
+        drop();
+        const QString ofCompany = QStringLiteral("(SELECT id FROM %1.%2 %3)").arg(temp, kCompanyTable, alias);
+        QStringList statements = {QStringLiteral("CREATE TEMP TABLE %1 (id INTEGER)").arg(kCompanyTable)};
+        for (const QString& t : reportTables()) {
+            QString rows;
+            if (t == QLatin1String("tblPVDet") || t == QLatin1String("tblRVDet")) {
+                // A voucher's lines belong to the company of their voucher.
+                const QString voucher = t.chopped(3);
+                rows = QStringLiteral("%1auto IN (SELECT chkAutokey FROM %2.%3 %4 WHERE compAutokey = %5)")
+                           .arg(voucher.mid(3).toLower(), real, voucher, alias, ofCompany);
+            } else {
+                rows = QStringLiteral("%1.compAutokey = %2").arg(alias, ofCompany);
+            }
+            // On the server a barrier: no condition of the template that
+            // might fail on a value (a cast, say, whose message quotes it)
+            // runs on another company's row before the view's own.
+            statements << QStringLiteral("CREATE TEMP VIEW %1%2 AS SELECT * FROM %3.%1 %4 WHERE %5")
+                              .arg(t, m_server ? QStringLiteral(" WITH (security_barrier)") : QString(), real, alias,
+                                   rows);
+        }
+        m_made = true;
+        Db::Transaction tx(db);
+        failure = tx.error();
+        // The report connection's transactions are read-only by default.
+        if (failure.isEmpty() && m_server)
+            Db::exec(db, QStringLiteral("SET TRANSACTION READ WRITE"), {}, &failure);
+        for (int i = 0; i < statements.size() && failure.isEmpty(); ++i) {
+            Db::exec(db, statements.at(i), {}, &failure);
+            if (i == 0 && failure.isEmpty())
+                Db::exec(db, QStringLiteral("INSERT INTO %1.%2 (id) VALUES (?)").arg(temp, kCompanyTable), {companyKey},
+                         &failure);
+        }
+        if (failure.isEmpty())
+            tx.commit(&failure);
+    }
+    ~CompanyScope()
+    {
+        if (m_made)
+            drop();
+        if (m_attached)
+            Db::exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(alias));
+    }
+    CompanyScope(const CompanyScope&) = delete;
+    CompanyScope& operator=(const CompanyScope&) = delete;
+
+    // Whether a read the server's plan shows is one these views make.
+    bool viewRead(const QString& relationSchema, const QString& relation, const QString& readAlias) const
+    {
+        static const QRegularExpression numbered(QStringLiteral("^_[0-9]+$"));
+        if (!readAlias.startsWith(alias) ||
+            (readAlias.size() > alias.size() && !numbered.match(readAlias.mid(alias.size())).hasMatch()))
+            return false;
+        if (relationSchema.startsWith(QLatin1String("pg_temp")))
+            return relation == kCompanyTable;
+        return relationSchema == schema && isReportTable(relation);
+    }
+
+    QString failure;
+    QString schema;  // the server's schema of the real tables
+    QString alias;
+
+private:
+    void drop()
+    {
+        const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
+        Db::Transaction tx(m_db);
+        if (m_server) {
+            Db::exec(m_db, QStringLiteral("SET TRANSACTION READ WRITE"));
+            // Dropping what is not there is no news.
+            Db::exec(m_db, QStringLiteral("SET LOCAL client_min_messages = warning"));
+        }
+        for (const QString& t : reportTables())
+            Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
+        Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
+        tx.commit();
+    }
+
+    QSqlDatabase m_db;
+    bool m_server = false;
+    bool m_made = false;
+    bool m_attached = false;
+};
+
 // On the server the query is planned (a generic plan, so no value given at
 // run time can reach a relation the plan did not show) and the relations of
-// that plan, as the server resolved every name and view, must be report
-// tables of the connection's own schema. Nothing runs.
-bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, QString* error)
+// that plan, as the server resolved every name and view, must be the reads
+// the company's views make. Nothing runs.
+bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
+                     QString* error)
 {
     static const QString name = QStringLiteral("quillet_report_plan");
     QString why;
     QString json;
-    QString schema;
     bool prepared = false;
     {
         Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
@@ -836,7 +987,6 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, QSt
             *error = tx.error();
             return false;
         }
-        schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &why).toString();
         QStringList nulls;
         for (int i = 0; i < params; ++i)
             nulls << QStringLiteral("NULL");
@@ -867,9 +1017,9 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, QSt
     QStringList relations, functions;
     planReads(plan.array(), &relations, &functions);
     for (const QString& r : relations) {
-        const qsizetype dot = r.indexOf(QLatin1Char('.'));
-        if (r.left(dot) != schema || !isReportTable(r.mid(dot + 1))) {
-            *error = refusedTable(r.left(dot) == schema ? r.mid(dot + 1) : r);
+        const QStringList read = r.split(QChar(0));  // schema, relation, alias
+        if (!scope.viewRead(read.at(0), read.at(1), read.at(2))) {
+            *error = refusedTable(read.at(0) == scope.schema ? read.at(1) : read.at(0) + QLatin1Char('.') + read.at(1));
             return false;
         }
     }
@@ -917,15 +1067,7 @@ qint64 bytesOf(const QVariant& v)
 
 }  // namespace
 
-bool isReportTable(const QString& name)
-{
-    static const QStringList tables = {
-        QStringLiteral("tblCompMain"), QStringLiteral("tblAccount"),   QStringLiteral("tblChequeDet"),
-        QStringLiteral("tblPartyName"), QStringLiteral("tblPV"),       QStringLiteral("tblPVDet"),
-        QStringLiteral("tblRV"),       QStringLiteral("tblRVDet"),
-    };
-    return tables.contains(name, Qt::CaseInsensitive);
-}
+bool isReportTable(const QString& name) { return reportTables().contains(name, Qt::CaseInsensitive); }
 
 struct QueryStop::Impl {
     Db::StatementStop statement;
@@ -970,7 +1112,10 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     rows->clear();
     const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     QString why;
-    if (server && !checkServerPlan(db, sql, int(params.size()), &why))
+    const CompanyScope scope(db, gCompKey);
+    if (!scope.failure.isEmpty())
+        return fail(scope.failure);
+    if (server && !checkServerPlan(db, sql, int(params.size()), scope, &why))
         return fail(why);
     QueryStop own;
     QueryStop* stopper = stop ? stop : &own;
@@ -991,7 +1136,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     {
         // The guards end before the transaction does: its end is never
         // interrupted or judged.
-        const SqliteGuard guard(db, l.bytes);
+        const SqliteGuard guard(db, l.bytes, scope.alias);
         if (!guard.failure.isEmpty())
             return fail(guard.failure);
         stopper->arm(db);
@@ -1057,10 +1202,12 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     QThread* thread = QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
-            if (!db.open())
-                why = QStringLiteral("the report data source \"%1\" cannot be opened: %2")
-                          .arg(connection, db.lastError().text());
-            else
+            if (!db.open()) {
+                // A server out of reach is told as every action tells it.
+                why = Db::failureMessage(db.driver(), db.lastError());
+                if (Db::splitDetail(why).detail.isEmpty())
+                    why = QStringLiteral("the report data source \"%1\" cannot be opened: %2").arg(connection, why);
+            } else
                 ok = readLimited(db, sql, params, &read, &why, &stop);
             Db::forget(name);
             db.close();

@@ -189,9 +189,11 @@ bool isReportTable(const QString& name);
 // Reads the rows of a checked query on the given connection in a read-only
 // transaction of its own, within the limits: a timer stops the statement
 // while it runs, values are bounded in bytes inside the engine and in what
-// reaches us, and only report tables may be read (on SQLite an authorizer on
-// the handle, on the server the relations of the server's own plan). False
-// with the reason. A stop requested through `stop` ends it early.
+// reaches us, and only report tables may be read, and of them only the rows
+// of the login's company (gCompKey), whatever name the query gives them (on
+// SQLite an authorizer on the handle, on the server the relations of the
+// server's own plan). False with the reason. A stop requested through `stop`
+// ends it early.
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
                  QString* error, QueryStop* stop = nullptr);
 

@@ -23,6 +23,8 @@
 #include "app/Openers.h"
 #include "app/frmSQL.h"
 #include "register/RegisterModel.h"
+#include "register/RegisterSums.h"
+#include "data/DbFailure.h"
 #include "workbook/eXportGrid.h"
 #include "register/frmRep.h"
 #include "ui/Dialogs.h"
@@ -459,6 +461,36 @@ TEST_P(ServerRestartRegister, AnOutageMetByOpeningSaysSoAndTheNextRefreshWorksWi
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
     EXPECT_EQ(keys(w), shown);
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+}
+
+// The sums' own connection meets an outage as the window's does: the short
+// sentence, the driver's text under details; and the next sums read.
+TEST_P(ServerRestartRegister, SumsMetByAnOutageSayTheServerCannotBeReached)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    TestSupport::PgKeptUp up;
+    Register::Filters f;
+    f.from = f.to = D;
+    const Register::ListQuery q = Register::build(View::Interval, f, 1, 0);
+    auto sums = [&] {
+        QObject receiver;
+        std::optional<std::pair<bool, QString>> got;
+        Register::SumsThread::instance().start(q, Register::Decimals(), &receiver,
+                                               [&](bool ok, const Register::Sums&, const QString& error) {
+                                                   got = std::make_pair(ok, error);
+                                               });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 60000));
+        return got.value_or(std::make_pair(false, QStringLiteral("no answer")));
+    };
+    ASSERT_TRUE(sums().first);  // the thread's connection is open
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    const auto down = sums();
+    EXPECT_FALSE(down.first);
+    const Db::Told told = Db::splitDetail(down.second);
+    EXPECT_EQ(told.text, Db::unreachableText()) << down.second.toStdString();
+    EXPECT_FALSE(told.detail.isEmpty());
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    EXPECT_TRUE(sums().first);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartRegister, ::testing::Values(TestSupport::Engine::PostgreSQL),

@@ -1,5 +1,5 @@
 #pragma once
-// A voucher in the main database (cheque key 5 of company 1, voucher 00012,
+// A voucher in the main database (cheque key 5 of company 1, the login's, voucher 00012,
 // payee "ALPHA TRADING", a chosen number of bill lines "B1".."Bn"), the
 // report data source open on it, and a program folder whose Rpt/ and
 // Reports/ are real folders holding copies of the shipped samples.
@@ -15,6 +15,7 @@
 #include "../print/PdfWords.h"
 #include "TestSupport.h"
 #include "data/Db.h"
+#include "data/Globals.h"
 #include "vouchers/Report.h"
 #include "vouchers/modReport.h"
 
@@ -38,7 +39,14 @@ protected:
                 QFile::copy(QDir(shipped).filePath(f), QDir(link).filePath(f));
         }
         addVoucher(kCheque, QStringLiteral("00012"), QStringLiteral("ALPHA TRADING"), 3);
+        gCompKey = 1;  // the login's company: templates read its rows
         modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    }
+
+    void TearDown() override
+    {
+        gCompKey = 0;
+        EngineTest::TearDown();
     }
 
     QString rpt(const QString& name) const { return QDir(home->home()).filePath(QStringLiteral("Rpt/") + name); }
@@ -47,7 +55,7 @@ protected:
         return QDir(home->home()).filePath(QStringLiteral("Reports/") + name);
     }
 
-    void addVoucher(int cheque, const QString& no, const QString& payee, int lines)
+    void addVoucher(int cheque, const QString& no, const QString& payee, int lines, int company = 1)
     {
         for (const char* t : {"PV", "RV"}) {
             const QString v = QString::fromLatin1(t).toLower();
@@ -63,7 +71,7 @@ protected:
                                   {QStringLiteral("cdate"), QDate(2024, 3, 15)},
                                   {QStringLiteral("vdate"), QDate(2024, 3, 16)},
                                   {QStringLiteral("chkAutokey"), cheque},
-                                  {QStringLiteral("compAutokey"), 1}},
+                                  {QStringLiteral("compAutokey"), company}},
                                  &error),
                       0)
                 << error.toStdString();

@@ -593,6 +593,58 @@ TEST_P(ReportTest, OnlyTheReportTablesCanBeRead)
     EXPECT_TRUE(modReport::openReport(file, QString(), {})) << DialogSeam::messages().join('|').toStdString();
 }
 
+// Templates read the login company's rows only, however they name a table:
+// another company's vouchers, their lines and cheques stay out of sight, and
+// a name past the company's views (the database's or schema's own) is refused.
+TEST_P(ReportTest, OnlyTheLoginCompanysRowsCanBeRead)
+{
+    addVoucher(9, QStringLiteral("00001"), QStringLiteral("OTHER CO"), 2, 2);
+    const QString schema = Db::scalar(Db::main(), QStringLiteral("SELECT current_schema()")).toString();
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    auto read = [](const char* sql) {
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport), QString::fromLatin1(sql), {}, &rows,
+                                         &error))
+            << sql << ": " << error.toStdString();
+        QStringList values;
+        for (const QSqlRecord& r : rows)
+            values << r.value(0).toString();
+        return values.join(',');
+    };
+    EXPECT_EQ(read("SELECT party FROM tblPV ORDER BY party"), QStringLiteral("ALPHA TRADING"));
+    EXPECT_EQ(read("SELECT count(*) FROM tblPVDet"), QStringLiteral("3"));
+    EXPECT_EQ(read("SELECT count(*) FROM tblRVDet d JOIN tblRV v ON v.chkAutokey = d.rvauto"), QStringLiteral("3"));
+    // A condition that fails on another company's value (the server's cast
+    // quotes it) never meets that value.
+    QString error;
+    ASSERT_GE(Db::insert(Db::main(), QStringLiteral("tblPVDet"),
+                         {{QStringLiteral("pvauto"), 9}, {QStringLiteral("billno"), QStringLiteral("SECRET")}}, &error),
+              0)
+        << error.toStdString();
+    EXPECT_EQ(read("SELECT billno FROM tblPVDet WHERE CASE WHEN billno = 'SECRET' THEN CAST(billno AS integer) ELSE 0 "
+                   "END = 0 ORDER BY billno"),
+              QStringLiteral("B1,B2,B3"));
+    gCompKey = 2;
+    EXPECT_EQ(read("SELECT v.party FROM tblPV v LEFT JOIN tblPVDet d ON d.pvauto = v.chkAutokey WHERE d.billno = 'B2'"),
+              QStringLiteral("OTHER CO"));
+
+    const QString qualified = pg ? schema : QStringLiteral("main");
+    const QStringList crafted = {
+        QStringLiteral("SELECT party FROM %1.tblPV").arg(qualified),
+        QStringLiteral("SELECT count(*) AS party FROM %1.tblPVDet").arg(qualified),
+        QStringLiteral("SELECT v.party FROM tblPV v, %1.tblPV w WHERE w.party = 'ALPHA TRADING'").arg(qualified),
+        QStringLiteral("SELECT party FROM (SELECT * FROM %1.tblRV) tblRV").arg(qualified),
+        QStringLiteral("SELECT id AS party FROM quillet_company"),
+    };
+    for (const QString& sql : crafted) {
+        SCOPED_TRACE(sql.toStdString());
+        const QString said = refusal(sql);
+        EXPECT_TRUE(said.contains(QLatin1String("may not read"))) << said.toStdString();
+        EXPECT_FALSE(said.contains(QLatin1String("ALPHA"))) << said.toStdString();
+    }
+}
+
 // A template that runs long holds no window without feedback: the event
 // loop turns while it reads, and the window that then comes up stops it.
 TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
@@ -657,5 +709,34 @@ TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
 }
 
 QUILLET_ENGINES(ReportTest);
+
+// Runs alone (see tests/CMakeLists.txt): it stops and starts the shared server.
+class ServerRestartReport : public ReportTest {};
+
+// A report met by an outage says so as every other action does, and the
+// next one, once the server is back, shows the voucher.
+TEST_P(ServerRestartReport, AnOutageMetByAReportSaysSoAndTheNextReportWorks)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    TestSupport::PgKeptUp up;
+    const QString file = rpt(QStringLiteral("rptPV1.rpx"));
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    DialogSeam::clear();
+    EXPECT_FALSE(modReport::openReport(file, QString(), {kCheque}));
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].text.endsWith(
+        "\nThe database server cannot be reached. Check the network or the server, then try again."))
+        << told[0].text.toStdString();
+    EXPECT_FALSE(told[0].detail.isEmpty()) << "the driver's text, under details";
+
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartReport, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace
