@@ -304,15 +304,6 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
     }
 }
 
-// The SQLite handle of db; null on another engine or a closed connection.
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(h.data());
-}
-
 // A new row's key must be one callers can keep (an int; the register, the
 // windows and the server's keys all are): one beyond would come back cut,
 // even negative, and every later change would miss the row.
@@ -380,6 +371,14 @@ QString failureText(const QSqlQuery& q)
 }
 
 }  // namespace
+
+sqlite3* sqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.data());
+}
 
 QSqlDatabase main() { return QSqlDatabase::database(kMain, false); }
 QSqlDatabase images() { return QSqlDatabase::database(kImages, false); }

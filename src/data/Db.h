@@ -22,6 +22,8 @@
 #include <QVariantList>
 #include <memory>
 
+struct sqlite3;
+
 namespace Schema {
 struct Table;
 struct Column;
@@ -215,6 +217,9 @@ private:
     // The table, when each row's new key is to be checked (SQLite).
     const Schema::Table* m_keyed = nullptr;
 };
+
+// The SQLite handle under db; null on another engine or a closed connection.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 bool isIdentifier(const QString& name);
 

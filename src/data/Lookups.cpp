@@ -38,10 +38,12 @@ QString getAccBank(int key, QString* error)
 
 namespace MainMod {
 
-int getLastCno(int key, QString* error)
+int getLastCno(int key, QString* error) { return getLastCno(Db::main(), key, error); }
+
+int getLastCno(const QSqlDatabase& db, int key, QString* error)
 {
     const Db::Snapshot rs = Db::Snapshot::open(
-        Db::main(),
+        db,
         QStringLiteral("SELECT c.cno FROM tblChequeDet c"
                        " JOIN tblAccount a ON a.AccAutokey = c.AccAutokey"
                        " WHERE c.AccAutokey = ? AND a.compAutokey = ? AND c.amtRec = 0"

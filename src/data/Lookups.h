@@ -7,6 +7,7 @@
 // failure for a missing account.
 
 #include <QString>
+#include <QSqlDatabase>
 
 namespace GVariables {
 
@@ -28,6 +29,8 @@ namespace MainMod {
 // 0 when the account has no issued cheque, and when the read fails: then
 // error (when given) holds the database's reason.
 int getLastCno(int key, QString* error = nullptr);
+// The same on a given connection (inside the transaction that records).
+int getLastCno(const QSqlDatabase& db, int key, QString* error = nullptr);
 
 // The divisor ("100" or "1000") of the named account's print settings; ""
 // when none, and when the read fails: then error (when given) holds the

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <algorithm>
 
+#include "data/Lookups.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
 
@@ -110,16 +111,13 @@ qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error)
 qint64 nextNumber(const QSqlDatabase& db, int accKey, QString* error)
 {
     QString why;
-    const QVariant last = Db::scalar(
-        db,
-        QStringLiteral("SELECT cno FROM tblChequeDet WHERE AccAutokey = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1"),
-        {accKey}, QVariant(), &why);
+    const qint64 last = MainMod::getLastCno(db, accKey, &why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;
         return 0;
     }
-    return nextFreeRun(db, accKey, std::max<qint64>(last.toLongLong(), 0) + 1, 1, error);
+    return nextFreeRun(db, accKey, std::max<qint64>(last, 0) + 1, 1, error);
 }
 
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken)

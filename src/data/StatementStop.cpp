@@ -1,5 +1,7 @@
 #include "data/StatementStop.h"
 
+#include "data/Db.h"
+
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
@@ -15,9 +17,8 @@ void StatementStop::watch(const QSqlDatabase& db)
         return;
     const QVariant h = db.driver()->handle();
     QMutexLocker lock(&m_lock);
-    if (qstrcmp(h.typeName(), "sqlite3*") == 0)
-        m_sqlite = *static_cast<sqlite3* const*>(h.data());
-    else if (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)
+    m_sqlite = sqliteHandle(db);
+    if (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)
         m_server = PQgetCancel(*static_cast<PGconn* const*>(h.data()));
 }
 

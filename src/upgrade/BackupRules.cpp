@@ -577,8 +577,11 @@ Problem dropPlannerTables(const QString& staged)
             return failed(staged, c.error());
     }
     for (const QString& name : names) {
-        // Only SQLite's own names reach here (checkFile compared them).
-        const QByteArray sql = QStringLiteral("DROP TABLE \"%1\"").arg(name).toUtf8();
+        // Only SQLite's own names reach here (checkFile compared them); a
+        // name from the file goes into the statement only as a plain one.
+        if (!Db::isIdentifier(name))
+            return failed(staged, QStringLiteral("the table name %1 is not a plain name").arg(name));
+        const QByteArray sql = QStringLiteral("DROP TABLE %1").arg(name).toUtf8();
         if (sqlite3_exec(c.db, sql.constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return failed(staged, c.error());
     }

@@ -707,20 +707,12 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     }
 }
 
-sqlite3* sqliteHandle(const QSqlDatabase& db)
-{
-    if (Schema::engineOf(db) != Schema::Engine::SQLite || !db.driver())
-        return nullptr;
-    const QVariant h = db.driver()->handle();
-    return h.isValid() && h.constData() ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
-}
-
 // On SQLite, for one reading: no value longer than the byte limit is built
 // (the length limit stops a doubling inside the engine), and the authorizer
 // above judges the statement. Both are put back as they were afterwards.
 class SqliteGuard {
 public:
-    SqliteGuard(const QSqlDatabase& db, qint64 bytes, const QString& rows) : m_handle(sqliteHandle(db))
+    SqliteGuard(const QSqlDatabase& db, qint64 bytes, const QString& rows) : m_handle(Db::sqliteHandle(db))
     {
         if (!m_handle)
             return;
@@ -877,7 +869,7 @@ public:
         } else {
             // Attached with the connection's own flags: read-only on the
             // report connection.
-            sqlite3* handle = sqliteHandle(db);
+            sqlite3* handle = Db::sqliteHandle(db);
             const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
             if (!file || !*file) {
                 failure = QStringLiteral("the report data source has no database file");

@@ -38,8 +38,8 @@ std::optional<double> numberSetting(const QString& section, const QString& key)
 }
 
 // The window sees every key before its controls (Ctrl+A in the payee box
-// is the stamp, not "select all"; only the number box keeps it), and a right press on the face, its bar
-// or its stamp pops the menu up.
+// is the stamp, not "select all"; only the number box keeps it), and a
+// right press on the face, its bar or its stamp pops the menu up.
 class ShellEvents : public QObject {
 public:
     explicit ShellEvents(frmMain* face) : QObject(face), m_face(face) {}
