@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QProcess>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -53,7 +54,14 @@ void pointAt(QWidget* w, QPoint at)
         if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 3000))
             return;
     }
-    ADD_FAILURE() << "the pointer does not reach " << w->objectName().toStdString() << " where Qt has it";
+    // Where each side has things, so a miss on a busy display can be read.
+    const QPoint want = w->window()->mapToGlobal(local);
+    const QRect frame = w->window()->frameGeometry();
+    const QRect screen = w->window()->screen()->geometry();
+    ADD_FAILURE() << "the pointer does not reach " << w->objectName().toStdString() << " where Qt has it: at "
+                  << QCursor::pos().x() << "," << QCursor::pos().y() << ", wanted " << want.x() << ","
+                  << want.y() << ", window frame " << frame.x() << "," << frame.y() << " " << frame.width()
+                  << "x" << frame.height() << " on a screen of " << screen.width() << "x" << screen.height();
 }
 
 QPoint inWindow(QWidget* w, QPoint at)
