@@ -165,6 +165,23 @@ TEST_P(RegisterReprint, MarkedRowsArePrintedOneATickAndOnlyPrintedOnesBecomePrin
     EXPECT_FALSE(w->Timer2->isActive());
 }
 
+// Closing the register during a run ends it, and its preview, which would
+// go on saying the run prints by itself, closes with it.
+TEST_P(RegisterReprint, ClosingTheRegisterDuringARunClosesItsPreview)
+{
+    mark({r1, r2});
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    w->Timer2_Timer();
+    ASSERT_TRUE(w->reprintRun()->running());
+    ASSERT_TRUE(Forms::existing<frmPrevew>());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_FALSE(gReprint);
+    EXPECT_EQ(jobs().size(), 1);
+}
+
 TEST_P(RegisterReprint, DesignModeRefusesEachMarkedRow)
 {
     const int acc = hsb;
