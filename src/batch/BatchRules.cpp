@@ -170,13 +170,28 @@ bool checkValid(const Rows& rows)
     return true;
 }
 
+namespace {
+bool positive(const Row& row)
+{
+    const auto v = Runtime::Currency::fromText(row.value(Amount));
+    return v && v->raw() > 0;
+}
+}  // namespace
+
+QList<int> notPositive(const Rows& rows)
+{
+    QList<int> out;
+    for (int i = 0; i < rows.size(); ++i)
+        if (!positive(rows[i]))
+            out << i + 1;
+    return out;
+}
+
 int firstNotPositive(const Rows& rows)
 {
-    for (int i = 0; i < rows.size(); ++i) {
-        const auto v = Runtime::Currency::fromText(rows[i].value(Amount));
-        if (!v || v->raw() <= 0)
+    for (int i = 0; i < rows.size(); ++i)
+        if (!positive(rows[i]))
             return i + 1;
-    }
     return 0;
 }
 

@@ -96,8 +96,10 @@ QDate chequeDate(const QDate& first, int months, int row);
 // Every row's amount reads as a number and its cheque date as a date.
 bool checkValid(const Rows& rows);
 
-// The first row (from 1) whose amount is 0 or less: such a cheque would
-// print without figures; 0 when none.
+// The rows (from 1) whose amount is 0 or less, or no number: such a cheque
+// would print without figures, and no store keeps one.
+QList<int> notPositive(const Rows& rows);
+// The first of them; 0 when none.
 int firstNotPositive(const Rows& rows);
 
 // --- editing ---

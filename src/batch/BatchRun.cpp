@@ -98,7 +98,6 @@ void BatchRun::tick()
     if (cntr > count) {
         m_running = false;
         finish();
-        Forms::unload<frmPrevew>();
         m_grid.end();
         MsgBox(withDuplicates(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded)), QMessageBox::Ok,
                m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
@@ -148,8 +147,6 @@ void BatchRun::cancel()
     finish();
     m_grid.removeFirst(cntr - 1);
     cntr = 1;
-    // Esc may come from the preview's own key handler.
-    PrintEngine::unloadLater<frmPrevew>();
     MsgBox(withDuplicates(m_msg.cancelled->text().arg(m_printed).arg(total).arg(m_recorded)), QMessageBox::Ok,
            m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
 }
@@ -164,6 +161,10 @@ void BatchRun::finish()
 {
     m_cancelled = false;
     frmPrevew::setDriverCancel({});
+    // However the run ends, its preview goes with it: left open it would go
+    // on saying the run prints by itself. Esc may come from the preview's own
+    // key handler, so it is deleted later.
+    PrintEngine::unloadLater<frmPrevew>();
     if (auto* window = qobject_cast<QWidget*>(parent()); window && !m_caption.isEmpty())
         window->setWindowTitle(m_caption);
     m_caption.clear();
@@ -219,25 +220,25 @@ bool BatchRun::numbersChecked()
 }
 
 namespace {
-// A long list is cut: the first numbers and how many more.
-QString listed(const QList<qint64>& numbers)
+// A long list is cut: the first items and how many more.
+template <class T, class Text>
+QString cutList(const QList<T>& items, Text text)
 {
     constexpr int kShown = 10;
     QStringList shown;
-    for (int i = 0; i < numbers.size() && i < kShown; ++i)
-        shown << NumberedCheque::sixDigits(numbers.at(i));
+    for (int i = 0; i < items.size() && i < kShown; ++i)
+        shown << text(items.at(i));
     QString list = shown.join(QStringLiteral(", "));
-    if (numbers.size() > kShown)
-        list += QStringLiteral(" (+%1)").arg(numbers.size() - kShown);
+    if (items.size() > kShown)
+        list += QStringLiteral(" (+%1)").arg(items.size() - kShown);
     return list;
 }
 
+QString listed(const QList<qint64>& numbers) { return cutList(numbers, NumberedCheque::sixDigits); }
+
 QString rowList(const QList<int>& rows)
 {
-    QStringList out;
-    for (int r : rows)
-        out << QString::number(r);
-    return out.join(QStringLiteral(", "));
+    return cutList(rows, [](int r) { return QString::number(r); });
 }
 }  // namespace
 
@@ -277,6 +278,9 @@ void BatchRun::stopAfter(int printedRows, const QString& message)
 void BatchRun::stop()
 {
     m_timer->stop();
+    // Without a run the preview and the driver's hook are another's.
+    if (!m_running)
+        return;
     m_running = false;
     finish();
 }
@@ -319,6 +323,9 @@ BatchMessages makeBatchMessages(QWidget* window)
          label("lblPartUnnumbered", QStringLiteral("rows without a number (000000): %1"))},
         label("lblStoring", QStringLiteral("Storing cheque %1 of %2 (Esc stops)")),
         label("lblStoreStopped", QStringLiteral("The storing was stopped: nothing has been stored.")),
+        label("lblNotPositiveRows",
+              QStringLiteral("Nothing has been stored. Rows with an amount of 0 or less: %1. A cheque must be for "
+                             "more than 0: correct or delete them.")),
     };
 }
 
@@ -329,34 +336,49 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
 }
 
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
-                 QLineEdit* startBox)
+                 QLineEdit* startBox, const QString& question)
 {
+    const auto refuseNotPositive = [&](const QList<int>& bad) {
+        MsgBox(m.notPositiveRows->text().arg(rowList(bad)), QMessageBox::Ok, QMessageBox::Warning);
+    };
+    // As Start Print refuses them: a cheque for nothing is no cheque.
+    if (const QList<int> bad = Batch::notPositive(rows); !bad.isEmpty()) {
+        refuseNotPositive(bad);
+        return false;
+    }
+    if (MsgBox(question, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return false;
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
-    // The store is one transaction on the window's connection: the events
-    // turn between rows, user input only once the modal box is up (so no
-    // other window's action joins the transaction).
-    QProgressDialog box(startBox->window());
-    box.setWindowModality(Qt::ApplicationModal);
-    box.setMinimumDuration(storeProgressAfterMs);
-    box.setAutoReset(false);
-    box.setAutoClose(false);
-    box.setRange(0, int(rows.size()));
-    const BatchStore::Progress progress = [&](int written, int total) {
-        box.setLabelText(m.storing->text().arg(written).arg(total));
-        box.setValue(written);
-        QCoreApplication::processEvents(box.isVisible() ? QEventLoop::AllEvents
-                                                        : QEventLoop::ExcludeUserInputEvents);
-        return !box.wasCanceled();
-    };
-    const BatchStore::Outcome out = BatchStore::store(
-        Db::main(), rows, kind, {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress);
-    box.hide();
+    BatchStore::Outcome out;
+    {
+        // The store is one transaction on the window's connection: the events
+        // turn between rows, user input only once the modal box is up (so no
+        // other window's action joins the transaction). The box ends with the
+        // store: its own show timer must never put it over the message below.
+        QProgressDialog box(startBox->window());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setMinimumDuration(storeProgressAfterMs);
+        box.setAutoReset(false);
+        box.setAutoClose(false);
+        box.setRange(0, int(rows.size()));
+        const BatchStore::Progress progress = [&](int written, int total) {
+            box.setLabelText(m.storing->text().arg(written).arg(total));
+            box.setValue(written);
+            QCoreApplication::processEvents(box.isVisible() ? QEventLoop::AllEvents
+                                                            : QEventLoop::ExcludeUserInputEvents);
+            return !box.wasCanceled();
+        };
+        out = BatchStore::store(Db::main(), rows, kind,
+                                {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress);
+    }
     if (out.stopped) {
         MsgBox(m.storeStopped->text());
         return false;
     }
-    if (!out.taken.isEmpty() && out.offered > 0) {
+    if (!out.notPositive.isEmpty())
+        refuseNotPositive(out.notPositive);
+    else if (!out.taken.isEmpty() && out.offered > 0) {
         startBox->setText(Batch::chequeNo(out.offered));
         MsgBox(m.taken->text().arg(listed(out.taken), startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
     } else if (!out.numbers.clean())

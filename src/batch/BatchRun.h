@@ -118,19 +118,21 @@ struct BatchMessages {
     NumberParts parts;
     QLabel* storing;      // %1 rows written, %2 of the store
     QLabel* storeStopped;
+    QLabel* notPositiveRows;  // %1 the rows of amount 0 or less: nothing stored
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 
 // Stores the rows under the face's account in one go, after the window's
-// checks and question; says why when nothing was stored, a text too long
-// named by its grid title (titles: the grid's, "|" between). True when stored.
-// When numbers of the batch are recorded already, the first free start goes
-// into the window's starting-number box.
+// checks: rows of amount 0 or less are refused, naming them, before the
+// question is asked (No stores nothing). Says why when nothing was stored, a
+// text too long named by its grid title (titles: the grid's, "|" between).
+// True when stored. When numbers of the batch are recorded already, the
+// first free start goes into the window's starting-number box.
 // A long store shows its progress (after storeProgressAfterMs) in a modal
 // box whose Cancel or Esc stops it with nothing stored; the window's events
-// go on meanwhile.
+// go on meanwhile. The box goes with the store, before any message.
 inline int storeProgressAfterMs = 400;
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
-                 QLineEdit* startBox);
+                 QLineEdit* startBox, const QString& question);

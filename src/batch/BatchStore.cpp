@@ -105,6 +105,9 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         }
         read << *r;
     }
+    out.notPositive = Batch::notPositive(rows);
+    if (!out.notPositive.isEmpty())
+        return out;
     const bool issued = kind == Kind::Issued;
     // One leaf, one number: rows sharing one are refused whole, as are
     // issued rows without a number (received rows carry the drawers').

@@ -51,6 +51,7 @@ bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, N
 struct Outcome {
     bool ok = false;
     int badRow = 0;   // the first row (from 1) that cannot be read; 0 when none
+    QList<int> notPositive;  // rows (from 1) of amount 0 or less (then nothing is stored)
     QString error;    // the database's reason when the write failed
     QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
     qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
@@ -64,7 +65,8 @@ using Progress = std::function<bool(int written, int total)>;
 
 // Reads every row first (dates day first, the cheque number as a whole
 // number, the amount as a number); a row that cannot be read stores nothing,
-// nor do rows that share a number, nor an issued row numbered 0.
+// nor does a row of amount 0 or less (issued or received: no cheque is for
+// nothing), nor do rows that share a number, nor an issued row numbered 0.
 // Then one transaction: a failure keeps nothing. Issued rows take the
 // account's numbers: checked inside that transaction under the account's
 // number lock, so when another desk holds any of them, nothing is stored.

@@ -609,9 +609,7 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         MsgBox(lblNoAccount->text());
         return;
     }
-    if (MsgBox(lbl[4]->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno))
+    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno, lbl[4]->text()))
         return;
     MsgBox(lbl[5]->text());
     setfg();

@@ -530,9 +530,7 @@ void frmManual::Command6_Click()
         MsgBox(messages.noAccount->text());
         return;
     }
-    if (MsgBox(lblAddQuestion->text(), QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
-        return;
-    if (!storeAndSay(all, BatchStore::Kind::Issued, messages, lbl8->text(), txtCno))
+    if (!storeAndSay(all, BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text()))
         return;
     MsgBox(lblCopied->text());
     setfg();

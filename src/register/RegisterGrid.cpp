@@ -646,6 +646,18 @@ QString RegisterGrid::text(int gridRow, int column) const
     }
 }
 
+QStringList figureTexts(const RegisterGrid& grid, int column)
+{
+    const RowMap m = grid.map();
+    if (!grid.complete() || !grid.broughtForwardLoaded())
+        return {};
+    if (column == 1)
+        return {QString::number(m.cheques)};
+    if (column >= 7 && column <= 9)
+        return {grid.text(1, column), grid.text(m.rows() - 2, column)};
+    return {};
+}
+
 QColor RegisterGrid::background(int gridRow, int column) const
 {
     const RowMap m = map();

@@ -79,6 +79,13 @@ SumsReader snapshotReader(const QSqlDatabase& db);
 bool computeSums(const QSqlDatabase& db, const ListQuery& q, const Decimals& decimals, const SumsReader& read,
                  Sums* out, QString* error, const std::function<bool()>& stop = {});
 
+class RegisterGrid;
+// The texts that decide how wide a column of counts or sums must be, once
+// the sums are in: the last serial (column 1), the brought-forward and total
+// figures (columns 7 to 9); none for the other columns, which their designed
+// widths hold.
+QStringList figureTexts(const RegisterGrid& grid, int column);
+
 class RegisterGrid {
 public:
     // Starts a new list; nothing is read yet.

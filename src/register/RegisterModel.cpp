@@ -187,6 +187,7 @@ void RegisterModel::sumsArrived()
     showRows(false);
     if (m_shown > 0)
         emit dataChanged(index(0, 0), index(m_shown - 1, kColumns - 1), {Qt::DisplayRole});
+    emit sumsShown();
 }
 
 void RegisterModel::fail(const QString& message)
@@ -253,6 +254,29 @@ void RegisterModel::markIssued()
     const RowMap map = m_grid.map();
     for (int r = 2; r < map.rows(); ++r)
         if (map.kind(r) == RowMap::Cheque && isIssuedText(text(r, 7)))
+            m_grid.setMark(r, Mark::Blue);
+    if (m_shown > 0)
+        emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});
+}
+
+QSet<int> RegisterModel::markedKeys() const
+{
+    QSet<int> out;
+    const RowMap map = m_grid.map();
+    for (int r = 2; r < map.rows(); ++r)
+        if (m_grid.mark(r) == Mark::Blue)
+            out.insert(m_grid.key(r));
+    out.remove(0);
+    return out;
+}
+
+void RegisterModel::markKeys(const QSet<int>& keys)
+{
+    if (keys.isEmpty() || !fetchAll())
+        return;
+    const RowMap map = m_grid.map();
+    for (int r = 2; r < map.rows(); ++r)
+        if (map.kind(r) == RowMap::Cheque && keys.contains(m_grid.key(r)))
             m_grid.setMark(r, Mark::Blue);
     if (m_shown > 0)
         emit dataChanged(index(0, 1), index(m_shown - 1, 1), {Qt::BackgroundRole});

@@ -49,6 +49,10 @@ public:
     // One cheque row's mark; "Select All" marks every issued cheque row.
     void setMark(int gridRow, Mark mark);
     void markIssued();
+    // The register keys of the rows marked blue, and marking blue the rows
+    // of such keys (after a refill: the rows a reprint left).
+    QSet<int> markedKeys() const;
+    void markKeys(const QSet<int>& keys);
 
     int pageSize = 200;
     // Rows per block of the grid (tests make it small); set before refresh.
@@ -68,6 +72,8 @@ public:
 
 signals:
     void failed(const QString& message);
+    // The sums arrived: every row, "Total" and the count are there.
+    void sumsShown();
 
 private:
     bool fetchPage(int limit);

@@ -89,6 +89,7 @@ bool ReprintRun::start()
         return false;
     m_running = true;
     m_cancelled = false;
+    m_endedEarly = false;
     m_row = 1;
     m_timer->start();
     return true;
@@ -105,10 +106,12 @@ void ReprintRun::cancel()
 {
     if (!m_running)
         return;
-    if (m_visiting)
+    if (m_visiting) {
         m_cancelled = true;
-    else
-        end();
+        return;
+    }
+    m_endedEarly = nextMarked(m_row) < (rows ? rows() : 0);
+    end();
 }
 
 void ReprintRun::end()
@@ -118,11 +121,20 @@ void ReprintRun::end()
         finished();
 }
 
+int ReprintRun::nextMarked(int row) const
+{
+    const int last = rows ? rows() : 0;
+    while (row < last && marked && !marked(row))
+        ++row;
+    return qMin(row, last);
+}
+
 void ReprintRun::tick()
 {
     if (!m_running || m_visiting)
         return;
     m_timer->stop();
+    m_row = nextMarked(m_row);
     if (m_row >= (rows ? rows() : 0)) {
         end();
         return;
@@ -132,10 +144,18 @@ void ReprintRun::tick()
         visit(m_row);
     }
     ++m_row;
-    if (m_cancelled && m_running)
+    if (!m_running)
+        return;
+    // The run ends with its last marked row: its preview goes with it.
+    const bool more = nextMarked(m_row) < (rows ? rows() : 0);
+    if (m_cancelled) {
+        m_endedEarly = more;
         end();
-    else if (m_running)
+    } else if (!more) {
+        end();
+    } else {
         m_timer->start();
+    }
 }
 
 }  // namespace Register

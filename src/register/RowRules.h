@@ -47,20 +47,25 @@ std::optional<double> storedAmount(const QString& box, int decimals);
 // "Last Added : " and the amount with the account's decimals.
 QString lastAddedText(const QString& box, int decimals);
 
-// The reprint run: one grid row per tick, from row 1 to the last. The timer
-// stands still while a row is handed over, so a message box or a print
-// inside one step never lets the next one start.
+// The reprint run: one marked grid row per tick, from row 1 to the last;
+// rows without a mark are passed over at once, and the run ends with the
+// last marked row, so nothing waits a tick after it. The timer stands still
+// while a row is handed over, so a message box or a print inside one step
+// never lets the next one start.
 class ReprintRun : public QObject {
     Q_OBJECT
 public:
     explicit ReprintRun(QTimer* timer, QObject* parent = nullptr);
 
-    std::function<int()> rows;               // the grid's Rows at the tick
-    std::function<void(int gridRow)> visit;  // one row of the run
-    std::function<void()> finished;          // after the last row
+    std::function<int()> rows;                  // the grid's Rows at the tick
+    std::function<bool(int gridRow)> marked;    // a row the run hands over (all when unset)
+    std::function<void(int gridRow)> visit;     // one row of the run
+    std::function<void()> finished;             // after the last row, or stopped by Esc
 
     bool running() const { return m_running; }
     int row() const { return m_row; }
+    // The last run was ended by cancel() before its last marked row.
+    bool cancelled() const { return m_endedEarly; }
     // Starts from row 1; false, changing nothing, while a run goes.
     bool start();
     // Ends a run without its end step (the window closes).
@@ -74,11 +79,14 @@ public slots:
 
 private:
     void end();
+    // The first marked row from row on; rows() when there is none.
+    int nextMarked(int row) const;
 
     QTimer* m_timer;
     bool m_running = false;
     bool m_visiting = false;
     bool m_cancelled = false;
+    bool m_endedEarly = false;
     int m_row = 1;
 };
 

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -28,6 +30,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "masters/Payees.h"
+#include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "register/RegisterCombo.h"
 #include "register/RegisterGrid.h"
@@ -280,6 +283,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     Timer2->setInterval(1000);
     m_run = new Register::ReprintRun(Timer2, this);
     m_run->rows = [this] { return Rows(); };
+    m_run->marked = [this](int row) { return model->grid().mark(row) == Register::Mark::Blue; };
     m_run->visit = [this](int row) { reprintRow(row); };
     m_run->finished = [this] { reprintEnded(); };
 
@@ -290,6 +294,7 @@ frmRep::frmRep(QWidget* parent) : QWidget(parent, Qt::Window)
     PcmbParty->installEventFilter(this);
     FG->viewport()->installEventFilter(this);
 
+    connect(model, &Register::RegisterModel::sumsShown, this, &frmRep::fitFigures);
     connect(model, &Register::RegisterModel::failed, this, [this](const QString& message) {
         MsgBox(message, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
     });
@@ -473,6 +478,37 @@ void frmRep::setfg()
         FG->setColumnWidth(c, twipsToPixels(Register::kColumnTwips[c]));
         FG->setColumnHidden(c, Register::isHiddenColumn(c));
     }
+}
+
+void frmRep::fitFigures()
+{
+    // Measured as the grid's cells measure their text (the style's margins),
+    // the grid line added.
+    QStyleOptionViewItem option;
+    option.initFrom(FG->viewport());
+    option.font = FG->font();
+    option.fontMetrics = QFontMetrics(option.font);
+    option.features = QStyleOptionViewItem::HasDisplay;
+    option.widget = FG;
+    const auto needs = [&](const QString& text) {
+        option.text = text;
+        return FG->style()->sizeFromContents(QStyle::CT_ItemViewItem, &option, QSize(), FG).width() + 1;
+    };
+    bool grown = false;
+    for (int c = 0; c < Register::kColumns - 1; ++c) {
+        if (FG->isColumnHidden(c))
+            continue;
+        // Only ever wider: a column the user widened keeps its width.
+        int width = FG->columnWidth(c);
+        for (const QString& text : Register::figureTexts(model->grid(), c))
+            width = qMax(width, needs(text));
+        if (width > FG->columnWidth(c)) {
+            FG->setColumnWidth(c, width);
+            grown = true;
+        }
+    }
+    if (grown)
+        Form_Resize();
 }
 
 void frmRep::bankLookup(const QComboBox* box)
@@ -683,8 +719,11 @@ void frmRep::Form_Unload()
     saveWidths::saveColWidths(FG, QStringLiteral("frmRep"));
     modReg::saveSetting(QStringLiteral("quillet"), QStringLiteral("tab"), QStringLiteral("no"),
                         QString::number(keyboardPosition(this, FrameTab1)));
-    if (m_run->running())
+    if (m_run->running()) {
         frmPrevew::setDriverCancel({});
+        // The run's preview would go on saying the run prints it.
+        PrintEngine::unloadLater<frmPrevew>();
+    }
     m_run->stop();
     gReprint = false;
     gReprintBank.clear();

@@ -6,6 +6,7 @@
 // filter controls into them.
 
 #include <QDate>
+#include <QSet>
 #include <QWidget>
 #include <functional>
 
@@ -150,8 +151,13 @@ private:
     int rowSel() const;
     // The view of the tab shown, found by its caption.
     void refreshCurrent();
+    // The columns of counts and sums grow to their widest figure once the
+    // sums are in, so no serial or total is cut.
+    void fitFigures();
     void reprintRow(int gridRow);
     void reprintEnded();
+    // The keys of the rows the running reprint has printed.
+    QSet<int> m_reprinted;
 
     Register::ReprintRun* m_run = nullptr;
     bool m_partiesPending = false;

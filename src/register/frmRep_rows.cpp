@@ -99,6 +99,7 @@ void frmRep::Command10_Click()
         return;
     if (ChequeFace* face = ChequeFace::open(); face && face->refusedWhileHolding())
         return;
+    m_reprinted.clear();
     if (m_run->start()) {
         // Esc on the preview, whose hint offers it, ends the run.
         frmPrevew::setDriverCancel([run = QPointer<Register::ReprintRun>(m_run)] {
@@ -149,6 +150,7 @@ void frmRep::reprintRow(int row)
     // Only a cheque the face printed counts as printed.
     if (!face->printDriven(cheque))
         return;
+    m_reprinted.insert(key);
     if (Register::setPrinted(Db::main(), gCompKey, key, &error) == Register::WriteResult::Failed)
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
 }
@@ -156,12 +158,31 @@ void frmRep::reprintRow(int row)
 void frmRep::reprintEnded()
 {
     frmPrevew::setDriverCancel({});
-    cmd11_Click();
+    // The preview goes with the run: it would go on saying the run prints it.
     // Esc may come from the preview's own key handler.
     PrintEngine::unloadLater<frmPrevew>();
+    // The marked rows not reprinted keep their marks through the refresh,
+    // so the user sees which cheques are still to print.
+    const QSet<int> left = model->markedKeys() - m_reprinted;
+    const int reprinted = int(m_reprinted.size());
+    m_reprinted.clear();
+    cmd11_Click();
+    model->markKeys(left);
     gReprint = false;
     gReprintBank.clear();
     gReprintAccKey = 0;
+    QString text = m_run->cancelled()
+                       ? VoucherText::message(objectName(), QStringLiteral("lblReprintStopped"),
+                                              QStringLiteral("The reprint was stopped: %1 of %2 marked cheques "
+                                                             "reprinted."))
+                       : VoucherText::message(objectName(), QStringLiteral("lblReprintEnded"),
+                                              QStringLiteral("The reprint has ended: %1 of %2 marked cheques "
+                                                             "reprinted."));
+    text = text.arg(reprinted).arg(reprinted + int(left.size()));
+    if (!left.isEmpty())
+        text += QLatin1Char(' ') + VoucherText::message(objectName(), QStringLiteral("lblStillMarked"),
+                                                        QStringLiteral("The cheques not reprinted stay marked."));
+    MsgBox(text, QMessageBox::Ok, left.isEmpty() ? QMessageBox::Information : QMessageBox::Warning, QString(), this);
 }
 
 void frmRep::Command8_Click()

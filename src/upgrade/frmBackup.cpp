@@ -93,8 +93,20 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
         this, "lblAdminOnly",
         QStringLiteral("Access denied. Only an Admin may restore: a restore replaces the records of every company."),
         0, 0, 0, 0);
+    lblNoFile = DialogTwips::label(
+        this, "lblNoFile",
+        QStringLiteral("Choose the file to restore first: the Quillet.db in the folder of a backup set."), 0, 0, 0, 0);
+    lblNotSet = DialogTwips::label(
+        this, "lblNotSet",
+        QStringLiteral("%1 is not the main database of a backup set: that file is named Quillet.db (letter case "
+                       "counts)."),
+        0, 0, 0, 0);
+    lblChooseSet = DialogTwips::label(
+        this, "lblChooseSet", QStringLiteral("Choose the Quillet.db in the folder of a backup set."), 0, 0, 0,
+        0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
-                      lblFailed, lblForeign, lblUnfit, lblNoFolder, lblAdminOnly})
+                      lblFailed, lblForeign, lblUnfit, lblNoFolder, lblAdminOnly, lblNoFile, lblNotSet,
+                      lblChooseSet})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -178,14 +190,20 @@ void frmBackup::Command3_Click()
         MsgBox(lblAdminOnly->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
         return;
     }
+    // Each refusal says what is wrong and what to choose instead.
     const QString chosen = pathIn(Text1);
+    if (chosen.isEmpty()) {
+        MsgBox(lblNoFile->text(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        return;
+    }
     if (!BackupRules::nameAccepted(chosen)) {
-        MsgBox(QStringLiteral("Error"), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(lblNotSet->text().arg(chosen) + QLatin1Char(' ') + lblChooseSet->text(), QMessageBox::Ok,
+               QMessageBox::NoIcon, QString(), this);
         return;
     }
     // A typed file that is not there is said before the confirmation.
     if (!QFileInfo(chosen).isFile()) {
-        MsgBox(describe({BackupRules::Problem::Kind::Missing, chosen, QString()}), QMessageBox::Ok,
+        MsgBox(refusal({BackupRules::Problem::Kind::Missing, chosen, QString()}), QMessageBox::Ok,
                QMessageBox::Warning, QStringLiteral(" "), this);
         return;
     }
@@ -216,10 +234,12 @@ void frmBackup::Command3_Click()
     int restored = 0;
     const BackupRules::Problem p = BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored);
     m_restored = m_restored || restored > 0;
-    for (int i = 0; i < restored; ++i)
+    // One restore, one word of it, however many databases it replaced.
+    if (restored > 0)
         MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
     if (p)
-        MsgBox(describe(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "), this);
+        MsgBox(restored > 0 ? describe(p) : refusal(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "),
+               this);
     else if (!withPicture)
         RestoreDbase(picture, BackupRules::liveImages());
 }
@@ -258,6 +278,14 @@ QString frmBackup::describe(const BackupRules::Problem& p) const
         break;
     }
     return p.file.isEmpty() ? p.detail : lblFailed->text().arg(p.file, p.detail);
+}
+
+QString frmBackup::refusal(const BackupRules::Problem& p) const
+{
+    // A reading or writing failure is no fault of the file chosen.
+    if (p.kind == BackupRules::Problem::Kind::Failed)
+        return describe(p);
+    return describe(p) + QLatin1Char(' ') + lblChooseSet->text();
 }
 
 void frmBackup::showError(const QString& description)

@@ -51,6 +51,9 @@ public:
     QLabel* lblUnfit;    // %1 file, %2 why it cannot replace the database in use
     QLabel* lblNoFolder;  // %1: a typed backup folder that does not exist
     QLabel* lblAdminOnly;  // Restore by anyone but an "Admin"
+    QLabel* lblNoFile;     // Restore with no file chosen
+    QLabel* lblNotSet;     // %1: a file not named as a set's main database
+    QLabel* lblChooseSet;  // what to choose, after a refused file
 
     // Copies source over the live database target and reports the outcome.
     void RestoreDbase(const QString& source, const QString& target);
@@ -70,6 +73,8 @@ private:
     void Form_Load();
     void Form_Unload();
     QString describe(const BackupRules::Problem& p) const;
+    // A file Restore refuses: what is wrong with it and what to choose.
+    QString refusal(const BackupRules::Problem& p) const;
     void showError(const QString& description);
     bool m_restored = false;  // a restore replaced the main database
 };

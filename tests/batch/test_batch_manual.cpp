@@ -25,6 +25,7 @@
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
 #include "batch/frmManual.h"
+#include "print/frmPrevew.h"
 
 using namespace BatchFixture;
 using EntryFixture::ChequeRow;
@@ -417,11 +418,14 @@ TEST_P(ManualWindow, AFailingPrinterStopsTheRunAndKeepsTheRowsNotPrinted)
 {
     frmManual& w = manual();
     ASSERT_NO_FATAL_FAILURE(startRunOfThree(w));
+    ASSERT_TRUE(Forms::existing<frmPrevew>());
     usePrinter(QDir(out.path()).filePath("missing/folder/cheque.pdf"));
     DialogSeam::clear();
     w.Timer1_Timer();
     EXPECT_FALSE(w.run->running());
     EXPECT_FALSE(w.Timer1->isActive());
+    // The preview goes with the run: it would say the run prints by itself.
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
     ASSERT_FALSE(DialogSeam::messages().isEmpty());
     EXPECT_EQ(DialogSeam::messages().last(), w.messages.stopped->text().arg("000091").arg(2));
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092"}));

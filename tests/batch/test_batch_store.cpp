@@ -101,6 +101,34 @@ TEST_P(BatchStoreTest, ARowThatCannotBeReadOrAFailingWriteStoresNothing)
     EXPECT_TRUE(stored().isEmpty());
 }
 
+// No store keeps a cheque for nothing: rows of amount 0 or below are named
+// and nothing of the batch is stored, issued or received.
+TEST_P(BatchStoreTest, RowsOfAmountZeroOrBelowAreNamedAndNothingIsStored)
+{
+    const struct {
+        QStringList amounts;
+        QList<int> refused;
+    } cases[] = {{{"0.00", "333.33", "333.33"}, {1}},
+                 {{"333.33", "-0.01", "0"}, {2, 3}},
+                 {{"-500", "-0.001", "0.000"}, {1, 2, 3}}};
+    for (const auto& c : cases)
+        for (const Kind kind : {Kind::Issued, Kind::Received}) {
+            SCOPED_TRACE(c.amounts.join(' ').toStdString());
+            Rows rows = threeRows();
+            for (int i = 0; i < 3; ++i)
+                rows[i][Batch::Amount] = c.amounts[i];
+            const Outcome o = store(Db::main(), rows, kind, kTarget);
+            EXPECT_FALSE(o.ok);
+            EXPECT_EQ(o.notPositive, c.refused);
+            EXPECT_TRUE(stored().isEmpty());
+        }
+    // The smallest amount of the account's decimals is a cheque.
+    Rows rows = threeRows();
+    rows[0][Batch::Amount] = "0.01";
+    EXPECT_TRUE(store(Db::main(), rows, Kind::Issued, kTarget).ok);
+    EXPECT_EQ(stored().size(), 3);
+}
+
 TEST_P(BatchStoreTest, BatchNamesAreUpperCaseComparedWithoutCaseAndKeptPerCompany)
 {
     const auto db = Db::main();

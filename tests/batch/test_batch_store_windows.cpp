@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
 
@@ -263,6 +264,85 @@ TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAcc
     face->Label6->clear();
     press(w.Command6);
     EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblNoAccount->text()});
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+}
+
+// Generate over a total of 0.00, a pasted row below 0, a manual row of 0:
+// every store refuses before its question, naming the rows (a long list
+// cut), and stores nothing; the rows stay for correcting.
+TEST_P(StoreWindows, EveryStoreRefusesRowsOfAmountZeroOrBelowAndNamesThem)
+{
+    frmBPrint& w = batch();
+    const QString refusal = w.findChild<QLabel*>("lblNotPositiveRows")->text();
+    ASSERT_TRUE(refusal.contains("%1"));
+    generate(w, "0.00", "12");
+    ASSERT_EQ(w.model->rowCount(), 12);
+    ASSERT_EQ(w.model->row(12).value(Batch::Amount), "0.00");
+    for (QPushButton* b : {w.Command6, w.Command10}) {
+        press(b);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{refusal.arg("1, 2, 3, 4, 5, 6, 7, 8, 9, 10 (+2)")})
+            << b->text().toStdString();
+        EXPECT_EQ(w.model->rowCount(), 12);
+    }
+
+    QGuiApplication::clipboard()->setText("A\t31-08-2024\t000060\t\t100\nB\t30-09-2024\t000061\t\t-5\n");
+    w.Command9_Click();
+    QGuiApplication::clipboard()->clear();
+    ASSERT_EQ(w.model->rowCount(), 2);
+    for (QPushButton* b : {w.Command6, w.Command10}) {
+        press(b);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{refusal.arg("2")}) << b->text().toStdString();
+    }
+
+    frmManual::openWindow();
+    frmManual* m = Forms::existing<frmManual>();
+    ASSERT_TRUE(m);
+    Batch::Rows rows;
+    for (const char* amount : {"10.00", "0.00", "25.00"})
+        rows << Batch::Row{"", "01-03-2024", "ACME", "31-08-2024", "HSB-001", "000070", "", amount, ""};
+    rows[1][Batch::Cno] = "000071";
+    rows[2][Batch::Cno] = "000072";
+    m->setRows(rows);
+    press(m->Command6);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{m->findChild<QLabel*>("lblNotPositiveRows")->text().arg("2")});
+    EXPECT_EQ(m->rows().size(), 3);
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+}
+
+// A store refused once its progress box has begun: when the refusal is
+// shown, the box is gone, so its own timer cannot put an empty box with
+// "Cancel" over the message.
+TEST_P(StoreWindows, NoProgressBoxOutlivesARefusedStore)
+{
+    storeProgressAfterMs = 0;
+    frmBPrint& w = batch();
+    generate(w, "1000", "3");
+    Batch::Row row = w.model->row(3);
+    row[Batch::Payee] = QString(300, 'x');  // refused by the database as the rows are written
+    w.model->setRow(3, row);
+    const auto boxes = [] {
+        int n = 0;
+        for (QWidget* widget : QApplication::allWidgets())
+            n += qobject_cast<QProgressDialog*>(widget) != nullptr;
+        return n;
+    };
+    QStringList boxesAtMessage;
+    DialogSeam::clear();
+    DialogSeam::onMessage([&](const QString& text) {
+        if (text == w.lbl[4]->text())
+            return;  // the question, before the store
+        // Whatever timer is due runs now, as it would under the message.
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        boxesAtMessage << QString::number(boxes());
+    });
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    storeProgressAfterMs = 400;
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown[1].startsWith("The cheques could not be stored")) << shown[1].toStdString();
+    EXPECT_EQ(boxesAtMessage, QStringList{"0"});
     EXPECT_TRUE(Reader::cheques().isEmpty());
 }
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -334,6 +335,55 @@ TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
             EXPECT_EQ(got, shown) << r << "," << c;
         }
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// A list of more than 10,000 cheques with a total in the hundreds of
+// billions: once the sums are in, the serial of the last row and the totals
+// stand whole in their cells, measured as the grid's own cells measure them.
+TEST_P(RegisterWindow, TheSerialAndTheTotalsOfALongListAreNotCut)
+{
+    {
+        Db::BatchInsert rows(db(), QStringLiteral("tblChequeDet"),
+                             {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
+                              QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
+                              QStringLiteral("bank"), QStringLiteral("cno"), QStringLiteral("userAutokey"),
+                              QStringLiteral("amtRec"), QStringLiteral("status")});
+        for (int i = 0; i < 10001; ++i)
+            rows.add({zz, 1, QStringLiteral("Payee"), QDateTime(D.addDays(2), QTime(8, 0)), D,
+                      i == 0 ? 777631735912.99 : 1.0, QStringLiteral("ZZ-9"), 100 + i, 1, 0.0,
+                      QStringLiteral("Printed")});
+        QString why;
+        ASSERT_TRUE(rows.commit(&why)) << why.toStdString();
+    }
+    frmRep* w = openWindow();
+    ASSERT_TRUE(w);
+    waitForSums(*w->model);
+    const int rows = w->Rows();
+    ASSERT_GT(rows, 10004);
+    QTableView* fg = w->FG;
+    const auto whole = [&](int gridRow, int column) {
+        const QModelIndex index = w->model->index(gridRow - 1, column);
+        QStyleOptionViewItem option;
+        option.initFrom(fg->viewport());
+        option.font = fg->font();
+        option.fontMetrics = QFontMetrics(option.font);
+        option.widget = fg;
+        // The text and its margins, and the grid line.
+        const int needed = fg->itemDelegate()->sizeHint(option, index).width() + 1;
+        return testing::AssertionResult(needed <= fg->columnWidth(column))
+               << w->TextMatrix(gridRow, column).toStdString() << " needs " << needed << ", column " << column
+               << " is " << fg->columnWidth(column);
+    };
+    const QString serial = w->TextMatrix(rows - 3, 1), total = w->TextMatrix(rows - 2, 8);
+    EXPECT_EQ(serial.size(), 5);
+    EXPECT_EQ(total, QStringLiteral("777,631,745,948.490"));
+    // The designed widths would cut them.
+    EXPECT_GT(QFontMetrics(fg->font()).horizontalAdvance(total), WindowSetup::twipsToPixels(1500) - 8);
+    EXPECT_TRUE(whole(rows - 3, 1));
+    EXPECT_TRUE(whole(rows - 2, 8));
+    EXPECT_TRUE(whole(1, 8));
+    // The status column still takes what the others leave, at least its width.
+    EXPECT_GE(fg->columnWidth(12), WindowSetup::twipsToPixels(1500));
 }
 
 // The register opens wide enough for every column, the status column

@@ -101,6 +101,26 @@ protected:
         ASSERT_FALSE(w->reprintRun()->running());
     }
 
+    // The run's closing message.
+    static QString ended(int reprinted, int marked, bool stopped = false)
+    {
+        QString text = QString(stopped ? "The reprint was stopped: %1 of %2 marked cheques reprinted."
+                                       : "The reprint has ended: %1 of %2 marked cheques reprinted.")
+                           .arg(reprinted)
+                           .arg(marked);
+        if (reprinted < marked)
+            text += " The cheques not reprinted stay marked.";
+        return text;
+    }
+    // The grid row of a register key; 0 when the view does not list it.
+    int rowOf(int key)
+    {
+        for (int r = 2; r < w->Rows() - 2; ++r)
+            if (w->TextMatrix(r, 0).toInt() == key)
+                return r;
+        return 0;
+    }
+
     frmRep* w = nullptr;
     int hsb = 0, r1 = 0, r2 = 0, r3 = 0, r4 = 0;
 };
@@ -132,7 +152,7 @@ TEST_P(RegisterReprint, MarkedRowsArePrintedOneATickAndOnlyPrintedOnesBecomePrin
     EXPECT_EQ(status(r3), "Printed");
     EXPECT_EQ(status(r4), "Prepared");  // not marked
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to print the selected "});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", ended(3, 3)}));
 
     // The end: "Prepared" afresh, without marks, the preview closed, the switches cleared.
     EXPECT_EQ(w->shownView(), Register::View::Prepared);
@@ -145,6 +165,23 @@ TEST_P(RegisterReprint, MarkedRowsArePrintedOneATickAndOnlyPrintedOnesBecomePrin
     EXPECT_FALSE(w->Timer2->isActive());
 }
 
+// Closing the register during a run ends it, and its preview, which would
+// go on saying the run prints by itself, closes with it.
+TEST_P(RegisterReprint, ClosingTheRegisterDuringARunClosesItsPreview)
+{
+    mark({r1, r2});
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    w->Timer2_Timer();
+    ASSERT_TRUE(w->reprintRun()->running());
+    ASSERT_TRUE(Forms::existing<frmPrevew>());
+    w->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_FALSE(gReprint);
+    EXPECT_EQ(jobs().size(), 1);
+}
+
 TEST_P(RegisterReprint, DesignModeRefusesEachMarkedRow)
 {
     const int acc = hsb;
@@ -154,10 +191,15 @@ TEST_P(RegisterReprint, DesignModeRefusesEachMarkedRow)
     click(3);
     DialogSeam::clear();
     runToTheEnd();
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", kDesign, kDesign}));
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{"Do you want to print the selected ", kDesign, kDesign, ended(0, 2)}));
     EXPECT_TRUE(jobs().isEmpty());
     EXPECT_EQ(status(r1), "Prepared");
     EXPECT_EQ(status(r2), "Prepared");
+    // Nothing was reprinted: both rows stay marked through the refresh.
+    EXPECT_EQ(w->model->grid().mark(rowOf(r1)), Mark::Blue);
+    EXPECT_EQ(w->model->grid().mark(rowOf(r2)), Mark::Blue);
+    EXPECT_EQ(w->model->grid().mark(rowOf(r3)), Mark::White);
 }
 
 TEST_P(RegisterReprint, NoToTheQuestionAndPrintSelectedDuringARunChangeNothing)
@@ -168,18 +210,43 @@ TEST_P(RegisterReprint, NoToTheQuestionAndPrintSelectedDuringARunChangeNothing)
     EXPECT_FALSE(w->reprintRun()->running());
     EXPECT_FALSE(w->Timer2->isActive());
 
+    click(4);
     DialogSeam::queueButton(QMessageBox::Yes);
     w->Command10->click();
-    w->Timer2_Timer();  // row 1: brought forward
-    w->Timer2_Timer();  // row 2: printed
+    w->Timer2_Timer();  // row 2 printed, the unmarked rows before it passed over
     ASSERT_EQ(jobs().size(), 1);
+    ASSERT_TRUE(w->reprintRun()->running());
     DialogSeam::clear();
     w->Command10->click();
     EXPECT_TRUE(DialogSeam::taken().isEmpty());  // not even the question
     EXPECT_EQ(w->reprintRun()->row(), 3);
     for (int i = 0; i < 10 && w->reprintRun()->running(); ++i)
         w->Timer2_Timer();
-    EXPECT_EQ(jobs().size(), 1);  // row 2 only once
+    EXPECT_EQ(jobs().size(), 2);  // row 2 only once, then row 4
+}
+
+// The run ends in the tick of its last marked row, however many rows follow
+// it: the preview closes with it and a message counts what was reprinted.
+TEST_P(RegisterReprint, TheRunEndsWithItsLastMarkedRowAndSaysWhatItReprinted)
+{
+    mark({r1, r3});
+    DialogSeam::queueButton(QMessageBox::Yes);
+    w->Command10->click();
+    w->Timer2_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    ASSERT_TRUE(w->reprintRun()->running());
+    frmPrevew* preview = Forms::existing<frmPrevew>();
+    ASSERT_TRUE(preview && preview->isVisible());
+    EXPECT_EQ(preview->Label11->text(), "The run prints by itself: 'Esc' stops it");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to print the selected "});
+    const QPointer<frmPrevew> shown(preview);
+    w->Timer2_Timer();
+    EXPECT_EQ(jobs().size(), 2);
+    EXPECT_FALSE(w->reprintRun()->running());
+    EXPECT_FALSE(w->Timer2->isActive());
+    EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_TRUE(!shown || !shown->isVisible());
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", ended(2, 2)}));
 }
 
 TEST_P(RegisterReprint, PrintChequeHandsTheIssuedDialogsChequeToTheFace)
@@ -398,21 +465,22 @@ TEST_P(RegisterReprint, NoKeyOnTheRunsPreviewPrintsOrRecordsAndEscEndsTheRun)
     });
     DialogSeam::queueButton(QMessageBox::Yes);
     w->Command10->click();
-    w->Timer2_Timer();  // brought forward
     w->Timer2_Timer();  // ALPHA
     press();
     for (int i = 0; i < 10 && w->reprintRun()->running(); ++i)
         w->Timer2_Timer();
     EXPECT_TRUE(pressed);
     EXPECT_EQ(payees(), (QStringList{"ALPHA", "BETA", "DELTA"}));
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"Do you want to print the selected "});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", ended(3, 3)}));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 4);
     EXPECT_EQ(status(r4), "Printed");
 
-    // Esc on the preview after the first of two rows.
+    // Esc on the preview after the first of two rows: the message says the
+    // run was stopped and counts it, and the row not reprinted stays marked.
     ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblChequeDet SET status = 'Prepared' WHERE CAutokey = ?", {r1}));
     w->cmd11->click();
     mark({r1, r3});
+    DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Yes);
     w->Command10->click();
     for (int i = 0; i < 10 && !Forms::existing<frmPrevew>(); ++i)
@@ -427,6 +495,11 @@ TEST_P(RegisterReprint, NoKeyOnTheRunsPreviewPrintsOrRecordsAndEscEndsTheRun)
     w->Timer2_Timer();  // a late tick prints nothing
     EXPECT_EQ(jobs().size(), 4);
     EXPECT_EQ(int(status(r1) == "Printed") + int(status(r3) == "Printed"), 1);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to print the selected ", ended(1, 2, true)}));
+    const int left = status(r1) == "Printed" ? r3 : r1;
+    ASSERT_GT(rowOf(left), 0);
+    EXPECT_EQ(w->model->grid().mark(rowOf(left)), Mark::Blue);
+    EXPECT_EQ(rowOf(left == r1 ? r3 : r1), 0);  // reprinted: no longer "Prepared"
 }
 
 QUILLET_ENGINES(RegisterReprint);

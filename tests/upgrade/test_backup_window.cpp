@@ -303,14 +303,19 @@ TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
 {
     const QString set = makeSet("set", "From The Set");
     addPayee("Live");
-    // Refused by the name test: "Error", connections untouched.
+    // Refused by the name test, saying what is wrong and what to choose;
+    // connections untouched.
     for (const QString& chosen : {QString(), set + "/quillet.db", set + "/QUILLET.DB"}) {
         DialogSeam::clear();
         frmBackup* w = open();
         if (!chosen.isEmpty())
             chooseFile(w, chosen);
         restoreRefused(w);
-        EXPECT_EQ(messages(), QStringList{"Error"}) << chosen.toStdString();
+        const QString said = chosen.isEmpty() ? text(w->lblNoFile)
+                                              : text(w->lblNotSet).arg(chosen) + " " + text(w->lblChooseSet);
+        EXPECT_EQ(messages(), QStringList{said}) << chosen.toStdString();
+        EXPECT_NE(said, "Error");
+        EXPECT_TRUE(said.contains("Quillet.db")) << said.toStdString();
         EXPECT_TRUE(connectionsOpen());
         ASSERT_TRUE(closeBy(w, 0));
     }
@@ -348,7 +353,7 @@ TEST_F(BackupWindow, RestoreNameTestAndConfirmation)
     // "YES" restores.
     DialogSeam::clear();
     restore(w, "YES");
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     ASSERT_TRUE(closeBy(w, 2));
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
 }
@@ -403,6 +408,7 @@ TEST_F(BackupWindow, RestoreOfABadFileReplacesNothing)
         const QString start = text(w->*c.message).section("%2", 0, 0).arg(c.reported);
         EXPECT_TRUE(shown[2].text.startsWith(start)) << shown[2].text.toStdString();
         EXPECT_GT(shown[2].text.size(), start.size());
+        EXPECT_TRUE(shown[2].text.endsWith(" " + text(w->lblChooseSet))) << shown[2].text.toStdString();
         EXPECT_EQ(bytes(liveMain()), liveMainBytes);
         EXPECT_EQ(bytes(liveImages()), liveImageBytes);
         ASSERT_TRUE(closeBy(w, 0));
@@ -447,7 +453,7 @@ TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
     chooseFile(w, set + "/OldQuillet.db");
     DialogSeam::clear();
     restore(w, "yes");
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     ASSERT_TRUE(closeBy(w, 1));
     ASSERT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Saved");
@@ -482,12 +488,13 @@ TEST_F(BackupWindow, TypedPathsAreTakenAndCheckedAsChosenOnes)
     QTest::keyClicks(w->Text1, set + "/not-there/Quillet.db");
     DialogSeam::clear();
     restoreRefused(w);
-    EXPECT_EQ(messages(), QStringList{text(w->lblMissing).arg(set + "/not-there/Quillet.db")});
+    EXPECT_EQ(messages(),
+              QStringList{text(w->lblMissing).arg(set + "/not-there/Quillet.db") + " " + text(w->lblChooseSet)});
     w->Text1->selectAll();
     QTest::keyClicks(w->Text1, set + "/Quillet.db ");
     DialogSeam::clear();
     restore(w);
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     ASSERT_TRUE(closeBy(w, 1));
     ASSERT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "Saved");
@@ -698,7 +705,7 @@ TEST_F(BackupWindow, ASetHoldingWhatTheSchemaDoesNotMakeIsRefused)
         frmBackup* w = open();
         const auto shown = restoreFrom(w, set + "/Quillet.db");
         ASSERT_EQ(shown.size(), 2);
-        EXPECT_EQ(shown[1].text, text(w->lblForeign).arg(set + "/Quillet.db", c.held));
+        EXPECT_EQ(shown[1].text, text(w->lblForeign).arg(set + "/Quillet.db", c.held) + " " + text(w->lblChooseSet));
         EXPECT_EQ(bytes(liveMain()), liveMainBytes);
         EXPECT_EQ(bytes(liveImages()), liveImageBytes);
         ASSERT_TRUE(closeBy(w, 0));
@@ -746,7 +753,7 @@ TEST_F(BackupWindow, ASetOfAnOlderLayoutIsRestoredAndUpdated)
 
     frmBackup* w = open();
     const auto shown = restoreFrom(w, set + "/Quillet.db");
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     DialogSeam::clear();
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
@@ -786,7 +793,7 @@ TEST_F(BackupWindow, ASetReplacedWhileItIsCheckedDoesNotGetIn)
     frmBackup* w = open();
     restoreFrom(w, link + "/Quillet.db");
     EXPECT_EQ(checks, 2) << "both files are checked";
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toInt(), 0);
@@ -814,8 +821,9 @@ TEST_F(BackupWindow, APairThatCannotSwitchIsRefusedBeforeAnythingChanges)
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].text,
               text(w->lblUnfit)
-                  .arg(set + "/imData.db",
-                       QString("its pages are 8192 bytes, those of the database in use %1").arg(livePages)));
+                      .arg(set + "/imData.db",
+                           QString("its pages are 8192 bytes, those of the database in use %1").arg(livePages)) +
+                  " " + text(w->lblChooseSet));
     ASSERT_TRUE(closeBy(w, 0));
     BackupRules::closeConnections();
     EXPECT_EQ(bytes(liveMain()), liveMainBytes);
@@ -844,7 +852,7 @@ TEST_F(BackupWindow, PlannerTablesOfASetAreNotRestored)
     ASSERT_FALSE(BackupRules::checkFile(set + "/Quillet.db", BackupRules::mainTables()));
     frmBackup* w = open();
     restoreFrom(w, set + "/Quillet.db");
-    EXPECT_EQ(messages(), QStringList({text(w->lbl2), text(w->lbl2)}));
+    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
