@@ -1,6 +1,7 @@
 // A backup or a restore of the live databases in a process of its own, for
-// the tests that kill it at random moments. The data folder comes from
-// QUILLET_DATA_DIR, the configuration from QUILLET_CONFIG_DIR.
+// the tests that kill it, at random moments and at its marks. The data
+// folder comes from QUILLET_DATA_DIR, the configuration from
+// QUILLET_CONFIG_DIR.
 //
 //   backup_child backup <set folder> [pause [mark]]
 //   backup_child restore <set Quillet.db> [pause [mark]]
