@@ -16,6 +16,7 @@
 #include "data/DbFailure.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
+#include "data/StatementStop.h"
 #include "runtime/Numbers.h"
 
 namespace Db {
@@ -196,15 +197,9 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
     } else if (!wasOpen && !markLost(name, std::nullopt)) {
         return Health::Works;  // the caller reports that it is closed
     }
-    QSqlDatabase again = db;
-    forget(name);
-    again.close();
-    const bool reopened = again.open();
+    const bool reopened = reopen(db, error);
     markLost(name, !reopened);
-    if (reopened)
-        return Health::Reopened;
-    setError(error, again.lastError().text());
-    return Health::Lost;
+    return reopened ? Health::Reopened : Health::Lost;
 }
 
 // After a failed statement: true when its connection had been lost, is open
@@ -381,6 +376,16 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 }
 
 QSqlDatabase main() { return QSqlDatabase::database(kMain, false); }
+
+QString serverOptions(const QString& extra)
+{
+    QString options = QStringLiteral(
+        "connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+        "tcp_user_timeout=10000");
+    if (!extra.isEmpty())
+        options += QLatin1Char(';') + extra;
+    return options;
+}
 QSqlDatabase images() { return QSqlDatabase::database(kImages, false); }
 
 void forget(const QString& connectionName)
@@ -426,6 +431,18 @@ bool ensureOpen(const QSqlDatabase& db, QString* error)
 }
 
 int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }
+
+bool reopen(QSqlDatabase db, QString* error)
+{
+    forget(db.connectionName());
+    db.close();
+    if (!db.open()) {
+        setError(error, db.lastError().text());
+        return false;
+    }
+    StatementStop::reopened(db);
+    return true;
+}
 
 bool isIdentifier(const QString& name)
 {

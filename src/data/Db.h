@@ -39,6 +39,14 @@ inline const QString kReport = QStringLiteral("checkODBC");
 QSqlDatabase main();
 QSqlDatabase images();
 
+// The connect options of every connection to the database server (the main
+// one and each made from it): opening waits at most 10 s, and keepalives with
+// a user timeout make the system give up a server gone silent on the network
+// after about 10 s (unanswered data or keepalive probes), not the quarter of
+// an hour it waits otherwise; the reopening the next statement tries then
+// ends within its 10 s. extra: further options, appended.
+QString serverOptions(const QString& extra = QString());
+
 using Row = QList<QPair<QString, QVariant>>;
 
 // Closes the named connection after dropping its prepared statements. Every
@@ -55,6 +63,10 @@ void forget(const QString& connectionName);
 // lost (a server restart) is opened again once, false with the reason when
 // that fails too.
 bool ensureOpen(const QSqlDatabase& db, QString* error = nullptr);
+// Closes the connection and opens it again, on its own thread: its prepared
+// statements go, and a statement stop watching it follows it to the new
+// session. False with the reason when it does not open.
+bool reopen(QSqlDatabase db, QString* error = nullptr);
 // The number of prepared statements kept for the connection.
 int cachedStatements(const QSqlDatabase& db);
 

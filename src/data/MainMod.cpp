@@ -391,7 +391,7 @@ bool connectDb(bool renew)
             db.setUserName(gSqlUser);
             db.setPassword(gSqlPass);
         }
-        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+        db.setConnectOptions(Db::serverOptions());
         ok = db.open();
         if (!ok)
             error = db.lastError().text();

@@ -204,8 +204,9 @@ void SumsThread::start(const ListQuery& query, const Decimals& decimals, QObject
                     if (retried || stale() || db.driverName() != QLatin1String("QPSQL"))
                         return false;
                     retried = true;
-                    db.close();
-                    if (!db.open())
+                    // Reopened through the data layer, so that a refresh or a
+                    // closing stops the statement on the new session too.
+                    if (!Db::reopen(db) || stale())
                         return false;
                 }
             };

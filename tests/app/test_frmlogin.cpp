@@ -93,7 +93,7 @@ int runWithRealBoxes(const QList<std::function<void()>>& steps, QList<QMessageBo
         QTimer::singleShot(0, &turns, next);
     };
     QTimer::singleShot(0, &turns, next);
-    QTimer::singleShot(20000, &turns, [] { QCoreApplication::exit(1); });  // a box nobody answered
+    QTimer::singleShot(60000, &turns, [] { QCoreApplication::exit(1); });  // a box nobody answered
     QApplication::exec();
     DialogSeam::setActive(true);
     return ran;

@@ -2,11 +2,13 @@
 // transactions, on both engines.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSemaphore>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -294,15 +296,35 @@ TEST_P(DbLayer, AWriteTransactionThatReadsFirstWaitsForAnotherWriter)
     if (pg())
         GTEST_SKIP() << "SQLite's locking";
     const QString file = Db::main().databaseName();
+    // This connection waits as its busy timeout would, and says when it
+    // first does: the other writer keeps its write lock until then.
+    struct Waiting {
+        QSemaphore started;
+        int turns = 0;
+    } waiting;
+    sqlite3* mine = Db::sqliteHandle(Db::main());
+    ASSERT_TRUE(mine);
+    sqlite3_busy_handler(
+        mine,
+        [](void* arg, int) -> int {
+            auto* w = static_cast<Waiting*>(arg);
+            if (w->turns++ == 0)
+                w->started.release();
+            sqlite3_sleep(5);
+            return w->turns < 12000;  // a minute, only against a hang
+        },
+        &waiting);
+    const auto restore = qScopeGuard([mine] { sqlite3_busy_timeout(mine, 5000); });
     QSemaphore writing, done;
     std::optional<bool> otherOk;
+    bool heldWhileWaited = false;
     QThread* other = QThread::create([&] {
         {
             Other o("other-writer", file, 5000);
             Db::Transaction tx(o.db());
             Db::insert(o.db(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "theirs"}});
             writing.release();
-            QThread::msleep(300);  // holds the write lock meanwhile
+            heldWhileWaited = waiting.started.tryAcquire(1, 60000);
             otherOk = tx.commit();
         }
         done.release();
@@ -323,6 +345,7 @@ TEST_P(DbLayer, AWriteTransactionThatReadsFirstWaitsForAnotherWriter)
     done.acquire();
     other->wait();
     delete other;
+    EXPECT_TRUE(heldWhileWaited) << "this connection waited for the other writer";
     EXPECT_EQ(otherOk, true);
     EXPECT_EQ(payees(), 2);
     // The later writer read what the earlier one had committed.

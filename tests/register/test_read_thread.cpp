@@ -5,15 +5,20 @@
 #include <sqlite3.h>
 
 #include <QObject>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
 #include <atomic>
+#include <memory>
+#include <optional>
 
 #include "RegisterFixture.h"
 #include "data/MainMod.h"
 #include "register/RegisterSums.h"
+#include "register/RegisterViews.h"
 
 using namespace Register;
 
@@ -98,6 +103,77 @@ TEST_P(ReadThreads, ANewerReadAndTheClosingStopTheLongReadRunning)
     EXPECT_TRUE(stoppedAsCancelled(second)) << second.toStdString();
     QCoreApplication::processEvents();
     EXPECT_EQ(staleAnswers, 0);
+}
+
+// The sums' connection reopened after the server ended its session: a refresh
+// (or a window's closing) and the closing of the connections still stop the
+// statement it runs then, on its new session. The statement waits on a lock
+// another session holds, which only its stop ends.
+TEST_P(ReadThreads, TheSumsStatementIsStoppedAfterItsConnectionWasReopened)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's session";
+    const ListQuery query = build(View::Interval, Filters(), 1, 0);
+    auto answered = std::make_shared<std::optional<bool>>();
+    auto startSums = [&] {
+        answered->reset();
+        SumsThread::instance().start(query, Decimals(), &receiver,
+                                     [answered](bool ok, const Sums&, const QString&) { *answered = ok; });
+    };
+    auto others = [](const QString& where) {
+        return Db::scalar(Db::main(),
+                          "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database()"
+                          " AND pid <> pg_backend_pid() AND " +
+                              where)
+            .toInt();
+    };
+    auto waiting = [&] { return others("wait_event_type = 'Lock'"); };
+
+    startSums();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered->has_value(); }, 20000));
+    ASSERT_TRUE(**answered);
+    // The server ends the sums' session: the next sums find it gone and reopen.
+    ASSERT_TRUE(Db::exec(Db::main(), "SELECT pg_terminate_backend(pid) FROM pg_stat_activity"
+                                     " WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return others("true") == 0; }, 20000));
+
+    // Another session holds the register's table until told, or a minute.
+    QSemaphore locked, release;
+    std::atomic<bool> releasedByTime{false};
+    QThread* holder = QThread::create([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::kMain, "lock-holder");
+            QSqlQuery q(db);
+            const bool ok = db.open() && q.exec("BEGIN") && q.exec("LOCK TABLE tblChequeDet IN ACCESS EXCLUSIVE MODE");
+            locked.release();
+            if (ok && !release.tryAcquire(1, 60000))
+                releasedByTime = true;
+            q.exec("ROLLBACK");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("lock-holder");
+    });
+    holder->start();
+    const auto done = qScopeGuard([&] {
+        release.release();
+        holder->wait();
+        delete holder;
+    });
+    locked.acquire();
+    ASSERT_EQ(others("state = 'idle in transaction'"), 1) << "the lock is held";
+
+    // A refresh's stop (a window's closing cancels alike).
+    startSums();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() == 1; }, 20000));
+    SumsThread::instance().cancel();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return waiting() == 0; }, 15000)) << "the statement still waits";
+    // The closing of the connections returns once the statement is stopped.
+    startSums();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting() == 1; }, 20000));
+    MainMod::closeAll();
+    EXPECT_FALSE(releasedByTime) << "the closing waited for the lock to go";
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(answered->has_value()) << "a stopped job answers nothing";
 }
 
 QUILLET_ENGINES(ReadThreads);

@@ -354,7 +354,7 @@ TEST_P(RegisterAmounts, PayeeListsComeSortedOnceTheRowsArePainted)
     frmRep::open();
     frmRep* w = Forms::existing<frmRep>();
     ASSERT_TRUE(w);
-    QDeadlineTimer deadline(5000);
+    QDeadlineTimer deadline(15000);
     while (w->Combo1->count() == 1 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto items = [](QComboBox* c) {

@@ -1,7 +1,8 @@
-// Backups and restores killed at random moments, in a child process
-// (backup_child): the set and the live pair are each wholly the earlier pair
-// or wholly the new one, sound, with every acknowledged cheque, and the
-// temporaries of a killed run go with the next backup and at start-up.
+// Backups and restores killed in a child process (backup_child), at random
+// moments and at each mark of their work the child names: the set and the
+// live pair are each wholly the earlier pair or wholly the new one, sound,
+// with every acknowledged cheque, and the temporaries of a killed run go with
+// the next backup and at start-up.
 
 #include <signal.h>
 
@@ -119,15 +120,15 @@ protected:
         ::kill(pid_t(p->processId()), SIGKILL);
         p->waitForFinished(10000);
     }
-    // Starts the child, lets it reach the moment between its two switches
-    // and kills it there.
-    void killBetween(const QStringList& args)
+    // Starts the child, lets it reach the mark of its work (see
+    // backup_child) and kills it there.
+    void killAt(const QStringList& args, const QString& mark)
     {
-        std::unique_ptr<QProcess> p(child(args + QStringList{"pause"}));
+        std::unique_ptr<QProcess> p(child(args + QStringList{"pause", mark}));
         // Disk syncs under a loaded machine can take long: wait generously.
         while (!p->canReadLine() && p->waitForReadyRead(120000)) {
         }
-        ASSERT_EQ(p->readLine().trimmed(), "between")
+        ASSERT_EQ(p->readLine().trimmed(), mark.toUtf8())
             << "exit " << p->exitCode() << ": " << p->readAllStandardError().toStdString();
         ::kill(pid_t(p->processId()), SIGKILL);
         p->waitForFinished(10000);
@@ -140,42 +141,47 @@ TEST_F(BackupKills, AKilledBackupLeavesTheEarlierSetOrTheNewOne)
     makeGeneration(1);
     const qint64 whole = runWhole({"backup", set});
     int setGeneration = 1;
-    int midway = 0;  // runs killed with their temporaries in the folder
+    int midway = 0;  // random kills that left temporaries in the folder
     ASSERT_EQ(pairGeneration(set + "/Quillet.db", set + "/imData.db"), 1);
     QRandomGenerator random(20261214);
+    // The last runs are killed at the child's marks, after its journal.
+    const QStringList marks{"switch", "between"};
     for (int run = 0; run <= 20; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         const int generation = run + 2;
         makeGeneration(generation);
-        if (run == 20)
-            killBetween({"backup", set});
+        const QString mark = marks.value(run - (21 - int(marks.size())));
+        if (!mark.isEmpty())
+            killAt({"backup", set}, mark);
         else
             killAfter({"backup", set}, qint64(random.bounded(double(whole) * 1.2)));
         // What the next backup finds first.
-        if (!hidden(set).isEmpty())
-            ++midway;
+        const bool left = !hidden(set).isEmpty();
+        if (mark.isEmpty())
+            midway += left;
+        else
+            EXPECT_TRUE(left) << "killed inside the work at " << mark.toStdString();
         BackupRules::recoverSet(set);
         const int found = pairGeneration(set + "/Quillet.db", set + "/imData.db");
         EXPECT_TRUE(found == setGeneration || found == generation) << found;
-        if (run == 20)
+        if (!mark.isEmpty())
             EXPECT_EQ(found, generation) << "the journal completes the switch";
         setGeneration = found;
         EXPECT_EQ(hidden(set), QStringList());
         // The live pair lost nothing.
         EXPECT_EQ(acknowledged(liveMain()), upTo(generation));
     }
-    RecordProperty("killed midway", midway);
-    EXPECT_GT(midway, 1) << "kills land inside the work, not only before or after it";
+    RecordProperty("killed midway at random", midway);
     // Start-up completes a backup killed between its switches and removes
     // what killed runs left in the last set folder.
-    killBetween({"backup", set});
+    killAt({"backup", set}, "between");
     writeFile(set + "/.Quillet.db.abcdef", "left by a killed run");
     modReg::setRoot(home->config());  // a new process reads the settings afresh
     ASSERT_FALSE(BackupRules::recoverLive());
     EXPECT_EQ(hidden(set), QStringList());
     EXPECT_EQ(pairGeneration(set + "/Quillet.db", set + "/imData.db"), 22);
     // So does the next backup.
-    killAfter({"backup", set}, whole / 2);
+    killAt({"backup", set}, "switch");
     writeFile(set + "/.imData.db.ghijkl", "left by a killed run");
     ASSERT_FALSE(BackupRules::writeSet(set));
     EXPECT_EQ(hidden(set), QStringList());
@@ -192,32 +198,40 @@ TEST_F(BackupKills, AKilledRestoreLeavesTheEarlierPairOrTheNewOne)
     ASSERT_FALSE(BackupRules::writeSet(sets[1]));
     BackupRules::closeConnections();
     int live = 2;
-    int midway = 0;  // runs killed with their temporaries in the live folder
+    int midway = 0;  // random kills that left temporaries in the live folder
     const qint64 whole = runWhole({"restore", sets[0] + "/Quillet.db"});
     live = pairGeneration(liveMain(), liveImages());
     ASSERT_EQ(live, 1);
     QRandomGenerator random(1214);
+    // The last runs are killed at the child's marks: checking its copies
+    // (before its journal), then writing, and before each switch (after it).
+    const QStringList marks{"check", "step", "switch", "between"};
     for (int run = 0; run <= 20; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         const int wanted = live == 1 ? 2 : 1;
         const QString chosen = sets[wanted - 1] + "/Quillet.db";
-        if (run == 20)
-            killBetween({"restore", chosen});
+        const QString mark = marks.value(run - (21 - int(marks.size())));
+        if (!mark.isEmpty())
+            killAt({"restore", chosen}, mark);
         else
             killAfter({"restore", chosen}, qint64(random.bounded(double(whole) * 1.2)));
         // What start-up does before anything opens the databases.
-        if (!hidden(dataDir()).isEmpty())
-            ++midway;
+        const bool left = !hidden(dataDir()).isEmpty();
+        if (mark.isEmpty())
+            midway += left;
+        else
+            EXPECT_TRUE(left) << "killed inside the work at " << mark.toStdString();
         ASSERT_FALSE(BackupRules::recoverLive());
         const int found = pairGeneration(liveMain(), liveImages());
         EXPECT_TRUE(found == live || found == wanted) << found;
-        if (run == 20)
+        if (mark == "check")
+            EXPECT_EQ(found, live) << "no journal yet: the earlier pair stands";
+        else if (!mark.isEmpty())
             EXPECT_EQ(found, wanted) << "the journal completes the restore";
         live = found;
         EXPECT_EQ(hidden(dataDir()), QStringList());
     }
-    RecordProperty("killed midway", midway);
-    EXPECT_GT(midway, 1) << "kills land inside the work, not only before or after it";
+    RecordProperty("killed midway at random", midway);
     // The program opens the restored pair and goes on writing.
     ASSERT_TRUE(MainMod::connectDb());
     MainMod::openImgDb();

@@ -185,7 +185,8 @@ TEST_P(UpgradeWindow, FailedConnectsKeepTheListAndLeaveNothingToCopyFrom)
         EXPECT_TRUE(w->Command6->isEnabled());
         choose(w->cmbBank, "Old Bank");
 
-        OldDbFixture::ReaderSwap reader(c.reader, 1);
+        // The reader's time runs short only where running out is the case.
+        OldDbFixture::ReaderSwap reader(c.reader, c.reader == slow ? 1 : 60);
         connectTo(w, c.file);
         EXPECT_EQ(DialogSeam::messages(), QStringList{kDbError + "\n" + c.reason});
         EXPECT_EQ(w->cmbBank->count(), 2);
@@ -411,19 +412,25 @@ TEST_P(UpgradeWindow, AConnectShowsTheReadersTimeAndCanBeCancelled)
     int maximum = -1;
     QString label;
     bool windowAnswered = false;
-    // While the reader works the window's event loop runs: a timer fires.
-    QTimer::singleShot(500, w, [&] {
-        windowAnswered = true;
+    // While the reader works the window's event loop runs: a timer fires,
+    // and finds the progress box once it shows.
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, w, [&] {
         auto* p = w->findChild<QProgressDialog*>("progressReader");
-        ASSERT_TRUE(p);
+        if (!p || !p->isVisible() || windowAnswered)
+            return;
+        windowAnswered = true;
         maximum = p->maximum();
         label = p->labelText();
         QPushButton* cancel = p->findChild<QPushButton*>();
         ASSERT_TRUE(cancel);
         QTest::mouseClick(cancel, Qt::LeftButton);
     });
+    look.start();
     DialogSeam::clear();
     connectTo(w, OldDbFixture::sampleFile("nwind.mdb"));
+    look.stop();
     EXPECT_TRUE(windowAnswered);
     EXPECT_EQ(maximum, 200);  // tenths of the reader's 20 seconds
     EXPECT_TRUE(label.contains("20 seconds")) << label.toStdString();

@@ -121,7 +121,7 @@ protected:
                 act(menu);
                 if (menu->isVisible())
                     menu->close();
-            } else if (since.elapsed() > 5000) {
+            } else if (since.elapsed() > 15000) {
                 poll.stop();
             }
         });

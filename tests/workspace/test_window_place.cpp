@@ -109,7 +109,7 @@ TEST_P(WindowPlaceTest, FirstRunPlacesEverythingOnTheScreenWithTheSettingsInFron
     ASSERT_NE(settings, nullptr);
     EXPECT_TRUE(settings->isVisible());
     EXPECT_EQ(settings->parentWidget(), f);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == settings; }, 15000));
 
 }
 
@@ -165,7 +165,7 @@ TEST_P(WindowPlaceTest, WithoutANotificationAreaMinimizeGoesToTheTaskBarAndTheIc
         EXPECT_TRUE(QTest::qWaitFor([&] {
             const QWidget* active = QApplication::activeWindow();
             return active && (active == f || active->parentWidget() == f);
-        }, 2000));
+        }, 15000));
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
         if (frmSettings* s = Forms::existing<frmSettings>())

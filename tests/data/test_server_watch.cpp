@@ -1,0 +1,301 @@
+// A database server gone silent on the network (a cable, a sleeping laptop's
+// Wi-Fi): every connection to it keeps watch (keepalives and a user timeout),
+// so the action waiting on it ends with the message every action gives for a
+// server out of reach, within about 20 seconds, and the next action after the
+// server is back works.
+
+#include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+#include "data/Db.h"
+#include "data/DbFailure.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+#include "data/Schema.h"
+#include "register/RegisterSums.h"
+#include "register/RegisterViews.h"
+#include "vouchers/modReport.h"
+
+namespace {
+
+class ServerWatch : public TestSupport::EngineTest {};
+QUILLET_ENGINES(ServerWatch);
+
+struct Watch {
+    int keepalive = -1, idle = -1, interval = -1, count = -1, userTimeout = -1;
+    bool operator==(const Watch&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Watch& w)
+{
+    return os << "keepalive " << w.keepalive << " idle " << w.idle << " interval " << w.interval << " count "
+              << w.count << " user timeout " << w.userTimeout;
+}
+
+// What the system has set on each TCP connection this process holds to port.
+std::vector<Watch> connectionsTo(int port)
+{
+    std::vector<Watch> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::System)) {
+        const int fd = entry.toInt();
+        sockaddr_in peer{};
+        socklen_t len = sizeof peer;
+        int type = 0;
+        socklen_t tlen = sizeof type;
+        if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &tlen) != 0 || type != SOCK_STREAM ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &len) != 0 || peer.sin_family != AF_INET ||
+            ntohs(peer.sin_port) != port)
+            continue;
+        Watch w;
+        auto get = [fd](int level, int name, int* value) {
+            socklen_t l = sizeof *value;
+            getsockopt(fd, level, name, value, &l);
+        };
+        get(SOL_SOCKET, SO_KEEPALIVE, &w.keepalive);
+        get(IPPROTO_TCP, TCP_KEEPIDLE, &w.idle);
+        get(IPPROTO_TCP, TCP_KEEPINTVL, &w.interval);
+        get(IPPROTO_TCP, TCP_KEEPCNT, &w.count);
+        get(IPPROTO_TCP, TCP_USER_TIMEOUT, &w.userTimeout);
+        out.push_back(w);
+    }
+    return out;
+}
+
+}  // namespace
+
+// The window's connection, the register's two reading threads', the report
+// data source and the clone a report reads on.
+TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's connections";
+    QObject receiver;
+    bool sums = false, block = false;
+    Register::SumsThread::instance().start(Register::build(Register::View::Interval, Register::Filters(), 1, 0),
+                                           Register::Decimals(), &receiver,
+                                           [&](bool ok, const Register::Sums&, const QString&) { sums = ok; });
+    Register::blockThread().start(&receiver, [&](const QSqlDatabase& db, const QString&, const std::function<bool()>&) {
+        const bool ok = Db::scalar(db, QStringLiteral("SELECT 1")).toInt() == 1;
+        return std::function<void()>([&block, ok] { block = ok; });
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sums && block; }, 20000));
+    modReport::createDsn(4, Db::kReport, QString(), QString(), QString());
+    ASSERT_TRUE(QSqlDatabase::database(Db::kReport, false).isOpen());
+    const QString name = QStringLiteral("report-clone");
+    {
+        QSqlDatabase clone = QSqlDatabase::cloneDatabase(Db::kReport, name);
+        ASSERT_TRUE(clone.open());
+
+        const std::vector<Watch> watches = connectionsTo(TestSupport::pgHost().section(':', 1).toInt());
+        EXPECT_EQ(watches.size(), 5u) << "the main, sums, blocks, report and clone connections";
+        const Watch wanted{1, 5, 2, 3, 10000};
+        for (const Watch& w : watches)
+            EXPECT_EQ(w, wanted);
+        clone.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    MainMod::closeAll();
+    EXPECT_TRUE(connectionsTo(TestSupport::pgHost().section(':', 1).toInt()).empty()) << "every one closes";
+}
+
+namespace {
+
+// Carries TCP connections on 127.0.0.1 to the server's local socket, in a
+// network of the process's own, where the loopback can be made to drop every
+// packet: the server then seems gone silent on the network.
+class Relay {
+public:
+    explicit Relay(const QString& serverSocket) : m_server(serverSocket.toLocal8Bit())
+    {
+        m_listen = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 8) != 0 ||
+            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+            return;
+        m_port = ntohs(a.sin_port);
+        m_threads.emplace_back([this] { accepting(); });
+    }
+    ~Relay()
+    {
+        m_stop = true;
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            for (int fd : m_fds)
+                shutdown(fd, SHUT_RDWR);
+        }
+        for (std::thread& t : m_threads)
+            t.join();
+        close(m_listen);
+        for (int fd : m_fds)
+            close(fd);
+    }
+    int port() const { return m_port; }
+    // The next bytes a client sends are carried, and then silence falls.
+    void silenceAfterNextRequest() { m_armed = true; }
+    std::atomic<bool> silenced{false};
+
+private:
+    void accepting()
+    {
+        while (!m_stop) {
+            pollfd p{m_listen, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            const int client = accept(m_listen, nullptr, nullptr);
+            if (client < 0)
+                continue;
+            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un u{};
+            u.sun_family = AF_UNIX;
+            qstrncpy(u.sun_path, m_server.constData(), sizeof u.sun_path);
+            if (::connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u) != 0) {
+                close(client);
+                close(server);
+                continue;
+            }
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_fds.push_back(client);
+            m_fds.push_back(server);
+            m_threads.emplace_back([this, client, server] { carry(client, server); });
+        }
+    }
+    void carry(int client, int server)
+    {
+        char buf[8192];
+        while (!m_stop) {
+            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+            if (poll(p, 2, 100) <= 0)
+                continue;
+            for (int i = 0; i < 2; ++i) {
+                if (!p[i].revents)
+                    continue;
+                const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
+                if (n <= 0 || send(p[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) != n)
+                    return;
+                if (i == 0 && m_armed.exchange(false))
+                    silenced = dropAll(true);
+            }
+        }
+    }
+
+public:
+    // The loopback of this network drops every packet, or carries them again.
+    static bool dropAll(bool drop)
+    {
+        return std::system(drop ? "tc qdisc add dev lo root pfifo limit 0" : "tc qdisc del dev lo root") == 0;
+    }
+
+private:
+    QByteArray m_server;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false}, m_armed{false};
+    std::mutex m_lock;
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace
+
+// Runs SilentServerChild in a network of its own (unshare), where only this
+// test's packets are dropped; needs root and the tc command.
+TEST_P(ServerWatch, AServerGoneSilentIsMetWithinAboutTwentySecondsAndTheNextActionWorks)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's connections";
+    if (geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty() ||
+        QStandardPaths::findExecutable("tc", {"/usr/sbin", "/sbin"}).isEmpty() ||
+        QStandardPaths::findExecutable("ip", {"/usr/sbin", "/sbin"}).isEmpty())
+        GTEST_SKIP() << "dropping a connection's packets needs root, unshare, ip and tc";
+    const QString dir = Db::scalar(Db::main(), "SHOW unix_socket_directories").toString().section(',', 0, 0).trimmed();
+    ASSERT_FALSE(dir.isEmpty());
+    const QString serverSocket = QDir(dir).filePath(".s.PGSQL." + TestSupport::pgHost().section(':', 1));
+    MainMod::closeAll();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QUILLET_SILENT_SERVER", serverSocket);
+    env.insert("QUILLET_SILENT_DB", gSqlDb);
+    env.insert("PATH", env.value("PATH") + ":/usr/sbin:/sbin");
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start("unshare", {"-n", QCoreApplication::applicationFilePath(), "--gtest_filter=SilentServerChild.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    // Each silence takes about 20 s to meet; the ceiling only ends a hang.
+    const bool ended = child.waitForFinished(300000);
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    if (!ended)
+        child.kill();
+    ASSERT_TRUE(ended) << out.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+    for (const QString& line : out.split('\n'))
+        if (line.startsWith("silent "))
+            RecordProperty(line.section(':', 0, 0).toStdString(), line.section(':', 1).trimmed().toStdString());
+}
+
+TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
+{
+    const QString serverSocket = QString::fromLocal8Bit(qgetenv("QUILLET_SILENT_SERVER"));
+    if (serverSocket.isEmpty())
+        GTEST_SKIP() << "run by AServerGoneSilentIsMetWithinAboutTwentySecondsAndTheNextActionWorks";
+    ASSERT_EQ(std::system("ip link set lo up"), 0);
+    TestSupport::TempHome home;
+    Relay relay(serverSocket);
+    ASSERT_GT(relay.port(), 0);
+    gSqlHost = QStringLiteral("127.0.0.1:%1").arg(relay.port());
+    gSqlDb = QString::fromLocal8Bit(qgetenv("QUILLET_SILENT_DB"));
+    gSqlUser = "postgres";
+    ASSERT_TRUE(MainMod::connectDb(true));
+    ASSERT_EQ(Db::scalar(Db::main(), "SELECT 1").toInt(), 1);
+
+    // What an action meets, how long it took, and that the next one works.
+    const auto met = [&](const char* what, const QString& sql, const QString& next) {
+        QString error;
+        QElapsedTimer clock;
+        clock.start();
+        const QVariant v = Db::scalar(Db::main(), sql, {}, QVariant(), &error);
+        const qint64 ms = clock.elapsed();
+        ASSERT_FALSE(error.isEmpty()) << what << ": " << v.toString().toStdString();
+        std::printf("silent %s: %lld ms\n", what, static_cast<long long>(ms));
+        std::fflush(stdout);
+        EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << what << ": " << error.toStdString();
+        // About 20 s: 10 without an answer, 10 for the reopening tried. The
+        // system alone would wait a quarter of an hour.
+        EXPECT_LT(ms, 45000) << what;
+        ASSERT_TRUE(Relay::dropAll(false));
+        error.clear();
+        EXPECT_EQ(Db::scalar(Db::main(), next, {}, QVariant(), &error).toString(), next.section(' ', 1)) << what;
+        EXPECT_TRUE(error.isEmpty()) << what << ": " << error.toStdString();
+    };
+    // Silent before the statement goes: it is never acknowledged.
+    ASSERT_TRUE(Relay::dropAll(true));
+    met("before the statement", "SELECT 1", "SELECT 2");
+    // Silent while a statement runs: keepalives find no one.
+    relay.silenceAfterNextRequest();
+    met("during the statement", "SELECT pg_sleep(60)", "SELECT 3");
+    EXPECT_TRUE(relay.silenced);
+    MainMod::closeAll();
+}
