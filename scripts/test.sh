@@ -11,7 +11,9 @@ bash scripts/build.sh
 
 pgbin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
 pgroot=$(mktemp -d /tmp/quillet-pg.XXXXXX)
-port=${QUILLET_PG_PORT:-55432}
+# Below the kernel's range of ephemeral ports, which a busy machine's own
+# connections may hold when the server starts.
+port=${QUILLET_PG_PORT:-25432}
 runas=()
 if [ "$(id -u)" -eq 0 ]; then
   chown postgres:postgres "$pgroot"
@@ -64,7 +66,12 @@ start_display() {
 # an action ("-w -m fast restart").
 export QUILLET_TEST_PG_CTL="${runas[*]} $pgbin/pg_ctl -D $pgroot/data -l $pgroot/log \
 -o '-p $port -k $pgroot -c listen_addresses=127.0.0.1 -c fsync=off'"
-sh -c "$QUILLET_TEST_PG_CTL -w start" >/dev/null
+# A loaded machine may take more than pg_ctl's default minute to start it.
+if ! sh -c "$QUILLET_TEST_PG_CTL -w -t 300 start" >/dev/null; then
+  echo "test.sh: the PostgreSQL server did not start:" >&2
+  cat "$pgroot/log" >&2 || true
+  exit 1
+fi
 "${runas[@]}" "$pgbin/createdb" -h 127.0.0.1 -p "$port" -U postgres quillet_test
 
 export QUILLET_TEST_PG="127.0.0.1:$port"
