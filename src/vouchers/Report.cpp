@@ -827,6 +827,10 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
         read.valueTooLarge = sqlite3_errcode(handle) == SQLITE_TOOBIG;
         return read;
     };
+    if (!handle) {
+        read.error = QStringLiteral("the report data source is not open");
+        return read;
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)

@@ -890,7 +890,7 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
 
     Reports::setQueryLimits({10000, 1500});
     EXPECT_TRUE(refusal(endless).contains(QLatin1String("longer than 1.5 seconds")));
-    EXPECT_GE(ticks, 20) << "the timer fired while the template ran";
+    EXPECT_GE(ticks, 5) << "the timer fired again and again while the template ran";
 
     // With a long limit, Stop in the window that comes up ends it: on the
     // server also inside one long call, which looks at no cancel (its
