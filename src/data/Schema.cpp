@@ -285,9 +285,9 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
         // Rights a server may hand every role by default stay off the
         // program's tables: only the login reads them (the report role
         // reads the company's views alone).
-        if (e == Engine::PostgreSQL && !QSqlQuery(db).exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name))) {
+        if (e == Engine::PostgreSQL && !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name))) {
             if (error)
-                *error = QSqlQuery(db).lastError().text();
+                *error = q.lastError().text();
             return false;
         }
     }
