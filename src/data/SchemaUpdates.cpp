@@ -121,8 +121,12 @@ void createVoucherTables()
             continue;
         const Schema::Table* t = Schema::findTable(name);
         QSqlQuery q(db);
-        if (q.exec(Schema::createStatement(*t, Schema::engineOf(db))))
+        if (q.exec(Schema::createStatement(*t, Schema::engineOf(db)))) {
             ++created;
+            // As every table the program makes: no right for every role.
+            if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
+                QSqlQuery(db).exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name));
+        }
         else if (!db.isOpen())
             failure = QStringLiteral("The database is not open.");
         else

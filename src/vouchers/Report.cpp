@@ -25,7 +25,9 @@
 #include "vouchers/VoucherText.h"
 #include "vouchers/modReport.h"
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
 
 #include <QApplication>
 #include <QEventLoop>
@@ -195,6 +197,14 @@ struct Scan {
     QStringList names;
 };
 
+// No voucher or cheque report needs a query that feeds on itself, and one
+// that does can make values and rows without end.
+QString recursiveText()
+{
+    return VoucherText::message(QStringLiteral("modReport"), QStringLiteral("lblRecursive"),
+                                QStringLiteral("the query is recursive, which a template may not be"));
+}
+
 bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, QString* error)
 {
     QString out;
@@ -259,6 +269,11 @@ bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, QString* error)
             while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
                 ++j;
             const QString word = sql.mid(i, j - i);
+            if (last == Tok::Word && lastWord == QLatin1String("with") &&
+                word.compare(QLatin1String("recursive"), Qt::CaseInsensitive) == 0) {
+                *error = recursiveText();
+                return false;
+            }
             out += word;
             push(Tok::Word, word.toLower());
             i = j - 1;
@@ -282,7 +297,7 @@ bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, QString* error)
                 }
                 if (last == Tok::Word && !isKeyword(lastWord) && beforeLast != QLatin1String("as") &&
                     beforeLast != QLatin1String("::") && beforeLast != QLatin1String("with") &&
-                    beforeLast != QLatin1String("recursive") && !isAllowedFunction(lastWord)) {
+                    !isAllowedFunction(lastWord)) {
                     *error = QStringLiteral("the query calls \"%1\", which a template may not call").arg(lastWord);
                     return false;
                 }
@@ -647,12 +662,19 @@ QString refusedTable(const QString& name)
 struct Refusal {
     QString table;
     QString function;
+    bool recursive = false;
     QSet<QString> stored;
     QString rows;  // the name the main file is attached under for the views
 };
 
 // The temporary table that holds the company the views show.
 const QString kCompanyTable = QStringLiteral("quillet_company");
+
+// On the server: the statement whose plan is judged, the temporary
+// function that gives that plan, and the largest plan it gives.
+const QString kPlanStatement = QStringLiteral("quillet_report_plan");
+const QString kPlanFunction = QStringLiteral("quillet_plan");
+constexpr int kMaxPlanBytes = 2 * 1024 * 1024;
 
 bool isCompanyTable(const QString& name) { return name.compare(kCompanyTable, Qt::CaseInsensitive) == 0; }
 
@@ -685,8 +707,12 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     auto* refusal = static_cast<Refusal*>(state);
     switch (action) {
     case SQLITE_SELECT:
-    case SQLITE_RECURSIVE:
         return SQLITE_OK;
+    case SQLITE_RECURSIVE:
+        // SQLite takes a query that names itself as recursive, with or
+        // without the word.
+        refusal->recursive = true;
+        return SQLITE_DENY;
     case SQLITE_READ:
         if (!isClosedName(*refusal, QString::fromUtf8(a), database, source))
             return SQLITE_OK;
@@ -707,18 +733,21 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     }
 }
 
-// On SQLite, for one reading: no value longer than the byte limit is built
-// (the length limit stops a doubling inside the engine), and the authorizer
-// above judges the statement. Both are put back as they were afterwards.
+// On SQLite, for one reading: no value longer than a report needs is built
+// (the length limit stops a doubling inside the engine, and bounds how long
+// one call on a value can run, which no stop can end), no row wider than a
+// report needs, no long LIKE pattern, and the authorizer above judges the
+// statement. All are put back as they were afterwards.
 class SqliteGuard {
 public:
-    SqliteGuard(const QSqlDatabase& db, qint64 bytes, const QString& rows) : m_handle(Db::sqliteHandle(db))
+    SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle(Db::sqliteHandle(db))
     {
         if (!m_handle)
             return;
         refusal.rows = rows;
-        // The limit bounds the statement's text too: never below a template's.
-        m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, int(qBound(kMaxTemplateBytes, bytes, qint64(1000000000))));
+        m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+        m_columns = sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, kMaxColumns);
+        m_pattern = sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxPatternBytes);
         Db::Stream names(db, QStringLiteral("SELECT name FROM sqlite_master UNION SELECT name FROM sqlite_temp_master"));
         while (names.next())
             refusal.stored.insert(names.text(0).toLower());
@@ -732,34 +761,157 @@ public:
             return;
         sqlite3_set_authorizer(m_handle, nullptr, nullptr);
         sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
+        sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
+        sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);
     }
     SqliteGuard(const SqliteGuard&) = delete;
     SqliteGuard& operator=(const SqliteGuard&) = delete;
 
     QString failure;  // why the guard could not be set up
-    // Whether the statement that just failed built a value past the limit.
-    bool tooBig() const { return m_handle && sqlite3_errcode(m_handle) == SQLITE_TOOBIG; }
 
     Refusal refusal;
 
 private:
     sqlite3* m_handle = nullptr;
     int m_length = 0;
+    int m_columns = 0;
+    int m_pattern = 0;
 };
+
+// What a reading on SQLite came to.
+struct SqliteRead {
+    QString error;
+    bool tooMany = false;
+    bool tooLarge = false;       // past the bytes of the reading
+    bool valueTooLarge = false;  // one value past kMaxValueBytes
+};
+
+// Binds a value as the driver binds it on SQLite.
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        return sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+// Steps the statement on the handle itself: each row's values are counted
+// column by column, as the engine holds them, before any is copied out, so
+// a row past the byte limit is refused without being built.
+SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
+                      QList<QSqlRecord>* rows)
+{
+    SqliteRead read;
+    auto failed = [&] {
+        read.error = QString::fromUtf8(sqlite3_errmsg(handle));
+        read.valueTooLarge = sqlite3_errcode(handle) == SQLITE_TOOBIG;
+        return read;
+    };
+    if (!handle) {
+        read.error = QStringLiteral("the report data source is not open");
+        return read;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        return failed();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    if (!raw)
+        return read;
+    for (int i = 0; i < params.size(); ++i)
+        if (bindValue(raw, i + 1, params.at(i)) != SQLITE_OK)
+            return failed();
+    const int columns = sqlite3_column_count(raw);
+    QSqlRecord shape;
+    for (int c = 0; c < columns; ++c)
+        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
+    qint64 bytes = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (rows->size() >= l.rows) {
+            read.tooMany = true;
+            return read;
+        }
+        for (int c = 0; c < columns; ++c) {
+            const int type = sqlite3_column_type(raw, c);
+            bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(raw, c) : 16;
+            if (bytes > l.bytes) {
+                read.tooLarge = true;
+                return read;
+            }
+        }
+        QSqlRecord record = shape;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(raw, c)) {
+            case SQLITE_INTEGER:
+                record.setValue(c, qlonglong(sqlite3_column_int64(raw, c)));
+                break;
+            case SQLITE_FLOAT:
+                record.setValue(c, sqlite3_column_double(raw, c));
+                break;
+            case SQLITE_BLOB:
+                record.setValue(c, QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)),
+                                              sqlite3_column_bytes(raw, c)));
+                break;
+            case SQLITE_TEXT:
+                record.setValue(c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
+                                                     sqlite3_column_bytes(raw, c)));
+                break;
+            default:
+                break;  // null
+            }
+        }
+        rows->append(record);
+    }
+    return rc == SQLITE_DONE ? read : failed();
+}
+
+// How long a stopped statement may go on before its connection is let go.
+constexpr int kLetGoMs = 1000;
 
 // Stops the statement at its deadline, or when a stop is asked for, while it
 // runs, not only between the engine's steps. It repeats the stop until the
-// reading ends, so a statement that was only starting is stopped too.
+// reading ends, so a statement that was only starting is stopped too; a
+// statement the stops have not ended within a second is let go.
 class Watchdog {
 public:
     Watchdog(QueryStop* stop, QDeadlineTimer deadline)
     {
         m_thread = std::thread([this, stop, deadline] {
             std::unique_lock<std::mutex> lock(m_lock);
+            QDeadlineTimer letGo = QDeadlineTimer::Forever;
+            bool gone = false;
             while (!m_done) {
                 if (stop->requested() || deadline.hasExpired()) {
+                    if (letGo.isForever())
+                        letGo.setRemainingTime(kLetGoMs);
                     lock.unlock();
-                    stop->interrupt();
+                    if (letGo.hasExpired() && !gone) {
+                        gone = true;
+                        stop->letGo();
+                    } else {
+                        stop->interrupt();
+                    }
                     lock.lock();
                     m_wake.wait_for(lock, std::chrono::milliseconds(100));
                 } else {
@@ -811,12 +963,15 @@ QString numbered(const QString& sql)
 }
 
 // Every relation and table function the server's plan reads, at any depth
-// of the plan (sub-plans and views as the server resolved them).
-void planReads(const QJsonValue& v, QStringList* relations, QStringList* functions)
+// of the plan (sub-plans and views as the server resolved them), and the
+// steps no template may take: a recursive query (its union and the table it
+// feeds on) and a function that gives rows called among the columns (none a
+// template may call gives rows; one that runs a query given as text does).
+void planReads(const QJsonValue& v, QStringList* relations, QStringList* functions, bool* recursive)
 {
     if (v.isArray()) {
         for (const QJsonValue& e : v.toArray())
-            planReads(e, relations, functions);
+            planReads(e, relations, functions, recursive);
         return;
     }
     if (!v.isObject())
@@ -830,9 +985,20 @@ void planReads(const QJsonValue& v, QStringList* relations, QStringList* functio
     const QString node = o.value(QLatin1String("Node Type")).toString();
     if (node.contains(QLatin1String("Function Scan")) || node == QLatin1String("Foreign Scan"))
         *functions << o.value(QLatin1String("Function Name")).toString(node);
+    if (node == QLatin1String("ProjectSet")) {
+        // The function by the name the server shows among the step's columns.
+        static const QRegularExpression call(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_.]*)\\("));
+        QString name = node;
+        for (const QJsonValue& out : o.value(QLatin1String("Output")).toArray())
+            if (const QRegularExpressionMatch m = call.match(out.toString()); m.hasMatch() && name == node)
+                name = m.captured(1);
+        *functions << name;
+    }
+    if (node == QLatin1String("Recursive Union") || node == QLatin1String("WorkTable Scan"))
+        *recursive = true;
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isArray() || it.value().isObject())
-            planReads(it.value(), relations, functions);
+            planReads(it.value(), relations, functions, recursive);
 }
 
 const QStringList& reportTables()
@@ -863,7 +1029,7 @@ public:
         QString real = alias;
         if (m_server) {
             schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &failure).toString();
-            if (!failure.isEmpty())
+            if (!failure.isEmpty() || !findRole(db))
                 return;
             real = db.driver()->escapeIdentifier(schema, QSqlDriver::TableName);
         } else {
@@ -898,7 +1064,21 @@ public:
             statements << QStringLiteral("CREATE TEMP VIEW %1%2 AS SELECT * FROM %3.%1 %4 WHERE %5")
                               .arg(t, m_server ? QStringLiteral(" WITH (security_barrier)") : QString(), real, alias,
                                    rows);
+            // The report role reads these views and nothing else; the views
+            // read their tables with the login's rights.
+            if (m_server)
+                statements << QStringLiteral("GRANT SELECT ON pg_temp.%1 TO %2").arg(t, Schema::quotedName(role));
         }
+        if (m_server)
+            // Takes numbers only: it plans the one statement the check
+            // prepared, with a null for each value.
+            statements << QStringLiteral(
+                              "CREATE FUNCTION pg_temp.%1(n integer, bound integer) RETURNS text LANGUAGE plpgsql AS "
+                              "'DECLARE p text; BEGIN EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2'' || "
+                              "CASE WHEN n > 0 THEN ''('' || array_to_string(array_fill(''NULL''::text, ARRAY[n]), '','') "
+                              "|| '')'' ELSE '''' END INTO p; RETURN CASE WHEN octet_length(p) > bound THEN NULL "
+                              "ELSE p END; END'")
+                              .arg(kPlanFunction, kPlanStatement);
         m_made = true;
         Db::Transaction tx(db);
         failure = tx.error();
@@ -939,8 +1119,33 @@ public:
     QString failure;
     QString schema;  // the server's schema of the real tables
     QString alias;
+    QString role;    // the server's report role, which the reading runs as
 
 private:
+    // The database's report role, when the login may switch to it; else the
+    // failure names the two statements that make it so.
+    bool findRole(const QSqlDatabase& db)
+    {
+        const Db::Snapshot s = Db::Snapshot::open(
+            db, QStringLiteral("SELECT current_database(), current_user"), {});
+        if (!s.ok() || s.isEmpty()) {
+            failure = s.error();
+            return false;
+        }
+        role = Schema::reportRole(s.text(0));
+        const QVariant usable = Db::scalar(
+            db, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ? AND pg_has_role(current_user, oid, 'MEMBER')"),
+            {role}, QVariant(), &failure);
+        if (!failure.isEmpty())
+            return false;
+        if (usable.toInt() == 0)
+            failure = VoucherText::message(QStringLiteral("modReport"), QStringLiteral("lblNoRole"),
+                                           QStringLiteral("the database server has no report role that this login may "
+                                                          "use. The server's administrator runs: %1"))
+                          .arg(Schema::reportRoleStatements(role, s.text(1)));
+        return failure.isEmpty();
+    }
+
     void drop()
     {
         const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
@@ -952,6 +1157,8 @@ private:
         }
         for (const QString& t : reportTables())
             Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
+        if (m_server)
+            Db::exec(m_db, QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(integer, integer)").arg(kPlanFunction));
         Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
         tx.commit();
     }
@@ -962,16 +1169,22 @@ private:
     bool m_attached = false;
 };
 
+// SET LOCAL ROLE to the report role, for the rest of the transaction: every
+// query the statement makes, whatever it calls, has that role's rights.
+bool asReportRole(const QSqlDatabase& db, const CompanyScope& scope, QString* error)
+{
+    return Db::exec(db, QStringLiteral("SELECT set_config('role', ?, true)"), {scope.role}, error);
+}
+
 // On the server the query is planned (a generic plan, so no value given at
 // run time can reach a relation the plan did not show) and the relations of
 // that plan, as the server resolved every name and view, must be the reads
 // the company's views make. Nothing runs.
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     QString* error)
+                     int milliseconds, QString* error)
 {
-    static const QString name = QStringLiteral("quillet_report_plan");
     QString why;
-    QString json;
+    QVariant json;
     bool prepared = false;
     {
         Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
@@ -979,35 +1192,46 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
             *error = tx.error();
             return false;
         }
-        QStringList nulls;
-        for (int i = 0; i < params; ++i)
-            nulls << QStringLiteral("NULL");
         if (why.isEmpty())
-            Db::exec(db, QStringLiteral("SELECT set_config('plan_cache_mode', 'force_generic_plan', true)"), {}, &why);
-        if (why.isEmpty())
-            prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(name, numbered(sql)), {}, &why);
+            Db::exec(db, QStringLiteral("SELECT set_config('plan_cache_mode', 'force_generic_plan', true), "
+                                        "set_config('statement_timeout', ?, true)"),
+                     {QString::number(milliseconds)}, &why);
+        // Prepared and planned as the report role: names resolve as they
+        // will for the reading, and what the planner works out early (a
+        // call on constants, a setting it reads while it weighs a
+        // condition) has that role's rights too.
+        if (why.isEmpty() && asReportRole(db, scope, &why))
+            prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(kPlanStatement, numbered(sql)), {}, &why);
+        // The plan comes only when it is of a size a report's plan has:
+        // constants worked out while planning can be of any size.
         if (prepared)
-            json = Db::scalar(db,
-                              QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %1%2")
-                                  .arg(name, nulls.isEmpty() ? QString() : QLatin1Char('(') + nulls.join(',') + QLatin1Char(')')),
-                              {}, QVariant(), &why)
-                       .toString();
+            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?)").arg(kPlanFunction),
+                              {params, kMaxPlanBytes}, QVariant(), &why);
     }
     // A prepared statement outlives the transaction.
     if (prepared)
-        Db::exec(db, QStringLiteral("DEALLOCATE %1").arg(name));
+        Db::exec(db, QStringLiteral("DEALLOCATE %1").arg(kPlanStatement));
     if (!why.isEmpty()) {
         *error = why;
         return false;
     }
+    if (json.isNull()) {
+        *error = limitText("lblPlanTooLarge", "the query's plan is larger than %1 bytes", QString::number(kMaxPlanBytes));
+        return false;
+    }
     QJsonParseError parse;
-    const QJsonDocument plan = QJsonDocument::fromJson(json.toUtf8(), &parse);
+    const QJsonDocument plan = QJsonDocument::fromJson(json.toString().toUtf8(), &parse);
     if (parse.error != QJsonParseError::NoError || plan.isNull()) {
         *error = QStringLiteral("the server gave no plan for the query");
         return false;
     }
     QStringList relations, functions;
-    planReads(plan.array(), &relations, &functions);
+    bool recursive = false;
+    planReads(plan.array(), &relations, &functions, &recursive);
+    if (recursive) {
+        *error = recursiveText();
+        return false;
+    }
     for (const QString& r : relations) {
         const QStringList read = r.split(QChar(0));  // schema, relation, alias
         if (!scope.viewRead(read.at(0), read.at(1), read.at(2))) {
@@ -1064,7 +1288,32 @@ bool isReportTable(const QString& name) { return reportTables().contains(name, Q
 struct QueryStop::Impl {
     Db::StatementStop statement;
     std::atomic<bool> requested{false};
+    std::mutex lock;
+    PGconn* server = nullptr;  // the reading's server connection, while armed
 };
+
+namespace {
+// Ends a server process by its number over a connection of its own, made
+// with the reading connection's own settings: the login may end its own
+// processes, whatever role the reading had switched to.
+void endServerProcess(const std::vector<std::pair<std::string, std::string>>& settings, int pid)
+{
+    std::vector<const char*> keys, values;
+    for (const auto& [k, v] : settings) {
+        keys.push_back(k.c_str());
+        values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (PQstatus(conn) == CONNECTION_OK) {
+        const QByteArray number = QByteArray::number(pid);
+        const char* param = number.constData();
+        PQclear(PQexecParams(conn, "SELECT pg_terminate_backend($1::integer)", 1, nullptr, &param, nullptr, nullptr, 0));
+    }
+    PQfinish(conn);
+}
+}  // namespace
 
 QueryStop::QueryStop() : d(new Impl) {}
 
@@ -1082,9 +1331,48 @@ void QueryStop::request()
 
 bool QueryStop::requested() const { return d->requested; }
 
-void QueryStop::arm(const QSqlDatabase& db) { d->statement.watch(db); }
+void QueryStop::arm(const QSqlDatabase& db)
+{
+    d->statement.watch(db);
+    const QVariant h = db.isOpen() ? db.driver()->handle() : QVariant();
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->server = (qstrcmp(h.typeName(), "pg_conn*") == 0 || qstrcmp(h.typeName(), "PGconn*") == 0)
+                    ? *static_cast<PGconn* const*>(h.data())
+                    : nullptr;
+}
 
-void QueryStop::disarm() { d->statement.forget(); }
+void QueryStop::disarm()
+{
+    d->statement.forget();
+    std::lock_guard<std::mutex> lock(d->lock);
+    d->server = nullptr;
+}
+
+void QueryStop::letGo()
+{
+    std::vector<std::pair<std::string, std::string>> settings;
+    int pid = 0;
+    {
+        // Armed, the connection and its socket stay as they are: the reading
+        // thread disarms before it closes anything.
+        std::lock_guard<std::mutex> lock(d->lock);
+        if (!d->server)
+            return;
+        pid = PQbackendPID(d->server);
+        if (PQconninfoOption* options = PQconninfo(d->server)) {
+            for (PQconninfoOption* o = options; o->keyword; ++o)
+                if (o->val && *o->val && qstrcmp(o->keyword, "connect_timeout") != 0)
+                    settings.emplace_back(o->keyword, o->val);
+            PQconninfoFree(options);
+        }
+        settings.emplace_back("connect_timeout", "5");
+        // The reading's wait for the server ends at once, as a lost
+        // connection; the socket itself is closed by its own thread.
+        ::shutdown(PQsocket(d->server), SHUT_RDWR);
+    }
+    if (pid > 0)
+        endServerProcess(settings, pid);
+}
 
 void QueryStop::interrupt() { d->statement.stop(); }
 
@@ -1107,57 +1395,84 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     const CompanyScope scope(db, gCompKey);
     if (!scope.failure.isEmpty())
         return fail(scope.failure);
-    if (server && !checkServerPlan(db, sql, int(params.size()), scope, &why))
-        return fail(why);
     QueryStop own;
     QueryStop* stopper = stop ? stop : &own;
     const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
+    // A failure after a stop or past the deadline is told as such.
+    auto failStopped = [&](const QString& why) {
+        if (stopper->requested())
+            return fail(limitText("lblStopped", "the reading was stopped"));
+        if (deadline.hasExpired())
+            return fail(limitText("lblTooLong", "the query ran longer than %1 seconds",
+                                  QString::number(l.milliseconds / 1000.0)));
+        return fail(why);
+    };
+    // Planning may take long too (a call on constants is made then): the
+    // time limit and Stop hold for it as for the reading.
+    const auto timeLeft = [&] { return QString::number(qMax(qint64(1), deadline.remainingTime())); };
+    if (server) {
+        stopper->arm(db);
+        bool planned = false;
+        {
+            const Watchdog watchdog(stopper, deadline);
+            planned = checkServerPlan(db, sql, int(params.size()), scope, timeLeft().toInt(), &why);
+        }
+        stopper->disarm();
+        if (!planned)
+            return failStopped(why);
+    }
     // Its own read-only transaction, always rolled back: on the server a
     // setting the query might change for the session goes with it.
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(tx.error());
-    if (server && !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"),
-                            {QString::number(l.milliseconds)}, &why))
+    if (server && !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {timeLeft()}, &why))
+        return fail(why);
+    if (server && !asReportRole(db, scope, &why))
         return fail(why);
     QString readError;
     Refusal refusal;
     qint64 bytes = 0;
     bool tooMany = false;
     bool tooLarge = false;
+    bool valueTooLarge = false;
     {
         // The guards end before the transaction does: its end is never
         // interrupted or judged.
-        const SqliteGuard guard(db, l.bytes, scope.alias);
+        const SqliteGuard guard(db, scope.alias);
         if (!guard.failure.isEmpty())
             return fail(guard.failure);
         stopper->arm(db);
         const Watchdog watchdog(stopper, deadline);
-        QVariantList bound = params;
-        if (server)
-            bound << qint64(l.rows) + 1 << l.bytes;
-        Db::Stream q(db, server ? boundedOnServer(sql) : sql, bound);
-        tooLarge = guard.tooBig();
-        const int columns = q.columnCount() - (server ? 1 : 0);
-        while (!tooLarge && q.next()) {
-            if (rows->size() >= l.rows) {
-                tooMany = true;
-                break;
+        if (!server) {
+            const SqliteRead read = readSqlite(Db::sqliteHandle(db), sql, params, l, rows);
+            readError = read.error;
+            tooMany = read.tooMany;
+            tooLarge = read.tooLarge;
+            valueTooLarge = read.valueTooLarge;
+        } else {
+            Db::Stream q(db, boundedOnServer(sql), QVariantList(params) << qint64(l.rows) + 1 << l.bytes);
+            const int columns = q.columnCount() - 1;
+            while (!tooLarge && q.next()) {
+                if (rows->size() >= l.rows) {
+                    tooMany = true;
+                    break;
+                }
+                QSqlRecord record;
+                for (int c = 0; c < columns; ++c) {
+                    QSqlField field(q.columnName(c));
+                    const QVariant value = q.value(c);
+                    bytes += bytesOf(value);
+                    field.setValue(value);
+                    record.append(field);
+                }
+                rows->append(record);
+                tooLarge = bytes > l.bytes;
             }
-            QSqlRecord record;
-            for (int c = 0; c < columns; ++c) {
-                QSqlField field(q.columnName(c));
-                const QVariant value = q.value(c);
-                bytes += bytesOf(value);
-                field.setValue(value);
-                record.append(field);
-            }
-            rows->append(record);
-            tooLarge = bytes > l.bytes;
+            readError = q.error();
+            tooLarge = tooLarge || readError.contains(kTooLarge) || serverTooLarge(readError);
+            q.close();
         }
-        readError = q.error();
-        tooLarge = tooLarge || guard.tooBig() || readError.contains(kTooLarge) || (server && serverTooLarge(readError));
-        q.close();
         refusal = guard.refusal;
         stopper->disarm();
     }
@@ -1165,18 +1480,17 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return fail(limitText("lblTooMany", "the query gives more than %1 rows", QString::number(l.rows)));
     if (tooLarge)
         return fail(limitText("lblTooLarge", "the query gives more than %1 bytes", QString::number(l.bytes)));
+    if (valueTooLarge)
+        return fail(limitText("lblValueTooLarge", "a value of the query is larger than %1 bytes",
+                              QString::number(kMaxValueBytes)));
+    if (refusal.recursive)
+        return fail(recursiveText());
     if (!refusal.table.isEmpty())
         return fail(refusedTable(refusal.table));
     if (!refusal.function.isEmpty())
         return fail(QStringLiteral("the query calls \"%1\", which a template may not call").arg(refusal.function));
-    if (!readError.isEmpty()) {
-        if (stopper->requested())
-            return fail(limitText("lblStopped", "the reading was stopped"));
-        if (deadline.hasExpired())
-            return fail(limitText("lblTooLong", "the query ran longer than %1 seconds",
-                                  QString::number(l.milliseconds / 1000.0)));
-        return fail(readError);
-    }
+    if (!readError.isEmpty())
+        return failStopped(readError);
     return true;
 }
 

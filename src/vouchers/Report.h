@@ -150,6 +150,15 @@ private:
 // value. False with a reason.
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error);
 
+// What one value and one row of a template's query may be on SQLite: a
+// voucher's longest text is a few hundred characters; a value past 64 KB, a
+// row of more than 200 columns, a LIKE pattern past 1,000 bytes is refused
+// inside the engine. (On the server the byte limit below bounds each row
+// before it is sent.)
+constexpr int kMaxValueBytes = 64 * 1024;
+constexpr int kMaxColumns = 200;
+constexpr int kMaxPatternBytes = 1000;
+
 // What one template's query may take: rows, bytes of every value read in
 // all, and time. Past any of them the report is refused with a message.
 struct QueryLimits {
@@ -176,6 +185,11 @@ public:
     void arm(const QSqlDatabase& db);  // the reading thread, before its statement
     void disarm();
     void interrupt();  // stops what runs now, if anything
+    // When a stop has not ended the statement (the server is inside one
+    // long call, which looks at no cancel): the connection is let go, so the
+    // reading fails at once, and the server process behind it is ended. The
+    // connection is unusable afterwards. Nothing on SQLite.
+    void letGo();
 
 private:
     struct Impl;
@@ -188,12 +202,14 @@ bool isReportTable(const QString& name);
 
 // Reads the rows of a checked query on the given connection in a read-only
 // transaction of its own, within the limits: a timer stops the statement
-// while it runs, values are bounded in bytes inside the engine and in what
-// reaches us, and only report tables may be read, and of them only the rows
-// of the login's company (gCompKey), whatever name the query gives them (on
-// SQLite an authorizer on the handle, on the server the relations of the
-// server's own plan). False with the reason. A stop requested through `stop`
-// ends it early.
+// while it runs (and lets a server connection go that a stop does not end),
+// values are bounded in bytes inside the engine and in what reaches us, no
+// query may be recursive, and only report tables may be read, and of them
+// only the rows of the login's company (gCompKey), whatever name the query
+// gives them (on SQLite an authorizer on the handle; on the server the
+// relations of the server's own plan, and the rights of the database's
+// report role, which the reading runs as). False with the reason. A stop
+// requested through `stop` ends it early.
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
                  QString* error, QueryStop* stop = nullptr);
 

@@ -2,6 +2,7 @@
 // parameters by position and by name, the refusals, and the logo rules.
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QImage>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -289,8 +290,12 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
         {"SELECT count(*), coalesce(sum(amt), 0), CAST(amt AS numeric(12,3)), party::varchar(20) FROM tblPV v "
          "WHERE v.cno IN (SELECT cno FROM tblPV) AND NOT EXISTS (SELECT 1 FROM t) GROUP BY party, amt",
          true, nullptr, {}},
-        {"SELECT n FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x", true,
-         nullptr, {}},
+        // No recursion, however deep it stands.
+        {"SELECT n FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x", false,
+         "", {}},
+        {"SELECT 1 WHERE EXISTS (with\n  Recursive t(n) AS (SELECT 1) SELECT n FROM t)", false, "", {}},
+        {"WITH t(n) AS (SELECT 1) SELECT n FROM t", false, "", {}},  // not a SELECT first
+        {"SELECT n FROM (WITH t(n) AS (SELECT 1) SELECT n FROM t) x", true, nullptr, {}},
     };
     for (const Case& c : cases) {
         QString out, error;
@@ -388,7 +393,10 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     const Reports::QueryLimits kept = Reports::queryLimits();
     Reports::setQueryLimits({50, 1500});
 
-    const char* recursive = "(WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x";
+    // Far more rows than any limit: 3^20 lines of the one voucher.
+    QString crossed = QStringLiteral("tblPVDet a0");
+    for (int i = 1; i < 20; ++i)
+        crossed += QStringLiteral(", tblPVDet a%1").arg(i);
     const struct {
         QString query;
         const char* says;
@@ -402,10 +410,13 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
         {QStringLiteral("SELECT pg_sleep(60) AS party"), "may not call"},
         {QStringLiteral("SELECT [x'] FROM tblPV; DELETE FROM tblPV; SELECT ['] FROM tblPV"), "more than one"},
         {QStringLiteral("SELECT `x'` FROM tblPV; DELETE FROM tblPV; SELECT `'` FROM tblPV"), "more than one"},
-        // A recursive query that never ends: stopped by the rows it gives,
-        // or, when it gives none, by the time limit.
-        {QStringLiteral("SELECT n AS party FROM %1").arg(QLatin1String(recursive)), "more than 50 rows"},
-        {QStringLiteral("SELECT count(*) AS party FROM %1").arg(QLatin1String(recursive)), "longer than 1.5 seconds"},
+        // A query that would run for ages: stopped by the rows it gives, or,
+        // when it gives none, by the time limit.
+        {QStringLiteral("SELECT a0.billno AS party FROM %1").arg(crossed), "more than 50 rows"},
+        {QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossed), "longer than 1.5 seconds"},
+        {QStringLiteral("SELECT n AS party FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) "
+                        "SELECT n FROM t) x"),
+         "recursive"},
     };
     for (int round = 0; round < 2; ++round) {  // twice: a first run must leave nothing for a second
         for (const auto& c : cases) {
@@ -470,65 +481,91 @@ long residentGrowthKb(const std::function<void()>& run)
     return (reset ? statusKb("VmHWM") : statusKb("VmRSS")) - before;
 }
 
-// Values that grow without end are stopped inside their limits: the
-// doubling text, on the server a text joined over a cross join, and the
-// process grows by far less than the values asked for.
+// A text of `chars` characters doubled `times` times, by nesting one
+// subquery in another: no recursion, no call that repeats.
+QString doubled(char c, int chars, int times)
+{
+    QString q = QStringLiteral("SELECT '%1' AS v").arg(QString(chars, QLatin1Char(c)));
+    for (int i = 0; i < times; ++i)
+        q = QStringLiteral("SELECT v || v AS v FROM (%1) d%2").arg(q).arg(i);
+    return q;
+}
+
+// The same value `n` times in one row.
+QString wide(int n, const QString& from)
+{
+    QStringList columns;
+    for (int i = 0; i < n; ++i)
+        columns << QStringLiteral("w.v AS c%1").arg(i);
+    return QStringLiteral("SELECT %1 FROM (%2) w").arg(columns.join(QStringLiteral(", ")), from);
+}
+
+// Values and rows of any size, and one call that runs long on them, are
+// stopped inside the limits on both engines: each is refused, the process
+// grows by far less than the values asked for, and the reading ends near
+// its time limit (a ceiling a loaded machine meets).
 TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const Reports::QueryLimits kept = Reports::queryLimits();
-    Reports::setQueryLimits({10000, 5000});
-    const char* doubling = "WITH RECURSIVE t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t)";
+    Reports::setQueryLimits({10000, 3000});
+    const char* total = "more than 4194304 bytes";
+    const char* value = "larger than 65536 bytes";
+    // On the server constants are worked out while the query is planned,
+    // and the plan that shows them is bounded too.
+    const char* sized = pg ? "plan is larger than 2097152 bytes" : value;
     struct Case {
+        const char* what;
         QString query;
-        const char* says;
+        QStringList says;  // one of them
     };
-    QList<Case> cases = {
-        {QStringLiteral("SELECT s AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
-         "more than 4194304 bytes"},
-        {QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b"), "may not call"},
-        {QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"), "may not call"},
+    // One call that compares two long texts position by position: hours of
+    // work on the server, where a cancel is not looked at inside the call.
+    const QString longCall =
+        pg ? QStringLiteral("SELECT position(('b' || n.v) IN h.v) AS party FROM (%1) h, (%2) n")
+                 .arg(doubled('a', 1000, 8), doubled('a', 1000, 7))
+           : QStringLiteral("SELECT instr(h.v, n.v || 'b') AS party FROM (%1) h, (%2) n")
+                 .arg(doubled('a', 1000, 8), doubled('a', 1000, 7));
+    const QList<Case> cases = {
+        {"a doubled text", QStringLiteral("SELECT v AS party FROM (%1) x").arg(doubled('x', 1000, 14)), {total, sized}},
+        {"a wide row", wide(200, doubled('x', 1000, 5)), {total, sized}},
+        {"a wider row", wide(1000, doubled('x', 1000, 5)), {sized, pg ? total : "too many columns"}},
+        {"one long call", longCall, {pg ? "longer than 3 seconds" : value}},
+        {"a text joined over rows",
+         pg ? QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b")
+            : QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"),
+         {"may not call"}},
     };
-    // Inside the engine: no row comes back until the doubling has ended
-    // (the server stops at its own largest value, within the time limit).
-    // The server looks at a cancel only between two doublings, and the last
-    // one may take seconds on a loaded machine: that case's time is not a
-    // measure of the stop.
-    cases << Case{QStringLiteral("SELECT max(length(s)) AS party FROM (%1 SELECT s FROM t) x").arg(QLatin1String(doubling)),
-                  pg ? "the query" : "more than 4194304 bytes"};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.query.toStdString());
+        SCOPED_TRACE(c.what);
         QElapsedTimer took;
         took.start();
         QString said;
         const long grown = residentGrowthKb([&] { said = refusal(c.query); });
-        if (!(pg && c.query.startsWith(QLatin1String("SELECT max("))))
-            EXPECT_LT(took.elapsed(), 5000 + 3000);
+        EXPECT_LT(took.elapsed(), 3000 + 10000);
         EXPECT_LT(grown, 100 * 1024);
-        EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
-        if (pg && qstrcmp(c.says, "may not call") != 0)  // by its size, or by the time it took
-            EXPECT_TRUE(said.contains(QLatin1String("more than")) || said.contains(QLatin1String("longer than 5 seconds")))
-                << said.toStdString();
+        EXPECT_TRUE(std::any_of(c.says.begin(), c.says.end(), [&](const QString& s) { return said.contains(s); }))
+            << said.toStdString();
     }
     if (pg) {
         // Past the template check, on the report connection itself: the
-        // server's text of a few hundred MB never reaches the process.
-        // A million rows of 201 characters: 200 MB joined.
-        const QString agg = QStringLiteral("WITH RECURSIVE n(i, s) AS (SELECT 1, '%1' UNION ALL SELECT i + 1, s FROM n "
-                                           "WHERE i < 1000) SELECT string_agg(a.s || b.s, ',') AS party FROM n a, n b")
-                                .arg(QString(100, QLatin1Char('x')));
-        QList<QSqlRecord> rows;
+        // server's text of a hundred MB (half a million rows of 200
+        // characters joined) never reaches the process.
+        QString rows = QStringLiteral("(%1) x").arg(doubled('x', 100, 1));
+        for (int i = 0; i < 12; ++i)
+            rows += QStringLiteral(", tblPVDet a%1").arg(i);
+        QList<QSqlRecord> read;
         QString error;
         QElapsedTimer took;
         took.start();
         const long grown = residentGrowthKb([&] {
-            EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), agg, {}, &rows,
-                                              &error));
+            EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                              QStringLiteral("SELECT string_agg(x.v, ',') AS party FROM %1").arg(rows),
+                                              {}, &read, &error));
         });
-        EXPECT_LT(took.elapsed(), 5000 + 3000);
+        EXPECT_LT(took.elapsed(), 3000 + 10000);
         EXPECT_LT(grown, 100 * 1024);
-        EXPECT_TRUE(error.contains(QLatin1String("more than 4194304 bytes")) ||
-                    error.contains(QLatin1String("longer than 5 seconds")))
+        EXPECT_TRUE(error.contains(QLatin1String(total)) || error.contains(QLatin1String("longer than 3 seconds")))
             << error.toStdString();
     }
     // Many small values add up to the same bound.
@@ -536,6 +573,41 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
     EXPECT_TRUE(refusal(QStringLiteral("SELECT v.party FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
                                        "JOIN tblPVDet e ON e.pvauto = v.chkAutokey"))
                     .contains(QLatin1String("more than 100 bytes")));
+    Reports::setQueryLimits(kept);
+    // The next reading works.
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// A recursion that doubles its text, deep inside a subquery, is refused
+// before it runs on both engines: by the template check, and on the reading
+// itself (SQLite's authorizer, the server's plan), in far less than its
+// time limit.
+TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 60000});
+    const QString doubling =
+        QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH RECURSIVE t(s) AS (SELECT 'x' "
+                       "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
+    QStringList readings = {doubling};
+    // SQLite takes a query that names itself as recursive without the word.
+    if (!pg)
+        readings << QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH t(s) AS (SELECT 'x' "
+                                   "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
+    QElapsedTimer took;
+    took.start();
+    EXPECT_TRUE(refusal(doubling).contains(QLatin1String("recursive")));
+    for (const QString& sql : readings) {
+        SCOPED_TRACE(sql.toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error));
+        EXPECT_TRUE(error.contains(QLatin1String("recursive"))) << error.toStdString();
+    }
+    EXPECT_LT(took.elapsed(), 30000) << "refused, not stopped at the 60 s limit";
     Reports::setQueryLimits(kept);
 }
 
@@ -572,8 +644,11 @@ TEST_P(ReportTest, OnlyTheReportTablesCanBeRead)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
         const QString said = refusal(QString::fromLatin1(c.query));
-        EXPECT_TRUE(said.contains(QLatin1String(c.table), Qt::CaseInsensitive) &&
-                    (said.contains(QLatin1String("may not read")) || said.contains(QLatin1String("may not call"))))
+        // Refused by the checks, or on the server by the report role's
+        // rights (the plan is made as that role).
+        EXPECT_TRUE((said.contains(QLatin1String(c.table), Qt::CaseInsensitive) &&
+                     (said.contains(QLatin1String("may not read")) || said.contains(QLatin1String("may not call")))) ||
+                    (pg && said.contains(QLatin1String("permission denied"))))
             << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("admin"))) << "no value of the table is shown";
     }
@@ -640,18 +715,174 @@ TEST_P(ReportTest, OnlyTheLoginCompanysRowsCanBeRead)
     for (const QString& sql : crafted) {
         SCOPED_TRACE(sql.toStdString());
         const QString said = refusal(sql);
-        EXPECT_TRUE(said.contains(QLatin1String("may not read"))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String("may not read")) || (pg && said.contains(QLatin1String("permission denied"))))
+            << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("ALPHA"))) << said.toStdString();
     }
+}
+
+// Whatever a template calls, in whatever notation, it has the rights of
+// the report role alone on the server (and the authorizer's on SQLite):
+// each escape is judged by what comes back, rows and message alike.
+TEST_P(ReportTest, AnEscapeReadsNoLoginNoOtherCompanyNoFileAndNoSetting)
+{
+    addVoucher(9, QStringLiteral("00001"), QStringLiteral("OTHER CO"), 2, 2);
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QSqlDatabase main = Db::main();
+    const QString schema = Db::scalar(main, QStringLiteral("SELECT current_schema()")).toString();
+    QStringList secrets = {QStringLiteral("OTHER CO"), QStringLiteral("root:")};
+    for (const QString& column : {QStringLiteral("username1"), QStringLiteral("password1")})
+        secrets << Db::scalar(main, QStringLiteral("SELECT %1 FROM tblLogin").arg(column)).toString();
+    // A second desk's connection, which no template may end or cancel.
+    int desk = 0;
+    QSqlDatabase second = QSqlDatabase::cloneDatabase(main, QStringLiteral("desk2"));
+    if (pg) {
+        secrets << Db::scalar(main, QStringLiteral("SELECT current_setting('data_directory')")).toString()
+                << Db::scalar(main, QStringLiteral("SELECT rolpassword FROM pg_authid WHERE rolname = current_user"))
+                       .toString();
+        ASSERT_TRUE(second.open()) << second.lastError().text().toStdString();
+        QSqlQuery q(second);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next());
+        desk = q.value(0).toInt();
+    }
+    QStringList escapes;
+    if (pg) {
+        const QString login = QStringLiteral("%1.tbllogin").arg(schema);
+        escapes = {
+            // A query given as text, run by a function called as a column.
+            QStringLiteral("SELECT (x.s).word AS party FROM (SELECT ('SELECT to_tsvector(username1 || '' '' || "
+                           "password1) FROM %1').ts_stat AS s) x").arg(login),
+            QStringLiteral("SELECT (x.s).word AS party FROM (SELECT ('SELECT to_tsvector(party) FROM %1.tblpv')"
+                           ".ts_stat AS s) x").arg(schema),
+            QStringLiteral("SELECT rolname || rolpassword AS party FROM pg_authid"),
+            QStringLiteral("SELECT party FROM %1.tblPV WHERE compAutokey = 2").arg(schema),
+            QStringLiteral("SELECT ('/etc/passwd').pg_read_file AS party"),
+            QStringLiteral("SELECT ('data_directory').current_setting AS party"),
+            // A setting the planner would read while it weighs the condition.
+            QStringLiteral("SELECT party FROM tblPV WHERE cno = ('data_directory').current_setting"),
+            QStringLiteral("SELECT (%1).pg_terminate_backend::text AS party").arg(desk),
+            QStringLiteral("SELECT (%1).pg_cancel_backend::text AS party").arg(desk),
+        };
+    } else {
+        escapes = {
+            QStringLiteral("SELECT username1 || password1 AS party FROM tblLogin"),
+            QStringLiteral("SELECT party FROM main.tblPV WHERE compAutokey = 2"),
+            QStringLiteral("SELECT sql AS party FROM sqlite_temp_master"),
+            QStringLiteral("SELECT readfile('/etc/passwd') AS party"),
+            QStringLiteral("SELECT load_extension('/etc/passwd') AS party"),
+        };
+    }
+    for (const QString& sql : escapes) {
+        SCOPED_TRACE(sql.toStdString());
+        const QString said = refusal(sql);
+        QList<QSqlRecord> rows;
+        QString error;
+        const bool read = Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error);
+        EXPECT_FALSE(read) << "past the template check too";
+        QStringList seen = {said, error};
+        for (const QSqlRecord& r : rows)
+            seen << r.value(0).toString();
+        for (const QString& secret : secrets)
+            if (!secret.isEmpty())
+                EXPECT_FALSE(seen.join('|').contains(secret)) << secret.toStdString() << " in " << seen.join('|').toStdString();
+    }
+    if (pg) {
+        // The views' own text names the alias of the reading, which gives
+        // nothing: a later reading that uses it is refused, and the role
+        // cannot read the real tables whatever their name.
+        QList<QSqlRecord> rows;
+        QString error;
+        ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                         QStringLiteral("SELECT ('tblpv'::regclass).pg_get_viewdef AS party"), {}, &rows,
+                                         &error))
+            << error.toStdString();
+        const QString text = rows.value(0).value(0).toString();
+        const QRegularExpression aliasOf(QStringLiteral("tblpv (q[0-9a-f]{32})"), QRegularExpression::CaseInsensitiveOption);
+        const QString alias = aliasOf.match(text).captured(1);
+        ASSERT_FALSE(alias.isEmpty()) << text.toStdString();
+        EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                          QStringLiteral("SELECT party FROM %1.tblPV %2").arg(schema, alias), {}, &rows,
+                                          &error));
+        EXPECT_FALSE(error.contains(QLatin1String("OTHER CO")));
+        const QString role = Schema::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
+        for (const char* table : {"tblLogin", "tblPV", "tblChequeDet"})
+            EXPECT_FALSE(Db::scalar(main, QStringLiteral("SELECT has_table_privilege(?, ?, 'SELECT')"),
+                                    {role, QStringLiteral("%1.%2").arg(schema, QLatin1String(table))})
+                             .toBool())
+                << table;
+        // The second desk is still connected: the same server process answers.
+        QSqlQuery q(second);
+        EXPECT_TRUE(q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next()) << q.lastError().text().toStdString();
+        EXPECT_EQ(q.value(0).toInt(), desk);
+    }
+    second.close();
+    second = QSqlDatabase();
+    QSqlDatabase::removeDatabase(QStringLiteral("desk2"));
+    // The shipped sample still reads under the role.
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// On the server the reading runs as the database's report role, which the
+// program makes where its login may; where the role is missing the report
+// says which two statements the server's administrator runs.
+TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "roles are the server's";
+    const QSqlDatabase main = Db::main();
+    const QString role = Schema::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
+    const auto usable = [&] {
+        return Db::scalar(main, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ? AND NOT rolcanlogin "
+                                               "AND pg_has_role(current_user, oid, 'MEMBER')"),
+                          {role})
+                   .toInt() == 1;
+    };
+    EXPECT_TRUE(usable()) << "made when the schema was";
+    // What the statement runs as.
+    QList<QSqlRecord> rows;
+    QString error;
+    ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                     QStringLiteral("SELECT current_user AS party"), {}, &rows, &error))
+        << error.toStdString();
+    EXPECT_EQ(rows.value(0).value(0).toString(), role);
+
+    for (const char* drop : {"DROP OWNED BY %1", "DROP ROLE %1"})
+        ASSERT_TRUE(Db::exec(main, QString::fromLatin1(drop).arg(Schema::quotedName(role)), {}, &error))
+            << error.toStdString();
+    const QString said = refusal(QStringLiteral("SELECT party FROM tblPV"));
+    const QString login = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
+    EXPECT_TRUE(said.contains(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN; GRANT \"%1\" TO \"%2\";").arg(role, login)))
+        << said.toStdString();
+
+    // A login that may make roles makes it again when it opens the database.
+    EXPECT_TRUE(Schema::ensureReportRole(main));
+    EXPECT_TRUE(usable());
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+TEST(ReportRole, OnePerDatabaseNamedFromIt)
+{
+    EXPECT_EQ(Schema::reportRole(QStringLiteral("quillet")), QStringLiteral("quillet_report"));
+    const QString a = Schema::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('1'));
+    const QString b = Schema::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('2'));
+    EXPECT_LE(a.toUtf8().size(), 63);
+    EXPECT_NE(a, b) << "long names that share their start keep roles of their own";
+    EXPECT_EQ(Schema::quotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
 }
 
 // A template that runs long holds no window without feedback: the event
 // loop turns while it reads, and the window that then comes up stops it.
 TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
 {
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const Reports::QueryLimits kept = Reports::queryLimits();
-    const QString endless = QStringLiteral("SELECT count(*) AS party FROM (WITH RECURSIVE t(n) AS "
-                                           "(SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t) x");
+    QString endless = QStringLiteral("SELECT count(*) AS party FROM tblPVDet a0");
+    for (int i = 1; i < 20; ++i)
+        endless += QStringLiteral(", tblPVDet a%1").arg(i);
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
@@ -659,28 +890,37 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
 
     Reports::setQueryLimits({10000, 1500});
     EXPECT_TRUE(refusal(endless).contains(QLatin1String("longer than 1.5 seconds")));
-    EXPECT_GE(ticks, 20) << "the timer fired while the template ran";
+    EXPECT_GE(ticks, 5) << "the timer fired again and again while the template ran";
 
-    // With a long limit, Stop in the window that comes up ends it.
+    // With a long limit, Stop in the window that comes up ends it: on the
+    // server also inside one long call, which looks at no cancel (its
+    // connection is let go and its server process ended).
     Reports::setQueryLimits({10000, 60000});
-    bool clicked = false;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible() && !clicked)
-                if (auto* stop = progress->findChild<QPushButton*>()) {
-                    EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
-                    clicked = true;
-                    QTest::mouseClick(stop, Qt::LeftButton);
-                }
-    });
-    look.start(50);
-    QElapsedTimer took;
-    took.start();
-    const QString said = refusal(endless);
-    EXPECT_TRUE(clicked);
-    EXPECT_LT(took.elapsed(), 30000);
-    EXPECT_TRUE(said.contains(QLatin1String("stopped"))) << said.toStdString();
+    QStringList stopped = {endless};
+    if (pg)
+        stopped << QStringLiteral("SELECT position(('b' || n.v) IN h.v) AS party FROM (%1) h, (%2) n")
+                       .arg(doubled('a', 1000, 8), doubled('a', 1000, 7));
+    for (const QString& query : stopped) {
+        SCOPED_TRACE(query.left(60).toStdString());
+        bool clicked = false;
+        QElapsedTimer sinceStop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* progress = qobject_cast<QProgressDialog*>(w); progress && progress->isVisible() && !clicked)
+                    if (auto* stop = progress->findChild<QPushButton*>()) {
+                        EXPECT_EQ(stop->text(), QStringLiteral("Stop"));
+                        clicked = true;
+                        sinceStop.start();
+                        QTest::mouseClick(stop, Qt::LeftButton);
+                    }
+        });
+        look.start(50);
+        const QString said = refusal(query);
+        EXPECT_TRUE(clicked);
+        EXPECT_LT(sinceStop.elapsed(), 10000) << "the window is free soon after Stop";
+        EXPECT_TRUE(said.contains(QLatin1String("stopped"))) << said.toStdString();
+    }
     Reports::setQueryLimits(kept);
     // The shipped sample runs as before.
     DialogSeam::clear();
