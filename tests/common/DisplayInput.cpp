@@ -53,6 +53,12 @@ void pointAt(QWidget* w, QPoint at)
                  QString::number(local.x()), QString::number(local.y())});
         if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 3000))
             return;
+        // Qt can keep a place for the window that the window manager never
+        // gave it (the manager moved the frame before Qt asked where the
+        // window was, and told it nothing after). A small move of Qt's own
+        // makes the manager report where the window stands.
+        QWidget* top = w->window();
+        top->move(top->pos() + QPoint(1, 1));
     }
     // Where each side has things, so a miss on a busy display can be read.
     const QPoint want = w->window()->mapToGlobal(local);
