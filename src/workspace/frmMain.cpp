@@ -637,6 +637,11 @@ void frmMain::reloadAccount()
     if (MBankauto == 0 || designCaption())
         return;
     const OneTotal once(*this);
+    // As a choice from the list: the figures and words of other settings go.
+    Text2->clear();
+    Text6->clear();
+    Text1->clear();
+    Text3->clear();
     getBankDet(MBankauto);
     applyAccountSettings();
     setpos();

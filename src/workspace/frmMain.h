@@ -131,7 +131,9 @@ public:
     // here (getFontData and setFormFont, the date box's format, the total).
     void applyAccountSettings();
     // The face's account laid out again with its stored design and
-    // settings, after they were saved elsewhere; the entry stays.
+    // settings, after they were saved elsewhere; the amount, its words and
+    // the reference are emptied as by a choice from the list (a held
+    // printed leaf is shown again).
     void reloadAccount();
     void getFontData();
     void setFormFont();
