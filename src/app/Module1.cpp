@@ -94,6 +94,10 @@ void installHooks()
     Openers::registerAll();
     frmMdi::setProgramEnd([] { endProgram(); });
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
+    frmMdi::setChequeWindowQuery([] {
+        frmMain* face = Forms::existing<frmMain>();
+        return !face || face->settleHeldLeaf();
+    });
     ShellLink::install({[]() -> QWidget* { return Forms::existing<frmMdi>(); },
                         [] {
                             const frmMdi* bar = Forms::existing<frmMdi>();

@@ -32,6 +32,12 @@ std::function<void()>& chequeWindowUnloader()
     return f;
 }
 
+std::function<bool()>& chequeWindowQuery()
+{
+    static std::function<bool()> f;
+    return f;
+}
+
 std::function<void()>& programEnd()
 {
     static std::function<void()> f = [] { QCoreApplication::exit(0); };
@@ -210,6 +216,11 @@ QRect frmMdi::iconArea() const
 void frmMdi::setChequeWindowUnloader(std::function<void()> unload)
 {
     chequeWindowUnloader() = std::move(unload);
+}
+
+void frmMdi::setChequeWindowQuery(std::function<bool()> mayEnd)
+{
+    chequeWindowQuery() = std::move(mayEnd);
 }
 
 void frmMdi::setProgramEnd(std::function<void()> end)
@@ -419,6 +430,8 @@ bool frmMdi::Form_QueryUnload()
 {
     if (MsgBox(lblExit->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(),
                this) != QMessageBox::Yes)
+        return false;
+    if (chequeWindowQuery() && !chequeWindowQuery()())
         return false;
     MainMod::closeAll();
     if (chequeWindowUnloader())

@@ -48,6 +48,10 @@ public:
 
     // Set by the cheque window: unloads it when the program ends from here.
     static void setChequeWindowUnloader(std::function<void()> unload);
+    // Set by the cheque window: asked once the exit question is answered
+    // Yes, before anything closes; false keeps the program running (the
+    // user stays with a printed cheque not recorded yet).
+    static void setChequeWindowQuery(std::function<bool()> mayEnd);
     // How the program ends once the exit question is answered Yes; tests
     // replace it. By default the event loop ends.
     static void setProgramEnd(std::function<void()> end);

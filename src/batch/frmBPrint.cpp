@@ -38,6 +38,7 @@
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
+#include "masters/Payees.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -111,7 +112,14 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     cmbBatch->setObjectName(QStringLiteral("cmbBatch"));
     cmbBatch->setEditable(true);
     place(cmbBatch, 1320, 600, 3700, 315);
-    Autocomplete::attach(cmbBatch);
+    // Payees and batches are shared: read again as the list opens.
+    Autocomplete::attach(cmbBatch, [this]() -> std::optional<QStringList> {
+        if (!optBatch->isChecked())
+            return Payees::reader()();
+        QString error;
+        QStringList names = BatchStore::names(Db::main(), gCompKey, &error);
+        return error.isEmpty() ? std::optional<QStringList>(names) : std::nullopt;
+    });
     Label1[1] = caption(this, QStringLiteral("Label1(1)"), QStringLiteral("Amount"), 5160, 630, 900);
     txtAmt = textBox(this, QStringLiteral("txtAmt"), QStringLiteral("0.00"), Qt::AlignRight, 6120, 600, 2000);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "data/Db.h"
+#include "data/Globals.h"
 #include "data/Schema.h"
 
 namespace Payees {
@@ -59,9 +60,11 @@ bool fits(const QString& name)
 namespace {
 // The names a statement gives, sorted without regard to case, so a list box
 // takes them in one call instead of searching its place for each.
-QStringList sortedNames(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+QStringList sortedNames(const QSqlDatabase& db, const QString& sql, const QVariantList& params, bool* ok = nullptr)
 {
     const Db::Snapshot rs = Db::Snapshot::open(db, sql, params);
+    if (ok)
+        *ok = rs.ok();
     QStringList names;
     names.reserve(rs.count());
     for (int r = 0; r < rs.count(); ++r)
@@ -71,10 +74,21 @@ QStringList sortedNames(const QSqlDatabase& db, const QString& sql, const QVaria
 }
 }  // namespace
 
-QStringList list(const QSqlDatabase& db, int compKey)
+QStringList list(const QSqlDatabase& db, int compKey, bool* ok)
 {
     return sortedNames(db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE active = ? AND ") + kSeen,
-                       {QStringLiteral("1"), compKey});
+                       {QStringLiteral("1"), compKey}, ok);
+}
+
+Autocomplete::Reader reader()
+{
+    return []() -> std::optional<QStringList> {
+        bool ok = false;
+        QStringList names = list(Db::main(), gCompKey, &ok);
+        if (!ok)
+            return std::nullopt;
+        return names;
+    };
 }
 
 QStringList ownNames(const QSqlDatabase& db, int compKey, bool activeOnly)

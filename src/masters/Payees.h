@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <optional>
 
+#include "ui/Autocomplete.h"
+
 namespace Payees {
 
 // The most characters partyname holds.
@@ -21,8 +23,12 @@ int maxNameLength();
 bool fits(const QString& name);
 
 // The active payees of the company and the shared ones (company 0), sorted
-// without regard to case.
-QStringList list(const QSqlDatabase& db, int compKey);
+// without regard to case. *ok (when given) is false when the read failed.
+QStringList list(const QSqlDatabase& db, int compKey, bool* ok = nullptr);
+
+// The payee list of the login company as a type-ahead box reads it again
+// (ui/Autocomplete): other desks add payees while this one runs.
+Autocomplete::Reader reader();
 
 // The company's own payees (the shared ones not), all or only the active
 // ones, sorted without regard to case.

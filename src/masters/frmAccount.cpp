@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include "kit/FaceLink.h"
 #include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Login.h"
@@ -202,9 +203,20 @@ void frmAccount::updateData()
 {
     QString error;
     const auto f = fieldsOf(this);
-    const auto r = Accounts::updateAccount(Db::main(), editor(), accountKey(), f, QDate::currentDate(), &error);
-    if (report(r, f.company, error, this))
+    const int key = accountKey();
+    const auto r = Accounts::updateAccount(Db::main(), editor(), key, f, QDate::currentDate(), &error);
+    if (report(r, f.company, error, this)) {
         WindowKit::unloadSelf(this);
+        faceFollows(key);
+    }
+}
+
+void frmAccount::faceFollows(int key)
+{
+    // The cheque face shows this account: it takes what was saved at once
+    // (its name, design and print settings), not at the next choice.
+    if (key != 0 && key == FaceLink::accountKey())
+        FaceLink::reloadAccount();
 }
 
 void frmAccount::getDetails()
@@ -303,9 +315,11 @@ void frmAccount::importData(const QString& line)
     switch (ChqFile::importLine(Db::main(), accountKey(), gCompKey, line, &error)) {
     case ChqFile::ImportResult::Added:
         MsgBox(QStringLiteral("Design Added"));
+        faceFollows(accountKey());
         break;
     case ChqFile::ImportResult::Updated:
         MsgBox(QStringLiteral("Design Updated"));
+        faceFollows(accountKey());
         break;
     case ChqFile::ImportResult::Invalid:
         MsgBox(kInvalidFile);

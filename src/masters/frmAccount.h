@@ -60,6 +60,8 @@ protected:
 private:
     void saveData();
     void updateData();
+    // The cheque face lays account key out again when it shows it.
+    static void faceFollows(int key);
     int accountKey() const;  // lblRef as a number; 0 when empty
     void importFile(const QString& path);
 };

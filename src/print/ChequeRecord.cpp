@@ -5,6 +5,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
+#include "data/ProgramLog.h"
 #include "print/PrintForm.h"
 
 namespace PrintEngine {
@@ -93,6 +94,30 @@ bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Res
         return false;
     }
     return true;
+}
+
+namespace {
+QString numberOf(const FaceSnapshot& face)
+{
+    const QString cno = face.cnoFromFailure ? QString() : face.cno.trimmed();
+    return cno.isEmpty() ? QStringLiteral("(no number)") : cno;
+}
+}  // namespace
+
+QString leafNamed(const QString& pattern, const FaceSnapshot& face)
+{
+    return pattern.arg(numberOf(face), face.payee.text.trimmed(), face.figures.text.trimmed());
+}
+
+void logUnrecorded(const FaceSnapshot& face)
+{
+    ProgramLog::write(QStringLiteral("Cheque window"),
+                      QStringLiteral("Printed cheque %1 of the account \"%2\" (key %3) to \"%4\" for %5, dated %6, "
+                                     "was left unrecorded by the user; it is not in the register.")
+                          .arg(numberOf(face), face.accountName, QString::number(face.accountKey),
+                               face.payee.text.trimmed(), face.figures.text.trimmed(),
+                               face.security ? QStringLiteral("(security cheque)")
+                                             : face.chequeDate.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 }  // namespace PrintEngine

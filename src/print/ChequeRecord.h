@@ -27,4 +27,13 @@ bool fitsRecord(const FaceSnapshot& face, QString* error);
 // reason, when nothing was stored.
 bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Result* result = nullptr);
 
+// A printed leaf named for the user: pattern's %1 is its number, %2 its
+// payee and %3 its amount, as they were printed.
+QString leafNamed(const QString& pattern, const FaceSnapshot& face);
+
+// Writes to the program's log that a printed leaf was left unrecorded on
+// the user's word: account, number, payee, amount and date, so that it can
+// be entered in the register later.
+void logUnrecorded(const FaceSnapshot& face);
+
 }  // namespace PrintEngine

@@ -18,6 +18,7 @@
 #include "print/PrintForm.h"
 #include "print/frmPrev.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDetail.h"
 #include "ui/modReg.h"
 
 using namespace PrintEngine;
@@ -398,11 +399,14 @@ bool frmPrevew::doPrint(PrintMode mode)
         // prints it again, and the face keeps the cheque for Save.
         unloadLater<frmPrevew>();
         PrintFace::keepUnrecorded(m_face);
-        // One message says both, so that the next click meets no second one.
-        QString text = lblUnrecorded->text() + QStringLiteral("\n") + error;
+        // One message says both, so that the next click meets no second one;
+        // the file printed to stands in it, before any detail of the
+        // database's, which only "Show Details" shows.
+        const Db::Told told = Db::splitDetail(error);
+        QString text = lblUnrecorded->text() + QStringLiteral("\n") + told.text;
         if (const QString note = takeWrittenNote(); !note.isEmpty())
             text += QStringLiteral("\n") + note;
-        MsgBox(text, QMessageBox::Ok, QMessageBox::Warning);
+        MsgBox(Db::withDetail(text, told.detail), QMessageBox::Ok, QMessageBox::Warning);
         return true;
     }
 

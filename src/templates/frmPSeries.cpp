@@ -170,6 +170,10 @@ void frmPSeries::doFormat()
     switch (TemplateLibrary::copyToAccount(Db::main(), cmbChk->currentData().toInt(), bankAuto, &why)) {
     case TemplateLibrary::CopyResult::Copied:
         say(lblDone->text());
+        // The face showing this account takes the copied design and its
+        // print settings at once.
+        if (bankAuto != 0 && bankAuto == FaceLink::accountKey())
+            FaceLink::reloadAccount();
         break;
     case TemplateLibrary::CopyResult::NoTemplate:
         say(lblNoTemplate->text());

@@ -23,12 +23,29 @@ QString charOf(int key)
     return QString::fromUcs4(&c, 1);
 }
 
+// The first item that begins with the typed text; an item that is the
+// typed text whole comes before every longer one, wherever it stands: a name
+// typed in full is that name, never another that starts with it.
 int findPrefix(const QComboBox* box, const QString& typed)
 {
-    for (int i = 0; i < box->count(); ++i)
-        if (box->itemText(i).startsWith(typed, Qt::CaseInsensitive))
+    int first = -1;
+    for (int i = 0; i < box->count(); ++i) {
+        const QString item = box->itemText(i);
+        if (!item.startsWith(typed, Qt::CaseInsensitive))
+            continue;
+        if (item.size() == typed.size())
             return i;
-    return -1;
+        if (first < 0)
+            first = i;
+    }
+    return first;
+}
+
+// Keys with which a combo box opens its list itself.
+bool opensList(const QKeyEvent* ke)
+{
+    const bool alt = ke->modifiers() & Qt::AltModifier;
+    return ke->key() == Qt::Key_F4 || (alt && (ke->key() == Qt::Key_Down || ke->key() == Qt::Key_Up));
 }
 
 // The completion last shown in a box: the text it put there and how much of
@@ -42,11 +59,29 @@ const char* const kTyped = "typeAheadTyped";
 // edit part) and of its open list, and the clicks that close the list.
 class TypeAhead : public QObject {
 public:
-    explicit TypeAhead(QComboBox* box) : QObject(box), m_box(box) {}
+    TypeAhead(QComboBox* box, Reader names) : QObject(box), m_box(box), m_names(std::move(names)) {}
+
+    // The list read again, when it is one of shared records.
+    void readAgain()
+    {
+        if (!m_names)
+            return;
+        if (const std::optional<QStringList> names = m_names())
+            refill(m_box, *names);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched == m_box) {
+            // The window comes back, or the list is about to open by its
+            // arrow (a press on the box itself: the text takes its own
+            // presses) or by its keys.
+            if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress ||
+                (event->type() == QEvent::KeyPress && opensList(static_cast<QKeyEvent*>(event)) &&
+                 !m_box->view()->isVisible()))
+                readAgain();
+        }
         if (watched->isWindowType())
             return event->type() == QEvent::MouseButtonRelease &&
                    releaseOutside(static_cast<QWindow*>(watched), static_cast<QMouseEvent*>(event));
@@ -175,6 +210,7 @@ private:
     }
 
     QComboBox* m_box;
+    Reader m_names;
     QPointer<QWidget> m_pressed;
     Qt::MouseButton m_button = Qt::NoButton;
 };
@@ -202,18 +238,27 @@ int keyCode(const QKeyEvent* event)
     return int(text.first());
 }
 
+namespace {
+// (TypeAhead has no meta-object of its own: findChild would take any child.)
+TypeAhead* typeAheadOf(const QComboBox* box)
+{
+    for (QObject* child : box->children())
+        if (auto* t = dynamic_cast<TypeAhead*>(child))
+            return t;
+    return nullptr;
+}
+}  // namespace
+
 void showDrop(QComboBox* box)
 {
     if (!box || box->view()->isVisible())
         return;
+    TypeAhead* typeAhead = typeAheadOf(box);
+    if (typeAhead)
+        typeAhead->readAgain();
     box->showPopup();
     // The list watches its own keys once shown; type-ahead must see them
     // first. The list's frame (a popup window) takes the clicks outside it.
-    // (TypeAhead has no meta-object of its own: findChild would take any child.)
-    TypeAhead* typeAhead = nullptr;
-    for (QObject* child : box->children())
-        if ((typeAhead = dynamic_cast<TypeAhead*>(child)))
-            break;
     if (typeAhead) {
         box->view()->installEventFilter(typeAhead);
         if (QWidget* frame = box->view()->window(); frame != box->window())
@@ -280,13 +325,43 @@ int completeCombo(QComboBox* box, int key)
     return 0;
 }
 
-void attach(QComboBox* box)
+void refill(QComboBox* box, const QStringList& names)
+{
+    if (!box)
+        return;
+    bool same = box->count() == names.size();
+    for (int i = 0; same && i < names.size(); ++i)
+        same = box->itemText(i) == names.at(i);
+    if (same)
+        return;
+    QLineEdit* edit = box->lineEdit();
+    const QString text = box->currentText();
+    const int selStart = edit && edit->hasSelectedText() ? edit->selectionStart() : -1;
+    const int selLength = edit ? int(edit->selectedText().size()) : 0;
+    const int cursor = edit ? edit->cursorPosition() : 0;
+    // Not a choice of the user's: no change signals.
+    const QSignalBlocker quiet(box);
+    box->clear();
+    box->addItems(names);
+    box->setCurrentIndex(-1);
+    box->setEditText(text);
+    if (edit) {
+        if (selStart >= 0)
+            edit->setSelection(selStart, selLength);
+        else
+            edit->setCursorPosition(cursor);
+    }
+}
+
+void attach(QComboBox* box) { attach(box, Reader()); }
+
+void attach(QComboBox* box, Reader names)
 {
     if (!box || !box->isEditable())
         return;
     box->setCompleter(nullptr);
     box->setInsertPolicy(QComboBox::NoInsert);
-    auto* filter = new TypeAhead(box);
+    auto* filter = new TypeAhead(box, std::move(names));
     box->installEventFilter(filter);
     box->view()->installEventFilter(filter);
     // The list's frame, a popup window of its own, takes the clicks outside

@@ -4,6 +4,10 @@
 // letter case ignored), the item is shown and its completed tail selected so
 // that the next key replaces it.
 
+#include <QStringList>
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QKeyEvent;
 
@@ -31,5 +35,18 @@ void showDrop(QComboBox* box);
 // reaches that control. Ctrl+A selects the whole text. Also turns off the
 // box's own completion and its adding of typed text to the list.
 void attach(QComboBox* box);
+
+// What a list of shared records holds now (payees, accounts): other desks
+// add to them while this one runs. Nothing when the read failed.
+using Reader = std::function<std::optional<QStringList>()>;
+
+// attach, and the box's list is read again (names) when its window becomes
+// active and when the list opens; a list that differs is replaced, the text
+// in the box stays. A failed read keeps the list as it is.
+void attach(QComboBox* box, Reader names);
+
+// Replaces the box's list with names, the text in the box (and what of it
+// is selected) kept; nothing changes when the list is the same.
+void refill(QComboBox* box, const QStringList& names);
 
 }  // namespace Autocomplete

@@ -26,6 +26,7 @@
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "kit/LangText.h"
+#include "masters/Payees.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
@@ -179,7 +180,7 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
         openWindow({});
     });
     connect(lblBank, &QComboBox::currentTextChanged, this, &frmPVCh::lblBank_Change);
-    Autocomplete::attach(txtPay);
+    Autocomplete::attach(txtPay, Payees::reader());
     FormEvents::onActivate(this, [this] { Form_Activate(); });
 
     // Opening: the next voucher number, the face's payees and accounts,

@@ -3,12 +3,14 @@
 #include <QDate>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QCloseEvent>
 #include <QPainter>
 
 #include "kit/FaceLink.h"
 #include "print/PrintFace.h"
 #include "kit/Forms.h"
 #include "kit/ShellLink.h"
+#include "masters/ChequeDate.h"
 #include "masters/frmSettings.h"
 #include "kit/WindowSetup.h"
 #include "data/BankSettings.h"
@@ -77,7 +79,7 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
     FaceLink::install({[this] { return MBankauto; },
                        [this] { return Label6->text(); },
                        [this] { admenu(); },
-                       [this] { chooseAccount(Label6->text()); },
+                       [this] { reloadAccount(); },
                        [this](const QString& name) { chooseAccount(name); },
                        [this] { return mDesign; },
                        [this] { adcmb(); }});
@@ -390,6 +392,14 @@ void frmMain::bankname_Click(int Index)
         MsgBox(lblInDesign->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
         return;
     }
+    // A held printed leaf keeps the face on its account: only that account
+    // is laid out again, and the leaf stays on the face.
+    const bool sameAsHeld = holding() && Index != 0 && bankname.value(Index) &&
+                            GVariables::getAccKey(banknameCaption(Index)) == heldLeaf->accountKey;
+    if (holding() && !sameAsHeld) {
+        refusedWhileHolding();
+        return;
+    }
     // The running total follows the account, read once it is laid out.
     const OneTotal once(*this);
     Text1_Change();
@@ -407,11 +417,11 @@ void frmMain::bankname_Click(int Index)
         MBankauto = GVariables::getAccKey(caption);
         getBankDet(MBankauto);
         modReg::saveSetting(kApp, QStringLiteral("Settings"), QString::number(gCompKey), caption);
-        getFontData();
-        setFormFont();
+        applyAccountSettings();
         setpos();
     }
     paintLeaf();
+    showHeldLeaf();
 }
 
 // ===================================================================
@@ -491,29 +501,20 @@ void frmMain::getFontData()
         for (QWidget* w : std::initializer_list<QWidget*>{Combo1, txtPay2, Text3, Text1, Text2, Text6})
             setFamily(w, *family);
     }
-    gCurSymbol.clear();
-    dollar.clear();
-    block.clear();
-    if (const auto v = text("orient"))
-        gChqDateFmt = *v;
-    if (const auto v = text("symbol"))
-        gCurSymbol = *v;
-    if (const auto v = text("curname"))
-        dollar = *v;
-    if (const auto v = text("block"))
-        block = *v;
-    if (const auto v = text("ar1"))
-        gUnitName = *v;
-    if (const auto v = text("ar2"))
-        gSubUnitName = *v;
-    if (const auto align = text("align")) {
-        gAmtRight = *align == QLatin1String("Right");
-        if (gAmtRight)
-            place(lineSep, FaceRules::separatorLine(twipsOf(Text1)));
-        lineSep->setVisible(gAmtRight);
-    }
-    if (const auto v = text("decname"))
-        gDecName = *v;
+    // Each print setting is the account's own: an account without a
+    // settings row takes the defaults, never the last account's values.
+    auto value = [&](const char* name, const QString& otherwise) { return text(name).value_or(otherwise); };
+    gChqDateFmt = value("orient", QStringLiteral("dd-MM-yyyy"));
+    gCurSymbol = value("symbol", QString());
+    dollar = value("curname", QString());
+    block = value("block", QString());
+    gUnitName = value("ar1", QString());
+    gSubUnitName = value("ar2", QString());
+    gAmtRight = value("align", QString()) == QLatin1String("Right");
+    if (gAmtRight)
+        place(lineSep, FaceRules::separatorLine(twipsOf(Text1)));
+    lineSep->setVisible(gAmtRight);
+    gDecName = value("decname", QString());
 
     switch (FaceRules::stampFor(setting(QStringLiteral("Settings"), QStringLiteral("apy")))) {
     case FaceRules::Stamp::AccountPayee:
@@ -534,18 +535,15 @@ void frmMain::getFontData()
         break;
     }
 
-    if (const auto v = text("ar"))
-        gDecimals = *v;
-    if (const auto logo = text("logo")) {
-        QPixmap pic;
-        if (*logo == QLatin1String("Yes"))
-            pic.load(FaceRules::logoFile(gDataPath, key));
-        Logo->setPixmap(pic);
-    }
-    if (const auto v = text("lng")) {
-        gChqLng = v->isEmpty() ? QStringLiteral("E") : *v;
-        gFmtLng = gChqLng;
-    }
+    gDecimals = value("ar", QStringLiteral("100"));
+    QPixmap logo;
+    if (value("logo", QString()) == QLatin1String("Yes"))
+        logo.load(FaceRules::logoFile(gDataPath, key));
+    Logo->setPixmap(logo);
+    gChqLng = value("lng", QString());
+    if (gChqLng.isEmpty())
+        gChqLng = QStringLiteral("E");
+    gFmtLng = gChqLng;
     if (family && !family->isEmpty())
         setFamily(dt, *family);
     if (const auto style = text("style")) {
@@ -619,10 +617,37 @@ void frmMain::chFont()
 
 void frmMain::loadAccount(int accKey)
 {
+    const OneTotal once(*this);
     getBankDet(accKey);
+    applyAccountSettings();
+    setpos();
+}
+
+void frmMain::applyAccountSettings()
+{
     getFontData();
     setFormFont();
+    dt->setDisplayFormat(ChequeDate::toQtPattern(gChqDateFmt));
+    Text1_Change();  // the running total at the account's decimals
+}
+
+void frmMain::reloadAccount()
+{
+    // While designing the boxes stand where the user put them.
+    if (MBankauto == 0 || designCaption())
+        return;
+    const OneTotal once(*this);
+    // As a choice from the list: the figures and words of other settings go.
+    Text2->clear();
+    Text6->clear();
+    Text1->clear();
+    Text3->clear();
+    getBankDet(MBankauto);
+    applyAccountSettings();
     setpos();
+    gShowImg = showImageSetting();
+    paintLeaf();
+    showHeldLeaf();
 }
 
 bool frmMain::copyrow(int bAuto, QString* error)
@@ -690,6 +715,16 @@ void frmMain::paintLeaf()
             m_background = leaf;
     }
     update();
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    // A held printed leaf is never dropped without the user's word.
+    if (!settleHeldLeaf()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 void frmMain::paintEvent(QPaintEvent*)

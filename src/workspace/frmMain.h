@@ -125,6 +125,16 @@ public:
 
     // ---- Laying out an account ----
     void getBankDet(int bankInt);
+    // Every print setting of the face's account (decimals, symbol,
+    // language, unit names, date format ...) before anything is shown,
+    // worded or saved: every path that puts an account on the face ends
+    // here (getFontData and setFormFont, the date box's format, the total).
+    void applyAccountSettings();
+    // The face's account laid out again with its stored design and
+    // settings, after they were saved elsewhere; the amount, its words and
+    // the reference are emptied as by a choice from the list (a held
+    // printed leaf is shown again).
+    void reloadAccount();
     void getFontData();
     void setFormFont();
     void setpos();
@@ -161,6 +171,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildFace();
@@ -273,9 +284,20 @@ public:
     // txtCno holds what a failed read of the next number left: Save and the
     // print record read the number again rather than take it.
     bool cnoFromFailure = false;
-    // The face shows a cheque that was printed but could not be recorded:
-    // Save records it as printed. Cleared with the entry.
-    bool printedUnrecorded = false;
+    // A cheque printed but not recorded, as it went to the printer: Save
+    // records it from this (account, number, payee, amount, date, words),
+    // whatever the boxes show meanwhile. While it is held the face's
+    // account does not change, and nothing drops it without asking.
+    std::optional<PrintEngine::FaceSnapshot> heldLeaf;
+    bool holding() const { return heldLeaf.has_value(); }
+    QLabel* lblHeldAsk = nullptr;  // hidden: %1 number, %2 payee, %3 amount of the held leaf
+    // Asks, while a leaf is held, whether to record it now, leave it
+    // unrecorded (the program's log keeps it) or stay; true when no leaf is
+    // held any more, so the caller may clear, close or quit.
+    bool settleHeldLeaf();
+    // Records the held leaf as printed; false (after saying why) when the
+    // database refused it, and the leaf stays held.
+    bool recordHeldLeaf();
     // Today for the entry's date rules and clearing; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 
@@ -348,6 +370,9 @@ public slots:
 
 private:
     void buildEntry();
+    // After a Save: "Record Saved ", the entry cleared and the account's
+    // next number in the box.
+    void savedClear();
     // The payee as the last split left it, so a second split starts again
     // from the whole name while the face still shows that split.
     QString m_payeeWhole, m_payeeFirst, m_payeeRest;
@@ -467,8 +492,10 @@ private:
 public:
     QLabel* lbl3 = nullptr;  // hidden: message just before the preview opens (language file)
     QLabel* lblTooWide = nullptr;  // hidden: a text too wide for its box even when shrunk (language file)
-    // The face shows a printed cheque whose record failed (PrintFace hook).
+    // The face holds a printed cheque whose record failed (PrintFace hook).
     void keepUnrecorded(const PrintEngine::FaceSnapshot& face);
+    // The held leaf shown on the face again, as it went to the printer.
+    void showHeldLeaf();
 
     // The face as the print engine takes it: every field with its place,
     // font and text, the captions, the stamp and the logo.

@@ -368,6 +368,9 @@ void frmMain::newbank_Click()
 
 void frmMain::enterDesign()
 {
+    // The design would put another account on the face.
+    if (refusedWhileHolding())
+        return;
     gPickedAcc = QStringLiteral("0");
     Openers::open(QStringLiteral("frmAccList.pick"));
     const int key = gPickedAcc.toInt();
@@ -472,6 +475,8 @@ void frmMain::leaveDesign()
     clearSelection();
     newbank->setText(cap->text());
     showFoil();
+    // The account designed is the face's now, with all its print settings.
+    applyAccountSettings();
 }
 
 // The sizing frame while designing, the plain face otherwise.

@@ -16,6 +16,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
+#include "print/ChequeRecord.h"
 #include "print/PrintForm.h"
 #include "runtime/Numbers.h"
 #include "runtime/Twips.h"
@@ -173,12 +174,20 @@ void frmMain::buildEntry()
                                   this),
                        "lblHolding");
     lblHolding->hide();
+    lblHeldAsk = named(new QLabel(QStringLiteral("The cheque window holds the printed cheque %1 to %2 for %3, which "
+                                                 "is not recorded yet. Yes records it now; No leaves it unrecorded "
+                                                 "(the program's log keeps its number); Cancel stays."),
+                                  this),
+                       "lblHeldAsk");
+    lblHeldAsk->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
     Text1->setToolTip(QStringLiteral("Amount Area"));
 
-    Autocomplete::attach(Combo1);
+    // Other desks add payees: the list is read again when the window comes
+    // back and when it opens.
+    Autocomplete::attach(Combo1, Payees::reader());
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
@@ -547,7 +556,7 @@ void frmMain::Command1_Click()
     if (block == QLatin1String("1") && !Text1->text().isEmpty())
         Text1->setText(AmountFigures::closed(Text1->text(), gCurSymbol));
     // A printed leaf kept for Save keeps the number it was printed with.
-    if (!printedUnrecorded || cnoFromFailure)
+    if (!holding() || cnoFromFailure)
         GetNewNo();
     if (gChqLng == QLatin1String("A"))
         Text1->setText(Text1->text().remove(QLatin1Char(',')));
@@ -614,6 +623,11 @@ void frmMain::changeAlign()
 
 void frmMain::Command5_Click()
 {
+    // The held leaf is recorded as it was printed, whatever the boxes show.
+    if (holding()) {
+        recordHeldLeaf();
+        return;
+    }
     if (Text1->text().isEmpty())
         Text1->setText(QStringLiteral("0"));
     const QString party = Combo1->currentText().trimmed();
@@ -677,8 +691,6 @@ void frmMain::Command5_Click()
     c.cno = faceCno();
     c.userKey = gUserKey;
     c.words = stored;
-    if (printedUnrecorded)
-        c.status = QStringLiteral("Printed");
     QString error;
     const Schema::FieldNames names(fieldNames());
     const QString question = lblTaken->text();
@@ -692,20 +704,55 @@ void frmMain::Command5_Click()
                QMessageBox::Critical, QString(), this);
         return;
     }
-    if (saved.number != c.cno)
-        setChequeNo(ChequeNumbers::format(saved.number));
-    if (saved.duplicate && c.printed())
-        MsgBox(lblDuplicate->text().arg(ChequeNumbers::format(saved.number)), QMessageBox::Ok, QMessageBox::Warning,
-               QString(), this);
-    printedUnrecorded = false;
-    MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    savedClear();
+}
 
+bool frmMain::recordHeldLeaf()
+{
+    QString error;
+    NumberedCheque::Result recorded;
+    if (!heldLeaf || !PrintEngine::recordPrinted(*heldLeaf, &error, &recorded)) {
+        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok, QMessageBox::Critical,
+               QString(), this);
+        return false;
+    }
+    heldLeaf.reset();
+    if (recorded.duplicate)
+        MsgBox(lblDuplicate->text().arg(ChequeNumbers::format(recorded.number)), QMessageBox::Ok,
+               QMessageBox::Warning, QString(), this);
+    savedClear();
+    return true;
+}
+
+void frmMain::savedClear()
+{
+    MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
     Combo1->setEditText(QString());
     Text1->clear();
     Text2->clear();
     Text6->clear();
     dt->setDate(today());
     chSec->setChecked(false);
+    // The box offers the account's next number, so that the next Save
+    // does not meet the number just stored.
+    GetNewNo();
+}
+
+bool frmMain::settleHeldLeaf()
+{
+    if (!heldLeaf)
+        return true;
+    switch (MsgBox(PrintEngine::leafNamed(lblHeldAsk->text(), *heldLeaf),
+                   QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Warning, QString(), this)) {
+    case QMessageBox::Yes:
+        return recordHeldLeaf();
+    case QMessageBox::No:
+        PrintEngine::logUnrecorded(*heldLeaf);
+        heldLeaf.reset();
+        return true;
+    default:
+        return false;
+    }
 }
 
 // ===================================================================
@@ -714,9 +761,10 @@ void frmMain::Command5_Click()
 
 void frmMain::ren_Click()
 {
+    if (!settleHeldLeaf())
+        return;
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
-    printedUnrecorded = false;
     Combo1->setEditText(QString());
     Text1->clear();
     txtPay2->clear();
@@ -730,7 +778,6 @@ void frmMain::clr1()
 {
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
-    printedUnrecorded = false;
     Text1->clear();
     Text2->clear();
     Text6->clear();

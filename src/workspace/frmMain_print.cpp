@@ -98,8 +98,17 @@ FaceSnapshot frmMain::faceSnapshot() const
 
 void frmMain::keepUnrecorded(const PrintEngine::FaceSnapshot& face)
 {
+    heldLeaf = face;
+    showHeldLeaf();
+}
+
+void frmMain::showHeldLeaf()
+{
+    if (!heldLeaf)
+        return;
     // Copies before the last cleared the face: it shows the printed cheque
     // again, as it went to the printer.
+    const PrintEngine::FaceSnapshot& face = *heldLeaf;
     Combo1->setEditText(face.payee.text.trimmed());
     txtPay2->setText(face.payee2.text);
     dt->setDate(face.chequeDate);
@@ -111,13 +120,16 @@ void frmMain::keepUnrecorded(const PrintEngine::FaceSnapshot& face)
     setChequeNo(face.cno);
     cnoFromFailure = face.cnoFromFailure;
     gWords = face.words;
-    printedUnrecorded = true;
 }
 
 void frmMain::fillPreview() { Forms::get<frmPrevew>()->fillPreview(faceSnapshot()); }
 
 bool frmMain::Command2_Click(PrintHandoff::Origin origin)
 {
+    // A second leaf would go out under the held one's number, and its
+    // clearing would take the held one off the face.
+    if (origin == PrintHandoff::Origin::User && refusedWhileHolding())
+        return false;
     changeAlign();
     return PrintHandoff::print(faceSnapshot(), {lbl1->text(), lbl2->text(), lbl3->text(), lblTooWide->text()}, origin);
 }
@@ -132,7 +144,7 @@ bool frmMain::refusedInDesign()
 
 bool frmMain::refusedWhileHolding()
 {
-    if (!printedUnrecorded)
+    if (!holding())
         return false;
     MsgBox(lblHolding->text(), QMessageBox::Ok, QMessageBox::Warning);
     return true;

@@ -577,7 +577,8 @@ void frmMain::Tray_MouseDown(int button)
 void frmMain::ext_Click()
 {
     if (MsgBox(lblExit->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
-        QMessageBox::Yes)
+            QMessageBox::Yes ||
+        !settleHeldLeaf())
         return;
     MainMod::closeAll();
     ShellLink::endProgram();

@@ -319,6 +319,7 @@ protected:
         Forms::unloadAll();
         frmMdi::setProgramEnd([] { QCoreApplication::exit(0); });
         frmMdi::setChequeWindowUnloader({});
+        frmMdi::setChequeWindowQuery({});
         EngineTest::TearDown();
     }
     int ended = 0;
@@ -355,6 +356,36 @@ TEST_P(IconBarClose, NoKeepsEverythingYesClosesBothConnectionsAndEnds)
     EXPECT_EQ(ended, 1);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(w);
+}
+
+// The cheque window is asked after Yes and before anything closes: while
+// the user stays with a printed cheque not recorded, the program runs on.
+TEST_P(IconBarClose, TheChequeWindowsAnswerKeepsTheProgramRunning)
+{
+    bool mayEnd = false;
+    int asked = 0;
+    frmMdi::setChequeWindowQuery([&] {
+        ++asked;
+        EXPECT_TRUE(QSqlDatabase::database(Db::kMain, false).isOpen()) << "asked before anything closes";
+        return mayEnd;
+    });
+    QPointer<frmMdi> w = Forms::get<frmMdi>();
+    w->show();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_FALSE(w->close());
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(w && w->isVisible());
+    EXPECT_TRUE(QSqlDatabase::database(Db::kMain, false).isOpen());
+    EXPECT_EQ(chequeUnloaded, 0);
+    EXPECT_EQ(ended, 0);
+
+    mayEnd = true;
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_TRUE(frmMdi::unload());
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(QSqlDatabase::database(Db::kMain, false).isOpen());
+    EXPECT_EQ(chequeUnloaded, 1);
+    EXPECT_EQ(ended, 1);
 }
 
 QUILLET_ENGINES(IconBarClose);

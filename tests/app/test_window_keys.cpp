@@ -21,8 +21,10 @@
 #include "batch/frmBPrint.h"
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
+#include "data/Db.h"
 #include "data/Globals.h"
 #include "kit/Forms.h"
+#include "masters/Payees.h"
 #include "masters/frmAccount.h"
 #include "masters/frmAddParty.h"
 #include "masters/frmCompany.h"
@@ -275,6 +277,9 @@ TEST_F(WindowKeys, CtrlAThenTypingReplacesTheBatchPayee)
 {
     eachWindow({form<frmBPrint>("frmBPrint")}, [](const Window&, QWidget* window) {
         auto* payee = static_cast<frmBPrint*>(window)->cmbBatch;
+        // Stored, as the list is read again from the payees as it opens.
+        for (const QString name : {"Delta Traders", "Evergreen Rent"})
+            ASSERT_TRUE(Payees::add(Db::main(), gCompKey, name));
         payee->addItems({"Delta Traders", "Evergreen Rent"});
         QWindow* keys = window->windowHandle();
         for (const bool listOpen : {false, true}) {

@@ -352,10 +352,24 @@ void expectEachNumberOnce(int accKey, const QList<int>& acknowledged, int rows)
 
 bool otherDeskRecords(int accKey, int cno, QString* why)
 {
-    const QString sql = QStringLiteral(
-        "INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, amt, amtRec, cno, status, sec)"
-        " VALUES (?, 1, 'Other desk', 1, 0, ?, 'Printed', '0')");
-    const QVariantList values{accKey, cno};
+    return otherDeskRuns(QStringLiteral("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, amt, amtRec, cno,"
+                                        " status, sec) VALUES (?, 1, 'Other desk', 1, 0, ?, 'Printed', '0')"),
+                         {accKey, cno}, why);
+}
+
+bool comeBackTo(QWidget* window)
+{
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    if (!QTest::qWaitForWindowActive(&other))
+        return false;
+    window->activateWindow();
+    return QTest::qWaitForWindowActive(window);
+}
+
+bool otherDeskRuns(const QString& sql, const QVariantList& values, QString* why)
+{
     const QString name = QStringLiteral("other-desk");
     bool ok = false;
     {

@@ -9,11 +9,14 @@
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 
 class QDateTimeEdit;
 class QProcess;
+
+class QWidget;
 
 namespace TestSupport {
 
@@ -115,6 +118,13 @@ void expectEachNumberOnce(int accKey, const QList<int>& acknowledged, int rows);
 // on the account, on a connection of its own, committed before it returns.
 // False with the reason when it fails.
 bool otherDeskRecords(int accKey, int cno, QString* why = nullptr);
+// The user goes to another window of the program and comes back to window,
+// which is activated again; false when it did not become active.
+bool comeBackTo(QWidget* window);
+
+// Another desk runs one statement with values bound, on a connection of its
+// own to the main database, committed before it returns.
+bool otherDeskRuns(const QString& sql, const QVariantList& values, QString* why = nullptr);
 
 // A fixture that runs each test on both engines; the PostgreSQL run is
 // skipped when no server was started.

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "DisplayInput.h"
+#include "TestSupport.h"
 #include "ui/Autocomplete.h"
 #include "ui/comboHeight.h"
 #include "ui/moduleClip.h"
@@ -114,6 +115,67 @@ TEST_F(TypeAhead, KeysReachingTheOpenListStillType)
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(edit->text(), "AB");  // the list's highlighted item did not replace it
     EXPECT_FALSE(box.view()->isVisible());
+}
+
+// A name typed whole is that name, wherever it stands in the list; a
+// shorter start still completes to the first item that begins with it.
+TEST_F(TypeAhead, ANameTypedWholeIsNeverCompletedToALongerOne)
+{
+    box.clear();
+    box.addItems({"Omega Works Ltd", "Omega Works", "Omega"});
+    const struct {
+        QString typed, shown, selected;
+    } cases[] = {
+        {"Omega Works", "Omega Works", ""},
+        {"omega works", "Omega Works", ""},
+        {"Omega Work", "Omega Works Ltd", "s Ltd"},
+        {"omega", "Omega", ""},
+        {"Omega Works L", "Omega Works Ltd", "td"},
+    };
+    for (const auto& c : cases) {
+        edit->clear();
+        box.setProperty("typeAheadShown", QVariant());
+        type(c.typed);
+        EXPECT_EQ(edit->text(), c.shown) << c.typed.toStdString();
+        EXPECT_EQ(edit->selectedText(), c.selected) << c.typed.toStdString();
+    }
+}
+
+// A list of shared records is read again as it opens and as its window
+// comes back; the text in the box stays, and a failed read keeps the list.
+TEST(TypeAheadShared, TheListIsReadAgainWhenItOpensAndWhenItsWindowIsActivated)
+{
+    QWidget window;
+    auto* box = new QComboBox(&window);
+    box->setEditable(true);
+    box->addItems({"Alpha"});
+    box->setCurrentIndex(-1);
+    std::optional<QStringList> stored = QStringList{"Alpha", "Omega Works", "Omega Works Ltd"};
+    int reads = 0;
+    Autocomplete::attach(box, [&] {
+        ++reads;
+        return stored;
+    });
+    window.show();
+    box->setFocus();
+    for (QChar c : QString("Omega Works"))
+        QTest::keyClick(box, c.toLatin1());
+    EXPECT_EQ(box->currentText(), "Omega Works");
+    EXPECT_FALSE(box->lineEdit()->hasSelectedText());
+    EXPECT_EQ(box->count(), 3);
+    EXPECT_EQ(reads, 1) << "once, as the list opened";
+    box->hidePopup();
+
+    stored = QStringList{"Alpha", "Beta", "Omega Works", "Omega Works Ltd"};
+    ASSERT_TRUE(TestSupport::comeBackTo(&window));
+    QTRY_COMPARE_WITH_TIMEOUT(box->count(), 4, 10000);
+    EXPECT_EQ(box->currentText(), "Omega Works");
+
+    stored.reset();  // the read failed: the list stays
+    QTest::keyClick(box, Qt::Key_F4);
+    EXPECT_EQ(box->count(), 4);
+    EXPECT_EQ(box->currentText(), "Omega Works");
+    box->hidePopup();
 }
 
 // A window with a type-ahead box, a button and a text box, driven as a user

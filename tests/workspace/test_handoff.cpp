@@ -13,6 +13,7 @@
 #include "kit/Forms.h"
 #include "app/Openers.h"
 #include "app/frmSQL.h"
+#include "data/ProgramLog.h"
 #include "print/ChequePrinter.h"
 #include "print/PrintForm.h"
 #include "print/frmPrev.h"
@@ -434,7 +435,7 @@ TEST_P(HandoffTest, APrintedLeafIsRecordedUnderItsPrintedNumberWhenAnotherDeskTo
     EXPECT_EQ(rows[4].cno, 47);
     EXPECT_EQ(rows[4].party, "BETA");
     EXPECT_EQ(rows[4].status, "Printed");
-    EXPECT_EQ(face->txtCno->text(), "000047");
+    EXPECT_EQ(face->txtCno->text(), "000048");
 }
 
 // Words on the face that keeps a printed, unrecorded leaf reads no new
@@ -487,6 +488,168 @@ TEST_P(HandoffTest, ALeafPrintedWithoutANumberIsRecordedUnderTheNextOne)
     EXPECT_EQ(cheques()[2].cno, 3);
 }
 
+// The face holds a printed leaf whose record failed: account HSB-001,
+// number 000046, ALPHA, 1,250.00; a second account HSB-002 is listed.
+class HeldLeaf : public HandoffTest {
+protected:
+    void holdLeaf()
+    {
+        first = account("HSB-001");
+        second = account("HSB-002");
+        addCheque(first, 45, 10);
+        open();
+        ASSERT_EQ(face->MBankauto, first);
+        fill("ALPHA", "1250");
+        ASSERT_EQ(face->txtCno->text(), "000046");
+        printedWords = gWords;
+        ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+        pressPrint();
+        enterInPreview(QMessageBox::Yes);
+        ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+        ASSERT_TRUE(face->holding());
+        ASSERT_EQ(jobs().size(), 1);
+        DialogSeam::clear();
+    }
+    // The boxes changed after the print: none of this may reach the register.
+    void editBoxes()
+    {
+        face->Combo1->setEditText("OTHER");
+        face->Text1->setText("5");
+        face->setChequeNo("000099");
+        face->dt->setDate(kToday.addDays(3));
+    }
+    // The register holds the printed leaf once, as it went to the printer.
+    void expectRecordedAsPrinted()
+    {
+        const QList<ChequeRow> rows = cheques();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[1].accKey, first);
+        EXPECT_EQ(rows[1].bank, "HSB-001");
+        EXPECT_EQ(rows[1].cno, 46);
+        EXPECT_EQ(rows[1].party, "ALPHA");
+        EXPECT_DOUBLE_EQ(rows[1].amt, 1250);
+        EXPECT_EQ(rows[1].cdate, kToday.toString("yyyy-MM-dd"));
+        EXPECT_EQ(rows[1].towords, printedWords);
+        EXPECT_EQ(rows[1].status, "Printed");
+        EXPECT_FALSE(face->holding());
+    }
+    QString question() const { return "The cheque window holds the printed cheque 000046 to ALPHA for #1,250.00"; }
+    int first = 0, second = 0;
+    QString printedWords;
+};
+
+TEST_P(HeldLeaf, TheAccountStaysAndSaveRecordsTheLeafAsPrintedWhateverTheBoxesShow)
+{
+    holdLeaf();
+    const QString holdingText = face->lblHolding->text();
+    // Another account, from the list or by a design: refused, saying why.
+    for (int i = 2; i <= face->banknameCount(); ++i)
+        if (face->banknameCaption(i) == "HSB-002") {
+            DialogSeam::queueButton(QMessageBox::Ok);
+            face->bankname_Click(i);
+        }
+    Openers::set("frmAccList.pick", [this] { gPickedAcc = QString::number(second); });
+    face->newbank_Click();
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{holdingText, holdingText}));
+    EXPECT_FALSE(face->Text4->isVisible()) << "no design was opened";
+    EXPECT_EQ(face->MBankauto, first);
+    EXPECT_EQ(face->Label6->text(), "HSB-001");
+    // The same account again keeps the leaf on the face.
+    DialogSeam::clear();
+    face->chooseAccount("HSB-001");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+    EXPECT_EQ(face->txtCno->text(), "000046");
+    // A print at the face would put a second leaf out under its number.
+    DialogSeam::queueButton(QMessageBox::Ok);
+    QTest::mouseClick(face->Command2, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{holdingText});
+    EXPECT_EQ(jobs().size(), 1);
+
+    editBoxes();
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    expectRecordedAsPrinted();
+    EXPECT_EQ(face->txtCno->text(), "000047");
+    // The face is free again.
+    face->chooseAccount("HSB-002");
+    EXPECT_EQ(face->MBankauto, second);
+}
+
+TEST_P(HeldLeaf, ClearAsksFirstNamingTheLeaf)
+{
+    holdLeaf();
+    // Cancel: everything stays.
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    face->ren_Click();
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(question())) << DialogSeam::messages()[0].toStdString();
+    EXPECT_TRUE(face->holding());
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+    EXPECT_EQ(cheques().size(), 1);
+
+    // Yes: recorded as printed, then cleared.
+    editBoxes();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    face->ren_Click();
+    EXPECT_EQ(DialogSeam::messages().size(), 2);
+    expectRecordedAsPrinted();
+    EXPECT_EQ(face->Combo1->currentText(), "");
+}
+
+TEST_P(HeldLeaf, LeftUnrecordedOnTheUsersWordTheLogKeepsItsNumber)
+{
+    holdLeaf();
+    QFile::remove(ProgramLog::path());
+    DialogSeam::queueButton(QMessageBox::No);
+    face->ren_Click();
+    EXPECT_FALSE(face->holding());
+    EXPECT_EQ(face->Combo1->currentText(), "");
+    EXPECT_EQ(cheques().size(), 1) << "nothing recorded";
+    QFile log(ProgramLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << ProgramLog::path().toStdString();
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(logged.contains("Printed cheque 000046 of the account \"HSB-001\"")) << logged.toStdString();
+    EXPECT_TRUE(logged.contains("\"ALPHA\" for #1,250.00")) << logged.toStdString();
+    // Nothing is held: the next Clear asks nothing.
+    DialogSeam::clear();
+    face->ren_Click();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+TEST_P(HeldLeaf, ClosingTheWindowAndQuittingAskFirst)
+{
+    holdLeaf();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_FALSE(face->close());
+    EXPECT_TRUE(face->isVisible());
+    EXPECT_TRUE(face->holding());
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(question()));
+
+    // Exit: Yes to leaving, then Cancel to the leaf: the program stays.
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    face->ext_Click();
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_TRUE(DialogSeam::messages()[1].startsWith(question()));
+    EXPECT_TRUE(Db::main().isOpen()) << "nothing closed";
+    EXPECT_TRUE(face->holding());
+
+    // Closing with Yes records the leaf, then the window goes.
+    editBoxes();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    EXPECT_TRUE(face->close());
+    EXPECT_FALSE(face->isVisible());
+    expectRecordedAsPrinted();
+}
+
+QUILLET_ENGINES(HeldLeaf);
+
 QUILLET_ENGINES(HandoffTest);
 
 // Runs alone (see tests/CMakeLists.txt): it stops and starts the shared
@@ -519,7 +682,7 @@ TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrin
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
     ASSERT_EQ(cheques().size(), 2);
     EXPECT_EQ(cheques()[1].cno, 46);
-    EXPECT_EQ(face->txtCno->text(), "000046");
+    EXPECT_EQ(face->txtCno->text(), "000047");
 
     face->Combo1->setEditText("BETA");
     face->Text1->setText("15");
@@ -552,11 +715,16 @@ TEST_P(ServerRestartHandoff, AnOutageMetByThePrintsRecordSaysSoAndSaveRecordsOnc
         return box.text.startsWith("The cheque was printed but not recorded.");
     });
     ASSERT_NE(unrecorded, told.end()) << DialogSeam::messages().join('|').toStdString();
-    EXPECT_TRUE(unrecorded->text.endsWith(
-        "\nThe database server cannot be reached. Check the network or the server, then try again."))
+    // The message itself names the file printed to, as on the embedded
+    // database; only the driver's text waits under the details.
+    EXPECT_EQ(unrecorded->text, "The cheque was printed but not recorded. It stays on the cheque window; Save "
+                                "records it.\nThe database server cannot be reached. Check the network or the "
+                                "server, then try again.\nThe cheque was printed to the file " +
+                                    jobs().first())
         << unrecorded->text.toStdString();
     EXPECT_TRUE(unrecorded->detail.contains("connect")) << "the driver's text, under details: "
                                                         << unrecorded->detail.toStdString();
+    EXPECT_FALSE(unrecorded->detail.contains(jobs().first())) << unrecorded->detail.toStdString();
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "the connection dialog opened mid-work";
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));

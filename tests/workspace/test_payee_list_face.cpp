@@ -46,6 +46,43 @@ TEST_P(PayeeListFace, ClosingTheListRefillsTheFacesPayees)
     Openers::clear();
 }
 
+// Another desk adds "Omega Works" while this face shows "Omega Works Ltd":
+// the face reads its list again as its window comes back and as the list
+// opens, so the name typed whole stays itself on Tab and is paid as such.
+TEST_P(PayeeListFace, APayeeAddedOnAnotherDeskCompletesAndIsPaidByItsExactName)
+{
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Omega Works Ltd"}, {"active", "1"}});
+    frmMain& f = open();
+    ASSERT_EQ(f.Combo1->findText("Omega Works"), -1);
+    const QString addPayee = "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')";
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRuns(addPayee, {1, "Omega Works"}, &why)) << why.toStdString();
+
+    // The window comes back: the list has it.
+    ASSERT_TRUE(TestSupport::comeBackTo(&f));
+    QTRY_VERIFY_WITH_TIMEOUT(f.Combo1->findText("Omega Works") >= 0, 10000);
+
+    // Added while the window is active: the list opening reads it.
+    ASSERT_TRUE(TestSupport::otherDeskRuns(addPayee, {0, "Omega Traders"}, &why)) << why.toStdString();
+    typeInto(f.Combo1, "Omega T");
+    EXPECT_EQ(f.Combo1->currentText(), "Omega Traders");
+    f.Combo1->hidePopup();
+    f.Combo1->setEditText(QString());
+
+    DialogSeam::clear();
+    typeInto(f.Combo1, "Omega Works");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(f.Combo1->currentText(), "Omega Works");
+    EXPECT_FALSE(f.Combo1->hasFocus());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "a known payee: " << DialogSeam::messages().join('|').toStdString();
+    f.Text1->setText("300");
+    f.Command5_Click();
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].party, "Omega Works");
+}
+
 }  // namespace
 
 QUILLET_ENGINES(PayeeListFace);

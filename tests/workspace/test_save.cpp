@@ -51,13 +51,14 @@ TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
     EXPECT_EQ(c.towords, " One Thousand Two Hundred Thirty Four and  Fifty Cents Only ******* ");
     EXPECT_EQ(c.towords, shownWords);
 
-    // The face is ready for the next cheque; reference, number and words stay.
+    // The face is ready for the next cheque: the reference stays, the
+    // number box offers the account's next number.
     EXPECT_EQ(f.Combo1->currentText(), "");
     EXPECT_EQ(f.Text1->text(), "");
     EXPECT_EQ(f.Text2->text(), "");
     EXPECT_EQ(f.dt->date(), kToday);
     EXPECT_EQ(f.Text3->toPlainText(), "INV-9");
-    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_EQ(f.txtCno->text(), "000047");
     EXPECT_EQ(gWords, shownWords);
 
     // The emptied payee stops a second Save.
@@ -214,11 +215,12 @@ TEST_P(Save, ANumberRecordedMeanwhileIsOfferedTheNextFreeOne)
               (QStringList{"The cheque number 000046 is already recorded for this account. Record this cheque as 000047?",
                            "Record Saved "}));
     EXPECT_EQ(cheques().last().cno, 47);
-    EXPECT_EQ(f.txtCno->text(), "000047");
+    EXPECT_EQ(f.txtCno->text(), "000048");
 
     // No keeps the number the user chose, knowingly.
     f.Combo1->setEditText("Payee");
     f.Text1->setText("5");
+    f.setChequeNo("000047");
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::No);
     f.Command5_Click();
@@ -245,12 +247,37 @@ TEST_P(Save, WithoutANumberTheChequeTakesTheAccountsNextOne)
     save("000000");
     ASSERT_EQ(cheques().size(), 1);
     EXPECT_EQ(cheques()[0].cno, 1);
-    EXPECT_EQ(f.txtCno->text(), "000001");
+    EXPECT_EQ(f.txtCno->text(), "000002");
     addCheque(acc, 2, 10);  // another desk
     save("");
     ASSERT_EQ(cheques().size(), 3);
     EXPECT_EQ(cheques()[2].cno, 3);
-    EXPECT_EQ(f.txtCno->text(), "000003");
+    EXPECT_EQ(f.txtCno->text(), "000004");
+}
+
+// Saves in a row, each typed and saved without Words: the box offers the
+// account's next number after each, so none asks to renumber.
+TEST_P(Save, SavesInARowTakeConsecutiveNumbersWithoutAQuestion)
+{
+    const int acc = account("ACC-1");
+    addCheque(acc, 45, 10);
+    frmMain& f = open();
+    words("1");
+    ASSERT_EQ(f.txtCno->text(), "000046");
+    for (const QString payee : {"First", "Second"}) {
+        f.Combo1->setEditText(payee);
+        f.Text1->setText("100");
+        DialogSeam::clear();
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "}) << payee.toStdString();
+    }
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[1].party, "First");
+    EXPECT_EQ(rows[1].cno, 46);
+    EXPECT_EQ(rows[2].party, "Second");
+    EXPECT_EQ(rows[2].cno, 47);
+    EXPECT_EQ(f.txtCno->text(), "000048");
 }
 
 // The next number read for one account is no number of another: after a
