@@ -74,6 +74,7 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     // The payee list, its arrow included, ends before the "Amount" caption.
     txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, W - 3480 - 120 - 1680, 315);
     txtPay->setEditable(true);
+    VoucherActions::cursorAtEndOnTab(txtPay);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
     caption(this, "Label1(3)", "Voucher Number", W - 3480, 270, 1455);
@@ -182,7 +183,6 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     });
     connect(lblBank, &QComboBox::currentTextChanged, this, &frmPVCh::lblBank_Change);
     Autocomplete::attach(txtPay);
-    VoucherActions::cursorAtEndOnTab(txtPay);
     FormEvents::onActivate(this, [this] { Form_Activate(); });
 
     // Opening: the next voucher number, the face's payees and accounts,
