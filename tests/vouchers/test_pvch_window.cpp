@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
+#include "DisplayInput.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
 #include "kit/Forms.h"
@@ -603,4 +604,47 @@ TEST_P(PVChWindow, TabIntoTheFilledPayeeBoxKeepsItsText)
     ASSERT_TRUE(w->txtPay->hasFocus());
     EXPECT_FALSE(w->txtPay->lineEdit()->hasSelectedText());
     EXPECT_EQ(w->txtPay->lineEdit()->cursorPosition(), 5);
+}
+
+// The keys as a user gives them, through the display server on the test
+// display: Tab from cell to cell, the total as the amount is typed, Tab out
+// of the last cell onto "Add Row" (a space there would only add a line),
+// Shift+Tab back in; "Close" with the line typed asks, and Cancel keeps it.
+TEST_P(PVChWindow, RealDisplayTabWalksTheBillsAndCloseAsksForTheTypedLine)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    select(w, 1, 1);
+    const auto at = [&](int column) {
+        return DisplayInput::waitFor([&] { return w->FG->hasFocus() && w->FG->currentColumn() == column; });
+    };
+    DisplayInput::type(w, "B1");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w->Text1->toPlainText() == "B1"; }));
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(2));
+    EXPECT_EQ(w->grid->cell(1, 1), "B1");
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(3));
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(4));
+    DisplayInput::type(w, "60");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w->txtAmount->text() == "60.00"; })) << w->txtAmount->text().toStdString();
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return QApplication::focusWidget() == w->Command6; }));
+    EXPECT_EQ(w->grid->cell(1, 4), "60");
+    EXPECT_EQ(w->FG->rowCount(), 1);
+    DisplayInput::key(w, "Shift+Tab");
+    ASSERT_TRUE(at(4));
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    DisplayInput::click(w->Command2);
+    ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); }));
+    EXPECT_TRUE(DialogSeam::messages().first().contains("not saved"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Forms::existing<frmPVCh>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"B1", "", "", "60"}}));
 }
