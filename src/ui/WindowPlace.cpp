@@ -191,6 +191,13 @@ QRect fit(const QRect& rect, const QRect& area)
     return inside(QRect(rect.topLeft(), rect.size().boundedTo(area.size())), area);
 }
 
+double scaleToFit(const QSize& size, const QSize& room)
+{
+    if (room.isEmpty() || size.isEmpty())
+        return 1.0;
+    return std::min({1.0, double(room.width()) / size.width(), double(room.height()) / size.height()});
+}
+
 QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear)
 {
     const QRect onScreen = inside(preferred, area);

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -25,6 +26,9 @@ void setScreenForTests(const QRect& whole, const QRect& area);
 QRect inside(const QRect& rect, const QRect& area);
 // The same, and first cut to area's size where it is larger.
 QRect fit(const QRect& rect, const QRect& area);
+// The factor (at most 1) that shrinks size to fit in room; 1 when it fits
+// or room is empty.
+double scaleToFit(const QSize& size, const QSize& room);
 // The place nearest to preferred for a rectangle of its size that lies in
 // area and does not cover keepClear; when there is none, inside(preferred).
 QRect clearOf(const QRect& preferred, const QRect& area, const QRect& keepClear);

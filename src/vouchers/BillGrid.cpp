@@ -20,6 +20,16 @@
 namespace {
 constexpr int kDate = 2, kDescription = 3, kAmount = 4;
 constexpr int kTallEditorTwips = 600;
+
+// 1 for Tab, -1 for Shift+Tab, 0 for any other key.
+int tabDirection(const QKeyEvent* k)
+{
+    if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return 0;
+    if (k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Tab && (k->modifiers() & Qt::ShiftModifier)))
+        return -1;
+    return k->key() == Qt::Key_Tab ? 1 : 0;
+}
 }  // namespace
 
 BillGrid::BillGrid(QTableWidget* grid, QPlainTextEdit* editor, QLabel* total, Options options, QObject* parent)
@@ -36,6 +46,8 @@ BillGrid::BillGrid(QTableWidget* grid, QPlainTextEdit* editor, QLabel* total, Op
     // The serial column is disabled (never current) but reads as text.
     p.setColor(QPalette::Disabled, QPalette::Text, Qt::black);
     m_grid->setPalette(p);
+    // Tab is the grid's own (tabWithin); at its ends it moves the focus on.
+    m_grid->setTabKeyNavigation(false);
     m_grid->installEventFilter(this);
     m_grid->viewport()->installEventFilter(this);
 
@@ -46,6 +58,11 @@ BillGrid::BillGrid(QTableWidget* grid, QPlainTextEdit* editor, QLabel* total, Op
     m_editor->setTabChangesFocus(true);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    // The total follows an edit as it is typed.
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_editing && m_editColumn == kAmount)
+            getTot();
+    });
 
     connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int, int, int, int) {
         // A move to another cell ends an open edit through the rules.
@@ -144,26 +161,44 @@ void BillGrid::dropBlankLines()
             serial->setText(QString::number(++n));
 }
 
+void BillGrid::setDivisor(const QString& divisor)
+{
+    m_divisor = divisor;
+    getTot(false);
+}
+
+QString BillGrid::typedCell(int row, int column) const
+{
+    if (m_editing && row == m_editRow + 1 && column == m_editColumn)
+        return m_editor->toPlainText();
+    return cell(row, column);
+}
+
+QList<VoucherRecords::Line> BillGrid::typedLines() const
+{
+    QList<VoucherRecords::Line> out;
+    for (int r = 1; r <= m_grid->rowCount(); ++r) {
+        const VoucherRecords::Line l{typedCell(r, 1), typedCell(r, 2), typedCell(r, kDescription),
+                                     typedCell(r, kAmount)};
+        if (!VoucherRecords::blankLine(l))
+            out.append(l);
+    }
+    return out;
+}
+
 void BillGrid::getTot(bool intoAmount)
 {
     // Added as currency numbers: the total is the lines' exact sum.
     Runtime::Currency sum;
     for (int r = 1; r <= m_grid->rowCount(); ++r)
-        if (const auto n = Runtime::Currency::fromText(cell(r, kAmount))) {
+        if (const auto n = Runtime::Currency::fromText(typedCell(r, kAmount))) {
             qint64 raw = 0;
             if (!__builtin_add_overflow(sum.raw(), n->raw(), &raw))
                 sum = Runtime::Currency::fromRaw(raw);
         }
-    const double total = sum.toDouble();
-    QString text;
-    if (m_opt.total == Total::Receipt)
-        text = Runtime::plainAmount(sum, Runtime::amountDecimals(gVchDec));
-    else if (m_opt.total == Total::Amount)
-        text = Runtime::formatNumber(total, gAmtFormat);
-    else if (gVchDec == QLatin1String("1000"))
-        text = Runtime::formatNumber(total, u"#,##0.000");
-    else
-        text = Runtime::formatNumber(total, gAmtFormat);
+    const int decimals = Runtime::amountDecimals(m_divisor);
+    const QString text = m_opt.total == Total::Payment && decimals == 3 ? Runtime::formatNumber(sum, u"#,##0.000")
+                                                                         : Runtime::plainAmount(sum, decimals);
     m_total->setText(text);
     if (m_opt.amount && intoAmount)
         m_opt.amount->setText(text);
@@ -177,6 +212,7 @@ void BillGrid::remRow()
     if (r < 0 || m_grid->rowCount() <= 1)
         return;
     m_grid->removeRow(r);
+    getTot();
 }
 
 bool BillGrid::editing() const { return m_editing; }
@@ -212,8 +248,7 @@ void BillGrid::plainCommit()
     m_editing = false;
     m_grid->setItem(m_editRow, m_editColumn, new QTableWidgetItem(m_editor->toPlainText()));
     m_editor->hide();
-    if (m_opt.amount)
-        getTot();
+    getTot();
 }
 
 void BillGrid::validatedCommit(int row, int column)
@@ -227,6 +262,26 @@ void BillGrid::validatedCommit(int row, int column)
     m_grid->setItem(row, column, new QTableWidgetItem(text));
     m_editor->hide();
     getTot();
+}
+
+bool BillGrid::tabWithin(bool forward)
+{
+    int r = m_grid->currentRow(), c = m_grid->currentColumn();
+    if (r < 0)
+        return false;
+    if (forward && c < kAmount)
+        ++c;
+    else if (forward && r + 1 < m_grid->rowCount())
+        ++r, c = 1;
+    else if (!forward && c > 1)
+        c = qMin(c - 1, kAmount);
+    else if (!forward && r > 0)
+        --r, c = kAmount;
+    else
+        return false;
+    m_grid->setCurrentCell(r, c);  // commits an open edit through the rules
+    m_grid->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void BillGrid::moveRow(int by)
@@ -246,6 +301,8 @@ bool BillGrid::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
+        if (const int tab = tabDirection(k))
+            return tabWithin(tab > 0);  // at an end the key moves the focus on
         const QString text = k->text();
         if (!text.isEmpty() && text != QLatin1String("\t") && !(k->modifiers() & Qt::ControlModifier)) {
             showEditor(text.at(0).unicode());
@@ -264,12 +321,24 @@ bool BillGrid::eventFilter(QObject* watched, QEvent* event)
         return true;
     } else if (watched == m_editor && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
+        if (const int tab = tabDirection(k)) {
+            if (!tabWithin(tab > 0)) {
+                // The grid's last (first) cell: the edit ends as typed and the
+                // focus goes on from the grid, as if it had the key.
+                plainCommit();
+                m_grid->setFocus(Qt::TabFocusReason);
+                QKeyEvent again(QEvent::KeyPress, k->key(), k->modifiers());
+                QCoreApplication::sendEvent(m_grid, &again);
+            }
+            return true;
+        }
         const bool plain = k->modifiers() == Qt::NoModifier || k->modifiers() == Qt::KeypadModifier;
         if (k->key() == Qt::Key_Escape && plain) {
             if (m_opt.editorKeys) {
                 m_editing = false;
                 m_editor->hide();
                 m_grid->setFocus(Qt::OtherFocusReason);
+                getTot();  // without the dropped text
             }
             return true;
         }

@@ -9,6 +9,10 @@
 // becomes the current cell; columns 1 to 4 are bill number, date,
 // description and amount.
 //
+// Tab and Shift+Tab go from cell to cell (Bill No to Amount, line after
+// line), an open edit committed through the rules, and leave the grid only
+// from its last or its first cell.
+//
 // An edit ends in one of three ways: moving to another cell commits through
 // the rules (a Date that is no date becomes today, an Amount that is no
 // number "0.00"); the editor losing the focus, or the grid getting it,
@@ -31,10 +35,11 @@ struct VoucherFill;
 class BillGrid : public QObject {
     Q_OBJECT
 public:
+    // The total at the decimals of the window's account (setDivisor).
     enum class Total {
-        Payment,  // 3 decimals grouped for the divisor "1000", else gAmtFormat
+        Payment,  // 3 decimals grouped for the divisor "1000", else "0.00"
         Receipt,  // "0.00", or "0.000" for the divisor "1000"
-        Amount    // gAmtFormat, also into the window's amount box
+        Amount    // the same, also into the window's amount box
     };
     struct Options {
         QString section;              // saved widths: the window's name
@@ -57,11 +62,19 @@ public:
     // Appends the stored lines, numbered from 1 (the grid is used right after
     // set-up, so one empty line stays when there are none).
     void addFG(const QList<VoucherRecords::Line>& lines);
-    // The lines' sum into the total label, and into the window's amount box
-    // (Total::Amount) unless intoAmount is false.
+    // The sub-unit divisor of the voucher's account ("100", "1000"; anything
+    // else counts as "100"): the total's decimals. The total is shown anew.
+    void setDivisor(const QString& divisor);
+    // The lines' sum, an open edit's text counted as typed, into the total
+    // label, and into the window's amount box (Total::Amount) unless
+    // intoAmount is false. It runs on every change of the lines, each key
+    // of an edit included.
     void getTot(bool intoAmount = true);
     // The lines as the grid holds them, in order.
     QList<VoucherRecords::Line> lines() const;
+    // The lines that are not blank, an open edit's text in its cell as typed:
+    // what the window would lose if it went now.
+    QList<VoucherRecords::Line> typedLines() const;
     // The line of a row (1..) as the grid holds it.
     VoucherRecords::Line line(int row) const;
     // The cell text of a row (1..) and column; "" when none.
@@ -101,6 +114,9 @@ protected:
 
 private:
     void validatedCommit(int row, int column);
+    // Tab (forward) or Shift+Tab: the next or previous cell becomes current,
+    // the grid holding the focus; false at the last or first cell.
+    bool tabWithin(bool forward);
     void moveRow(int by);
     void setRows(int rows);
 
@@ -108,6 +124,10 @@ private:
     QPlainTextEdit* m_editor;
     QLabel* m_total;
     Options m_opt;
+    // The text of a row (1..) and column, an open edit's as typed.
+    QString typedCell(int row, int column) const;
+
+    QString m_divisor = QStringLiteral("100");
     int m_editRow = -1, m_editColumn = -1;
     bool m_editing = false;
 };

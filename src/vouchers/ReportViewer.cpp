@@ -10,7 +10,7 @@
 
 #include "ui/Dialogs.h"
 #include "kit/LiveFiles.h"
-#include "ui/PrinterChoice.h"
+#include "vouchers/VoucherPrint.h"
 #include "vouchers/VoucherText.h"
 
 ReportViewer::ReportViewer(QWidget* parent) : QWidget(parent)
@@ -110,25 +110,19 @@ bool ReportViewer::cmdPrint_Click()
 {
     if (!m_report)
         return false;
-    QPrinter printer(QPrinter::HighResolution);
-    m_report->setUpPrinter(printer);
-    const QString current = PrintEngine::currentPrinter();
-    if (!current.isEmpty() && !PrintEngine::isPdfPrinter(current))
-        printer.setPrinterName(current);
-    if (!PrintEngine::askPrinter(printer))
-        return false;  // cancelled: nothing printed
-    return printOn(printer);
+    // The voucher printer, as the built-in voucher pages print.
+    QString error;
+    const std::unique_ptr<QPrinter> printer = VoucherPrint::voucherPrinter(&error);
+    return printOn(printer.get(), error);
 }
 
-bool ReportViewer::printOn(QPrinter& printer)
+bool ReportViewer::printOn(QPrinter* printer, QString error)
 {
-    QString error;
-    if (!m_report->print(printer, &error)) {
-        MsgBox(text("lblFailed", "The report was not printed.\n%1").arg(error), QMessageBox::Ok,
-               QMessageBox::Warning, QString(), this);
-        return false;
-    }
-    return true;
+    if (printer && m_report->print(*printer, &error))
+        return true;
+    MsgBox(text("lblFailed", "The report was not printed.\n%1").arg(error), QMessageBox::Ok, QMessageBox::Warning,
+           QString(), this);
+    return false;
 }
 
 bool ReportViewer::cmdPdf_Click()
@@ -150,5 +144,5 @@ bool ReportViewer::cmdPdf_Click()
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(file);
-    return printOn(printer);
+    return printOn(&printer, QString());
 }

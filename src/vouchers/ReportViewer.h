@@ -1,7 +1,8 @@
 #pragma once
 // The report viewer of the voucher viewer windows: the pages of a report on
-// a QPrintPreviewWidget, with page navigation, printing (through the
-// printer dialog) and saving as PDF (through FileDialog).
+// a QPrintPreviewWidget, with page navigation, printing (on the voucher
+// printer, as the built-in voucher pages print) and saving as PDF (through
+// FileDialog).
 
 #include <QPrinter>
 #include <QWidget>
@@ -48,7 +49,8 @@ public slots:
 
 private:
     void showPageNumber();
-    bool printOn(QPrinter& printer);
+    // Prints on printer; none, or a failed print, is reported with the reason.
+    bool printOn(QPrinter* printer, QString error);
     QString text(const char* key, const char* english) const;
     std::shared_ptr<Reports::Report> m_report;
     QPrinter m_screen{QPrinter::ScreenResolution};

@@ -1,20 +1,49 @@
 #include "vouchers/VoucherActions.h"
 
+#include <QComboBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 
 #include "data/Db.h"
 #include "data/Globals.h"
+#include "kit/Forms.h"
 #include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 #include "vouchers/BillGrid.h"
+#include "vouchers/VoucherText.h"
 
 namespace VoucherActions {
 
 namespace {
 const QString kQuillet = QStringLiteral("Quillet");
 const QString kLogo = QStringLiteral("Logo");
+
+class EndOnTab : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn)
+            return false;
+        const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
+        if (why != Qt::TabFocusReason && why != Qt::BacktabFocusReason)
+            return false;
+        // The box takes the focus as it always does (selecting its text by
+        // Tab), then the selection goes.
+        static_cast<QObject*>(watched)->event(event);
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        QLineEdit* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(watched);
+        if (edit) {
+            edit->deselect();
+            edit->end(false);
+        }
+        return true;
+    }
+};
 }  // namespace
 
 void chooseLogo(QWidget* window, QLineEdit* path, const QString& section, const QString& title)
@@ -53,6 +82,45 @@ void deleteVoucher(QWidget* window, const QString& question, VoucherRecords::Kin
         MsgBox(failedText.arg(error), QMessageBox::Ok, QMessageBox::Warning, QString(), window);
     }
 }
+
+Unsaved::Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save)
+    : m_window(window), m_entries(std::move(entries)), m_save(std::move(save))
+{
+}
+
+void Unsaved::markSaved() { m_saved = m_entries(); }
+
+bool Unsaved::mayLeave() const
+{
+    if (m_entries() == m_saved)
+        return true;
+    const QString question = VoucherText::message(
+        m_window->objectName(), QStringLiteral("lblUnsaved"),
+        QStringLiteral("This voucher holds entries that are not saved. Save them before closing?"));
+    switch (MsgBox(question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Question,
+                   QString(), m_window)) {
+    case QMessageBox::Save:
+        return m_save();
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Unsaved::leave()
+{
+    m_leaving = true;
+    WindowKit::unloadSelf(m_window);
+}
+
+bool Unsaved::mayClose() const
+{
+    const bool programs = m_leaving || Forms::registry().value(m_window->metaObject()->className()) != m_window;
+    return programs || mayLeave();
+}
+
+void cursorAtEndOnTab(QWidget* box) { box->installEventFilter(new EndOnTab(box)); }
 
 QHash<QString, QString> fieldNames(const QWidget* window, const BillGrid& grid)
 {

@@ -3,7 +3,10 @@
 // payment and receipt windows and the cheque-with-voucher window.
 
 #include <QHash>
+#include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 #include "vouchers/VoucherRecords.h"
 
@@ -27,6 +30,46 @@ bool clearLogo(QObject* watched, QEvent* event, QLineEdit* path, const QString& 
 // the window; a failure is shown with failedText ("%1" the reason).
 void deleteVoucher(QWidget* window, const QString& question, VoucherRecords::Kind kind, int chequeKey,
                    const QString& failedText);
+
+// A payee or payer box (a line edit or an editable combo) that Tab or
+// Shift+Tab reaches keeps its text: the cursor stands at its end and nothing
+// is selected, so the next key adds to the name rather than replacing it.
+void cursorAtEndOnTab(QWidget* box);
+
+// What a voucher window holds that closing it would lose: the texts of its
+// boxes and its bill lines as typed (blank lines left out).
+struct Entries {
+    QStringList boxes;
+    QList<VoucherRecords::Line> lines;
+    bool operator==(const Entries&) const = default;
+};
+
+// Keeps a voucher window's entries from going unasked: what the window held
+// when it was last loaded or saved, and the question before they are lost.
+class Unsaved {
+public:
+    Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save);
+    // The window holds what was loaded or saved.
+    void markSaved();
+    // True when the window may go: it holds what was marked, or the user,
+    // asked with "Save", "Discard" and "Cancel", chose Save and the window's
+    // save stored the entries, or chose Discard.
+    bool mayLeave() const;
+    // Closes the window (WindowKit::unloadSelf), the question answered.
+    void leave();
+    // For the window's close event: the program's own closing (leave,
+    // Forms::unload, which take the window out of the window registry first)
+    // goes on; the user's (the close box, the desktop's keys, close() on the
+    // shown window) once mayLeave agrees.
+    bool mayClose() const;
+
+private:
+    QWidget* m_window;
+    std::function<Entries()> m_entries;
+    std::function<bool()> m_save;
+    Entries m_saved;
+    bool m_leaving = false;
+};
 
 // What a voucher's Save puts in force (Schema::FieldNames): the voucher's
 // and the register row's columns by the captions of their boxes ("Paid To",

@@ -2,12 +2,10 @@
 
 #include <QFileInfo>
 #include <QFontDatabase>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTableWidget>
 
 #include "kit/FormEvents.h"
@@ -20,7 +18,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "vouchers/VoucherPrint.h"
 #include "vouchers/VoucherText.h"
 
 namespace {
@@ -192,11 +190,15 @@ PageItem::PageItem(Kind k, QWidget* parent) : QLabel(parent), kind(k)
 void PageItem::setTwips(const QRect& r)
 {
     twips = r;
-    WindowSetup::placeTwips(this, r.left(), r.top(), qMax(r.width(), 15), qMax(r.height(), 15));
+    if (const auto* page = qobject_cast<const VoucherPage*>(parentWidget()))
+        page->placeAt(this, QRect(r.topLeft(), r.size().expandedTo(QSize(15, 15))));
 }
 
 VoucherPage::VoucherPage(const Design& design, QWidget* parent)
-    : QWidget(parent, WindowSetup::fixedDialogFlags()), m_payment(design.payment), m_size(design.size)
+    : QWidget(parent, WindowSetup::fixedDialogFlags()),
+      m_payment(design.payment),
+      m_size(design.size),
+      m_command1(design.command1)
 {
     installArabicStandIn();
     setObjectName(QString::fromLatin1(design.name));
@@ -246,8 +248,62 @@ VoucherPage::VoucherPage(const Design& design, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     FormEvents::onActivate(this, [this] { Form_Activate(); });
     Form_Load();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeOnScreen();
+}
+
+void VoucherPage::placeAt(QWidget* w, const QRect& twips) const
+{
+    const auto px = [this](int t) { return WindowSetup::twipsToPixels(t * m_scale); };
+    w->setGeometry(px(twips.left()), px(twips.top()), px(twips.width()), px(twips.height()));
+}
+
+void VoucherPage::placeOnScreen()
+{
+    // The page is the paper's size: on a small screen it is shown smaller,
+    // whole, rather than with its foot (Print, the signatures) off the screen.
+    const QMargins frame = WindowPlace::frameOf(this);
+    const QSize natural(WindowSetup::twipsToPixels(m_size.width()), WindowSetup::twipsToPixels(m_size.height()));
+    m_scale = WindowPlace::scaleToFit(natural, WindowPlace::available(this).size().shrunkBy(frame));
+    m_placedFrame = frame;
+    setFixedSize(WindowSetup::twipsToPixels(m_size.width() * m_scale),
+                 WindowSetup::twipsToPixels(m_size.height() * m_scale));
+    for (PageItem* it : m_items)
+        it->setTwips(it->twips);
+    placeAt(Command1, m_command1);
+    if (m_scale < 1.0) {
+        // Smaller, the button still takes its caption whole.
+        const QRect r(Command1->pos(), Command1->size().expandedTo(Command1->minimumSizeHint()));
+        Command1->setGeometry(WindowPlace::inside(r, rect()));
+    }
+    WindowPlace::centre(this);
+    update();
+}
+
+bool VoucherPage::event(QEvent* e)
+{
+    const bool done = QWidget::event(e);
+    switch (e->type()) {
+    case QEvent::Show:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        // The desktop frames a window after it is shown: a frame other than
+        // the one the page was fitted with fits it again.
+        if (isVisible() && !m_placing && WindowPlace::frameOf(this) != m_placedFrame) {
+            m_placing = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_placing = false;
+                    placeOnScreen();
+                },
+                Qt::QueuedConnection);
+        }
+        break;
+    default:
+        break;
+    }
+    return done;
 }
 
 void VoucherPage::Form_Load()
@@ -444,7 +500,7 @@ void VoucherPage::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::white);
-    p.scale(1.0 / 15.0, 1.0 / 15.0);
+    p.scale(m_scale / 15.0, m_scale / 15.0);
     draw(p);
 }
 
@@ -452,9 +508,7 @@ bool VoucherPage::Command1_Click()
 {
     Command1->hide();
     QString error;
-    const QString stored = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"),
-                                              QStringLiteral("Printer1"));
-    std::unique_ptr<QPrinter> printer = PrintEngine::choosePrinter(stored, false, &error);
+    std::unique_ptr<QPrinter> printer = VoucherPrint::voucherPrinter(&error);
     bool ok = false;
     if (printer) {
         const QString target = PrintEngine::printTarget(*printer);
@@ -493,9 +547,7 @@ T* openFresh(const VoucherFill& f)
     T* w = Forms::get<T>();
     w->fill(f);
     w->show();
-    // Centred with its frame on the screen's free area; a page higher than
-    // the area (its size is the paper's) keeps its title bar in sight.
-    WindowPlace::centre(w);
+    w->placeOnScreen();  // the frame may be known once shown
     return w;
 }
 }  // namespace

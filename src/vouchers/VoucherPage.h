@@ -69,6 +69,13 @@ public:
     struct Design;
 
     PageItem* item(const QString& name) const;
+    // The page on the screen: at its natural size (1/15 twips to the pixel)
+    // where the screen's free area holds it with its frame, else shrunk to
+    // fit whole, "Print" and the signatures in sight; centred on the area.
+    void placeOnScreen();
+    double scale() const { return m_scale; }
+    // A control at its twips box on the page as the screen shows it.
+    void placeAt(QWidget* w, const QRect& twips) const;
     const QList<PageItem*>& items() const { return m_items; }
     QSize pageTwips() const { return m_size; }
 
@@ -94,6 +101,7 @@ public slots:
 protected:
     VoucherPage(const Design& design, QWidget* parent);
     void paintEvent(QPaintEvent*) override;
+    bool event(QEvent* e) override;
 
 private:
     void Form_Load();
@@ -101,7 +109,11 @@ private:
     bool m_blankAdded = false;
     QList<int> m_billWidths;  // twips, as the voucher window's grid has them
     QSize m_size;
+    QRect m_command1;  // twips
     QList<PageItem*> m_items;
+    double m_scale = 1.0;
+    QMargins m_placedFrame;  // the frame the page was fitted with
+    bool m_placing = false;
 };
 
 class frmRP : public VoucherPage {

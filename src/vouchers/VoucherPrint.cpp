@@ -4,6 +4,8 @@
 #include "data/Globals.h"
 #include "runtime/Currency.h"
 #include "runtime/Numbers.h"
+#include "ui/PrinterChoice.h"
+#include "ui/modReg.h"
 #include "vouchers/VoucherPage.h"
 #include "words/English.h"
 #include "words/modArab.h"
@@ -88,6 +90,17 @@ QString templateName(VoucherRecords::Kind kind, int compKey)
     return QStringLiteral("%1%2.rpx")
         .arg(kind == VoucherRecords::Kind::Payment ? QStringLiteral("rptPV") : QStringLiteral("rptRV"))
         .arg(compKey);
+}
+
+}  // namespace VoucherPrint
+
+namespace VoucherPrint {
+
+std::unique_ptr<QPrinter> voucherPrinter(QString* error)
+{
+    const QString stored = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"),
+                                              QStringLiteral("Printer1"));
+    return PrintEngine::choosePrinter(stored, false, error);
 }
 
 }  // namespace VoucherPrint

@@ -4,10 +4,12 @@
 // words, and the template's file.
 
 #include <QString>
+#include <memory>
 #include <optional>
 
 #include "vouchers/VoucherRecords.h"
 
+class QPrinter;
 struct VoucherFill;
 
 namespace VoucherPrint {
@@ -43,6 +45,12 @@ struct Words {
     bool inRange = true;
 };
 Words words(const QString& language, const QString& amountText, const QString& divisor);
+
+// The voucher printer for one job, as every voucher print takes it:
+// Settings\Printer1 when it is an installed printer (exact name) or a PDF
+// file, else the program's current printer. Null, with the reason, when there
+// is none to print on.
+std::unique_ptr<QPrinter> voucherPrinter(QString* error);
 
 // The company's template file name ("rptPV12.rpx", "rptRV12.rpx").
 QString templateName(VoucherRecords::Kind kind, int compKey);

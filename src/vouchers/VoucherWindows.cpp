@@ -40,7 +40,12 @@ using Kind = VoucherRecords::Kind;
 namespace {
 
 const QString kQuillet = QStringLiteral("Quillet");
-const QString kGrouped3 = QStringLiteral("#,##0.000");
+
+// The payment's amount box: grouped, at the account's decimals.
+QString groupedAt(double amount, const QString& divisor)
+{
+    return Runtime::formatNumber(amount, Runtime::amountDecimals(divisor) == 3 ? u"#,##0.000" : u"#,##0.00");
+}
 
 QLabel* caption(QWidget* parent, const char* name, const char* text, int l, int t, int w, int h = 255)
 {
@@ -82,6 +87,7 @@ VoucherWindow::VoucherWindow(Kind kind, const char* name, const char* title, QSi
     // The payee box ends before the "Amount" caption of the right column.
     txtPay = addControl<QLineEdit>(this, QStringLiteral("txtPay"), 1680, 610,
                                    std::min(5400, twips.width() - 3480 - 120 - 1680), 315);
+    VoucherActions::cursorAtEndOnTab(txtPay);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
     QFont arial(QStringLiteral("Arial"));
@@ -215,6 +221,7 @@ void VoucherWindow::getSub()
 {
     m_divisor = VoucherRecords::subUnit(Db::main(), gCompKey, chequeKey());
     gVchDec = m_divisor;
+    grid->setDivisor(m_divisor);
 }
 
 void VoucherWindow::checkPV()
@@ -227,6 +234,13 @@ void VoucherWindow::checkPV()
         lblNew->clear();
         getData();
     }
+    m_unsaved.markSaved();
+}
+
+VoucherActions::Entries VoucherWindow::entries() const
+{
+    return {{txtNo->text(), dt->date().toString(Qt::ISODate), txtPay->text(), txtBeing->text(), txtAmount->text()},
+            grid->typedLines()};
 }
 
 void VoucherWindow::getVno()
@@ -248,7 +262,7 @@ void VoucherWindow::getData()
         lblBank->setText(MainMod::getBankName(c->accKey));
         txtPay->setText(c->party);
         if (m_kind == Kind::Payment) {
-            txtAmount->setText(Runtime::formatNumber(c->amt, kGrouped3));
+            txtAmount->setText(groupedAt(c->amt, m_divisor));
             if (!c->words.isEmpty())
                 lblWords->setText(c->words);
         } else {
@@ -269,7 +283,7 @@ void VoucherWindow::getDetails()
         txtDesc->setPlainText(v->description);
         lblCno->setText(throughPattern(v->chequeNo, u"000000"));
         const double amount = Runtime::toNumber(v->amount).value_or(0);
-        txtAmount->setText(m_kind == Kind::Payment ? Runtime::formatNumber(amount, kGrouped3)
+        txtAmount->setText(m_kind == Kind::Payment ? groupedAt(amount, m_divisor)
                                                    : Runtime::plainAmount(amount, Runtime::amountDecimals(m_divisor)));
         txtBeing->setText(v->being);
         txtPay->setText(v->party);
@@ -305,6 +319,14 @@ void VoucherWindow::clearVoucher()
 }
 
 bool VoucherWindow::cmd_Click()
+{
+    if (!store())
+        return false;
+    m_unsaved.leave();
+    return true;
+}
+
+bool VoucherWindow::store()
 {
     grid->plainCommit();
     VoucherRecords::Voucher v;
@@ -349,10 +371,10 @@ bool VoucherWindow::cmd_Click()
         MsgBox(text, QMessageBox::Ok, QMessageBox::Warning, QString(), this);
         return false;
     }
+    grid->storeWidths();  // the reload below sets the grid up afresh
     grid->setfg(lbl2->text());
     checkPV();
     printPV();
-    WindowKit::unloadSelf(this);
     return true;
 }
 
@@ -362,7 +384,11 @@ void VoucherWindow::Command1_Click()
     printPV();
 }
 
-void VoucherWindow::Command2_Click() { WindowKit::unloadSelf(this); }
+void VoucherWindow::Command2_Click()
+{
+    if (mayLeave())
+        m_unsaved.leave();
+}
 
 void VoucherWindow::Command4_Click()
 {
@@ -385,6 +411,12 @@ bool VoucherWindow::eventFilter(QObject* watched, QEvent* event)
 
 void VoucherWindow::closeEvent(QCloseEvent* e)
 {
+    // The window's close box asks as "Close" does; the program's own closing
+    // (after a Save, a Delete, the question or an unload) does not.
+    if (!m_unsaved.mayClose()) {
+        e->ignore();
+        return;
+    }
     grid->storeWidths();
     QWidget::closeEvent(e);
 }
@@ -457,6 +489,10 @@ T* VoucherWindow::openWindow(int chequeKey)
         return nullptr;
     }
     T* w = Forms::existing<T>();
+    if (w && w->isVisible() && !w->mayLeave()) {
+        WindowKit::bringForward(w);  // the user stays with the entries
+        return w;
+    }
     if (w)
         w->clearVoucher();  // nothing of the previous voucher passes on
     else

@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "vouchers/VoucherActions.h"
 #include "vouchers/VoucherRecords.h"
 
 class BillGrid;
@@ -70,11 +71,15 @@ public:
     void getDetails();
     // What the built-in page shows of this voucher.
     VoucherFill fillOf();
+    // True when the window may go: it holds what was loaded or saved, or the
+    // user saved its entries (which prints them) or let them go.
+    bool mayLeave() { return m_unsaved.mayLeave(); }
 
 public slots:
     // "Save": stores, reloads, prints and closes; false when nothing was stored.
     bool cmd_Click();
     void Command1_Click();
+    // "Close": asks first when entries would be lost.
     void Command2_Click();
     void Command4_Click();
     void Command5_Click();
@@ -92,6 +97,9 @@ protected:
 
 private:
     void clearVoucher();
+    // Save without closing: stores, reloads and prints.
+    bool store();
+    VoucherActions::Entries entries() const;
     void setFormats();
     void printPV();
     QString message(const char* key, const char* english) const;
@@ -99,6 +107,7 @@ private:
 
     Kind m_kind;
     QString m_divisor = QStringLiteral("100");
+    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return store(); }};
 };
 
 class frmPV : public VoucherWindow {

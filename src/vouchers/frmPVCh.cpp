@@ -75,6 +75,7 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     // The payee list, its arrow included, ends before the "Amount" caption.
     txtPay = addControl<QComboBox>(this, QStringLiteral("txtPay"), 1680, 610, W - 3480 - 120 - 1680, 315);
     txtPay->setEditable(true);
+    VoucherActions::cursorAtEndOnTab(txtPay);
     caption(this, "Label1(2)", "Being For", 240, 1070, 1335);
     txtBeing = addControl<QLineEdit>(this, QStringLiteral("txtBeing"), 1680, 1010, 5400, 315);
     caption(this, "Label1(3)", "Voucher Number", W - 3480, 270, 1455);
@@ -176,7 +177,9 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     connect(Command5, &QPushButton::clicked, this, &frmPVCh::Command5_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
     connect(Command13, &QPushButton::clicked, this, [this] {
-        WindowKit::unloadSelf(this);
+        if (!mayLeave())
+            return;
+        m_unsaved.leave();
         openWindow({});
     });
     connect(lblBank, &QComboBox::currentTextChanged, this, &frmPVCh::lblBank_Change);
@@ -206,10 +209,15 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     }
     lblBank_Change();
     gBatchPrint = true;
+    m_unsaved.markSaved();
 }
 
 frmPVCh* frmPVCh::openWindow(const QVariantMap& values)
 {
+    if (frmPVCh* open = Forms::existing<frmPVCh>(); open && open->isVisible() && !open->mayLeave()) {
+        WindowKit::bringForward(open);  // the user stays with the entries
+        return open;
+    }
     Forms::unload<frmPVCh>();  // an open one starts afresh
     auto* w = Forms::get<frmPVCh>();
     if (values.contains(QStringLiteral("lblRef"))) {
@@ -218,6 +226,7 @@ frmPVCh* frmPVCh::openWindow(const QVariantMap& values)
         w->getData();
         w->getDetails();
         w->Command12->setVisible(values.value(QStringLiteral("Command12")).toBool());
+        w->m_unsaved.markSaved();
     } else if (values.contains(QStringLiteral("lbldec"))) {
         w->lbldec->setText(values.value(QStringLiteral("lbldec")).toString());
     }
@@ -271,6 +280,7 @@ void frmPVCh::readBankDec()
     }
     lbldec->setText(dec);
     gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
+    grid->setDivisor(dec);
 }
 
 void frmPVCh::getData()
@@ -290,7 +300,7 @@ void frmPVCh::getData()
     lblCNo->setText(QString::number(c->cno).rightJustified(6, QLatin1Char('0')));
     lblDate->setDate(c->cdate);
     txtPay->setEditText(c->party);
-    txtAmount->setText(Runtime::plainAmount(c->amt, 3));
+    txtAmount->setText(Runtime::plainAmount(c->amt, Runtime::amountDecimals(lbldec->text())));
     txtBeing->setText(c->ref);
 }
 
@@ -301,7 +311,8 @@ void frmPVCh::getDetails()
         lblBank->setEditText(v->bank);
         txtDesc->setPlainText(v->description);
         lblCNo->setText(throughPattern(v->chequeNo, 6));
-        txtAmount->setText(Runtime::plainAmount(Runtime::toNumber(v->amount).value_or(0), 3));
+        txtAmount->setText(
+            Runtime::plainAmount(Runtime::toNumber(v->amount).value_or(0), Runtime::amountDecimals(lbldec->text())));
         txtBeing->setText(v->being);
         txtPay->setEditText(v->party);
         lblDate->setDate(v->chequeDate);
@@ -388,6 +399,7 @@ bool frmPVCh::cmd_Click()
         return false;
     }
     grid->dropBlankLines();  // the grid shows what was stored
+    m_unsaved.markSaved();
     if (isNew) {
         // Set only now: a refused save must not close the next preview.
         gPVPrint = true;
@@ -485,7 +497,18 @@ VoucherFill frmPVCh::fillOf()
     return f;
 }
 
-void frmPVCh::Command2_Click() { WindowKit::unloadSelf(this); }
+VoucherActions::Entries frmPVCh::entries() const
+{
+    return {{txtNo->text(), dt->date().toString(Qt::ISODate), lblCNo->text(), lblDate->date().toString(Qt::ISODate),
+             lblBank->currentText(), txtPay->currentText(), txtBeing->text()},
+            grid->typedLines()};
+}
+
+void frmPVCh::Command2_Click()
+{
+    if (mayLeave())
+        m_unsaved.leave();
+}
 
 void frmPVCh::Command4_Click()
 {
@@ -508,6 +531,12 @@ bool frmPVCh::eventFilter(QObject* watched, QEvent* event)
 
 void frmPVCh::closeEvent(QCloseEvent* e)
 {
+    // The window's close box asks as "Close" does; the program's own closing
+    // (after the question, a Delete, a new opening or an unload) does not.
+    if (!m_unsaved.mayClose()) {
+        e->ignore();
+        return;
+    }
     gBatchPrint = false;
     QWidget::closeEvent(e);
 }

@@ -10,6 +10,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "vouchers/VoucherActions.h"
+
 class BillGrid;
 class QCheckBox;
 class QComboBox;
@@ -66,13 +68,16 @@ public:
     void readBankDec();  // the account's divisor into lbldec and gAmtFormat
     void lblBank_Change();
     VoucherFill fillOf();
+    // True when the window may go: it holds what was opened or saved, or the
+    // user saved its entries or let them go.
+    bool mayLeave() { return m_unsaved.mayLeave(); }
 
 public slots:
     bool cmd_Click();
     void Command10_Click();
     bool Command11_Click();
     void Command12_Click();
-    void Command2_Click();
+    void Command2_Click();  // "Close": asks first when entries would be lost
     void Command4_Click();
     void Command5_Click();  // "Delete": the voucher row only
     void Form_Activate();
@@ -85,4 +90,7 @@ private:
     QString message(const char* key, const char* english) const;
     int chequeKey() const;
     void printPV1(int chequeKey);
+    VoucherActions::Entries entries() const;
+
+    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }};
 };

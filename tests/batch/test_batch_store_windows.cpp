@@ -414,7 +414,15 @@ TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
     using Open = std::function<VoucherWindow*(int)>;
     const Open pv = [](int key) -> VoucherWindow* { return frmPV::openFor(key); };
     const Open rv = [](int key) -> VoucherWindow* { return frmRV::openFor(key); };
+    // Each case in a fresh window: one still holding the refused text of the
+    // case before would first ask whether to save it.
+    const auto fresh = [] {
+        Forms::unload<frmPV>();
+        Forms::unload<frmRV>();
+        Forms::unload<frmPVCh>();
+    };
     const auto voucher = [&](const Open& open, QLineEdit* VoucherWindow::*box, int lineColumn) {
+        fresh();
         VoucherWindow* w = open(cheque);
         ASSERT_TRUE(w);
         if (box) {
@@ -426,6 +434,7 @@ TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
         QTest::mouseClick(w->cmd, Qt::LeftButton);
     };
     const auto withVoucher = [&](bool payee, int lineColumn) {
+        fresh();
         frmPVCh* w = frmPVCh::openWindow({{"lbldec", "100"}});
         ASSERT_TRUE(w);
         w->lblBank->setEditText("HSB-001");

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDate>
+#include <QTest>
 
 #include "TestSupport.h"
 #include "data/Db.h"
@@ -85,3 +87,19 @@ protected:
 private:
     int m_accounts = 0;
 };
+
+// A key as a user presses it: on whatever has the focus.
+inline void press(Qt::Key key, Qt::KeyboardModifiers mods = {})
+{
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_TRUE(focus);
+    QTest::keyClick(focus, key, mods);
+}
+
+// Tab from a box until the focus leaves it (a date box walks its parts first).
+inline void tabOutOf(QWidget* box)
+{
+    box->setFocus();
+    for (int i = 0; i < 5 && box->hasFocus(); ++i)
+        press(Qt::Key_Tab);
+}

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
+#include "DisplayInput.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
 #include "kit/Forms.h"
@@ -138,8 +139,9 @@ TEST_P(PVChWindow, TheBankBoxGivesNumberDivisorAndPattern)
     w->txtPath->show();
     QTest::keyClick(w->txtPath, Qt::Key_Delete);
     EXPECT_EQ(modReg::getSetting("Quillet", "Settings", "Logo", ""), "None");
-    // "New " starts again in a fresh window.
+    // "New " starts again in a fresh window, once the typed entries are let go.
     w->txtBeing->setText(QStringLiteral("X"));
+    DialogSeam::queueButton(QMessageBox::Discard);
     w->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
     frmPVCh* fresh = Forms::existing<frmPVCh>();
     ASSERT_TRUE(fresh);
@@ -208,11 +210,11 @@ TEST_P(PVChWindow, PasteThenSaveStoresAllThreeAndPrintButtonsShow)
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
 
-    // Find Voucher: three decimals, Cash off, only "Print PV".
+    // Find Voucher: the account's decimals, Cash off, only "Print PV".
     w->close();
     frmPVCh* found = open({{"lblRef", key}, {"lblNew", key}, {"Command12", true}});
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->txtAmount->text(), "125.500");
+    EXPECT_EQ(found->txtAmount->text(), "125.50");
     EXPECT_EQ(found->lblCNo->text(), "000001");
     EXPECT_EQ(found->FG->rowCount(), 2);
     EXPECT_FALSE(found->CheckCash->isChecked());
@@ -517,3 +519,132 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
 }
 
 QUILLET_ENGINES(PVChWindow);
+
+// Tab walks the bill grid cell by cell and leaves it at its last cell; the
+// total follows each key; closing, "New " or another opening with typed
+// lines asks first: stay keeps them, save stores them, discard lets them go.
+TEST_P(PVChWindow, TabWalksTheBillsAndClosingWithTypedLinesAsks)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    select(w, 1, 1);
+    type(w, "B1");
+    press(Qt::Key_Tab);
+    EXPECT_EQ(w->grid->cell(1, 1), "B1");
+    EXPECT_TRUE(w->FG->hasFocus());
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(w->FG->currentColumn(), 4);
+    type(w, "60");
+    EXPECT_EQ(w->txtAmount->text(), "60.00");  // before any commit
+    QTest::keyClicks(w->Text1, ".5");
+    EXPECT_EQ(w->lblTotal->text(), "60.50");
+    press(Qt::Key_Tab);  // the last cell: on to "Add Row", nothing pressed
+    EXPECT_EQ(QApplication::focusWidget(), w->Command6);
+    EXPECT_EQ(w->FG->rowCount(), 1);
+    EXPECT_EQ(w->grid->cell(1, 4), "60.5");
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    w->findChild<QPushButton*>(QStringLiteral("Command13"))->click();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_EQ(open(), w);
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    w->close();  // as the close box does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages().size(), 4);
+    ASSERT_EQ(Forms::existing<frmPVCh>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"B1", "", "", "60.5"}}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
+
+    // Save stores the cheque, the voucher and the line, then the window goes.
+    DialogSeam::queueButton(QMessageBox::Save);
+    w->close();  // as the close box does
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(gBatchPrint);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE amt = 60.5"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE billno = 'B1'"), 1);
+
+    // Discard lets the entries go; a window as opened or saved closes unasked.
+    frmPVCh* next = open();
+    ASSERT_TRUE(next);
+    DialogSeam::clear();
+    QTest::mouseClick(next->Command2, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    next = open();
+    select(next, 1, 3);
+    type(next, "Rent");
+    DialogSeam::queueButton(QMessageBox::Discard);
+    QTest::mouseClick(next->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_FALSE(Forms::existing<frmPVCh>());
+    EXPECT_EQ(count("SELECT count(*) FROM tblPVDet"), 1);
+}
+
+// Tab into the filled payee box puts the cursor after the name, nothing
+// selected, so the next key adds to it.
+TEST_P(PVChWindow, TabIntoTheFilledPayeeBoxKeepsItsText)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    tabOutOf(w->dt);
+    ASSERT_TRUE(w->txtPay->hasFocus());
+    EXPECT_FALSE(w->txtPay->lineEdit()->hasSelectedText());
+    EXPECT_EQ(w->txtPay->lineEdit()->cursorPosition(), 5);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    ASSERT_TRUE(w->txtPay->hasFocus());
+    EXPECT_FALSE(w->txtPay->lineEdit()->hasSelectedText());
+    EXPECT_EQ(w->txtPay->lineEdit()->cursorPosition(), 5);
+}
+
+// The keys as a user gives them, through the display server on the test
+// display: Tab from cell to cell, the total as the amount is typed, Tab out
+// of the last cell onto "Add Row" (a space there would only add a line),
+// Shift+Tab back in; "Close" with the line typed asks, and Cancel keeps it.
+TEST_P(PVChWindow, RealDisplayTabWalksTheBillsAndCloseAsksForTheTypedLine)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    select(w, 1, 1);
+    const auto at = [&](int column) {
+        return DisplayInput::waitFor([&] { return w->FG->hasFocus() && w->FG->currentColumn() == column; });
+    };
+    DisplayInput::type(w, "B1");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w->Text1->toPlainText() == "B1"; }));
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(2));
+    EXPECT_EQ(w->grid->cell(1, 1), "B1");
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(3));
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(at(4));
+    DisplayInput::type(w, "60");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w->txtAmount->text() == "60.00"; })) << w->txtAmount->text().toStdString();
+    DisplayInput::key(w, "Tab");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return QApplication::focusWidget() == w->Command6; }));
+    EXPECT_EQ(w->grid->cell(1, 4), "60");
+    EXPECT_EQ(w->FG->rowCount(), 1);
+    DisplayInput::key(w, "Shift+Tab");
+    ASSERT_TRUE(at(4));
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    DisplayInput::click(w->Command2);
+    ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); }));
+    EXPECT_TRUE(DialogSeam::messages().first().contains("not saved"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Forms::existing<frmPVCh>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"B1", "", "", "60"}}));
+}

@@ -12,6 +12,7 @@
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
+#include "ui/modReg.h"
 #include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"
@@ -26,6 +27,7 @@ protected:
         Forms::unload<frmRPV>();
         Forms::unload<frmReport>();
         PrintEngine::setPrinterDialog({});
+        PrintEngine::setCurrentPrinter(QString());
         VoucherFixture::TearDown();
     }
     bool open(const QString& file, const QVariantList& values)
@@ -56,23 +58,22 @@ TEST_P(ViewerTest, TheVoucherViewerPagesPrintsAndSavesAsPdf)
     QTest::mouseClick(v->cmdFirst, Qt::LeftButton);
     EXPECT_EQ(v->currentPage(), 1);
 
-    // Print: the printer dialog chooses; a cancel prints nothing.
+    // Print: on the voucher printer of the settings, as the built-in pages
+    // print, with no dialog; a printer that cannot print is named.
     int asked = 0;
-    bool accept = false;
-    PrintEngine::setPrinterDialog([&](QPrinter& p) {
-        ++asked;
-        p.setOutputFormat(QPrinter::PdfFormat);
-        p.setOutputFileName(pdf("printed.pdf"));
-        return accept;
-    });
+    PrintEngine::setPrinterDialog([&](QPrinter&) { return ++asked, true; });
+    modReg::saveSetting("Quillet", "Settings", "Printer1", "/nonexistent-folder/voucher.pdf");
+    DialogSeam::clear();
+    EXPECT_FALSE(v->cmdPrint_Click());
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains(QStringLiteral("/nonexistent-folder")));
+    modReg::saveSetting("Quillet", "Settings", "Printer1", pdf("voucher.pdf"));
     QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
-    EXPECT_EQ(asked, 1);
-    EXPECT_FALSE(QFile::exists(pdf("printed.pdf")));
-    accept = true;
-    QTest::mouseClick(v->cmdPrint, Qt::LeftButton);
-    const QList<PdfWords::Page> printedPages = PdfWords::read(pdf("printed.pdf"));
+    EXPECT_EQ(asked, 0);
+    const QList<PdfWords::Page> printedPages = PdfWords::read(pdf("voucher-1.pdf"));
     ASSERT_EQ(printedPages.size(), 2);
     EXPECT_TRUE(printedPages[0].find(QStringLiteral("GAMMA")));
+    EXPECT_EQ(PrintEngine::currentPrinter(), pdf("voucher.pdf"));
 
     // Save as PDF: the file chosen in the file dialog, ".pdf" added.
     DialogSeam::clear();
@@ -164,16 +165,16 @@ TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAn
         check(s.area, report, report->ARV, false);
 
         // The built-in pages are the paper's size: whole where they fit,
-        // else their title bar and left edge in sight.
+        // else shown smaller, whole all the same, "Print" on the screen.
         for (VoucherPage* page : std::initializer_list<VoucherPage*>{frmRP::openFilled({}), frmRP2::openFilled({})}) {
             SCOPED_TRACE(page->objectName().toStdString());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-            const QSize need = page->frameGeometry().size();
-            if (need.height() <= s.area.height())
-                EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }));
-            else
-                EXPECT_TRUE(QTest::qWaitFor([&] { return page->frameGeometry().top() == s.area.top(); }));
-            EXPECT_GE(page->frameGeometry().left(), s.area.left());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }))
+                << page->frameGeometry().height();
+            const QRect print(page->Command1->mapToGlobal(QPoint(0, 0)), page->Command1->size());
+            EXPECT_TRUE(s.area.contains(print));
+            EXPECT_TRUE(page->Command1->isVisible());
+            EXPECT_EQ(page->scale() < 1.0, s.area.height() < 700);
         }
         Forms::unload<frmRP>();
         Forms::unload<frmRP2>();

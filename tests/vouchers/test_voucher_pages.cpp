@@ -18,6 +18,7 @@
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
+#include "ui/WindowPlace.h"
 #include "ui/modReg.h"
 #include "vouchers/VoucherPage.h"
 
@@ -65,6 +66,7 @@ protected:
     }
     void TearDown() override
     {
+        WindowPlace::setScreenForTests({}, {});
         Forms::unload<frmRP>();
         Forms::unload<frmRP2>();
         gLangs.clear();
@@ -322,3 +324,47 @@ TEST_F(VoucherPages, LabelFontsFollowTheInterfaceAndWordsLanguages)
 }
 
 }  // namespace
+
+// On a screen of 800x600 whose panel takes its foot, each page (774x672 at
+// its natural size) is shown smaller, whole with its frame, its Print button
+// and signatures in sight; a click on Print prints the paper at its own size.
+TEST_F(VoucherPages, OnASmallScreenThePageIsShownSmallerAndWholeWithPrintInReach)
+{
+    const QRect area(0, 0, 800, 570);
+    WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), area);
+    const QMargins frameBefore = WindowPlace::usualFrame();
+    WindowPlace::setUsualFrame(QMargins(4, 30, 4, 4));
+    const int signatureX[] = {7080, 6840};  // "G.M." on the paper, twips
+    for (int page = 0; page < 2; ++page) {
+        SCOPED_TRACE(page);
+        VoucherPage* w = page == 0 ? static_cast<VoucherPage*>(open<frmRP>()) : open<frmRP2>();
+        EXPECT_LT(w->scale(), 0.9);
+        EXPECT_GT(w->scale(), 0.75);
+        EXPECT_TRUE(area.contains(w->geometry().marginsAdded(WindowPlace::frameOf(w))));
+        EXPECT_TRUE(w->Command1->isVisible());
+        EXPECT_TRUE(w->rect().contains(w->Command1->geometry()));
+        for (const char* foot : {"Line1(0)", "Label2(11)", "Label2(7)"})
+            EXPECT_TRUE(w->rect().contains(w->item(QString::fromLatin1(foot))->geometry())) << foot;
+        // The screen shows the drawing at that scale.
+        w->Command1->hide();
+        const QImage screen = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        w->Command1->show();
+        QImage drawn(screen.size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter p(&drawn);
+            p.scale(w->scale() / 15.0, w->scale() / 15.0);
+            w->draw(p);
+        }
+        EXPECT_TRUE(screen == drawn);
+
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const PdfWords::Page printed =
+            PdfWords::firstPage(dir.filePath(QStringLiteral("voucher-%1.pdf").arg(page + 1)));
+        const PdfWords::Word* word = printed.find(QStringLiteral("G.M."));
+        ASSERT_TRUE(word) << printed.texts().join(' ').toStdString();
+        EXPECT_NEAR(word->xMin, signatureX[page] / 20.0, 0.5);
+    }
+    WindowPlace::setUsualFrame(frameBefore);
+}

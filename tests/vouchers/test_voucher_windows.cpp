@@ -117,7 +117,7 @@ TEST_P(VoucherWindows, ANewVoucherIsFilledFromTheChequeAndASecondChequeStartsCle
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), "Payment Voucher");
     EXPECT_EQ(w->txtNo->text(), "00001");
-    EXPECT_EQ(w->txtAmount->text(), "1,234.500");
+    EXPECT_EQ(w->txtAmount->text(), "1,234.50");
     EXPECT_EQ(w->lblCno->text(), "000123");
     EXPECT_EQ(w->lblDate->text(), "15-03-2024");
     EXPECT_EQ(w->lblBank->text(), "HSBC");
@@ -269,6 +269,7 @@ TEST_P(VoucherWindows, WidthsSurviveClosingAndCopyFlexCopiesTheGrid)
         EXPECT_EQ(page->FG->horizontalHeaderItem(c)->text(), w->FG->horizontalHeaderItem(c)->text());
         EXPECT_EQ(page->FG->item(0, c)->text(), cell(w, 1, c)) << c;
     }
+    DialogSeam::queueButton(QMessageBox::Discard);  // the lines typed above
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_FALSE(Forms::existing<frmPV>());
@@ -294,4 +295,171 @@ TEST_P(VoucherWindows, TheHiddenTextButtonWritesTheGridIntoTheDescription)
     w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("B1")));
     w->Command8_Click();
     EXPECT_EQ(w->txtDesc->toPlainText(), QStringLiteral("SN\tBill No\tDate\tDescription\t\n\tB1\t\t\t\n"));
+}
+
+TEST_P(VoucherWindows, TabGoesFromCellToCellAndLeavesTheGridOnlyAtItsEnds)
+{
+    for (const bool payment : {true, false}) {
+        SCOPED_TRACE(payment ? "frmPV" : "frmRV");
+        VoucherWindow* w = payment ? static_cast<VoucherWindow*>(open<frmPV>(addCheque(1, two, 100)))
+                                   : open<frmRV>(addCheque(1, two, 0, 100));
+        ASSERT_TRUE(w);
+        w->grid->addRow();
+        select(w, 1, 1);
+        type(w, "B1");
+        press(Qt::Key_Tab);  // the edit ends through the rules, the next cell is current
+        EXPECT_EQ(cell(w, 1, 1), "B1");
+        EXPECT_FALSE(w->Text1->isVisible());
+        EXPECT_TRUE(w->FG->hasFocus());
+        EXPECT_EQ(w->FG->currentColumn(), 2);
+        type(w, "not a date");
+        press(Qt::Key_Tab);
+        EXPECT_EQ(cell(w, 1, 2), today());
+        press(Qt::Key_Tab);
+        EXPECT_EQ(w->FG->currentColumn(), 4);
+        type(w, "60");
+        press(Qt::Key_Tab);  // on to the next line's first cell
+        EXPECT_EQ(w->FG->currentRow(), 1);
+        EXPECT_EQ(w->FG->currentColumn(), 1);
+        for (int i = 0; i < 3; ++i)
+            press(Qt::Key_Tab);
+        type(w, "40");
+        press(Qt::Key_Tab);  // the last cell: the focus leaves the grid, the edit kept
+        EXPECT_EQ(cell(w, 2, 4), "40");
+        EXPECT_EQ(QApplication::focusWidget(), w->Command6);
+        EXPECT_EQ(w->lblTotal->text(), "100.00");
+        // Shift+Tab comes back to the last cell and walks back to the first.
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(w->FG->hasFocus());
+        EXPECT_EQ(w->FG->currentRow(), 1);
+        EXPECT_EQ(w->FG->currentColumn(), 4);
+        for (int i = 0; i < 7; ++i)
+            press(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_EQ(w->FG->currentRow(), 0);
+        EXPECT_EQ(w->FG->currentColumn(), 1);
+        type(w, "B9");
+        press(Qt::Key_Tab, Qt::ShiftModifier);  // the first cell: the focus leaves backwards
+        EXPECT_EQ(cell(w, 1, 1), "B9");
+        EXPECT_NE(QApplication::focusWidget(), w->FG);
+        EXPECT_NE(QApplication::focusWidget(), w->Text1);
+        EXPECT_NE(QApplication::focusWidget(), w->Command6);
+        EXPECT_TRUE(Forms::existing<frmPV>() || Forms::existing<frmRV>());
+    }
+}
+
+// Each window shows its cheque's account decimals, and its total follows
+// every key of an edit, before anything commits it.
+TEST_P(VoucherWindows, TheTotalFollowsEachKeyAtTheAccountsDecimals)
+{
+    frmPV* pv = open<frmPV>(addCheque(1, two, 100));
+    ASSERT_TRUE(pv);
+    EXPECT_EQ(pv->txtAmount->text(), "100.00");
+    EXPECT_EQ(pv->lblTotal->text(), "0.00");
+    pv->grid->addRow();
+    select(pv, 1, 4);
+    type(pv, "6");
+    EXPECT_EQ(pv->lblTotal->text(), "6.00");
+    QTest::keyClicks(pv->Text1, "0");
+    EXPECT_EQ(pv->lblTotal->text(), "60.00");
+    QTest::keyClick(pv->Text1, Qt::Key_Down);
+    type(pv, "40");
+    EXPECT_EQ(pv->lblTotal->text(), "100.00");
+    // A line taken out leaves the total too.
+    QTest::keyClick(pv->Text1, Qt::Key_Escape);
+    QTest::mouseClick(pv->Command7, Qt::LeftButton);
+    EXPECT_EQ(pv->lblTotal->text(), "60.00");
+
+    frmRV* rv = open<frmRV>(addCheque(1, three, 0, 7.5));
+    ASSERT_TRUE(rv);
+    EXPECT_EQ(rv->txtAmount->text(), "7.500");
+    EXPECT_EQ(rv->Label3->text(), "0.000");
+    select(rv, 1, 4);
+    type(rv, "1.2");
+    EXPECT_EQ(rv->Label3->text(), "1.200");
+    QTest::keyClicks(rv->Text1, "5");
+    EXPECT_EQ(rv->Label3->text(), "1.250");
+    // The payment window keeps its own decimals beside the receipt's.
+    QApplication::setActiveWindow(pv);
+    QCoreApplication::processEvents();
+    pv->grid->getTot();
+    EXPECT_EQ(pv->lblTotal->text(), "60.00");
+}
+
+// Closing a voucher window that holds unsaved entries asks: stay keeps them,
+// discard lets them go, save stores them; a window as loaded closes at once.
+TEST_P(VoucherWindows, ClosingWithTypedLinesAsksFirst)
+{
+    const int c = addCheque(1, two, 100);
+    frmPV* w = open<frmPV>(c);
+    ASSERT_TRUE(w);
+    DialogSeam::clear();
+    select(w, 1, 4);
+    type(w, "100");
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages().first().contains("not saved"));
+    ASSERT_EQ(Forms::existing<frmPV>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"", "", "", "100"}}));
+    // The window's close box asks too.
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    w->close();  // as the close box does
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_TRUE(w->isVisible());
+    // Opening another cheque's voucher in the window asks as well.
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_EQ(open<frmPV>(addCheque(1, two, 5)), w);
+    EXPECT_EQ(DialogSeam::messages().size(), 3);
+    EXPECT_EQ(w->lblRef->text(), QString::number(c));
+    // Save stores the entries (and shows them for printing), then closes.
+    DialogSeam::queueButton(QMessageBox::Save);
+    w->close();  // as the close box does
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(Forms::existing<frmPV>() && Forms::existing<frmPV>()->isVisible());
+    EXPECT_EQ(VoucherRecords::lines(Db::main(), Kind::Payment, 1, c, "100"), (QList<Line>{{"", "", "", "100.00"}}));
+    EXPECT_TRUE(Forms::existing<frmRP>());
+
+    // Discard closes and stores nothing; a window as opened closes unasked.
+    frmRV* r = open<frmRV>(addCheque(1, two, 0, 10));
+    ASSERT_TRUE(r);
+    DialogSeam::clear();
+    QTest::mouseClick(r->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_FALSE(Forms::existing<frmRV>());
+    r = open<frmRV>(addCheque(1, two, 0, 10));
+    r->txtPay->setFocus();
+    QTest::keyClicks(r->txtPay, "X");
+    DialogSeam::queueButton(QMessageBox::Discard);
+    QTest::mouseClick(r->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_FALSE(Forms::existing<frmRV>());
+    EXPECT_EQ(count("SELECT count(*) FROM tblRV"), 0);
+}
+
+// Tab from the voucher date into a filled payee or payer box puts the cursor
+// at the end of the name, nothing selected: the next key adds to it.
+TEST_P(VoucherWindows, TabIntoTheFilledPayerBoxKeepsItsText)
+{
+    for (const bool payment : {false, true}) {
+        SCOPED_TRACE(payment ? "frmPV" : "frmRV");
+        VoucherWindow* w = payment ? static_cast<VoucherWindow*>(open<frmPV>(addCheque(1, two, 100)))
+                                   : open<frmRV>(addCheque(1, two, 0, 100));
+        ASSERT_TRUE(w);
+        tabOutOf(w->dt);
+        ASSERT_TRUE(w->txtPay->hasFocus());
+        EXPECT_FALSE(w->txtPay->hasSelectedText());
+        EXPECT_EQ(w->txtPay->cursorPosition(), w->txtPay->text().size());
+        press(Qt::Key_S);
+        EXPECT_EQ(w->txtPay->text(), "ALPHAs");
+        // Shift+Tab back into it alike.
+        press(Qt::Key_Tab);
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_TRUE(w->txtPay->hasFocus());
+        EXPECT_FALSE(w->txtPay->hasSelectedText());
+    }
 }
