@@ -14,6 +14,8 @@
 #include "kit/ShellLink.h"
 #include "kit/modLang.h"
 #include "workspace/frmMain.h"
+#include "vouchers/VoucherWindows.h"
+#include "vouchers/frmPVCh.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -82,6 +84,15 @@ void reportFailure(const MainMod::Failure& f)
         MsgBox(failureText(f), QMessageBox::Ok, QMessageBox::Warning);
 }
 
+// A voucher window closed as by its close box asks about typed entries
+// first; the program ends only when every such window agreed to close.
+bool vouchersMayEnd()
+{
+    const auto closes = [](QWidget* w) { return !w || !w->isVisible() || w->close(); };
+    return closes(Forms::existing<frmPV>()) && closes(Forms::existing<frmRV>()) &&
+           closes(Forms::existing<frmPVCh>());
+}
+
 }  // namespace
 
 void installHooks()
@@ -96,7 +107,7 @@ void installHooks()
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
     frmMdi::setChequeWindowQuery([] {
         frmMain* face = Forms::existing<frmMain>();
-        return !face || face->settleHeldLeaf();
+        return vouchersMayEnd() && (!face || face->settleHeldLeaf());
     });
     ShellLink::install({[]() -> QWidget* { return Forms::existing<frmMdi>(); },
                         [] {
@@ -107,7 +118,8 @@ void installHooks()
                         [] { endProgram(); },
                         [](const QString& password) {
                             Keyring::write(frmLogin::rememberedPasswordKey(), password);
-                        }});
+                        },
+                        [] { return vouchersMayEnd(); }});
 }
 
 void endProgram()

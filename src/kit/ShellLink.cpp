@@ -18,5 +18,6 @@ QRect iconArea() { return Hook::run(hooks().iconArea); }
 bool unloadIconBar() { return Hook::run(hooks().unloadIconBar); }
 void endProgram() { Hook::run(hooks().endProgram); }
 void rememberPassword(const QString& password) { Hook::run(hooks().rememberPassword, password); }
+bool otherWindowsMayEnd() { return !hooks().otherWindowsMayEnd || hooks().otherWindowsMayEnd(); }
 
 }  // namespace ShellLink

@@ -17,6 +17,7 @@ struct Hooks {
     std::function<bool()> unloadIconBar;           // frmMdi::unload: true when the program ended
     std::function<void()> endProgram;              // Module1::endProgram
     std::function<void(const QString&)> rememberPassword;  // the keyring's login password
+    std::function<bool()> otherWindowsMayEnd;     // windows with unsaved entries asked (Module1)
 };
 
 void install(Hooks hooks);
@@ -26,5 +27,8 @@ QRect iconArea();
 bool unloadIconBar();
 void endProgram();
 void rememberPassword(const QString& password);
+// Asks every other window holding unsaved entries before the program ends:
+// false when one of them stays (its user chose to). True with no shell.
+bool otherWindowsMayEnd();
 
 }  // namespace ShellLink

@@ -578,7 +578,7 @@ void frmMain::ext_Click()
 {
     if (MsgBox(lblExit->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
             QMessageBox::Yes ||
-        !settleHeldLeaf())
+        !ShellLink::otherWindowsMayEnd() || !settleHeldLeaf())
         return;
     MainMod::closeAll();
     ShellLink::endProgram();

@@ -2,6 +2,7 @@
 // bill-line grid's editor and total, opening, saving, deleting and the logo.
 
 #include "VoucherWindowFixture.h"
+#include "kit/ShellLink.h"
 
 TEST_P(VoucherWindows, EditsCommitThroughTheRulesWhenAnotherCellIsClicked)
 {
@@ -439,6 +440,31 @@ TEST_P(VoucherWindows, ClosingWithTypedLinesAsksFirst)
     EXPECT_EQ(DialogSeam::messages().size(), 1);
     EXPECT_FALSE(Forms::existing<frmRV>());
     EXPECT_EQ(count("SELECT count(*) FROM tblRV"), 0);
+}
+
+// Quitting the program (the icon bar's close, the cheque window's Exit) asks
+// a voucher window with typed lines as its close box does: Cancel keeps the
+// program, the window and the line.
+TEST_P(VoucherWindows, QuittingWithTypedLinesAsksFirst)
+{
+    frmPV* w = open<frmPV>(addCheque(1, two, 100));
+    ASSERT_TRUE(w);
+    DialogSeam::clear();
+    select(w, 1, 4);
+    type(w, "60");
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_FALSE(ShellLink::otherWindowsMayEnd());
+    EXPECT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"", "", "", "60"}}));
+    DialogSeam::queueButton(QMessageBox::Discard);
+    EXPECT_TRUE(ShellLink::otherWindowsMayEnd());
+    EXPECT_FALSE(Forms::existing<frmPV>() && Forms::existing<frmPV>()->isVisible());
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
+    // Nothing typed: nothing asked.
+    DialogSeam::clear();
+    EXPECT_TRUE(ShellLink::otherWindowsMayEnd());
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
 // Tab from the voucher date into a filled payee or payer box puts the cursor
