@@ -431,10 +431,17 @@ void frmRep::adbank()
 
 void frmRep::adparty()
 {
-    // The cheque window's payee list; the same query when it is not open.
-    const ChequeFace* face = ChequeFace::open();
-    QStringList payees = face ? face->payeeNames() : Payees::list(Db::main(), gCompKey);
-    shareEntries({Combo1, Combo3, PcmbParty}, Register::withFirst(kAll, payees));
+    // Read afresh: other desks add payees while this one runs. A failed read
+    // keeps the lists as they are; an unchanged list keeps its model.
+    bool ok = false;
+    QStringList payees = Payees::list(Db::main(), gCompKey, &ok);
+    if (!ok)
+        return;
+    const QStringList first = Register::withFirst(kAll, payees);
+    const auto* shown = qobject_cast<const QStringListModel*>(Combo1->model());
+    if (shown && shown->stringList() == first)
+        return;
+    shareEntries({Combo1, Combo3, PcmbParty}, first);
     payees.prepend(kAll);
     shareEntries({cmbSComp}, payees);
 }
@@ -708,6 +715,12 @@ void frmRep::Form_Resize()
 
 void frmRep::Form_Activate()
 {
+    // The payee boxes are read again as the window comes back, after its
+    // first rows are painted as at its opening.
+    if (!m_partiesPending) {
+        m_partiesPending = true;
+        QTimer::singleShot(0, this, &frmRep::ensureParties);
+    }
     QPalette pal = FG->palette();
     pal.setColor(QPalette::HighlightedText, Picture1->palette().color(QPalette::Window));
     FG->setPalette(pal);

@@ -125,6 +125,28 @@ TEST_P(RegisterWindow, OpensOnIntervalFromTodayForThirtyDaysAndOnlyOnce)
         EXPECT_TRUE(w->FG->isColumnHidden(c));
 }
 
+// A payee another desk adds reaches the register's payee boxes when its
+// window comes back, and the issued-cheque dialog opened from it; what the
+// boxes show stays.
+TEST_P(RegisterWindow, APayeeAddedOnAnotherDeskIsListedWhenTheWindowComesBack)
+{
+    frmRep* w = openWindow();
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w->Combo1->count() > 1; }, 10000));
+    ASSERT_EQ(w->Combo1->findText("Omega Works"), -1);
+    w->Combo1->setEditText("AB");
+    QString why;
+    ASSERT_TRUE(TestSupport::otherDeskRuns(
+        "INSERT INTO tblPartyName (compAutokey, partyname, active) VALUES (?, ?, '1')", {1, "Omega Works"}, &why))
+        << why.toStdString();
+    ASSERT_TRUE(TestSupport::comeBackTo(w));
+    for (QComboBox* box : {w->Combo1, w->Combo3, w->PcmbParty, w->cmbSComp})
+        EXPECT_TRUE(QTest::qWaitFor([&] { return box->findText("Omega Works") >= 0; }, 10000))
+            << box->objectName().toStdString();
+    EXPECT_EQ(w->Combo1->currentText(), "AB");
+}
+
 TEST_P(RegisterWindow, AClickInFromOrToSelectsTheSectionThatTypingReplaces)
 {
     frmRep* w = openWindow();
