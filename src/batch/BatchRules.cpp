@@ -58,6 +58,25 @@ int decimals(const QString& divisor) { return Runtime::amountDecimals(divisor); 
 
 QString amountText(Runtime::Currency value, int decimals) { return Runtime::plainAmount(value, decimals); }
 
+QString zeroAmount(int decimals) { return amountText(Runtime::Currency(), decimals); }
+
+bool zeroAt(const QString& amount, int decimals)
+{
+    const auto v = Runtime::Currency::fromText(amount);
+    if (!v)
+        return true;
+    const auto shown = Runtime::Currency::fromText(amountText(*v, decimals));
+    return !shown || shown->raw() == 0;
+}
+
+int zeroRows(const Rows& rows, int decimals)
+{
+    int n = 0;
+    for (const Row& r : rows)
+        n += zeroAt(r.value(Amount), decimals);
+    return n;
+}
+
 std::optional<int> count(const QString& text) { return whole16(text); }
 
 int interval(const QString& text) { return whole16(text).value_or(1); }
@@ -93,7 +112,7 @@ std::optional<Preset> preset(const QString& mode)
 QString totalLeft(const QString& text, int decimals)
 {
     const auto v = Runtime::Currency::fromText(text);
-    return v ? amountText(*v, decimals) : QStringLiteral("0.00");
+    return v ? amountText(*v, decimals) : zeroAmount(decimals);
 }
 
 QString intervalChanged(const QString& text)

@@ -25,6 +25,13 @@ Row emptyRow();
 int decimals(const QString& divisor);
 // A number written with that many decimals ("0.00"/"0.000").
 QString amountText(Runtime::Currency value, int decimals);
+// Nothing, at the decimals: "0.00" or "0.000".
+QString zeroAmount(int decimals);
+// An amount that makes a cheque for nothing: not a number, or 0 at the
+// decimals (0.001 at two).
+bool zeroAt(const QString& amount, int decimals);
+// How many of the rows are of such an amount.
+int zeroRows(const Rows& rows, int decimals);
 
 // --- input boxes ---
 // The count as a whole number, a half to the even neighbour; nothing when
@@ -50,7 +57,7 @@ struct Preset {
 };
 std::optional<Preset> preset(const QString& mode);
 
-// Leaving the total box: a number in the amount format, else "0.00".
+// Leaving the total box: a number in the amount format, else 0 in it.
 QString totalLeft(const QString& text, int decimals);
 // The interval box after a change: "1" for a text that is not a number.
 QString intervalChanged(const QString& text);

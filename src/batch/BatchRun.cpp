@@ -8,6 +8,7 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
+#include "batch/BatchWork.h"
 #include "kit/FaceLink.h"
 #include "kit/Forms.h"
 #include "data/ColumnFit.h"
@@ -25,6 +26,8 @@ BatchRun::BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent)
     : QObject(parent), m_timer(timer), m_grid(std::move(grid)), m_msg(messages)
 {
 }
+
+BatchRun::~BatchRun() { BatchWork::runEnded(this); }
 
 bool BatchRun::refusedWhileRunning()
 {
@@ -69,6 +72,7 @@ bool BatchRun::start(const QString& question, bool addToReport)
         face->clearSecurityCheque();
     cntr = 1;
     m_running = true;
+    BatchWork::runStarted(this);
     m_cancelled = false;
     m_printed = 0;
     m_recorded = 0;
@@ -88,7 +92,9 @@ bool BatchRun::start(const QString& question, bool addToReport)
 void BatchRun::tick()
 {
     // A message inside a step runs its own event loop: its ticks start nothing.
-    if (m_stepping || !m_running)
+    // Nor do ticks while a store writes: the leaf would be recorded in the
+    // store's transaction. The timer goes on, so a later tick prints it.
+    if (m_stepping || !m_running || BatchWork::storing())
         return;
     m_timer->stop();
     QPointer<BatchRun> self(this);
@@ -159,6 +165,7 @@ void BatchRun::showProgress(int row, int of)
 
 void BatchRun::finish()
 {
+    BatchWork::runEnded(this);
     m_cancelled = false;
     frmPrevew::setDriverCancel({});
     // However the run ends, its preview goes with it: left open it would go
@@ -338,6 +345,11 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox, const QString& question)
 {
+    // As Start Print refuses while a run is going, in whichever batch window.
+    if (BatchWork::printing()) {
+        MsgBox(m.running->text());
+        return false;
+    }
     const auto refuseNotPositive = [&](const QList<int>& bad) {
         MsgBox(m.notPositiveRows->text().arg(rowList(bad)), QMessageBox::Ok, QMessageBox::Warning);
     };

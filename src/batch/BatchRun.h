@@ -54,6 +54,7 @@ public:
     };
 
     BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent);
+    ~BatchRun() override;
 
     // True (after saying so) while a run is on.
     bool refusedWhileRunning();
@@ -125,7 +126,8 @@ BatchMessages makeBatchMessages(QWidget* window);
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 
 // Stores the rows under the face's account in one go, after the window's
-// checks: rows of amount 0 or less are refused, naming them, before the
+// checks: refused, saying so (m.running), while a run of any batch window is
+// printing (BatchWork); rows of amount 0 or less are refused, naming them, before the
 // question is asked (No stores nothing). Says why when nothing was stored, a
 // text too long named by its grid title (titles: the grid's, "|" between).
 // True when stored. When numbers of the batch are recorded already, the

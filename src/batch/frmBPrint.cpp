@@ -243,6 +243,10 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
         this, QStringLiteral("lblPasteRefused"),
         QStringLiteral("Nothing was pasted. These lines have a cheque date that is not a date, or an amount with more "
                        "decimals than the account's: %1"));
+    lblZeroShare = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblZeroShare"),
+        QStringLiteral("The amount %1 over %2 cheques leaves %3 of them at %4. A cheque must be for more than 0: "
+                       "give a larger amount or fewer cheques."));
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
@@ -321,7 +325,7 @@ void frmBPrint::Form_Load()
 
 void frmBPrint::Form_Activate()
 {
-    txtAmt->setText(decimals() == 3 ? QStringLiteral("0.000") : QStringLiteral("0.00"));
+    txtAmt->setText(Batch::zeroAmount(decimals()));
     OptCompany_Click();
 }
 
@@ -342,16 +346,15 @@ void frmBPrint::AddBatch()
     cmbBatch->setEditText(lastPayee());
 }
 
-bool frmBPrint::SetData()
+std::optional<Batch::Rows> frmBPrint::SetData()
 {
     QString error;
     const QStringList members = BatchStore::members(Db::main(), gCompKey, cmbBatch->currentText(), &error);
     if (!error.isEmpty()) {
         MsgBox(lblNoMembers->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
-        return false;
+        return std::nullopt;
     }
-    model->setRows(BatchStore::batchRows(members, generation()));
-    return true;
+    return BatchStore::batchRows(members, generation());
 }
 
 void frmBPrint::addcomp()
@@ -408,16 +411,24 @@ void frmBPrint::selectRow(int r)
 
 void frmBPrint::Command3_Click()
 {
-    if (txtAmt->text() == QLatin1String("0.00"))
-        MsgBox(lbl[2]->text());
     gAddToReport = Check1->isChecked();
     startAtFreeNumber();
     setfg();
-    if (optBatch->isChecked()) {
-        SetData();
+    std::optional<Batch::Rows> rows = optBatch->isChecked() ? SetData() : Batch::generate(generation());
+    if (!rows)
         return;
-    }
-    model->setRows(Batch::generate(generation()));
+    // Said before the grid fills: a row of 0 at the account's decimals is a
+    // cheque for nothing, which no run prints and no store keeps.
+    const int places = decimals();
+    if (Batch::zeroAt(txtAmt->text(), places))
+        MsgBox(lbl[2]->text());
+    else if (const int zero = Batch::zeroRows(*rows, places))
+        MsgBox(lblZeroShare->text()
+                   .arg(Batch::totalLeft(txtAmt->text(), places))
+                   .arg(rows->size())
+                   .arg(zero)
+                   .arg(Batch::zeroAmount(places)));
+    model->setRows(std::move(*rows));
 }
 
 Batch::Generate frmBPrint::generation() const
@@ -439,7 +450,7 @@ Batch::Generate frmBPrint::generation() const
 void frmBPrint::Command2_Click()
 {
     setfg();
-    txtAmt->setText(QStringLiteral("0.00"));
+    txtAmt->setText(Batch::zeroAmount(decimals()));
     txtRef->clear();
     GetNewNos();
 }

@@ -82,6 +82,7 @@ public:
     QLabel* lblNotStored;    // %1 the database's reason
     QLabel* lblNoMembers;    // %1 the database's reason
     QLabel* lblPasteRefused; // %1 the refused lines' numbers
+    QLabel* lblZeroShare;    // %1 total, %2 cheques, %3 of them at %4 (0 at the decimals)
     // Under the grid: the sum of the rows' amounts.
     QLabel* Label6;          // "Total"
     QLabel* lblSum;
@@ -115,8 +116,8 @@ public:
     bool checkValid() const;
     void getSerial();
     void AddBatch();
-    // Batch mode's rows; false (after a message) when the members cannot be read.
-    bool SetData();
+    // Batch mode's rows; nothing (after a message) when the members cannot be read.
+    std::optional<Batch::Rows> SetData();
 
 public slots:
     void Form_Load();

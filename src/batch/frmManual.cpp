@@ -296,6 +296,7 @@ void frmManual::Form_Load()
 {
     prepareWindow(this);
     MainMod::connectDb();
+    txtAmt->setText(Batch::zeroAmount(decimals()));
     dt->setDate(today());
     setfg();
     GetNewNos();
@@ -466,7 +467,8 @@ void frmManual::Check1_Click() { gAddToReport = Check1->isChecked(); }
 
 void frmManual::Command3_Click()
 {
-    if (txtAmt->text() == QLatin1String("0.00"))
+    // Every row takes the whole amount: 0 at the account's decimals makes rows of nothing.
+    if (Batch::zeroAt(txtAmt->text(), decimals()))
         MsgBox(lblCheckAmount->text());
     gAddToReport = Check1->isChecked();
     setfg();
@@ -494,7 +496,7 @@ bool frmManual::SetData()
 void frmManual::Command2_Click()
 {
     setfg();
-    txtAmt->setText(QStringLiteral("0.00"));
+    txtAmt->setText(Batch::zeroAmount(decimals()));
     txtRef->clear();
     GetNewNos();
 }

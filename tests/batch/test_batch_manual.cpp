@@ -270,6 +270,38 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
 }
 
+// On a three-decimal account the amount box and the rows show three
+// decimals, and "Set Data" says so of an amount that is 0 at them.
+TEST_P(ManualWindow, OnAThreeDecimalAccountTheAmountsShowThreeDecimalsAndAZeroIsSaid)
+{
+    setSettings(acc, {{"ar", "1000"}});
+    gDecimals = "1000";  // as the face's account sets it
+    frmManual& w = manual();
+    EXPECT_EQ(w.txtAmt->text(), "0.000");
+    chooseBatch(w, {"Zed", "Amy"});
+    const struct {
+        const char* typed;
+        const char* shown;  // once the box is left
+        bool said;
+    } cases[] = {{"", "0.000", true}, {"abc", "0.000", true}, {"0.0004", "0.000", true}, {"12.3456", "12.346", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        if (*c.typed) {
+            w.txtAmt->setFocus(Qt::OtherFocusReason);
+            w.txtAmt->selectAll();
+            QTest::keyClicks(w.txtAmt, c.typed);
+            w.txtRef->setFocus(Qt::OtherFocusReason);
+        }
+        EXPECT_EQ(w.txtAmt->text(), c.shown);
+        DialogSeam::clear();
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(), c.said ? QStringList{w.lblCheckAmount->text()} : QStringList());
+        EXPECT_EQ(columnOf(w.rows(), Batch::Amount), QStringList(2, c.shown));
+    }
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(w.txtAmt->text(), "0.000");
+}
+
 TEST_P(ManualWindow, ImportDataCopiesTheChosenSheetKeepingItsChequeNumbers)
 {
     frmManual& w = manual();

@@ -123,7 +123,7 @@ TEST(BatchBoxes, CountIntervalTotalAndStartRules)
     EXPECT_EQ(interval("99999"), 1);
     EXPECT_EQ(totalLeft("1,234.5", 2), "1234.50");
     EXPECT_EQ(totalLeft("12.3456", 3), "12.346");
-    EXPECT_EQ(totalLeft("abc", 3), "0.00");
+    EXPECT_EQ(totalLeft("abc", 3), "0.000");
     EXPECT_TRUE(needsFirstFree("12a"));
     EXPECT_TRUE(needsFirstFree(""));
     EXPECT_FALSE(needsFirstFree("12"));

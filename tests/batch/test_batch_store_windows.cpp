@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <functional>
 
@@ -185,6 +186,117 @@ TEST_P(StoreWindows, ALongStoreKeepsTheEventsTurningAndItsCancelStoresNothing)
         }
     }
     storeProgressAfterMs = 400;
+}
+
+// A manual grid of count valid rows, numbered from first.
+Batch::Rows manualRows(int count, int first)
+{
+    Batch::Rows rows;
+    for (int i = 0; i < count; ++i)
+        rows << Batch::Row{"", "01-03-2024", "ZED", "31-08-2024", "HSB-001", Batch::chequeNo(first + i), "", "10.00", ""};
+    return rows;
+}
+
+// Every store, in the run's window and in the other batch window, pressed
+// between two leaves of a run: refused as Start Print is during a run, with
+// nothing stored; the run goes on and each leaf it prints is in the register.
+TEST_P(StoreWindows, AStorePressedDuringARunIsRefusedAndEveryLeafIsRecorded)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    w.Timer1_Timer();
+    ASSERT_EQ(jobs().size(), 1);
+    frmManual::openWindow();
+    frmManual* m = Forms::existing<frmManual>();
+    ASSERT_TRUE(m);
+    m->setRows(manualRows(1, 70));
+    const struct {
+        QPushButton* button;
+        QString refusal;
+    } stores[] = {{w.Command6, w.lblRunning->text()},
+                  {w.Command10, w.lblRunning->text()},
+                  {m->Command6, m->messages.running->text()}};
+    for (const auto& store : stores) {
+        SCOPED_TRACE(store.button->text().toStdString());
+        press(store.button);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{store.refusal});
+        EXPECT_EQ(Reader::cheques().size(), 1);
+    }
+    EXPECT_EQ(w.model->rowCount(), 3);
+    EXPECT_EQ(m->rows().size(), 1);
+
+    DialogSeam::clear();
+    for (int tick = 0; tick < 3; ++tick)
+        w.Timer1_Timer();
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(3).arg(3).arg(3)});
+    QList<int> numbers;
+    for (const auto& row : Reader::cheques())
+        numbers << row.cno;
+    EXPECT_EQ(numbers, (QList<int>{50, 51, 52}));
+    EXPECT_EQ(jobs().size(), 3);
+
+    // With the run over, the stores store again.
+    press(m->Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{m->lblAddQuestion->text(), m->lblCopied->text()}));
+    EXPECT_EQ(Reader::cheques().size(), 4);
+}
+
+// Whatever starts a run while a store writes (no click can: the store's box
+// is modal), the run's ticks print nothing until the store has ended, so no
+// leaf goes into the store's transaction to be lost with its rollback.
+TEST_P(StoreWindows, ARunsTicksWaitWhileAStoreWritesThenRecordEveryLeaf)
+{
+    storeProgressAfterMs = 0;
+    const auto restore = qScopeGuard([] { storeProgressAfterMs = 400; });
+    frmBPrint& w = batch();
+    generate(w, "200", "2");
+    frmManual::openWindow();
+    frmManual* m = Forms::existing<frmManual>();
+    ASSERT_TRUE(m);
+    m->setRows(manualRows(2000, 100));
+
+    bool started = false;
+    bool cancelled = false;
+    int ticksInStore = 0;
+    int printedInStore = -1;
+    QObject::connect(w.Timer1, &QTimer::timeout, &w, [&] {
+        if (started && !cancelled)
+            ++ticksInStore;
+    });
+    QTimer driver;
+    QObject::connect(&driver, &QTimer::timeout, [&] {
+        QProgressDialog* box = m->findChild<QProgressDialog*>();
+        if (cancelled || !box || !box->isVisible())
+            return;
+        if (!started) {
+            started = true;
+            DialogSeam::queueButton(QMessageBox::Yes);
+            w.Command1_Click();
+            w.Timer1->setInterval(0);
+        } else if (ticksInStore >= 3) {
+            cancelled = true;
+            printedInStore = int(jobs().size());
+            QTest::mouseClick(box->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    driver.start(0);
+    press(m->Command6);
+    driver.stop();
+    ASSERT_TRUE(started) << "the progress box never showed";
+    ASSERT_TRUE(cancelled) << "the run's timer did not fire during the store";
+    EXPECT_EQ(printedInStore, 0);
+    ASSERT_FALSE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(DialogSeam::messages().last(), m->findChild<QLabel*>("lblStoreStopped")->text());
+    EXPECT_EQ(m->rows().size(), 2000);
+
+    QTRY_VERIFY_WITH_TIMEOUT(!w.running(), 120000);
+    QList<int> numbers;
+    for (const auto& row : Reader::cheques())
+        numbers << row.cno;
+    EXPECT_EQ(numbers, (QList<int>{50, 51}));
+    EXPECT_EQ(jobs().size(), 2);
 }
 
 // Another desk records one of the batch's numbers after the rows were made

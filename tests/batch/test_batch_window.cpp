@@ -157,6 +157,51 @@ TEST_P(BatchWindow, GenerateWarnsOfAZeroTotalAndGoesOn)
     EXPECT_EQ(column(w, Batch::Amount), (QStringList{"333.333", "333.333", "333.334"}));
 }
 
+// Generate says so before the grid fills whenever a row would be of 0 at the
+// account's decimals: a total of 0 there, or one too small for the count
+// (the shares round to 0, or leave the last row nothing); then it goes on.
+TEST_P(BatchWindow, GenerateSaysSoBeforeTheGridFillsWhenARowWouldBeOfNothing)
+{
+    frmBPrint& w = batch();
+    const QString share = w.findChild<QLabel*>("lblZeroShare")->text();
+    const struct {
+        const char* divisor;
+        const char* total;
+        const char* count;
+        QString said;  // empty: nothing
+        const char* last;
+    } cases[] = {
+        {"100", "100", "20000", share.arg("100.00").arg(20000).arg(19999).arg("0.00"), "100.00"},
+        {"100", "0.10", "11", share.arg("0.10").arg(11).arg(1).arg("0.00"), "0.00"},
+        {"1000", "1", "1001", share.arg("1.000").arg(1001).arg(1).arg("0.000"), "0.000"},
+        {"1000", "0.000", "3", w.lbl[2]->text(), "0.000"},
+        {"100", "0.001", "2", w.lbl[2]->text(), "0.00"},
+        {"100", "100", "3", "", "33.34"},
+        {"1000", "0.003", "3", "", "0.001"},
+    };
+    int rowsAtMessage = -1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.total) + " / " + c.count);
+        gDecimals = c.divisor;
+        generate(w, "5", "1");  // rows the next Generate must first clear
+        w.txtAmt->setText(c.total);
+        w.txtNo->setText(c.count);
+        DialogSeam::clear();
+        rowsAtMessage = -1;
+        DialogSeam::onMessage([&](const QString&) { rowsAtMessage = w.model->rowCount(); });
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        if (!c.said.isEmpty())
+            EXPECT_EQ(rowsAtMessage, 0);
+        ASSERT_EQ(w.model->rowCount(), QString(c.count).toInt());
+        EXPECT_EQ(w.model->row(w.model->rowCount()).value(Batch::Amount), c.last);
+    }
+    DialogSeam::clear();
+    // Clear Data leaves the total at the account's decimals.
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_EQ(w.txtAmt->text(), "0.000");
+}
+
 TEST_P(BatchWindow, TheRowsAddUpToTheTotalShownBesideTheGrid)
 {
     frmBPrint& w = batch();
