@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -163,6 +164,41 @@ TEST_F(IconBarTest, EachIconOpensItsWindow)
     QTest::mouseClick(icon(w, "Image4"), Qt::RightButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// An icon whose window is open but minimized brings it back: restored, in
+// front and active, not raised behind the task bar's entry.
+TEST_F(IconBarTest, AnIconShowsItsMinimizedWindowRestoredInFront)
+{
+    Openers::clear();
+    Openers::registerAll();
+    frmMdi* w = shown();
+    const struct {
+        const char* image;
+        const char* window;
+    } cases[] = {
+        {"Image4", "frmRep"},     {"Image6", "frmAccList"}, {"Image3", "frmPartyLst"},
+        {"Image0", "frmBPrint"},  {"Image7", "frmUser"},    {"Image2", "frmSettings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
+        QWidget* opened = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(c.window) && top->isVisible())
+                opened = top;
+        ASSERT_TRUE(opened);
+        opened->showMinimized();
+        ASSERT_TRUE(opened->isMinimized());
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+        QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
+        EXPECT_FALSE(opened->isMinimized());
+        EXPECT_TRUE(opened->isVisible());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(opened));
+        opened->close();
+    }
 }
 
 TEST_F(IconBarTest, UsersIconIsForAdminSpelledExactly)
