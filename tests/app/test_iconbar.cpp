@@ -8,7 +8,9 @@
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QWindow>
 
+#include "DisplayInput.h"
 #include "TestSupport.h"
 #include "kit/Forms.h"
 #include "app/IconBar.h"
@@ -167,9 +169,12 @@ TEST_F(IconBarTest, EachIconOpensItsWindow)
 }
 
 // An icon whose window is open but minimized brings it back: restored, in
-// front and active, not raised behind the task bar's entry.
-TEST_F(IconBarTest, AnIconShowsItsMinimizedWindowRestoredInFront)
+// front and active, not raised behind the task bar's entry. On the display
+// the window manager has put the window away before the icon is clicked, and
+// brings it back on the program's word; the click itself goes through Qt.
+TEST_F(IconBarTest, RealDisplayAnIconShowsItsMinimizedWindowRestoredInFront)
 {
+    QUILLET_DISPLAY_OR_SKIP();
     Openers::clear();
     Openers::registerAll();
     frmMdi* w = shown();
@@ -184,19 +189,23 @@ TEST_F(IconBarTest, AnIconShowsItsMinimizedWindowRestoredInFront)
         SCOPED_TRACE(c.window);
         QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
         QWidget* opened = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->objectName() == QLatin1String(c.window) && top->isVisible())
-                opened = top;
-        ASSERT_TRUE(opened);
+        ASSERT_TRUE(DisplayInput::waitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String(c.window) && top->isVisible())
+                    opened = top;
+            return opened && opened->windowHandle() && opened->windowHandle()->isExposed();
+        }));
         opened->showMinimized();
         ASSERT_TRUE(opened->isMinimized());
+        if (DisplayInput::real())
+            ASSERT_TRUE(DisplayInput::waitFor([&] { return !opened->windowHandle()->isExposed(); }));
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w));
 
         QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
         EXPECT_FALSE(opened->isMinimized());
-        EXPECT_TRUE(opened->isVisible());
         EXPECT_TRUE(QTest::qWaitForWindowActive(opened));
+        EXPECT_TRUE(DisplayInput::waitFor([&] { return opened->windowHandle()->isExposed(); }));
         opened->close();
     }
 }
