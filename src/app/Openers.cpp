@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "kit/Forms.h"
+#include "kit/WindowKit.h"
 #include "app/frmMdi.h"
 #include "batch/frmBPrint.h"
 #include "batch/frmBatch.h"
@@ -43,12 +44,7 @@ frmMain* chequeWindow()
 void registerAll()
 {
     set(QStringLiteral("frmSQL"), [] { frmSQL::showDialog(); });
-    set(QStringLiteral("frmMdi"), [] {
-        frmMdi* w = Forms::get<frmMdi>();
-        w->show();
-        w->raise();
-        w->activateWindow();
-    });
+    set(QStringLiteral("frmMdi"), [] { WindowKit::bringForward(Forms::get<frmMdi>()); });
     set(QStringLiteral("frmReg"), [] { frmReg::showDialog(QApplication::activeWindow()); });
     // Dialogs of the cheque face are owned by it when it is open.
     set(QStringLiteral("frmSettings"), [] { frmSettings::open(chequeWindow()); });

@@ -7,6 +7,7 @@
 #include <QPushButton>
 
 #include "kit/Forms.h"
+#include "kit/WindowKit.h"
 #include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -78,9 +79,7 @@ void frmSQL::showDialog(const QString& reason)
     frmSQL* f = Forms::get<frmSQL>();
     f->lblReason->setText(reason);
     f->lblReason->setVisible(!reason.isEmpty());
-    f->show();
-    f->raise();
-    f->activateWindow();
+    WindowKit::bringForward(f);
 }
 
 void frmSQL::Form_Load()

@@ -42,6 +42,9 @@ void unloadSelf(QWidget* w)
 
 void bringForward(QWidget* w)
 {
+    // Raising a minimized window leaves it on the task bar.
+    if (w->isMinimized())
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->show();
     w->raise();
     w->activateWindow();

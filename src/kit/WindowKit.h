@@ -28,7 +28,9 @@ QFont tahoma(double points, bool bold = false);
 // it is destroyed when the handler that unloads it has returned.
 void unloadSelf(QWidget* w);
 
-// Shows w, brings it in front and gives it the focus.
+// Shows w, restored when it was minimized (a maximized one stays maximized),
+// brings it in front and gives it the focus: how a menu or icon shows the
+// window it opens, the first time or again.
 void bringForward(QWidget* w);
 
 // Gives the window a white background.

@@ -106,9 +106,7 @@ void frmAccList::openManager(QWidget* owner)
     f->Command4->setEnabled(false);
     if (owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
-    f->show();
-    f->raise();
-    f->activateWindow();
+    WindowKit::bringForward(f);
 }
 
 int frmAccList::openPicker(QWidget* owner)

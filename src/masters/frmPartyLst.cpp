@@ -86,9 +86,7 @@ void frmPartyLst::open(QWidget* owner)
     frmPartyLst* f = Forms::get<frmPartyLst>();
     if (owner && f->parentWidget() != owner)
         f->setParent(owner, f->windowFlags());
-    f->show();
-    f->raise();
-    f->activateWindow();
+    WindowKit::bringForward(f);
 }
 
 void frmPartyLst::Form_Load()

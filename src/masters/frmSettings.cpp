@@ -16,6 +16,7 @@
 
 #include "kit/FaceLink.h"
 #include "kit/Forms.h"
+#include "kit/WindowKit.h"
 #include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Lookups.h"
@@ -313,9 +314,7 @@ frmSettings* frmSettings::open(QWidget* owner)
         w->lblRef->setText(QString::number(FaceLink::accountKey()));
     if (owner && w->parentWidget() != owner)
         w->setParent(owner, w->windowFlags());
-    w->show();
-    w->raise();
-    w->activateWindow();
+    WindowKit::bringForward(w);
     return w;
 }
 

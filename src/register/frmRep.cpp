@@ -24,6 +24,7 @@
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
 #include "kit/ShellLink.h"
+#include "kit/WindowKit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -354,9 +355,7 @@ void frmRep::open()
         WindowPlace::fitWindow(f, true);
         WindowPlace::centre(f);
     }
-    f->show();
-    f->raise();
-    f->activateWindow();
+    WindowKit::bringForward(f);
 }
 
 void frmRep::Form_Load()

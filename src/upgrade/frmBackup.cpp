@@ -40,6 +40,16 @@ QLineEdit* pathBox(QWidget* parent, const char* name)
 
 QString pathIn(const QLineEdit* box) { return box->text().trimmed(); }
 
+// A message that ends in the database's or the system's own words (which
+// carry no full stop) still ends as a sentence, so another may follow it.
+QString sentence(const QString& text)
+{
+    if (text.isEmpty() || text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char('!')) ||
+        text.endsWith(QLatin1Char('?')))
+        return text;
+    return text + QLatin1Char('.');
+}
+
 }  // namespace
 
 frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
@@ -204,7 +214,7 @@ void frmBackup::Command3_Click()
     // A typed file that is not there is said before the confirmation.
     if (!QFileInfo(chosen).isFile()) {
         MsgBox(refusal({BackupRules::Problem::Kind::Missing, chosen, QString()}), QMessageBox::Ok,
-               QMessageBox::Warning, QStringLiteral(" "), this);
+               QMessageBox::Warning, QString(), this);
         return;
     }
     BackupRules::closeConnections();
@@ -238,7 +248,7 @@ void frmBackup::Command3_Click()
     if (restored > 0)
         MsgBox(lbl2->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
     if (p)
-        MsgBox(restored > 0 ? describe(p) : refusal(p), QMessageBox::Ok, QMessageBox::Warning, QStringLiteral(" "),
+        MsgBox(restored > 0 ? describe(p) : refusal(p), QMessageBox::Ok, QMessageBox::Warning, QString(),
                this);
     else if (!withPicture)
         RestoreDbase(picture, BackupRules::liveImages());
@@ -253,31 +263,34 @@ void frmBackup::RestoreDbase(const QString& source, const QString& target)
     // BackupRules::restoreSet, which switches the pair as one.
     if (!QFileInfo::exists(source))
         MsgBox(describe({BackupRules::Problem::Kind::Missing, source, QString()}), QMessageBox::Ok,
-               QMessageBox::Warning, QStringLiteral(" "), this);
+               QMessageBox::Warning, QString(), this);
 }
 
 QString frmBackup::describe(const BackupRules::Problem& p) const
 {
     using K = BackupRules::Problem::Kind;
-    switch (p.kind) {
-    case K::None:
-        return QString();
-    case K::Missing:
-        return lblMissing->text().arg(p.file);
-    case K::NotDatabase:
-        return lblNotDb->text().arg(p.file, p.detail);
-    case K::Damaged:
-        return lblDamaged->text().arg(p.file, p.detail);
-    case K::NoTable:
-        return lblNoTable->text().arg(p.file, p.detail);
-    case K::Foreign:
-        return lblForeign->text().arg(p.file, p.detail);
-    case K::Unfit:
-        return lblUnfit->text().arg(p.file, p.detail);
-    case K::Failed:
-        break;
-    }
-    return p.file.isEmpty() ? p.detail : lblFailed->text().arg(p.file, p.detail);
+    const auto said = [&]() -> QString {
+        switch (p.kind) {
+        case K::None:
+            return QString();
+        case K::Missing:
+            return lblMissing->text().arg(p.file);
+        case K::NotDatabase:
+            return lblNotDb->text().arg(p.file, p.detail);
+        case K::Damaged:
+            return lblDamaged->text().arg(p.file, p.detail);
+        case K::NoTable:
+            return lblNoTable->text().arg(p.file, p.detail);
+        case K::Foreign:
+            return lblForeign->text().arg(p.file, p.detail);
+        case K::Unfit:
+            return lblUnfit->text().arg(p.file, p.detail);
+        case K::Failed:
+            break;
+        }
+        return p.file.isEmpty() ? p.detail : lblFailed->text().arg(p.file, p.detail);
+    };
+    return sentence(said());
 }
 
 QString frmBackup::refusal(const BackupRules::Problem& p) const

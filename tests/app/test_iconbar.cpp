@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -7,7 +8,9 @@
 #include <QScreen>
 #include <QSqlDatabase>
 #include <QTest>
+#include <QWindow>
 
+#include "DisplayInput.h"
 #include "TestSupport.h"
 #include "kit/Forms.h"
 #include "app/IconBar.h"
@@ -163,6 +166,48 @@ TEST_F(IconBarTest, EachIconOpensItsWindow)
     QTest::mouseClick(icon(w, "Image4"), Qt::RightButton);
     EXPECT_TRUE(opened.isEmpty());
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// An icon whose window is open but minimized brings it back: restored, in
+// front and active, not raised behind the task bar's entry. On the display
+// the window manager has put the window away before the icon is clicked, and
+// brings it back on the program's word; the click itself goes through Qt.
+TEST_F(IconBarTest, RealDisplayAnIconShowsItsMinimizedWindowRestoredInFront)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    Openers::clear();
+    Openers::registerAll();
+    frmMdi* w = shown();
+    const struct {
+        const char* image;
+        const char* window;
+    } cases[] = {
+        {"Image4", "frmRep"},     {"Image6", "frmAccList"}, {"Image3", "frmPartyLst"},
+        {"Image0", "frmBPrint"},  {"Image7", "frmUser"},    {"Image2", "frmSettings"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window);
+        QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
+        QWidget* opened = nullptr;
+        ASSERT_TRUE(DisplayInput::waitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == QLatin1String(c.window) && top->isVisible())
+                    opened = top;
+            return opened && opened->windowHandle() && opened->windowHandle()->isExposed();
+        }));
+        opened->showMinimized();
+        ASSERT_TRUE(opened->isMinimized());
+        if (DisplayInput::real())
+            ASSERT_TRUE(DisplayInput::waitFor([&] { return !opened->windowHandle()->isExposed(); }));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+        QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
+        EXPECT_FALSE(opened->isMinimized());
+        EXPECT_TRUE(QTest::qWaitForWindowActive(opened));
+        EXPECT_TRUE(DisplayInput::waitFor([&] { return opened->windowHandle()->isExposed(); }));
+        opened->close();
+    }
 }
 
 TEST_F(IconBarTest, UsersIconIsForAdminSpelledExactly)

@@ -404,11 +404,12 @@ TEST_F(BackupWindow, RestoreOfABadFileReplacesNothing)
         restore(w);
         const auto shown = DialogSeam::taken();
         ASSERT_EQ(shown.size(), 3);  // the file choice, the confirmation, the report
-        EXPECT_EQ(shown[2].title, " ");
+        EXPECT_EQ(shown[2].title, appTitle());
         const QString start = text(w->*c.message).section("%2", 0, 0).arg(c.reported);
         EXPECT_TRUE(shown[2].text.startsWith(start)) << shown[2].text.toStdString();
         EXPECT_GT(shown[2].text.size(), start.size());
-        EXPECT_TRUE(shown[2].text.endsWith(" " + text(w->lblChooseSet))) << shown[2].text.toStdString();
+        // The database's own words end as a sentence before the next one.
+        EXPECT_TRUE(shown[2].text.endsWith(". " + text(w->lblChooseSet))) << shown[2].text.toStdString();
         EXPECT_EQ(bytes(liveMain()), liveMainBytes);
         EXPECT_EQ(bytes(liveImages()), liveImageBytes);
         ASSERT_TRUE(closeBy(w, 0));
@@ -428,7 +429,7 @@ TEST_F(BackupWindow, ASetWithoutItsPictureFileRestoresTheMainDatabase)
     ASSERT_EQ(shown.size(), 3);
     EXPECT_EQ(shown[1].text, text(w->lbl2));
     EXPECT_EQ(shown[2].text, text(w->lblMissing).arg(set + "/imData.db"));
-    EXPECT_EQ(shown[2].title, " ");
+    EXPECT_EQ(shown[2].title, appTitle());
     ASSERT_TRUE(closeBy(w, 0));
     EXPECT_TRUE(connectionsOpen());
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName").text(0), "From The Set");
@@ -490,6 +491,7 @@ TEST_F(BackupWindow, TypedPathsAreTakenAndCheckedAsChosenOnes)
     restoreRefused(w);
     EXPECT_EQ(messages(),
               QStringList{text(w->lblMissing).arg(set + "/not-there/Quillet.db") + " " + text(w->lblChooseSet)});
+    EXPECT_EQ(DialogSeam::taken().last().title, appTitle());
     w->Text1->selectAll();
     QTest::keyClicks(w->Text1, set + "/Quillet.db ");
     DialogSeam::clear();
@@ -514,8 +516,9 @@ TEST_F(BackupWindow, AFailedReplacementKeepsTheLiveRows)
     // The pair changes as one: the failed main database stops the restore,
     // and the picture database stays with it.
     ASSERT_EQ(shown.size(), 2);
-    EXPECT_EQ(shown[1].title, " ");
+    EXPECT_EQ(shown[1].title, appTitle());
     EXPECT_TRUE(shown[1].text.startsWith(liveMain()));
+    EXPECT_TRUE(shown[1].text.endsWith(".")) << shown[1].text.toStdString();
     EXPECT_EQ(entries(dataDir()).filter(QRegularExpression("^\\.")), QStringList()) << "no temporary stays";
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
