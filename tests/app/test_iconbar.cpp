@@ -396,22 +396,19 @@ TEST_P(IconBarClose, TheChequeWindowsAnswerKeepsTheProgramRunning)
 QUILLET_ENGINES(IconBarClose);
 
 // The icon bar over the real cheque window and its windows.
-class IconBarFace : public TestSupport::EngineTest {
+class IconBarFace : public FaceFixture::FaceTest {
 protected:
     void SetUp() override
     {
-        EngineTest::SetUp();
+        FaceTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        gCompKey = 1;
-        gUserKey = 1;
         gUserType = "Admin";
         gLangs = {{"English", "English_lng.ini"}};
         gLangIndex = 0;
         gShowImg = false;
         gPayee2Lines = false;
         gAmtLang = "English";
-        MainMod::openImgDb();
         designed = FaceFixture::addAccount(1, "ACC-1");
         FaceFixture::addDesign(designed);
         ASSERT_TRUE(frmMain::copyrow(designed));
@@ -424,7 +421,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         gUserType.clear();
         gLangs.clear();
-        EngineTest::TearDown();
+        FaceTest::TearDown();
     }
     int designed = 0, fresh = 0;
 };
