@@ -178,7 +178,12 @@ Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
         if (r.outcome != Outcome::Taken)
             return r;
         // Asked with no transaction open: the question holds no lock.
-        if (ask && ask(r.number, r.offered))
+        const std::optional<bool> offered = ask ? ask(r.number, r.offered) : std::optional<bool>(false);
+        if (!offered) {
+            r.outcome = Outcome::Cancelled;
+            return r;
+        }
+        if (*offered)
             number = r.offered;
         else
             evenIfTaken = true;

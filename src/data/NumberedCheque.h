@@ -28,7 +28,7 @@ qint64 nextFree(const QSqlDatabase& db, int accKey, qint64 from, QString* error 
 // carries it; 0 with the reason on a failed read.
 qint64 nextNumber(const QSqlDatabase& db, int accKey, QString* error = nullptr);
 
-enum class Outcome { Stored, Taken, Failed };
+enum class Outcome { Stored, Taken, Failed, Cancelled };
 struct Result {
     Outcome outcome = Outcome::Failed;
     int key = -1;         // Stored: the new row's key
@@ -49,8 +49,8 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
 
 // Asked when the number is taken, only for a cheque not printed yet: true
 // records the cheque under offered (checked again in its turn), false under
-// the taken number as it is.
-using Ask = std::function<bool(qint64 taken, qint64 offered)>;
+// the taken number as it is, nothing records nothing (Outcome::Cancelled).
+using Ask = std::function<std::optional<bool>(qint64 taken, qint64 offered)>;
 
 // add(), asking on every taken number until the cheque is stored or fails.
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask);
@@ -81,7 +81,8 @@ qint64 nextFreeRun(const QSqlDatabase& db, int accKey, qint64 from, qint64 count
 
 // Runs attempt (one transaction with its own check) until it ends in
 // anything but Taken: on each Taken, ask says whether to try the offered
-// number (true) or the taken one as it is (false, evenIfTaken set).
+// number (true) or the taken one as it is (false, evenIfTaken set), or to
+// stop (nothing: the last Taken result, as Cancelled).
 using Attempt = std::function<Result(qint64 number, bool evenIfTaken)>;
 Result retry(qint64 number, const Ask& ask, const Attempt& attempt);
 

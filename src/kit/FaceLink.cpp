@@ -18,6 +18,11 @@ int accountKey() { return Hook::run(hooks().accountKey); }
 QString accountName() { return Hook::run(hooks().accountName); }
 void refreshAccountMenu() { Hook::run(hooks().refreshAccountMenu); }
 void reloadAccount() { Hook::run(hooks().reloadAccount); }
+void reloadAccountOf(int accKey)
+{
+    if (accKey != 0 && accKey == accountKey())
+        reloadAccount();
+}
 void selectAccount(const QString& name) { Hook::run(hooks().selectAccount, name); }
 bool inDesignMode() { return Hook::run(hooks().inDesignMode); }
 void refreshPayees() { Hook::run(hooks().refreshPayees); }

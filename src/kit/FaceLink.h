@@ -26,6 +26,9 @@ int accountKey();
 QString accountName();
 void refreshAccountMenu();
 void reloadAccount();
+// After accKey's design or settings were saved: the face showing that
+// account takes them at once, not at the next choice of the account.
+void reloadAccountOf(int accKey);
 void selectAccount(const QString& name);
 bool inDesignMode();
 void refreshPayees();

@@ -100,8 +100,18 @@ frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
+void frmAccList::closeOtherUse(bool picker)
+{
+    // One list at a time, in one use: a list open for the other use is
+    // closed as its "&Close" closes it (a picker hands back no account), and
+    // the asked use opens anew from the designed caption and buttons.
+    if (frmAccList* open = Forms::existing<frmAccList>(); open && open->pickerUse() != picker)
+        open->Command1_Click();
+}
+
 void frmAccList::openManager(QWidget* owner)
 {
+    closeOtherUse(false);
     frmAccList* f = Forms::get<frmAccList>();
     f->Command4->setEnabled(false);
     if (owner && f->parentWidget() != owner)
@@ -112,6 +122,7 @@ void frmAccList::openManager(QWidget* owner)
 int frmAccList::openPicker(QWidget* owner)
 {
     gPickedAcc = QStringLiteral("0");
+    closeOtherUse(true);
     frmAccList* f = Forms::get<frmAccList>();
     f->setWindowTitle(f->windowTitle() + QStringLiteral("- Select a Bank"));
     f->Command2->setEnabled(false);

@@ -19,12 +19,12 @@ public:
     explicit frmAccList(QWidget* parent = nullptr);
 
     // The cheque window's "Create Bank Accounts": "&Select" disabled, shown
-    // modeless, owned by owner.
+    // modeless, owned by owner. A picker that is open is closed first.
     static void openManager(QWidget* owner);
     // The cheque window's "New Cheque Design": gPickedAcc cleared to "0",
     // "- Select a Bank" added to the caption, "&Edit" and "&Add New"
     // disabled, shown modal, owned by owner. Returns the picked key, 0 for
-    // none.
+    // none. An account manager that is open is closed first.
     static int openPicker(QWidget* owner);
 
     QGroupBox* Frame1;
@@ -68,6 +68,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    static void closeOtherUse(bool picker);
     bool pickerUse() const;
     int rowKey(int row) const;
     void pick(int key);

@@ -215,8 +215,7 @@ void frmAccount::faceFollows(int key)
 {
     // The cheque face shows this account: it takes what was saved at once
     // (its name, design and print settings), not at the next choice.
-    if (key != 0 && key == FaceLink::accountKey())
-        FaceLink::reloadAccount();
+    FaceLink::reloadAccountOf(key);
 }
 
 void frmAccount::getDetails()

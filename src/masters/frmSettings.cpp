@@ -588,8 +588,7 @@ void frmSettings::Command1_Click()
     store(QStringLiteral("line2"), key, flag(chk2Line));
     store(QStringLiteral("height"), key, txtHeight->text());
     store(kSettings, QStringLiteral("caps"), flag(chkCap));
-    if (m_key != 0 && m_key == FaceLink::accountKey())
-        FaceLink::reloadAccount();
+    FaceLink::reloadAccountOf(m_key);
     close();
 }
 

@@ -172,8 +172,7 @@ void frmPSeries::doFormat()
         say(lblDone->text());
         // The face showing this account takes the copied design and its
         // print settings at once.
-        if (bankAuto != 0 && bankAuto == FaceLink::accountKey())
-            FaceLink::reloadAccount();
+        FaceLink::reloadAccountOf(bankAuto);
         break;
     case TemplateLibrary::CopyResult::NoTemplate:
         say(lblNoTemplate->text());

@@ -2,6 +2,7 @@
 
 #include "ui/ErrorDetail.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -79,20 +80,52 @@ QString appTitle()
     return t.isEmpty() ? QStringLiteral("Quillet") : t;
 }
 
+namespace {
+// A message box shown through the seam: recorded, then answered from the
+// queue or with its default.
+QMessageBox::StandardButton seamAnswer(const QString& text, QMessageBox::Icon icon, const QString& title,
+                                       const QStringList& captions, QMessageBox::StandardButton byDefault)
+{
+    const Db::Told told = Db::splitDetail(text);
+    DialogSeam::Shown shown{QStringLiteral("msg"), told.text, title, QString(), icon, told.detail};
+    shown.buttons = captions;
+    seam().shown.append(shown);
+    if (const auto hook = seam().onMessage)
+        hook(told.text);
+    if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
+        return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
+    return byDefault;
+}
+}  // namespace
+
 QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::Icon icon, const QString& title, QWidget* parent)
 {
     const QString t = title.isEmpty() ? appTitle() : title;
-    if (seam().active) {
-        const Db::Told told = Db::splitDetail(text);
-        seam().shown.append({QStringLiteral("msg"), told.text, t, QString(), icon, told.detail});
-        if (const auto hook = seam().onMessage)
-            hook(told.text);
-        if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
-            return QMessageBox::StandardButton(seam().answers.dequeue().toInt());
-        return defaultButton(buttons);
-    }
+    if (seam().active)
+        return seamAnswer(text, icon, t, {}, defaultButton(buttons));
     return QMessageBox::StandardButton(makeMsgBox(text, buttons, icon, t, parent)->exec());
+}
+
+QMessageBox::StandardButton MsgBox(const QString& text, const QList<MsgButton>& buttons,
+                                   QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                   const QString& title, QWidget* parent)
+{
+    const QString t = title.isEmpty() ? appTitle() : title;
+    QMessageBox::StandardButtons ids;
+    QStringList captions;
+    for (const MsgButton& b : buttons) {
+        ids |= b.id;
+        captions << b.caption;
+    }
+    if (seam().active)
+        return seamAnswer(text, icon, t, captions, defaultButton);
+    const auto box = makeMsgBox(text, ids, icon, t, parent);
+    for (const MsgButton& b : buttons)
+        if (QAbstractButton* shown = box->button(b.id))
+            shown->setText(b.caption);
+    box->setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box->exec());
 }
 
 std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::StandardButtons buttons,

@@ -20,6 +20,22 @@ QMessageBox::StandardButton MsgBox(const QString& text,
                                    const QString& title = QString(),
                                    QWidget* parent = nullptr);
 
+// A button that says what it does: the box shows caption on it, and MsgBox
+// answers (and a test queues) the standard button id it stands for.
+struct MsgButton {
+    QMessageBox::StandardButton id;
+    QString caption;
+};
+
+// A message box whose buttons carry captions of their own (a question whose
+// answers are not plain Yes and No). defaultButton is the one Enter presses,
+// and the seam's answer when none is queued; Escape presses Cancel when it
+// is one of them.
+QMessageBox::StandardButton MsgBox(const QString& text, const QList<MsgButton>& buttons,
+                                   QMessageBox::StandardButton defaultButton,
+                                   QMessageBox::Icon icon = QMessageBox::NoIcon, const QString& title = QString(),
+                                   QWidget* parent = nullptr);
+
 // The box MsgBox shows, not yet shown. Its text is plain: a message may
 // carry text from the database or a file, which must never be read as markup.
 std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::StandardButtons buttons,
@@ -62,6 +78,7 @@ struct Shown {
     QMessageBox::Icon icon = QMessageBox::NoIcon;  // message boxes
     QString detail;  // message boxes: the detailed text (a database driver's)
     QString filter;  // file dialogs: the filter list, the first entry shown first
+    QStringList buttons;  // message boxes with captioned buttons: the captions, in the order given
 };
 // While on, no dialog is shown: the queued answers are taken in order. With
 // none queued, a message box answers its first default (Ok, Yes, or the first

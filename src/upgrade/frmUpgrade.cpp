@@ -404,14 +404,17 @@ void frmUpgrade::doFormat()
     QString why;
     switch (UpgradeCopy::copyDesign(Db::main(), m_cco.get(), cmbBank->currentText(), bankAuto,
                                     cmbBank1->currentText(), &why)) {
-    // The cheque window lists the accounts that have a design: it learns of
-    // the copy at once, not at the next start.
+    // The cheque window lists the accounts that have a design, and the face
+    // showing the account takes its copied design and print settings: both
+    // at once, not at the next start or choice.
     case UpgradeCopy::DesignResult::Added:
         FaceLink::refreshAccountMenu();
+        FaceLink::reloadAccountOf(bankAuto);
         say(lblCopied->text());
         break;
     case UpgradeCopy::DesignResult::Updated:
         FaceLink::refreshAccountMenu();
+        FaceLink::reloadAccountOf(bankAuto);
         say(lblUpdated->text());
         break;
     case UpgradeCopy::DesignResult::NoOldDesign:

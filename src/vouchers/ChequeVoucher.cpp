@@ -252,7 +252,11 @@ Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QStri
     const auto typed = Runtime::toNumber(entry.chequeNo);
     if (!typed || *typed != std::floor(*typed) || *typed < 0 || *typed > 2147483647.0)
         return save(db, compKey, userKey, userType, chequeKey, entry);
-    NumberedCheque::retry(qint64(*typed), ask, attempt);
+    const QString given = entry.chequeNo;
+    if (NumberedCheque::retry(qint64(*typed), ask, attempt).outcome == NumberedCheque::Outcome::Cancelled) {
+        entry.chequeNo = given;
+        return Outcome{Result::Cancelled, QString(), 0, 0, 0};
+    }
     return last;
 }
 

@@ -75,6 +75,7 @@ enum class Result {
     Duplicate,      // another voucher of the company has the number
     NumberTaken,    // the account has recorded the cheque number already (offered: the next free one)
     NotFound,       // the cheque to rewrite is not the company's
+    Cancelled,      // asked about a taken number, the user chose to store nothing
     Failed          // detail holds the database's reason
 };
 
@@ -97,8 +98,8 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
              const Entry& entry, bool evenIfTaken = false);
 
 // save(), asking on every taken number (with no transaction open) whether
-// to take the offered number (chequeNo then holds it) or to keep the taken
-// one as it is.
+// to take the offered number (chequeNo then holds it), to keep the taken
+// one as it is, or to store nothing (Cancelled: chequeNo as it was given).
 Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
                    Entry& entry, const NumberedCheque::Ask& ask);
 

@@ -17,6 +17,7 @@
 #include "kit/FormEvents.h"
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
+#include "kit/TakenNumber.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -350,15 +351,10 @@ bool frmPVCh::cmd_Click()
     e.being = txtBeing->text();
     e.lines = grid->lines();
     const bool isNew = chequeKey() == 0;
-    const QString question = message("lblTaken", "The cheque number %1 is already recorded for this account. "
-                                                  "Record this cheque as %2?");
     // A text too long for its column is named as this window captions it.
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
-    const ChequeVoucher::Outcome o = ChequeVoucher::saveAsking(
-        Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, [this, question](qint64 taken, qint64 offered) {
-            return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
-                          QMessageBox::Question, QString(), this) == QMessageBox::Yes;
-        });
+    const ChequeVoucher::Outcome o =
+        ChequeVoucher::saveAsking(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, TakenNumber::asker(this));
     // The number the cheque was offered and took.
     if (e.chequeNo != lblCNo->text())
         lblCNo->setText(e.chequeNo);
@@ -388,6 +384,8 @@ bool frmPVCh::cmd_Click()
     case ChequeVoucher::Result::NotFound:
         text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");
         break;
+    case ChequeVoucher::Result::Cancelled:  // asked about the number, the user chose to store nothing
+        return false;
     case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
         text = message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")

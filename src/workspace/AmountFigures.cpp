@@ -31,6 +31,11 @@ double leadingAmount(const QString& figures, const QString& symbol)
     return Runtime::leadingNumber(text);
 }
 
+bool onePoint(const QString& text, const QString& symbol)
+{
+    return withoutSymbol(text, symbol).count(QLatin1Char('.')) <= 1;
+}
+
 QString plain(Runtime::Currency amount, int decimals) { return Runtime::plainAmount(amount, decimals); }
 
 QString wholePart(const QString& plain, int decimals) { return plain.left(plain.size() - decimals - 1); }

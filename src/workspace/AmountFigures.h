@@ -24,6 +24,10 @@ std::optional<Runtime::Currency> readBack(const QString& figures, const QString&
 // number at the start of the text (blanks inside skipped); 0 when none.
 double leadingAmount(const QString& figures, const QString& symbol);
 
+// Whether the amount box may hold text: one decimal point at most, the
+// symbol's own points not counted ("250.751234.567" is no amount).
+bool onePoint(const QString& text, const QString& symbol);
+
 // "1234.50" or "1234.500"; a half rounds away from zero.
 QString plain(Runtime::Currency amount, int decimals);
 

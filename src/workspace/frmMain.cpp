@@ -397,7 +397,7 @@ void frmMain::bankname_Click(int Index)
     const bool sameAsHeld = holding() && Index != 0 && bankname.value(Index) &&
                             GVariables::getAccKey(banknameCaption(Index)) == heldLeaf->accountKey;
     if (holding() && !sameAsHeld) {
-        refusedWhileHolding();
+        refusedWhileHolding(lblHoldingAccount);
         return;
     }
     // The running total follows the account, read once it is laid out.

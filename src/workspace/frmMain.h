@@ -276,10 +276,12 @@ public:
     QLabel* Label8 = nullptr;         // hidden: running-total text, shown on the header strip
     QLabel* lbl1 = nullptr;           // hidden: payee-missing message (language file)
     QLabel* lbl2 = nullptr;           // hidden: no-account message (language file)
-    QLabel* lblTaken = nullptr;       // hidden: a number recorded meanwhile, the next free one offered
     QLabel* lblCnoDigits = nullptr;   // hidden: a key the number box refuses
+    QLabel* lblAmountPoint = nullptr; // hidden: a second decimal point the amount box refuses
     QLabel* lblDuplicate = nullptr;   // hidden: %1 a printed number another cheque carries too
     QLabel* lblHolding = nullptr;     // hidden: a driver refused while a printed cheque waits for Save
+    QLabel* lblHoldingAccount = nullptr;  // hidden: another account refused while a printed cheque waits
+    QLabel* lblHoldingDesign = nullptr;   // hidden: design mode refused while a printed cheque waits
     qint64 GCno = 0;                  // the next cheque number last computed
     // txtCno holds what a failed read of the next number left: Save and the
     // print record read the number again rather than take it.
@@ -506,6 +508,8 @@ public:
     // register's drivers stop there.
     bool refusedInDesign() override;
     bool refusedWhileHolding() override;
+    // refusedWhileHolding(), saying what was refused (the message label).
+    bool refusedWhileHolding(const QLabel* refusal);
     // Fills the face, runs "&Words" and then the Print action as a driving
     // window; the switches and the account are the driver's to set first.
     // True when the cheque was printed.

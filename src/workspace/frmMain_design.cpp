@@ -369,7 +369,7 @@ void frmMain::newbank_Click()
 void frmMain::enterDesign()
 {
     // The design would put another account on the face.
-    if (refusedWhileHolding())
+    if (refusedWhileHolding(lblHoldingDesign))
         return;
     gPickedAcc = QStringLiteral("0");
     Openers::open(QStringLiteral("frmAccList.pick"));

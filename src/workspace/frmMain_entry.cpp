@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 
 #include "kit/Forms.h"
+#include "kit/TakenNumber.h"
 #include "workspace/frmFoil.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
@@ -91,6 +92,17 @@ QString outOfRangeMessage()
     return QStringLiteral("This amount cannot be written in words in %1.").arg(gAmtLang);
 }
 
+// The amount box takes one decimal point: a second, typed or pasted, is
+// refused (its figures would be read only up to it).
+class OnePoint : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& text, int&) const override
+    {
+        return AmountFigures::onePoint(text, gCurSymbol) ? Acceptable : Invalid;
+    }
+};
+
 // Routes the events of the entry's fields to the window's handlers.
 class EntryEvents : public QObject {
 public:
@@ -155,14 +167,12 @@ void frmMain::buildEntry()
     lbl1->hide();
     lbl2 = named(new QLabel(this), "lbl2");
     lbl2->hide();
-    lblTaken = named(new QLabel(QStringLiteral("The cheque number %1 is already recorded for this account. "
-                                               "Record this cheque as %2?"),
-                                this),
-                     "lblTaken");
-    lblTaken->hide();
     lblCnoDigits = named(new QLabel(QStringLiteral("The cheque number takes digits only, at most %1."), this),
                          "lblCnoDigits");
     lblCnoDigits->hide();
+    lblAmountPoint = named(new QLabel(QStringLiteral("The amount has a decimal point already."), this),
+                           "lblAmountPoint");
+    lblAmountPoint->hide();
     lblDuplicate = named(new QLabel(QStringLiteral("Another cheque of this account was recorded under the number %1 "
                                                    "meanwhile. This printed cheque is recorded under its printed "
                                                    "number %1 too: the register now holds two cheques numbered %1."),
@@ -174,6 +184,18 @@ void frmMain::buildEntry()
                                   this),
                        "lblHolding");
     lblHolding->hide();
+    lblHoldingAccount = named(new QLabel(QStringLiteral("The cheque window holds a printed cheque that is not "
+                                                        "recorded yet. Save it first; until then no other account "
+                                                        "can be chosen."),
+                                         this),
+                              "lblHoldingAccount");
+    lblHoldingAccount->hide();
+    lblHoldingDesign = named(new QLabel(QStringLiteral("The cheque window holds a printed cheque that is not "
+                                                       "recorded yet. Save it first; until then the cheque design "
+                                                       "cannot be opened."),
+                                        this),
+                             "lblHoldingDesign");
+    lblHoldingDesign->hide();
     lblHeldAsk = named(new QLabel(QStringLiteral("The cheque window holds the printed cheque %1 to %2 for %3, which "
                                                  "is not recorded yet. Yes records it now; No leaves it unrecorded "
                                                  "(the program's log keeps its number); Cancel stays."),
@@ -191,6 +213,10 @@ void frmMain::buildEntry()
     connect(Combo1->lineEdit(), &QLineEdit::returnPressed, this, [this] { Combo1_KeyPress(13); });
     connect(Text1, &QLineEdit::returnPressed, this, [this] { Text1_KeyPress(13); });
     connect(Text1, &QLineEdit::textChanged, this, &frmMain::Text1_Change);
+    Text1->setValidator(new OnePoint(Text1));
+    connect(Text1, &QLineEdit::inputRejected, this, [this] {
+        MsgBox(lblAmountPoint->text(), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+    });
     connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
             [this](int accKey, const QDate& cdate) { keptBalance.written(accKey, cdate); });
     // A words line is set by code and may be wider than its box (whose frame
@@ -693,12 +719,11 @@ void frmMain::Command5_Click()
     c.words = stored;
     QString error;
     const Schema::FieldNames names(fieldNames());
-    const QString question = lblTaken->text();
-    const auto ask = [this, question](qint64 taken, qint64 offered) {
-        return MsgBox(NumberedCheque::takenQuestion(question, taken, offered), QMessageBox::Yes | QMessageBox::No,
-                      QMessageBox::Question, QString(), this) == QMessageBox::Yes;
-    };
-    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, ask);
+    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this));
+    // Asked about a taken number, the user chose to record nothing: the
+    // entry stays as it is.
+    if (saved.outcome == NumberedCheque::Outcome::Cancelled)
+        return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
         MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);

@@ -142,11 +142,13 @@ bool frmMain::refusedInDesign()
     return true;
 }
 
-bool frmMain::refusedWhileHolding()
+bool frmMain::refusedWhileHolding() { return refusedWhileHolding(lblHolding); }
+
+bool frmMain::refusedWhileHolding(const QLabel* refusal)
 {
     if (!holding())
         return false;
-    MsgBox(lblHolding->text(), QMessageBox::Ok, QMessageBox::Warning);
+    MsgBox(refusal->text(), QMessageBox::Ok, QMessageBox::Warning);
     return true;
 }
 

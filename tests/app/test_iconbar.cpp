@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QComboBox>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 
+#include "../workspace/FaceFixture.h"
 #include "DisplayInput.h"
 #include "TestSupport.h"
 #include "kit/Forms.h"
@@ -17,6 +20,8 @@
 #include "app/Openers.h"
 #include "app/frmMdi.h"
 #include "app/frmReg.h"
+#include "masters/frmAccList.h"
+#include "workspace/frmMain.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
@@ -434,5 +439,80 @@ TEST_P(IconBarClose, TheChequeWindowsAnswerKeepsTheProgramRunning)
 }
 
 QUILLET_ENGINES(IconBarClose);
+
+// The icon bar over the real cheque window and its windows.
+class IconBarFace : public FaceFixture::FaceTest {
+protected:
+    void SetUp() override
+    {
+        FaceTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        gUserType = "Admin";
+        gLangs = {{"English", "English_lng.ini"}};
+        gLangIndex = 0;
+        gShowImg = false;
+        gPayee2Lines = false;
+        gAmtLang = "English";
+        designed = FaceFixture::addAccount(1, "ACC-1");
+        FaceFixture::addDesign(designed);
+        ASSERT_TRUE(frmMain::copyrow(designed));
+        fresh = FaceFixture::addAccount(1, "ACC-2");
+        Openers::registerAll();
+    }
+    void TearDown() override
+    {
+        Forms::unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gUserType.clear();
+        gLangs.clear();
+        FaceTest::TearDown();
+    }
+    int designed = 0, fresh = 0;
+};
+
+// "Design Chq" while "Add Bank"'s account list is open: the picker opens
+// with "&Select" working, and the picked account is designed and stored.
+TEST_P(IconBarFace, DesignChqWhileTheAccountListIsOpenPicksTheAccountToDesign)
+{
+    frmMain* face = Forms::get<frmMain>();
+    face->show();
+    face->chooseAccount("ACC-1");
+    frmMdi* bar = Forms::get<frmMdi>();
+    bar->show();
+    QTest::mouseClick(bar->findChild<QLabel*>("Image6"), Qt::LeftButton);
+    frmAccList* manager = Forms::existing<frmAccList>();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->isVisible());
+    ASSERT_FALSE(manager->Command4->isEnabled());
+
+    bool picked = false;
+    // Runs in the picker's own event loop.
+    QTimer::singleShot(0, [&] {
+        frmAccList* picker = Forms::existing<frmAccList>();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(picker->windowTitle(), "Account List- Select a Bank");
+        EXPECT_TRUE(picker->isModal());
+        // Activation fills the search list.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+        picker->Combo1->setFocus();
+        QTest::keyClicks(picker->Combo1, "ACC-2");
+        QTest::mouseClick(picker->Command5, Qt::LeftButton);  // "Find" picks the account searched for
+        picked = Forms::existing<frmAccList>() == nullptr;
+        if (!picked)
+            picker->close();  // a failed step must not leave the test waiting
+    });
+    QTest::mouseClick(bar->findChild<QLabel*>("Image9"), Qt::LeftButton);
+    ASSERT_TRUE(picked);
+    EXPECT_TRUE(face->Text4->isVisible()) << "design mode";
+    EXPECT_EQ(face->MBankauto, fresh);
+    EXPECT_EQ(face->Label6->text(), "ACC-2");
+
+    QTest::mouseClick(bar->findChild<QLabel*>("Image9"), Qt::LeftButton);  // design stored
+    EXPECT_FALSE(face->Text4->isVisible());
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblBankDetails WHERE AccAutokey = ?", {fresh}).toInt(), 1);
+}
+
+QUILLET_ENGINES(IconBarFace);
 
 }  // namespace

@@ -164,6 +164,46 @@ TEST_P(AccountList, PickerHandsBackTheChosenAccountAndCloseHandsBackNone)
     EXPECT_EQ(menuRebuilds, rebuildsBefore + 1);
 }
 
+// "Design Chq" while the account manager is open, and "Add Bank" while the
+// picker is: the list opens in the use asked for, its own action working; the
+// list of the other use closes as its "&Close" closes it.
+TEST_P(AccountList, EachUseOpensWorkingWhileTheOtherIsOpen)
+{
+    frmAccList::openManager(nullptr);
+    ASSERT_NE(Forms::existing<frmAccList>(), nullptr);
+    const int rebuildsBefore = menuRebuilds;
+    int key = pickWith([](frmAccList* w) {
+        EXPECT_EQ(w->windowTitle(), "Account List- Select a Bank");
+        EXPECT_TRUE(w->Command4->isEnabled());
+        EXPECT_FALSE(w->Command2->isEnabled());
+        clickRow(w, 2);
+        QTest::mouseClick(w->Command4, Qt::LeftButton);
+    });
+    EXPECT_EQ(key, mid);
+    EXPECT_EQ(menuRebuilds, rebuildsBefore + 1) << "the manager closed as its Close closes it";
+    EXPECT_EQ(Forms::existing<frmAccList>(), nullptr);
+
+    key = pickWith([this](frmAccList*) {
+        frmAccList::openManager(nullptr);
+        frmAccList* m = Forms::existing<frmAccList>();
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->windowTitle(), "Account List");
+        EXPECT_FALSE(m->Command4->isEnabled());
+        EXPECT_TRUE(m->Command2->isEnabled());
+        EXPECT_TRUE(m->Command3->isEnabled());
+        m->Form_Activate();
+        clickRow(m, 3);
+        QTest::mouseClick(m->Command2, Qt::LeftButton);
+        frmAccount* e = Forms::existing<frmAccount>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->lblRef->text(), QString::number(zed));
+    });
+    EXPECT_EQ(key, 0) << "the closed picker hands back no account";
+    EXPECT_EQ(gPickedAcc, "0");
+    ASSERT_NE(Forms::existing<frmAccList>(), nullptr);
+    EXPECT_TRUE(Forms::existing<frmAccList>()->isVisible());
+}
+
 TEST_P(AccountList, ManagerOpensTheEditorAndRestoresTheRowOnReturn)
 {
     gPickedAcc = QStringLiteral("0");

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "../workspace/FaceFixture.h"
 #include "UpgradeFixture.h"
 #include "WindowGeometry.h"
 #include "kit/FaceLink.h"
@@ -23,8 +24,7 @@
 #include "ui/Dialogs.h"
 #include "kit/LiveFiles.h"
 #include "upgrade/frmUpgrade.h"
-
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+#include "workspace/frmMain.h"
 
 namespace {
 
@@ -356,6 +356,54 @@ TEST_P(UpgradeWindow, TheChequeWindowsListsAreRebuiltAfterTheCopiesCommit)
     choose(w->cmbBank1, "SBI-100");
     EXPECT_EQ(rows(w->FG1), shown + 1);
     FaceLink::uninstall();
+}
+
+// "Copy Design" onto the account the cheque window shows: the face takes the
+// copied design and print settings at once, so the next Save words the
+// amount at the copied decimals.
+TEST_P(UpgradeWindow, TheFaceShowingTheAccountTakesTheCopiedDesignAtOnce)
+{
+    MainMod::openImgDb();
+    gAmtLang = QStringLiteral("English");
+    gShowImg = false;
+    gPayee2Lines = false;
+    FaceFixture::addDesign(acc1);
+    ASSERT_TRUE(frmMain::copyrow(acc1));
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblBankSettings SET ar = '1000' WHERE AccAutokey = ?", {acc1}));
+    frmMain* face = Forms::get<frmMain>();
+    face->show();
+    face->chooseAccount("SBI-100");
+    ASSERT_EQ(face->MBankauto, acc1);
+    ASSERT_EQ(gDecimals, "1000");
+    ASSERT_EQ(face->mWidth, 11520);
+
+    QStringList old = detailsTable(41, {"Old Bank"});
+    old << "CREATE TABLE Settings (settings TEXT, s1 TEXT, s2 TEXT, s3 TEXT, s4 TEXT, s5 TEXT, s6 TEXT, s7 TEXT,"
+           " s8 TEXT, s9 TEXT, s10 TEXT, s11 TEXT)"
+        << "INSERT INTO Settings VALUES ('Old Bank', 'Arial', 'Normal', '', 'dd-MM-yyyy', '', 'Paise', 'None',"
+           " 'Left', 'E', '100', '')";
+    frmUpgrade* w = open();
+    connectTo(w, oldDb(old));
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+    press(w->Command5);
+    EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, "Design Updated Successfully "}));
+    EXPECT_EQ(face->mWidth, oldValue(1));
+    EXPECT_EQ(gDecimals, "100");
+
+    face->Combo1->setEditText("Payee");
+    face->Text1->setFocus();
+    QTest::keyClicks(face->Text1, "250.75");
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    const auto saved = Db::Snapshot::open(Db::main(), "SELECT AccAutokey, amt, towords FROM tblChequeDet");
+    ASSERT_EQ(saved.count(), 1);
+    EXPECT_EQ(saved.at(0, 0).toInt(), acc1);
+    EXPECT_DOUBLE_EQ(saved.at(0, 1).toDouble(), 250.75);
+    const QString words = saved.at(0, 2).toString();
+    EXPECT_TRUE(words.simplified().startsWith("Two Hundred Fifty and Seventy Five Paise Only"))
+        << words.toStdString();
 }
 
 // The file dialog's filter names its files once.

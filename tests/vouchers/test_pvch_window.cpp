@@ -461,8 +461,8 @@ TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
 
 // Another desk records the window's cheque number after the window read it
 // and before Save: the check inside Save's transaction offers the next free
-// number (Yes takes it, No keeps the number knowingly), for a new cheque and
-// for a rewrite to another number.
+// number (Yes takes it, No keeps the number knowingly, Cancel stores
+// nothing), for a new cheque and for a rewrite to another number.
 TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
 {
     const auto otherDesk = [this](int cno) {
@@ -498,6 +498,17 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     fill(w);
     ASSERT_EQ(w->lblCNo->text(), "000004");
     otherDesk(4);
+    // Cancel stores nothing, says nothing more, and keeps the entry.
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 4, 5)});
+    EXPECT_EQ(DialogSeam::taken().first().buttons, (QStringList{"Record as 000005", "Record as 000004 too", "Cancel"}));
+    EXPECT_EQ(w->lblCNo->text(), "000004");
+    EXPECT_EQ(w->lblRef->text().toInt(), 0);
+    EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 4);  // three by the other desk, one saved above
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::No);
     QTest::mouseClick(w->cmd, Qt::LeftButton);

@@ -290,6 +290,34 @@ TEST_P(Entry, RunningTotalOfTheDayOrBalanceFollowsTheAmount)
     EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 -3000.00");
 }
 
+// The amount box takes one decimal point: a second, typed, is refused with a
+// word and the total reads the figures typed around it; the point of the
+// account's currency symbol is not counted.
+TEST_P(Entry, AmountBoxRefusesASecondDecimalPoint)
+{
+    account("ACC-1", {{"symbol", "Rs."}});
+    frmMain& f = open();
+    const QString refused = "The amount has a decimal point already.";
+    typeInto(f.Text1, "12.3.4");
+    EXPECT_EQ(f.Text1->text(), "12.34");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{refused});
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 12.34");
+
+    DialogSeam::clear();
+    words("1234.5");
+    ASSERT_EQ(f.Text1->text(), "Rs.1,234.50");
+    f.Text1->setFocus();
+    QTest::keyClick(f.Text1, Qt::Key_End);
+    QTest::keyClick(f.Text1, Qt::Key_Backspace);
+    QTest::keyClicks(f.Text1, "7");
+    EXPECT_EQ(f.Text1->text(), "Rs.1,234.57");
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(f.Label8->text(), "Total Amount On 01-03-2024 1234.57");
+    QTest::keyClicks(f.Text1, ".");
+    EXPECT_EQ(f.Text1->text(), "Rs.1,234.57");
+    EXPECT_EQ(DialogSeam::messages(), QStringList{refused});
+}
+
 // The balance keeps what lies before the cheque's day and reads only the
 // day's rows per change of the amount: the label is always the figure the
 // whole sum gives, before and after a record at this desk, a date change and

@@ -541,8 +541,8 @@ protected:
 TEST_P(HeldLeaf, TheAccountStaysAndSaveRecordsTheLeafAsPrintedWhateverTheBoxesShow)
 {
     holdLeaf();
-    const QString holdingText = face->lblHolding->text();
-    // Another account, from the list or by a design: refused, saying why.
+    // Another account, from the list or by a design: refused, saying what
+    // was refused and why.
     for (int i = 2; i <= face->banknameCount(); ++i)
         if (face->banknameCaption(i) == "HSB-002") {
             DialogSeam::queueButton(QMessageBox::Ok);
@@ -550,7 +550,11 @@ TEST_P(HeldLeaf, TheAccountStaysAndSaveRecordsTheLeafAsPrintedWhateverTheBoxesSh
         }
     Openers::set("frmAccList.pick", [this] { gPickedAcc = QString::number(second); });
     face->newbank_Click();
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{holdingText, holdingText}));
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{"The cheque window holds a printed cheque that is not recorded yet. Save it first; until "
+                           "then no other account can be chosen.",
+                           "The cheque window holds a printed cheque that is not recorded yet. Save it first; until "
+                           "then the cheque design cannot be opened."}));
     EXPECT_FALSE(face->Text4->isVisible()) << "no design was opened";
     EXPECT_EQ(face->MBankauto, first);
     EXPECT_EQ(face->Label6->text(), "HSB-001");
@@ -563,7 +567,7 @@ TEST_P(HeldLeaf, TheAccountStaysAndSaveRecordsTheLeafAsPrintedWhateverTheBoxesSh
     // A print at the face would put a second leaf out under its number.
     DialogSeam::queueButton(QMessageBox::Ok);
     QTest::mouseClick(face->Command2, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{holdingText});
+    EXPECT_EQ(DialogSeam::messages(), QStringList{face->lblHolding->text()});
     EXPECT_EQ(jobs().size(), 1);
 
     editBoxes();

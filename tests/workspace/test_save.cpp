@@ -199,6 +199,8 @@ TEST_P(Save, RefusesWithAMessageAndStoresNothing)
     refused("Payee", "5", "Please select a Bank Account");
 }
 
+// The question about a taken number answers with buttons that say what they
+// do: the next free number (the default), the taken one too, or nothing.
 TEST_P(Save, ANumberRecordedMeanwhileIsOfferedTheNextFreeOne)
 {
     const int acc = account("ACC-1");
@@ -209,21 +211,35 @@ TEST_P(Save, ANumberRecordedMeanwhileIsOfferedTheNextFreeOne)
     ASSERT_EQ(f.txtCno->text(), "000046");
     addCheque(acc, 46, 10);  // another desk
     DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Yes);
-    f.Command5_Click();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);  // nothing queued: the default button
     EXPECT_EQ(DialogSeam::messages(),
               (QStringList{"The cheque number 000046 is already recorded for this account. Record this cheque as 000047?",
                            "Record Saved "}));
+    EXPECT_EQ(DialogSeam::taken().first().buttons,
+              (QStringList{"Record as 000047", "Record as 000046 too", "Cancel"}));
     EXPECT_EQ(cheques().last().cno, 47);
     EXPECT_EQ(f.txtCno->text(), "000048");
 
-    // No keeps the number the user chose, knowingly.
+    // Cancel records nothing and leaves the face as it was.
     f.Combo1->setEditText("Payee");
-    f.Text1->setText("5");
+    words("5");
     f.setChequeNo("000047");
+    const QString figures = f.Text1->text(), wordsLine = f.Text2->text();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The cheque number 000047 is already recorded for this account. Record this cheque as 000048?"});
+    EXPECT_EQ(cheques().size(), 3);
+    EXPECT_EQ(f.Combo1->currentText(), "Payee");
+    EXPECT_EQ(f.Text1->text(), figures);
+    EXPECT_EQ(f.Text2->text(), wordsLine);
+    EXPECT_EQ(f.txtCno->text(), "000047");
+
+    // "Record as 000047 too" keeps the number the user chose, knowingly.
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::No);
-    f.Command5_Click();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
     EXPECT_EQ(DialogSeam::messages().size(), 2);
     EXPECT_EQ(cheques().last().cno, 47);
     EXPECT_EQ(cheques().size(), 4);
