@@ -1,5 +1,7 @@
 #include "data/ReportQueryCheck.h"
 
+#include <QList>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace Reports {
@@ -8,7 +10,8 @@ namespace Reports {
 // arguments (or the rows) and changes nothing, on either engine. Functions
 // that make values of any size on request (repeat, padding, format widths,
 // replace nested in itself, the aggregates that join every row's text) are
-// left out with the rest.
+// left out with the rest, and so is position, which on the server compares
+// position by position for as long as its texts ask and looks at no cancel.
 bool isAllowedFunction(const QString& w)
 {
     static const QSet<QString> functions = {
@@ -22,7 +25,7 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("least"),       QStringLiteral("left"),       QStringLiteral("length"),
         QStringLiteral("lower"),       QStringLiteral("ltrim"),      QStringLiteral("max"),
         QStringLiteral("min"),         QStringLiteral("mod"),        QStringLiteral("nullif"),
-        QStringLiteral("position"),    QStringLiteral("rank"),
+        QStringLiteral("rank"),
         QStringLiteral("right"),       QStringLiteral("round"),      QStringLiteral("row_number"),
         QStringLiteral("rtrim"),       QStringLiteral("sign"),       QStringLiteral("strftime"),
         QStringLiteral("substr"),     QStringLiteral("substring"),
@@ -54,9 +57,8 @@ bool isKeyword(const QString& w)
         QStringLiteral("else"),    QStringLiteral("case"),     QStringLiteral("is"),      QStringLiteral("between"),
         QStringLiteral("like"),    QStringLiteral("ilike"),    QStringLiteral("union"),   QStringLiteral("intersect"),
         QStringLiteral("except"),  QStringLiteral("having"),   QStringLiteral("by"),      QStringLiteral("distinct"),
-        QStringLiteral("as"),      QStringLiteral("lateral"),  QStringLiteral("cast"),    QStringLiteral("row"),
-        QStringLiteral("array"),   QStringLiteral("limit"),    QStringLiteral("offset"),  QStringLiteral("escape"),
-        QStringLiteral("with"),    QStringLiteral("group"),
+        QStringLiteral("as"),      QStringLiteral("lateral"),  QStringLiteral("cast"),    QStringLiteral("limit"),
+        QStringLiteral("offset"),  QStringLiteral("escape"),  QStringLiteral("with"),    QStringLiteral("group"),
     };
     return words.contains(w);
 }
@@ -179,6 +181,12 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
     const int n = int(sql.size());
     while (i < n && isBlank(sql.at(i)))
         ++i;
+    static const QRegularExpression withRecursive(QStringLiteral("^\\s*with\\s+recursive\\b"),
+                                                  QRegularExpression::CaseInsensitiveOption);
+    if (withRecursive.match(sql).hasMatch()) {
+        *error = refused(Reason::Recursive);
+        return false;
+    }
     if (sql.mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0 ||
         (i + 6 < n && (sql.at(i + 6).isLetterOrNumber() || sql.at(i + 6) == QLatin1Char('_')))) {
         *error = refused(Reason::NotSelect);
@@ -197,8 +205,113 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
         *error = refused(Reason::QuotingDiffers);
         return false;
     }
+    if (!boundedValues(lite.positional, error))
+        return false;
     *positional = lite.positional;
     *names = lite.names;
+    return true;
+}
+
+namespace {
+
+// How many times over a query can join values into one: a SELECT joins at
+// most one more value below it into one for each "||" and each further
+// argument of concat it holds, so the product over the query's SELECTs
+// bounds how far a value grows from the largest it starts from (a text of
+// the query, or a value of a report table). Counted on the text as both
+// engines read it.
+struct Growth {
+    double factor = 1;
+    int longestText = 0;  // characters of the longest quoted text
+    bool rowsJoined = false;  // ARRAY(subquery), which the server's plan shows as a plain value
+};
+
+Growth valueGrowth(const QString& sql)
+{
+    struct Block {
+        int depth;
+        int joins;
+    };
+    Growth g;
+    QList<Block> open = {{0, 0}};
+    QList<bool> concatBracket = {false};
+    int depth = 0;
+    QString lastWord;
+    const auto close = [&](int atDepth) {
+        while (!open.isEmpty() && open.last().depth >= atDepth && open.size() > 1) {
+            g.factor *= open.last().joins + 1;
+            open.removeLast();
+        }
+    };
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            int end = i + 1;
+            while (end < n && !(sql.at(end) == c && (end + 1 >= n || sql.at(end + 1) != c)))
+                end += sql.at(end) == c ? 2 : 1;
+            if (c == QLatin1Char('\''))
+                g.longestText = qMax(g.longestText, end - i - 1);
+            i = end;
+            lastWord.clear();
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            lastWord = sql.mid(i, j - i).toLower();
+            int k = j;
+            while (k < n && sql.at(k).isSpace())
+                ++k;
+            if (lastWord == QLatin1String("array") && k < n && sql.at(k) == QLatin1Char('('))
+                g.rowsJoined = true;
+            if (lastWord == QLatin1String("select")) {
+                // A SELECT beside another (a union) starts a block of its own.
+                if (open.size() > 1 && open.last().depth == depth)
+                    close(depth);
+                open.append({depth, 0});
+            }
+            i = j - 1;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+            concatBracket.append(lastWord == QLatin1String("concat"));
+            lastWord.clear();
+        } else if (c == QLatin1Char(')')) {
+            close(depth);
+            depth = qMax(0, depth - 1);
+            if (concatBracket.size() > 1)
+                concatBracket.removeLast();
+            lastWord.clear();
+        } else if (c == QLatin1Char('|') && i + 1 < n && sql.at(i + 1) == QLatin1Char('|')) {
+            ++open.last().joins;
+            ++i;
+        } else if (c == QLatin1Char(',') && concatBracket.last()) {
+            ++open.last().joins;
+        } else if (!c.isSpace()) {
+            lastWord.clear();
+        }
+    }
+    close(0);
+    g.factor *= open.first().joins + 1;
+    return g;
+}
+
+}  // namespace
+
+bool boundedValues(const QString& sql, Refusal* why)
+{
+    const Growth g = valueGrowth(sql);
+    if (g.rowsJoined) {
+        *why = refused(Reason::Call, QStringLiteral("array"));
+        return false;
+    }
+    if (g.longestText > kMaxQueryText) {
+        *why = refused(Reason::LongText, QString::number(kMaxQueryText));
+        return false;
+    }
+    if (g.factor > kMaxValueGrowth) {
+        *why = refused(Reason::Growth, QString::number(kMaxValueGrowth));
+        return false;
+    }
     return true;
 }
 

@@ -21,4 +21,14 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
 // Whether a template may call the function (a lower-case name).
 bool isAllowedFunction(const QString& name);
 
+// How far a template may build its values: a quoted text of the query at
+// most kMaxQueryText characters, and values joined into one (by "||" or
+// concat, through every SELECT the query nests or chains) at most
+// kMaxValueGrowth times over. Planning works out constants, and the server
+// holds every value it builds whole: a query of a few lines that doubles a
+// text in nested SELECTs would otherwise grow a server process by gigabytes.
+constexpr int kMaxQueryText = 1000;
+constexpr int kMaxValueGrowth = 64;
+bool boundedValues(const QString& sql, Refusal* why);
+
 }  // namespace Reports

@@ -72,6 +72,11 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return false;
     };
     rows->clear();
+    // However it was checked before: values built past the bounds are
+    // refused before any engine plans them.
+    Refusal shape;
+    if (!boundedValues(sql, &shape))
+        return fail(shape);
     const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     QString why;
     const CompanyScope scope(db, gCompKey);
@@ -167,7 +172,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     if (!refusal.isNone())
         return fail(refusal);
     if (!readError.isEmpty())
-        return failStopped(refused(Reason::Database, readError));
+        return failStopped(fromDatabase(readError));
     return true;
 }
 

@@ -132,13 +132,21 @@ bool CompanyScope::findRole(const QSqlDatabase& db)
         return false;
     }
     role = Schema::reportRole(s.text(0));
-    const QVariant usable = Db::scalar(
-        db, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ? AND pg_has_role(current_user, oid, 'MEMBER')"),
-        {role}, QVariant(), &m_error);
-    if (!m_error.isEmpty())
+    const Db::Snapshot state = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT count(*), count(*) FILTER (WHERE pg_has_role(current_user, oid, 'MEMBER')) "
+                       "FROM pg_roles WHERE rolname = ?"),
+        {role});
+    if (!state.ok() || state.isEmpty()) {
+        m_error = state.error();
         return false;
-    if (usable.toInt() == 0)
-        m_noRole = Schema::reportRoleStatements(role, s.text(1));
+    }
+    // Only what is missing: once another desk's login made the role, making
+    // it again would fail and grant nothing.
+    if (state.value(1).toInt() == 0)
+        m_noRole = state.value(0).toInt() > 0
+                       ? QStringLiteral("GRANT %1 TO %2;").arg(Schema::quotedName(role), Schema::quotedName(s.text(1)))
+                       : Schema::reportRoleStatements(role, s.text(1));
     return m_noRole.isEmpty();
 }
 

@@ -50,6 +50,14 @@ QString refusalText(const Refusal& r)
         return text("lblQuoting", "the query quotes in a way the database engines read differently");
     case Reason::Recursive:
         return text("lblRecursive", "the query is recursive, which a template may not be");
+    case Reason::LongText:
+        return text("lblLongText", "the query holds a text longer than %1 characters").arg(r.value);
+    case Reason::Growth:
+        return text("lblGrowth", "the query joins values into one more than %1 times over").arg(r.value);
+    case Reason::Pattern:
+        return text("lblPattern", "a LIKE or match pattern of the query is not a text of at most %1 bytes").arg(r.value);
+    case Reason::WholeRow:
+        return text("lblWholeRow", "the query makes a whole row into one value");
     case Reason::Table:
         return text("lblTable", "the query reads \"%1\", which a template may not read").arg(r.value);
     case Reason::TooMany:
@@ -60,6 +68,8 @@ QString refusalText(const Refusal& r)
         return text("lblValueTooLarge", "a value of the query is larger than %1 bytes").arg(r.value);
     case Reason::PlanTooLarge:
         return text("lblPlanTooLarge", "the query's plan is larger than %1 bytes").arg(r.value);
+    case Reason::TooManyColumns:
+        return text("lblTooManyColumns", "the query gives rows of more than %1 columns").arg(r.value);
     case Reason::TooLong:
         return text("lblTooLong", "the query ran longer than %1 seconds").arg(r.value);
     case Reason::Stopped:
