@@ -223,7 +223,9 @@ namespace {
 struct Growth {
     double factor = 1;
     int longestText = 0;  // characters of the longest quoted text
-    bool rowsJoined = false;  // ARRAY(subquery), which the server's plan shows as a plain value
+    // ARRAY(subquery), which the server's plan shows as a plain value, or
+    // ARRAY[...]: values joined into one, which no report needs.
+    bool rowsJoined = false;
 };
 
 Growth valueGrowth(const QString& sql)
@@ -262,7 +264,8 @@ Growth valueGrowth(const QString& sql)
             int k = j;
             while (k < n && sql.at(k).isSpace())
                 ++k;
-            if (lastWord == QLatin1String("array") && k < n && sql.at(k) == QLatin1Char('('))
+            if (lastWord == QLatin1String("array") && k < n &&
+                (sql.at(k) == QLatin1Char('(') || sql.at(k) == QLatin1Char('[')))
                 g.rowsJoined = true;
             if (lastWord == QLatin1String("select")) {
                 // A SELECT beside another (a union) starts a block of its own.

@@ -317,6 +317,44 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
             EXPECT_EQ(names, c.names) << c.sql;
         }
     }
+    // The reason the text check gives, for the refusals a template's author
+    // meets first.
+    const struct {
+        const char* sql;
+        Reason reason;
+    } reasons[] = {
+        {"WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t", Reason::Recursive},
+        {" with\n recursive t(n) AS (SELECT 1) SELECT n FROM t", Reason::Recursive},
+        {"WITH t(n) AS (SELECT 1) SELECT n FROM t", Reason::NotSelect},
+        {"SELECT 1; SELECT 2", Reason::SecondStatement},
+        {"SELECT pg_sleep(1)", Reason::Call},
+        {"SELECT position('a' IN party) FROM tblPV", Reason::Call},
+        {"SELECT ARRAY(SELECT party FROM tblPV)", Reason::Call},
+        {"SELECT ROW(party, party) FROM tblPV", Reason::Call},
+        {"SELECT ARRAY[party] FROM tblPV", Reason::Call},
+        {"SELECT v || v || v || v || v || v || v || v || v AS v FROM (SELECT v || v || v || v || v || v || v || v AS v "
+         "FROM (SELECT party AS v FROM tblPV) a) b",
+         Reason::Growth},
+    };
+    for (const auto& c : reasons) {
+        QString out;
+        QStringList names;
+        Reports::Refusal why;
+        EXPECT_FALSE(Reports::checkQuery(QString::fromLatin1(c.sql), &out, &names, &why)) << c.sql;
+        EXPECT_EQ(why.reason, c.reason) << c.sql << ": " << told(why);
+    }
+    const QString longText = QStringLiteral("SELECT '%1' AS party").arg(QString(Reports::kMaxQueryText + 1, QLatin1Char('x')));
+    QString out;
+    QStringList names;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::checkQuery(longText, &out, &names, &why));
+    EXPECT_EQ(why.reason, Reason::LongText);
+    // Seven joins in each of two SELECTs: 64 times over, the most allowed.
+    EXPECT_TRUE(Reports::checkQuery(QStringLiteral("SELECT v || v || v || v || v || v || v || v AS v FROM (SELECT v "
+                                                   "|| v || v || v || v || v || v || v AS v FROM (SELECT party AS v FROM "
+                                                   "tblPV) a) b"),
+                                    &out, &names, &why))
+        << told(why);
     for (const char* bad : {"", "..", "a/b", "..\\x", "C:x"})
         EXPECT_FALSE(Reports::isBareFileName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(Reports::isBareFileName(QStringLiteral("rptPV12.rpx")));
