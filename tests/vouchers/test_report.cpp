@@ -515,10 +515,11 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field)
+// A field of a process's /proc status in kB ("VmRSS", "VmHWM"): this
+// process's ("self") or a server process's (the test cluster is local).
+long processKb(const QString& process, const char* field)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(QStringLiteral("/proc/%1/status").arg(process));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -526,6 +527,8 @@ long statusKb(const char* field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
     return -1;
 }
+
+long statusKb(const char* field) { return processKb(QStringLiteral("self"), field); }
 
 // How far the process's resident size rose above where it stood while `run`
 // ran: the peak mark is reset first.
@@ -672,19 +675,6 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         << DialogSeam::messages().join('|').toStdString();
 }
 
-// A field of a server process's /proc status in kB ("VmHWM", "VmRSS"); the
-// test cluster is local.
-long processKb(int pid, const char* field)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
 // On the server, with each kind of login an office runs the program under
 // (a superuser, a login that may create roles and owns its database, a plain
 // login with rights on the tables): a template calls nothing of the
@@ -797,7 +787,7 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
             ASSERT_EQ(rows.size(), 3);
             EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("ALPHA TRADING / B3"));
             EXPECT_EQ(rows.first().value(1).toString(), QStringLiteral("300.25"));
-            const long peak = processKb(pid, "VmHWM");
+            const long peak = processKb(QString::number(pid), "VmHWM");
             std::cout << "peak of the server process as " << login.toStdString() << ": " << peak / 1024 << " MB\n";
             EXPECT_GT(peak, 0);
             EXPECT_LT(peak, 300 * 1024);
