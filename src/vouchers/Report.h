@@ -17,6 +17,8 @@
 #include <QString>
 #include <QVariant>
 
+#include "vouchers/ReportRead.h"
+
 class QPainter;
 class QPrinter;
 
@@ -141,84 +143,6 @@ private:
     QList<QSqlRecord> m_rows;
     QList<PageBands> m_pages;
 };
-
-// The query of a template turned into what the driver runs: one SELECT,
-// its ":name" placeholders replaced by "?" in order (names returned in
-// order). Refuses anything else: another statement, a second statement
-// after a ";", comments, quoting that SQLite and the server would read
-// differently, and calls of any function but those that only compute a
-// value. False with a reason.
-bool checkQuery(const QString& sql, QString* positional, QStringList* names, QString* error);
-
-// What one value and one row of a template's query may be on SQLite: a
-// voucher's longest text is a few hundred characters; a value past 64 KB, a
-// row of more than 200 columns, a LIKE pattern past 1,000 bytes is refused
-// inside the engine. (On the server the byte limit below bounds each row
-// before it is sent.)
-constexpr int kMaxValueBytes = 64 * 1024;
-constexpr int kMaxColumns = 200;
-constexpr int kMaxPatternBytes = 1000;
-
-// What one template's query may take: rows, bytes of every value read in
-// all, and time. Past any of them the report is refused with a message.
-struct QueryLimits {
-    int rows = 10000;
-    int milliseconds = 15000;
-    qint64 bytes = 4 * 1024 * 1024;
-};
-QueryLimits queryLimits();
-void setQueryLimits(const QueryLimits& limits);  // tests lower them
-
-// Stops a statement running on another thread: sqlite3_interrupt on SQLite,
-// the server's cancel on PostgreSQL. The reading thread arms it with its
-// connection; request() may come from any thread, before or during the run.
-class QueryStop {
-public:
-    QueryStop();
-    ~QueryStop();
-    QueryStop(const QueryStop&) = delete;
-    QueryStop& operator=(const QueryStop&) = delete;
-
-    void request();
-    bool requested() const;
-
-    void arm(const QSqlDatabase& db);  // the reading thread, before its statement
-    void disarm();
-    void interrupt();  // stops what runs now, if anything
-    // When a stop has not ended the statement (the server is inside one
-    // long call, which looks at no cancel): the connection is let go, so the
-    // reading fails at once, and the server process behind it is ended. The
-    // connection is unusable afterwards. Nothing on SQLite.
-    void letGo();
-
-private:
-    struct Impl;
-    Impl* d;
-};
-
-// The tables a voucher or cheque report reads; every other table (the
-// logins, the layouts, the engine's own catalogue) is closed to templates.
-bool isReportTable(const QString& name);
-
-// Reads the rows of a checked query on the given connection in a read-only
-// transaction of its own, within the limits: a timer stops the statement
-// while it runs (and lets a server connection go that a stop does not end),
-// values are bounded in bytes inside the engine and in what reaches us, no
-// query may be recursive, and only report tables may be read, and of them
-// only the rows of the login's company (gCompKey), whatever name the query
-// gives them (on SQLite an authorizer on the handle; on the server the
-// relations of the server's own plan, and the rights of the database's
-// report role, which the reading runs as). False with the reason. A stop
-// requested through `stop` ends it early.
-bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
-                 QString* error, QueryStop* stop = nullptr);
-
-// readLimited on a thread of its own, on a fresh clone of the connection
-// named `connection`, while this thread's events go on (timers, painting).
-// When it takes more than a moment and there is a screen, a modal window
-// says so and offers to stop it.
-bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
-                      QList<QSqlRecord>* rows, QString* error);
 
 // A file name taken from data or a template: a bare name, no folder part.
 bool isBareFileName(const QString& name);

@@ -11,14 +11,24 @@
 #include <QTest>
 #include <QTimer>
 
+#include <iostream>
+#include <thread>
+
 #include "VoucherFixture.h"
 #include "data/Schema.h"
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
 
+using Reports::Reason;
 using Reports::Report;
 
 namespace {
+
+// A refusal as the user reads it, for a failing assertion's message.
+std::string told(const Reports::Refusal& r) { return Reports::refusalText(r).toStdString(); }
+
+// What a refusal by the server's rights says, its server text aside.
+QString deniedText() { return Reports::refusalText({Reason::Denied, {}, {}}); }
 
 const Reports::Control& ctl(Report& r, const char* section, const char* name)
 {
@@ -298,14 +308,53 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
         {"SELECT n FROM (WITH t(n) AS (SELECT 1) SELECT n FROM t) x", true, nullptr, {}},
     };
     for (const Case& c : cases) {
-        QString out, error;
+        QString out;
         QStringList names;
+        Reports::Refusal error;
         EXPECT_EQ(Reports::checkQuery(QString::fromLatin1(c.sql), &out, &names, &error), c.ok) << c.sql;
         if (c.ok && c.positional) {
             EXPECT_EQ(out.trimmed(), QString::fromLatin1(c.positional)) << c.sql;
             EXPECT_EQ(names, c.names) << c.sql;
         }
     }
+    // The reason the text check gives, for the refusals a template's author
+    // meets first.
+    const struct {
+        const char* sql;
+        Reason reason;
+    } reasons[] = {
+        {"WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t", Reason::Recursive},
+        {" with\n recursive t(n) AS (SELECT 1) SELECT n FROM t", Reason::Recursive},
+        {"WITH t(n) AS (SELECT 1) SELECT n FROM t", Reason::NotSelect},
+        {"SELECT 1; SELECT 2", Reason::SecondStatement},
+        {"SELECT pg_sleep(1)", Reason::Call},
+        {"SELECT position('a' IN party) FROM tblPV", Reason::Call},
+        {"SELECT ARRAY(SELECT party FROM tblPV)", Reason::Call},
+        {"SELECT ROW(party, party) FROM tblPV", Reason::Call},
+        {"SELECT ARRAY[party] FROM tblPV", Reason::Call},
+        {"SELECT v || v || v || v || v || v || v || v || v AS v FROM (SELECT v || v || v || v || v || v || v || v AS v "
+         "FROM (SELECT party AS v FROM tblPV) a) b",
+         Reason::Growth},
+    };
+    for (const auto& c : reasons) {
+        QString out;
+        QStringList names;
+        Reports::Refusal why;
+        EXPECT_FALSE(Reports::checkQuery(QString::fromLatin1(c.sql), &out, &names, &why)) << c.sql;
+        EXPECT_EQ(why.reason, c.reason) << c.sql << ": " << told(why);
+    }
+    const QString longText = QStringLiteral("SELECT '%1' AS party").arg(QString(Reports::kMaxQueryText + 1, QLatin1Char('x')));
+    QString out;
+    QStringList names;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::checkQuery(longText, &out, &names, &why));
+    EXPECT_EQ(why.reason, Reason::LongText);
+    // Seven joins in each of two SELECTs: 64 times over, the most allowed.
+    EXPECT_TRUE(Reports::checkQuery(QStringLiteral("SELECT v || v || v || v || v || v || v || v AS v FROM (SELECT v "
+                                                   "|| v || v || v || v || v || v || v AS v FROM (SELECT party AS v FROM "
+                                                   "tblPV) a) b"),
+                                    &out, &names, &why))
+        << told(why);
     for (const char* bad : {"", "..", "a/b", "..\\x", "C:x"})
         EXPECT_FALSE(Reports::isBareFileName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(Reports::isBareFileName(QStringLiteral("rptPV12.rpx")));
@@ -400,6 +449,7 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     const struct {
         QString query;
         const char* says;
+        const char* orSays = nullptr;  // a bound the program may meet first
     } cases[] = {
         {QStringLiteral("SELECT CASE WHEN current_setting('transaction_read_only') = 'off' THEN "
                         "setval(pg_get_serial_sequence('tblChequeDet', 'cautokey'), 1) ELSE "
@@ -412,7 +462,8 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
         {QStringLiteral("SELECT `x'` FROM tblPV; DELETE FROM tblPV; SELECT `'` FROM tblPV"), "more than one"},
         // A query that would run for ages: stopped by the rows it gives, or,
         // when it gives none, by the time limit.
-        {QStringLiteral("SELECT a0.billno AS party FROM %1").arg(crossed), "more than 50 rows"},
+        {QStringLiteral("SELECT a0.billno AS party FROM %1").arg(crossed), "more than 50 rows",
+         "longer than 1.5 seconds"},
         {QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossed), "longer than 1.5 seconds"},
         {QStringLiteral("SELECT n AS party FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) "
                         "SELECT n FROM t) x"),
@@ -425,22 +476,29 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
             took.start();
             const QString said = refusal(c.query);
             EXPECT_LT(took.elapsed(), 30000);  // far below the 60 s a sleep asks for
-            EXPECT_TRUE(said.contains(QLatin1String(c.says))) << said.toStdString();
+            EXPECT_TRUE(said.contains(QLatin1String(c.says)) || (c.orSays && said.contains(QLatin1String(c.orSays))))
+                << said.toStdString();
         }
     }
     if (pg) {
-        // Past the template check, what a query sets for the session goes
-        // with its transaction; the time limit stops a sleep.
-        QList<QSqlRecord> rows;
-        QString error;
-        EXPECT_TRUE(Reports::readLimited(
-            report, QStringLiteral("SELECT set_config('default_transaction_read_only', 'off', false)"), {}, &rows,
-            &error))
-            << error.toStdString();
-        EXPECT_TRUE(Reports::readLimited(report, QStringLiteral("SELECT lo_from_bytea(0, 'x')"), {}, &rows, &error))
-            << error.toStdString();
-        EXPECT_FALSE(Reports::readLimited(report, QStringLiteral("SELECT pg_sleep(60)"), {}, &rows, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("longer than"))) << error.toStdString();
+        // Past the template check the server's plan refuses the same calls,
+        // in whatever notation.
+        const struct {
+            const char* sql;
+            const char* call;
+        } calls[] = {
+            {"SELECT set_config('default_transaction_read_only', 'off', false)", "set_config"},
+            {"SELECT ('role'::text).current_setting AS party", "current_setting"},
+            {"SELECT lo_from_bytea(0, 'x')", "lo_from_bytea"},
+            {"SELECT pg_sleep(60)", "pg_sleep"},
+        };
+        for (const auto& c : calls) {
+            QList<QSqlRecord> rows;
+            Reports::Refusal error;
+            EXPECT_FALSE(Reports::readLimited(report, QString::fromLatin1(c.sql), {}, &rows, &error)) << c.sql;
+            EXPECT_EQ(error.reason, Reason::Call) << told(error);
+            EXPECT_EQ(error.value, QLatin1String(c.call));
+        }
         EXPECT_EQ(readOnly().toString(), QStringLiteral("on"));
         EXPECT_EQ(largeObjects(), objects);
     }
@@ -457,10 +515,11 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 
-// A field of /proc/self/status in kB ("VmRSS", "VmHWM").
-long statusKb(const char* field)
+// A field of a process's /proc status in kB ("VmRSS", "VmHWM"): this
+// process's ("self") or a server process's (the test cluster is local).
+long processKb(const QString& process, const char* field)
 {
-    QFile f(QStringLiteral("/proc/self/status"));
+    QFile f(QStringLiteral("/proc/%1/status").arg(process));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : f.readAll().split('\n'))
@@ -468,6 +527,8 @@ long statusKb(const char* field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
     return -1;
 }
+
+long statusKb(const char* field) { return processKb(QStringLiteral("self"), field); }
 
 // How far the process's resident size rose above where it stood while `run`
 // ran: the peak mark is reset first.
@@ -479,6 +540,24 @@ long residentGrowthKb(const std::function<void()>& run)
     clear.close();
     run();
     return (reset ? statusKb("VmHWM") : statusKb("VmRSS")) - before;
+}
+
+// How many server processes other than the main connection's are running a
+// statement that holds `text`.
+int serverWorkingOn(const QString& text)
+{
+    return Db::scalar(Db::main(),
+                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND datname = current_database() AND pid <> "
+                                     "pg_backend_pid() AND strpos(query, ?) > 0"),
+                      {text})
+        .toInt();
+}
+
+// Server processes at work on the endless template below: planning it (the
+// plan check's function) or reading it.
+int endlessRunning()
+{
+    return serverWorkingOn(QStringLiteral("tblPVDet a19")) + serverWorkingOn(QStringLiteral("quillet_plan"));
 }
 
 // A text of `chars` characters doubled `times` times, by nesting one
@@ -500,25 +579,37 @@ QString wide(int n, const QString& from)
     return QStringLiteral("SELECT %1 FROM (%2) w").arg(columns.join(QStringLiteral(", ")), from);
 }
 
+// What the checks and the reading make of a query, as a template's query
+// goes: the text check first, then the guarded reading.
+Reports::Refusal judged(const QString& query)
+{
+    QString positional;
+    QStringList names;
+    Reports::Refusal why;
+    QList<QSqlRecord> rows;
+    if (Reports::checkQuery(query, &positional, &names, &why))
+        Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why);
+    return why;
+}
+
+// Whichever bound a reading met: the program does not order them (on a busy
+// machine the time limit may come before the size it would have met).
+bool bounded(const Reports::Refusal& r)
+{
+    return r.reason == Reason::TooLarge || r.reason == Reason::ValueTooLarge || r.reason == Reason::PlanTooLarge ||
+           r.reason == Reason::TooLong || r.reason == Reason::TooMany || r.reason == Reason::Growth ||
+           r.reason == Reason::LongText;
+}
+
 // Values and rows of any size, and one call that runs long on them, are
-// stopped inside the limits on both engines: each is refused, the process
-// grows by far less than the values asked for, and the reading ends near
-// its time limit (a ceiling a loaded machine meets).
+// stopped inside the limits on both engines: each is refused by one of the
+// bounds, the process grows by far less than the values asked for, and the
+// reading ends near its time limit (a ceiling a loaded machine meets).
 TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const Reports::QueryLimits kept = Reports::queryLimits();
     Reports::setQueryLimits({10000, 3000});
-    const char* total = "more than 4194304 bytes";
-    const char* value = "larger than 65536 bytes";
-    // On the server constants are worked out while the query is planned,
-    // and the plan that shows them is bounded too.
-    const char* sized = pg ? "plan is larger than 2097152 bytes" : value;
-    struct Case {
-        const char* what;
-        QString query;
-        QStringList says;  // one of them
-    };
     // One call that compares two long texts position by position: hours of
     // work on the server, where a cancel is not looked at inside the call.
     const QString longCall =
@@ -526,27 +617,32 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
                  .arg(doubled('a', 1000, 8), doubled('a', 1000, 7))
            : QStringLiteral("SELECT instr(h.v, n.v || 'b') AS party FROM (%1) h, (%2) n")
                  .arg(doubled('a', 1000, 8), doubled('a', 1000, 7));
-    const QList<Case> cases = {
-        {"a doubled text", QStringLiteral("SELECT v AS party FROM (%1) x").arg(doubled('x', 1000, 14)), {total, sized}},
-        {"a wide row", wide(200, doubled('x', 1000, 5)), {total, sized}},
-        {"a wider row", wide(1000, doubled('x', 1000, 5)), {sized, pg ? total : "too many columns"}},
-        {"one long call", longCall, {pg ? "longer than 3 seconds" : value}},
-        {"a text joined over rows",
-         pg ? QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b")
-            : QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"),
-         {"may not call"}},
+    const struct {
+        const char* what;
+        QString query;
+    } cases[] = {
+        {"a doubled text", QStringLiteral("SELECT v AS party FROM (%1) x").arg(doubled('x', 1000, 14))},
+        {"a wide row", wide(200, doubled('x', 1000, 5))},
+        {"a wider row", wide(1000, doubled('x', 1000, 5))},
+        {"one long call", longCall},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         QElapsedTimer took;
         took.start();
-        QString said;
-        const long grown = residentGrowthKb([&] { said = refusal(c.query); });
+        Reports::Refusal why;
+        const long grown = residentGrowthKb([&] { why = judged(c.query); });
         EXPECT_LT(took.elapsed(), 3000 + 10000);
         EXPECT_LT(grown, 100 * 1024);
-        EXPECT_TRUE(std::any_of(c.says.begin(), c.says.end(), [&](const QString& s) { return said.contains(s); }))
-            << said.toStdString();
+        // (The long call is refused by name on the server, before it runs.)
+        EXPECT_TRUE(bounded(why) || (!pg && why.reason == Reason::Database) || (pg && why.reason == Reason::Call))
+            << told(why);
     }
+    // A text joined over rows is refused by name.
+    const Reports::Refusal joined =
+        judged(pg ? QStringLiteral("SELECT string_agg(party, ',') AS party FROM tblPV a, tblPV b")
+                  : QStringLiteral("SELECT group_concat(a.party) AS party FROM tblPV a, tblPV b"));
+    EXPECT_EQ(joined.reason, Reason::Call) << told(joined);
     if (pg) {
         // Past the template check, on the report connection itself: the
         // server's text of a hundred MB (half a million rows of 200
@@ -555,7 +651,7 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         for (int i = 0; i < 12; ++i)
             rows += QStringLiteral(", tblPVDet a%1").arg(i);
         QList<QSqlRecord> read;
-        QString error;
+        Reports::Refusal error;
         QElapsedTimer took;
         took.start();
         const long grown = residentGrowthKb([&] {
@@ -565,8 +661,7 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         });
         EXPECT_LT(took.elapsed(), 3000 + 10000);
         EXPECT_LT(grown, 100 * 1024);
-        EXPECT_TRUE(error.contains(QLatin1String(total)) || error.contains(QLatin1String("longer than 3 seconds")))
-            << error.toStdString();
+        EXPECT_TRUE(bounded(error) || error.reason == Reason::Call) << told(error);
     }
     // Many small values add up to the same bound.
     Reports::setQueryLimits({10000, 5000, 100});
@@ -578,6 +673,164 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// On the server, with each kind of login an office runs the program under
+// (a superuser, a login that may create roles and owns its database, a plain
+// login with rights on the tables): a template calls nothing of the
+// server's own, in whatever notation, nothing that outlives its reading and
+// nothing that grows the server process by more than a few hundred MB;
+// what it may call still selects, filters, joins, orders and formats.
+TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    const QSqlDatabase main = Db::main();
+    const QString database = Db::scalar(main, QStringLiteral("SELECT current_database()")).toString();
+    const QString superuser = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
+    const QString role = Schema::reportRole(database);
+    const QString creator = QStringLiteral("%1_creator").arg(database);
+    const QString plain = QStringLiteral("%1_plain").arg(database);
+    const auto admin = [&](const QString& sql) { Db::exec(main, sql); };
+    const auto dropLogins = [&] {
+        admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(superuser)));
+        for (const QString& login : {creator, plain}) {
+            admin(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(Schema::quotedName(login)));
+            admin(QStringLiteral("DROP OWNED BY %1").arg(Schema::quotedName(login)));
+            admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Schema::quotedName(login)));
+        }
+    };
+    dropLogins();
+    admin(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(Schema::quotedName(creator)));
+    admin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Schema::quotedName(plain)));
+    admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(creator)));
+    admin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1, %2")
+              .arg(Schema::quotedName(creator), Schema::quotedName(plain)));
+    // The plain login's role is the administrator's to grant.
+    admin(QStringLiteral("GRANT %1 TO %2").arg(Schema::quotedName(role), Schema::quotedName(plain)));
+
+    const struct {
+        QString sql;
+        Reason reason;
+        const char* value;  // held in the refusal's value
+    } refusals[] = {
+        {QStringLiteral("SELECT ((22928568764622196).pg_try_advisory_lock)::text AS party"), Reason::Call, "advisory"},
+        {QStringLiteral("SELECT pg_advisory_lock(22928568764622196)::text AS party"), Reason::Call, "advisory"},
+        {QStringLiteral("SELECT ('port'::text).current_setting AS party"), Reason::Call, "current_setting"},
+        {QStringLiteral("SELECT ('server_version'::text).current_setting AS party"), Reason::Call, "current_setting"},
+        {QStringLiteral("SELECT (10::oid).pg_get_userbyid::text AS party"), Reason::Call, "pg_get_userbyid"},
+        {QStringLiteral("SELECT ('public.tbllogin'::regclass).pg_stat_get_live_tuples::text AS party"), Reason::Call,
+         "pg_stat_get_live_tuples"},
+        {QStringLiteral("SELECT (x.party).array_agg::text AS party FROM tblPV x"), Reason::Call, "array_agg"},
+        {QStringLiteral("SELECT (party).json_agg::text AS party FROM tblPV"), Reason::Call, "json_agg"},
+        {QStringLiteral("SELECT ARRAY(SELECT party FROM tblPV)::text AS party"), Reason::Call, "array"},
+        {QStringLiteral("SELECT set_config('role', 'none', true) AS party"), Reason::Call, "set_config"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE strpos(party, 'A') > 0"), Reason::Call, "strpos"},
+        {QStringLiteral("SELECT position('A' IN party)::text AS party FROM tblPV"), Reason::Call, "position"},
+        {QStringLiteral("SELECT trim(both 'AL' from party) AS party FROM tblPV"), Reason::Call, "trim"},
+        {QStringLiteral("SELECT ltrim(party, 'AL') AS party FROM tblPV"), Reason::Call, "ltrim"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%' || party || '%'"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party ~ (party || 'x')"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT (x.*)::text AS party FROM tblPV x"), Reason::WholeRow, ""},
+        {QStringLiteral("SELECT length(v)::text AS party FROM (%1) x").arg(doubled('x', 1000, 15)), Reason::Growth, "64"},
+        {wide(201, QStringLiteral("SELECT party AS v FROM tblPV")), Reason::TooManyColumns, "200"},
+    };
+    const QString works =
+        QStringLiteral("SELECT upper(trim(v.party)) || ' / ' || d.billno AS party, to_char(d.amount, 'FM99990.00') AS a, "
+                       "substring(v.party, 1, 5) AS s, date_part('year', v.vdate) AS y FROM tblPV v "
+                       "JOIN tblPVDet d ON d.pvauto = v.chkAutokey WHERE v.party LIKE 'ALPHA%' AND length(d.billno) > 1 "
+                       "ORDER BY lower(d.billno) DESC");
+    for (const QString& login : {superuser, creator, plain}) {
+        SCOPED_TRACE(login.toStdString());
+        const QString name = QStringLiteral("as_") + login;
+        if (login == creator) {
+            // As the program's start does with its main connection.
+            {
+                QSqlDatabase start = QSqlDatabase::cloneDatabase(main, name);
+                start.setUserName(login);
+                ASSERT_TRUE(start.open()) << start.lastError().text().toStdString();
+                EXPECT_TRUE(Schema::ensureReportRole(start)) << "a login that may create roles takes the role itself";
+                start.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), name);
+            db.setUserName(login);
+            db.setPassword(QString());
+            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+            ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak mark is reset";
+            clear.close();
+            for (const auto& c : refusals) {
+                SCOPED_TRACE(c.sql.left(80).toStdString());
+                QList<QSqlRecord> rows;
+                Reports::Refusal why;
+                EXPECT_FALSE(Reports::readLimited(db, c.sql, {}, &rows, &why));
+                EXPECT_EQ(why.reason, c.reason) << told(why);
+                EXPECT_TRUE(why.value.contains(QLatin1String(c.value))) << told(why);
+            }
+            // The largest values a template may build: refused by their size
+            // before they reach the desk.
+            for (const QString& sql : {wide(200, doubled('x', 1000, 6)),
+                                       QStringLiteral("SELECT length(v)::text AS party FROM (%1) x").arg(doubled('x', 1000, 6))}) {
+                QList<QSqlRecord> rows;
+                Reports::Refusal why;
+                Reports::readLimited(db, sql, {}, &rows, &why);
+                EXPECT_TRUE(why.isNone() || why.reason == Reason::TooLarge || why.reason == Reason::PlanTooLarge)
+                    << told(why);
+            }
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            ASSERT_TRUE(Reports::readLimited(db, works, {}, &rows, &why)) << told(why);
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("ALPHA TRADING / B3"));
+            EXPECT_EQ(rows.first().value(1).toString(), QStringLiteral("300.25"));
+            const long peak = processKb(QString::number(pid), "VmHWM");
+            std::cout << "peak of the server process as " << login.toStdString() << ": " << peak / 1024 << " MB\n";
+            EXPECT_GT(peak, 0);
+            EXPECT_LT(peak, 300 * 1024);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+    dropLogins();
+
+    // The schema lock is never a template's: a desk's start takes it while
+    // a long template reads, and after Stop no server process works on.
+    QString endless = QStringLiteral("SELECT count(*) AS party FROM tblPVDet a0");
+    for (int i = 1; i < 20; ++i)
+        endless += QStringLiteral(", tblPVDet a%1").arg(i);
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 120000});
+    Reports::QueryStop stop;
+    Reports::Refusal why;
+    std::thread reading([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::kReport, QStringLiteral("long"));
+            if (db.open()) {
+                QList<QSqlRecord> rows;
+                Reports::readLimited(db, endless, {}, &rows, &why, &stop);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("long"));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() > 0; }, 60000));
+    {
+        QSqlDatabase desk = QSqlDatabase::cloneDatabase(main, QStringLiteral("desk"));
+        ASSERT_TRUE(desk.open());
+        QString error;
+        EXPECT_TRUE(Schema::ensureMain(desk, &error)) << error.toStdString();
+        desk.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("desk"));
+    stop.request();
+    reading.join();
+    EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
+    EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, 30000));
+    Reports::setQueryLimits(kept);
 }
 
 // A recursion that doubles its text, deep inside a subquery, is refused
@@ -603,9 +856,9 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
     for (const QString& sql : readings) {
         SCOPED_TRACE(sql.toStdString());
         QList<QSqlRecord> rows;
-        QString error;
+        Reports::Refusal error;
         EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error));
-        EXPECT_TRUE(error.contains(QLatin1String("recursive"))) << error.toStdString();
+        EXPECT_EQ(error.reason, Reason::Recursive) << told(error);
     }
     EXPECT_LT(took.elapsed(), 30000) << "refused, not stopped at the 60 s limit";
     Reports::setQueryLimits(kept);
@@ -648,17 +901,19 @@ TEST_P(ReportTest, OnlyTheReportTablesCanBeRead)
         // rights (the plan is made as that role).
         EXPECT_TRUE((said.contains(QLatin1String(c.table), Qt::CaseInsensitive) &&
                      (said.contains(QLatin1String("may not read")) || said.contains(QLatin1String("may not call")))) ||
-                    (pg && said.contains(QLatin1String("permission denied"))))
+                    (pg && said.contains(deniedText())))
             << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("admin"))) << "no value of the table is shown";
     }
     // Through the reading alone, past the text check.
     QList<QSqlRecord> rows;
-    QString error;
+    Reports::Refusal error;
     EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
                                       QStringLiteral("SELECT username1, password1 FROM tblLogin"), {}, &rows, &error));
     EXPECT_TRUE(rows.isEmpty());
-    EXPECT_TRUE(error.contains(QLatin1String("tblLogin"), Qt::CaseInsensitive)) << error.toStdString();
+    EXPECT_TRUE((error.reason == Reason::Table && error.value.compare(QLatin1String("tblLogin"), Qt::CaseInsensitive) == 0) ||
+                (pg && (error.reason == Reason::Denied || error.reason == Reason::Database)))
+        << told(error);
     // The report tables of every kind still read, joined and counted.
     writeFile(file, smallTemplate({}, QStringLiteral("SELECT v.party, (SELECT count(*) FROM tblChequeDet) AS n, a.AccNo "
                                                      "FROM tblPV v JOIN tblCompMain c ON c.compAutokey = v.compAutokey "
@@ -678,10 +933,10 @@ TEST_P(ReportTest, OnlyTheLoginCompanysRowsCanBeRead)
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     auto read = [](const char* sql) {
         QList<QSqlRecord> rows;
-        QString error;
+        Reports::Refusal error;
         EXPECT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport), QString::fromLatin1(sql), {}, &rows,
                                          &error))
-            << sql << ": " << error.toStdString();
+            << sql << ": " << told(error);
         QStringList values;
         for (const QSqlRecord& r : rows)
             values << r.value(0).toString();
@@ -715,7 +970,7 @@ TEST_P(ReportTest, OnlyTheLoginCompanysRowsCanBeRead)
     for (const QString& sql : crafted) {
         SCOPED_TRACE(sql.toStdString());
         const QString said = refusal(sql);
-        EXPECT_TRUE(said.contains(QLatin1String("may not read")) || (pg && said.contains(QLatin1String("permission denied"))))
+        EXPECT_TRUE(said.contains(QLatin1String("may not read")) || (pg && said.contains(deniedText())))
             << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("ALPHA"))) << said.toStdString();
     }
@@ -776,10 +1031,10 @@ TEST_P(ReportTest, AnEscapeReadsNoLoginNoOtherCompanyNoFileAndNoSetting)
         SCOPED_TRACE(sql.toStdString());
         const QString said = refusal(sql);
         QList<QSqlRecord> rows;
-        QString error;
+        Reports::Refusal error;
         const bool read = Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error);
         EXPECT_FALSE(read) << "past the template check too";
-        QStringList seen = {said, error};
+        QStringList seen = {said, error.value, error.detail};
         for (const QSqlRecord& r : rows)
             seen << r.value(0).toString();
         for (const QString& secret : secrets)
@@ -787,23 +1042,15 @@ TEST_P(ReportTest, AnEscapeReadsNoLoginNoOtherCompanyNoFileAndNoSetting)
                 EXPECT_FALSE(seen.join('|').contains(secret)) << secret.toStdString() << " in " << seen.join('|').toStdString();
     }
     if (pg) {
-        // The views' own text names the alias of the reading, which gives
-        // nothing: a later reading that uses it is refused, and the role
-        // cannot read the real tables whatever their name.
+        // The views' own text (which names the reading's alias) is the
+        // server's to tell, not a template's; and the role cannot read the
+        // real tables whatever their name.
         QList<QSqlRecord> rows;
-        QString error;
-        ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                         QStringLiteral("SELECT ('tblpv'::regclass).pg_get_viewdef AS party"), {}, &rows,
-                                         &error))
-            << error.toStdString();
-        const QString text = rows.value(0).value(0).toString();
-        const QRegularExpression aliasOf(QStringLiteral("tblpv (q[0-9a-f]{32})"), QRegularExpression::CaseInsensitiveOption);
-        const QString alias = aliasOf.match(text).captured(1);
-        ASSERT_FALSE(alias.isEmpty()) << text.toStdString();
+        Reports::Refusal error;
         EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                          QStringLiteral("SELECT party FROM %1.tblPV %2").arg(schema, alias), {}, &rows,
+                                          QStringLiteral("SELECT ('tblpv'::regclass).pg_get_viewdef AS party"), {}, &rows,
                                           &error));
-        EXPECT_FALSE(error.contains(QLatin1String("OTHER CO")));
+        EXPECT_EQ(error.reason, Reason::Call) << told(error);
         const QString role = Schema::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
         for (const char* table : {"tblLogin", "tblPV", "tblChequeDet"})
             EXPECT_FALSE(Db::scalar(main, QStringLiteral("SELECT has_table_privilege(?, ?, 'SELECT')"),
@@ -842,10 +1089,11 @@ TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
     EXPECT_TRUE(usable()) << "made when the schema was";
     // What the statement runs as.
     QList<QSqlRecord> rows;
-    QString error;
+    Reports::Refusal why;
     ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                     QStringLiteral("SELECT current_user AS party"), {}, &rows, &error))
-        << error.toStdString();
+                                     QStringLiteral("SELECT current_user AS party"), {}, &rows, &why))
+        << told(why);
+    QString error;
     EXPECT_EQ(rows.value(0).value(0).toString(), role);
 
     for (const char* drop : {"DROP OWNED BY %1", "DROP ROLE %1"})
@@ -892,14 +1140,10 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
     EXPECT_TRUE(refusal(endless).contains(QLatin1String("longer than 1.5 seconds")));
     EXPECT_GE(ticks, 5) << "the timer fired again and again while the template ran";
 
-    // With a long limit, Stop in the window that comes up ends it: on the
-    // server also inside one long call, which looks at no cancel (its
-    // connection is let go and its server process ended).
+    // With a long limit, Stop in the window that comes up ends it, and on
+    // the server no process works on for it afterwards.
     Reports::setQueryLimits({10000, 60000});
-    QStringList stopped = {endless};
-    if (pg)
-        stopped << QStringLiteral("SELECT position(('b' || n.v) IN h.v) AS party FROM (%1) h, (%2) n")
-                       .arg(doubled('a', 1000, 8), doubled('a', 1000, 7));
+    const QStringList stopped = {endless};
     for (const QString& query : stopped) {
         SCOPED_TRACE(query.left(60).toStdString());
         bool clicked = false;
@@ -920,6 +1164,8 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
         EXPECT_TRUE(clicked);
         EXPECT_LT(sinceStop.elapsed(), 10000) << "the window is free soon after Stop";
         EXPECT_TRUE(said.contains(QLatin1String("stopped"))) << said.toStdString();
+        if (pg)
+            EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, 30000));
     }
     Reports::setQueryLimits(kept);
     // The shipped sample runs as before.

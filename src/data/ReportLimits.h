@@ -1,0 +1,27 @@
+#pragma once
+// What one report template's reading may take.
+
+#include <QtGlobal>
+
+namespace Reports {
+
+// What one value and one row of a template's query may be on SQLite: a
+// voucher's longest text is a few hundred characters; a value past 64 KB, a
+// row of more than 200 columns, a LIKE pattern past 1,000 bytes is refused
+// inside the engine. (On the server the byte limit below bounds each row
+// before it is sent.)
+constexpr int kMaxValueBytes = 64 * 1024;
+constexpr int kMaxColumns = 200;
+constexpr int kMaxPatternBytes = 1000;
+
+// What one template's query may take: rows, bytes of every value read in
+// all, and time. Past any of them the report is refused.
+struct QueryLimits {
+    int rows = 10000;
+    int milliseconds = 15000;
+    qint64 bytes = 4 * 1024 * 1024;
+};
+QueryLimits queryLimits();
+void setQueryLimits(const QueryLimits& limits);  // tests lower them
+
+}  // namespace Reports

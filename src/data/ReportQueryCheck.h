@@ -1,0 +1,34 @@
+#pragma once
+// The text check of a report template's query, before anything reaches an
+// engine: one SELECT, named placeholders, quoting both engines read alike,
+// and calls only of functions that compute a value.
+
+#include <QString>
+#include <QStringList>
+
+#include "data/ReportRefusal.h"
+
+namespace Reports {
+
+// The query of a template turned into what the driver runs: one SELECT,
+// its ":name" placeholders replaced by "?" in order (names returned in
+// order). Refuses anything else: another statement, a second statement
+// after a ";", comments, quoting that SQLite and the server would read
+// differently, and calls of any function but those that only compute a
+// value. False with the reason.
+bool checkQuery(const QString& sql, QString* positional, QStringList* names, Refusal* why);
+
+// Whether a template may call the function (a lower-case name).
+bool isAllowedFunction(const QString& name);
+
+// How far a template may build its values: a quoted text of the query at
+// most kMaxQueryText characters, and values joined into one (by "||" or
+// concat, through every SELECT the query nests or chains) at most
+// kMaxValueGrowth times over. Planning works out constants, and the server
+// holds every value it builds whole: a query of a few lines that doubles a
+// text in nested SELECTs would otherwise grow a server process by gigabytes.
+constexpr int kMaxQueryText = 1000;
+constexpr int kMaxValueGrowth = 64;
+bool boundedValues(const QString& sql, Refusal* why);
+
+}  // namespace Reports

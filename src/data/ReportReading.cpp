@@ -1,0 +1,179 @@
+#include "data/ReportReading.h"
+
+#include <QDeadlineTimer>
+#include <QSqlField>
+
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/QueryStop.h"
+#include "data/ReportPlan.h"
+#include "data/ReportScope.h"
+#include "data/ReportSqlite.h"
+#include "data/Schema.h"
+
+namespace Reports {
+
+namespace {
+
+QueryLimits& limits()
+{
+    static QueryLimits l;
+    return l;
+}
+
+// The marker of the server's refusal of a result past the byte limit.
+const QString kTooLarge = QStringLiteral("quillet-too-large");
+
+// On the server the rows are counted and bounded in bytes before they are
+// sent: a running total of each row's size, past the limit an error instead
+// of the row, and no more rows than one past the row limit. The total comes
+// as an extra last column.
+QString boundedOnServer(const QString& sql)
+{
+    return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
+                          "OVER (ROWS UNBOUNDED PRECEDING) AS quillet_bytes FROM (%1) quillet_row LIMIT ?) quillet_rows "
+                          "WHERE CASE WHEN quillet_bytes > ? THEN ('%2:' || quillet_bytes)::integer ELSE 0 END = 0")
+        .arg(sql, kTooLarge);
+}
+
+// The server's own refusals of a value it cannot hold: out of memory, a
+// program limit, an allocation past its largest (a doubled text, say).
+bool serverTooLarge(const QString& error)
+{
+    return error.contains(QLatin1String("(53200)")) || error.contains(QLatin1String("(54000)")) ||
+           error.contains(QLatin1String("memory alloc request size"));
+}
+
+qint64 bytesOf(const QVariant& v)
+{
+    switch (v.typeId()) {
+    case QMetaType::QString:
+        return v.toString().size() * qint64(sizeof(QChar));
+    case QMetaType::QByteArray:
+        return v.toByteArray().size();
+    default:
+        return 16;
+    }
+}
+
+}  // namespace
+
+QueryLimits queryLimits() { return limits(); }
+void setQueryLimits(const QueryLimits& l) { limits() = l; }
+
+bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
+                 Refusal* error, QueryStop* stop)
+{
+    const QueryLimits l = limits();
+    auto fail = [&](const Refusal& why) {
+        rows->clear();
+        if (error)
+            *error = why;
+        return false;
+    };
+    rows->clear();
+    // However it was checked before: values built past the bounds are
+    // refused before any engine plans them.
+    Refusal shape;
+    if (!boundedValues(sql, &shape))
+        return fail(shape);
+    const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+    QString why;
+    const CompanyScope scope(db, gCompKey);
+    if (!scope.failure().isNone())
+        return fail(scope.failure());
+    QueryStop own;
+    QueryStop* stopper = stop ? stop : &own;
+    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
+    // A failure after a stop or past the deadline is told as such.
+    auto failStopped = [&](const Refusal& why) {
+        if (stopper->requested())
+            return fail(refused(Reason::Stopped));
+        if (deadline.hasExpired())
+            return fail(refused(Reason::TooLong, QString::number(l.milliseconds / 1000.0)));
+        return fail(why);
+    };
+    // Planning may take long too (a call on constants is made then): the
+    // time limit and Stop hold for it as for the reading.
+    const auto timeLeft = [&] { return QString::number(qMax(qint64(1), deadline.remainingTime())); };
+    if (server) {
+        stopper->arm(db);
+        bool planned = false;
+        Refusal judged;
+        {
+            const Watchdog watchdog(stopper, deadline);
+            planned = checkServerPlan(db, sql, int(params.size()), scope, timeLeft().toInt(), &judged);
+        }
+        stopper->disarm();
+        if (!planned)
+            return failStopped(judged);
+    }
+    // Its own read-only transaction, always rolled back: on the server a
+    // setting the query might change for the session goes with it.
+    Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
+    if (!tx.ok())
+        return fail(refused(Reason::Database, tx.error()));
+    if (server && !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {timeLeft()}, &why))
+        return fail(refused(Reason::Database, why));
+    if (server && !asReportRole(db, scope, &why))
+        return fail(refused(Reason::Database, why));
+    QString readError;
+    Refusal refusal;
+    qint64 bytes = 0;
+    bool tooMany = false;
+    bool tooLarge = false;
+    bool valueTooLarge = false;
+    {
+        // The guards end before the transaction does: its end is never
+        // interrupted or judged.
+        const SqliteGuard guard(db, scope.alias);
+        if (!guard.failure.isEmpty())
+            return fail(refused(Reason::Database, guard.failure));
+        stopper->arm(db);
+        const Watchdog watchdog(stopper, deadline);
+        if (!server) {
+            const SqliteRead read = readSqlite(Db::sqliteHandle(db), sql, params, l, rows);
+            readError = read.error;
+            tooMany = read.tooMany;
+            tooLarge = read.tooLarge;
+            valueTooLarge = read.valueTooLarge;
+        } else {
+            Db::Stream q(db, boundedOnServer(sql), QVariantList(params) << qint64(l.rows) + 1 << l.bytes);
+            const int columns = q.columnCount() - 1;
+            while (!tooLarge && q.next()) {
+                if (rows->size() >= l.rows) {
+                    tooMany = true;
+                    break;
+                }
+                QSqlRecord record;
+                for (int c = 0; c < columns; ++c) {
+                    QSqlField field(q.columnName(c));
+                    const QVariant value = q.value(c);
+                    bytes += bytesOf(value);
+                    field.setValue(value);
+                    record.append(field);
+                }
+                rows->append(record);
+                tooLarge = bytes > l.bytes;
+            }
+            readError = q.error();
+            tooLarge = tooLarge || readError.contains(kTooLarge) || serverTooLarge(readError);
+            q.close();
+        }
+        refusal = guard.refusal();
+        stopper->disarm();
+    }
+    if (tooMany)
+        return fail(refused(Reason::TooMany, QString::number(l.rows)));
+    if (tooLarge)
+        return fail(refused(Reason::TooLarge, QString::number(l.bytes)));
+    if (valueTooLarge)
+        return fail(refused(Reason::ValueTooLarge, QString::number(kMaxValueBytes)));
+    if (!refusal.isNone())
+        return fail(refusal);
+    if (!readError.isEmpty())
+        return failStopped(fromDatabase(readError));
+    return true;
+}
+
+}  // namespace Reports

@@ -1,0 +1,63 @@
+#pragma once
+// Why a report template's query was refused or its reading ended: a code
+// and the value it names (a function, a table, a limit). The voucher layer
+// turns it into the interface language; the data layer says no sentence.
+
+#include <QString>
+
+namespace Reports {
+
+enum class Reason {
+    None,
+    // The text check.
+    NotSelect,           // the query does not begin with SELECT
+    BackslashOrDollar,   // escapes or dollar quoting
+    UnclosedQuote,
+    Comment,
+    SecondStatement,     // more than one statement
+    UnnamedPlaceholder,  // "?" without a name
+    QuotedCall,          // a function called by a quoted name
+    Call,                // value: a function a template may not call
+    QuotingDiffers,      // the engines would read the quotes differently
+    Recursive,
+    LongText,            // value: the longest quoted text allowed
+    Growth,              // value: how many times over values may be joined into one
+    Pattern,             // value: the longest LIKE or match pattern allowed
+    WholeRow,            // a row made into one value
+    // The reading.
+    Table,               // value: a table a template may not read
+    TooMany,             // value: the row limit
+    TooLarge,            // value: the byte limit of the reading
+    ValueTooLarge,       // value: the byte limit of one value
+    PlanTooLarge,        // value: the byte limit of the server's plan
+    TooManyColumns,      // value: the most columns a row may have
+    TooLong,             // value: the time limit in seconds
+    Stopped,
+    NoRole,              // value: the statements the server's administrator runs
+    NoPlan,              // the server gave no plan
+    Denied,              // the server's rights refused it; detail: the server's text
+    Database,            // value: the engine's own text
+};
+
+struct Refusal {
+    Reason reason = Reason::None;
+    QString value;
+    QString detail;  // the engine's text behind a refusal put in our words
+    bool isNone() const { return reason == Reason::None; }
+};
+
+inline Refusal refused(Reason reason, const QString& value = QString(), const QString& detail = QString())
+{
+    return {reason, value, detail};
+}
+
+// A failure the engine reported: a refusal by the server's rights is put in
+// our words, with the server's text as its detail.
+inline Refusal fromDatabase(const QString& text)
+{
+    if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
+        return refused(Reason::Denied, QString(), text);
+    return refused(Reason::Database, text);
+}
+
+}  // namespace Reports

@@ -1,0 +1,175 @@
+#include "data/ReportScope.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QUuid>
+
+#include <sqlite3.h>
+
+#include "data/Db.h"
+#include "data/ReportPlan.h"
+#include "data/Schema.h"
+
+namespace Reports {
+
+namespace {
+
+// The temporary table that holds the company the views show.
+const QString kCompanyTable = QStringLiteral("quillet_company");
+
+}  // namespace
+
+const QStringList& reportTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("tblCompMain"), QStringLiteral("tblAccount"),   QStringLiteral("tblChequeDet"),
+        QStringLiteral("tblPartyName"), QStringLiteral("tblPV"),       QStringLiteral("tblPVDet"),
+        QStringLiteral("tblRV"),       QStringLiteral("tblRVDet"),
+    };
+    return tables;
+}
+
+
+bool isReportTable(const QString& name) { return reportTables().contains(name, Qt::CaseInsensitive); }
+
+bool isCompanyTable(const QString& name) { return name.compare(kCompanyTable, Qt::CaseInsensitive) == 0; }
+
+CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey) : m_db(db)
+{
+    m_server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+    const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
+    alias = QStringLiteral("q") + QUuid::createUuid().toString(QUuid::Id128);
+    QString real = alias;
+    if (m_server) {
+        schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &m_error).toString();
+        if (!m_error.isEmpty() || !findRole(db))
+            return;
+        real = db.driver()->escapeIdentifier(schema, QSqlDriver::TableName);
+    } else {
+        // Attached with the connection's own flags: read-only on the
+        // report connection.
+        sqlite3* handle = Db::sqliteHandle(db);
+        const char* file = handle ? sqlite3_db_filename(handle, "main") : nullptr;
+        if (!file || !*file) {
+            m_error = QStringLiteral("the report data source has no database file");
+            return;
+        }
+        if (!Db::exec(db, QStringLiteral("ATTACH DATABASE ? AS %1").arg(alias), {QString::fromUtf8(file)}, &m_error))
+            return;
+        m_attached = true;
+    }
+    drop();
+    const QString ofCompany = QStringLiteral("(SELECT id FROM %1.%2 %3)").arg(temp, kCompanyTable, alias);
+    QStringList statements = {QStringLiteral("CREATE TEMP TABLE %1 (id INTEGER)").arg(kCompanyTable)};
+    for (const QString& t : reportTables()) {
+        QString rows;
+        if (t == QLatin1String("tblPVDet") || t == QLatin1String("tblRVDet")) {
+            // A voucher's lines belong to the company of their voucher.
+            const QString voucher = t.chopped(3);
+            rows = QStringLiteral("%1auto IN (SELECT chkAutokey FROM %2.%3 %4 WHERE compAutokey = %5)")
+                       .arg(voucher.mid(3).toLower(), real, voucher, alias, ofCompany);
+        } else {
+            rows = QStringLiteral("%1.compAutokey = %2").arg(alias, ofCompany);
+        }
+        // On the server a barrier: no condition of the template that
+        // might fail on a value (a cast, say, whose message quotes it)
+        // runs on another company's row before the view's own.
+        statements << QStringLiteral("CREATE TEMP VIEW %1%2 AS SELECT * FROM %3.%1 %4 WHERE %5")
+                          .arg(t, m_server ? QStringLiteral(" WITH (security_barrier)") : QString(), real, alias,
+                               rows);
+        // The report role reads these views and nothing else; the views
+        // read their tables with the login's rights.
+        if (m_server)
+            statements << QStringLiteral("GRANT SELECT ON pg_temp.%1 TO %2").arg(t, Schema::quotedName(role));
+    }
+    if (m_server)
+        // Takes numbers only: it plans the one statement the check
+        // prepared, with a null for each value.
+        statements << planFunctionStatement();
+    m_made = true;
+    Db::Transaction tx(db);
+    m_error = tx.error();
+    // The report connection's transactions are read-only by default.
+    if (m_error.isEmpty() && m_server)
+        Db::exec(db, QStringLiteral("SET TRANSACTION READ WRITE"), {}, &m_error);
+    for (int i = 0; i < statements.size() && m_error.isEmpty(); ++i) {
+        Db::exec(db, statements.at(i), {}, &m_error);
+        if (i == 0 && m_error.isEmpty())
+            Db::exec(db, QStringLiteral("INSERT INTO %1.%2 (id) VALUES (?)").arg(temp, kCompanyTable), {companyKey},
+                     &m_error);
+    }
+    if (m_error.isEmpty())
+        tx.commit(&m_error);
+}
+
+CompanyScope::~CompanyScope()
+{
+    if (m_made)
+        drop();
+    if (m_attached)
+        Db::exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
+
+bool CompanyScope::viewRead(const QString& relationSchema, const QString& relation, const QString& readAlias) const
+{
+    static const QRegularExpression numbered(QStringLiteral("^_[0-9]+$"));
+    if (!readAlias.startsWith(alias) ||
+        (readAlias.size() > alias.size() && !numbered.match(readAlias.mid(alias.size())).hasMatch()))
+        return false;
+    if (relationSchema.startsWith(QLatin1String("pg_temp")))
+        return relation == kCompanyTable;
+    return relationSchema == schema && isReportTable(relation);
+}
+
+// The database's report role, when the login may switch to it; else the
+// failure names the two statements that make it so.
+bool CompanyScope::findRole(const QSqlDatabase& db)
+{
+    const Db::Snapshot s = Db::Snapshot::open(
+        db, QStringLiteral("SELECT current_database(), current_user"), {});
+    if (!s.ok() || s.isEmpty()) {
+        m_error = s.error();
+        return false;
+    }
+    role = Schema::reportRole(s.text(0));
+    const Db::Snapshot state = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT count(*), count(*) FILTER (WHERE pg_has_role(current_user, oid, 'MEMBER')) "
+                       "FROM pg_roles WHERE rolname = ?"),
+        {role});
+    if (!state.ok() || state.isEmpty()) {
+        m_error = state.error();
+        return false;
+    }
+    // Only what is missing: once another desk's login made the role, making
+    // it again would fail and grant nothing.
+    if (state.value(1).toInt() == 0)
+        m_noRole = state.value(0).toInt() > 0
+                       ? QStringLiteral("GRANT %1 TO %2;").arg(Schema::quotedName(role), Schema::quotedName(s.text(1)))
+                       : Schema::reportRoleStatements(role, s.text(1));
+    return m_noRole.isEmpty();
+}
+
+void CompanyScope::drop()
+{
+    const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
+    Db::Transaction tx(m_db);
+    if (m_server) {
+        Db::exec(m_db, QStringLiteral("SET TRANSACTION READ WRITE"));
+        // Dropping what is not there is no news.
+        Db::exec(m_db, QStringLiteral("SET LOCAL client_min_messages = warning"));
+    }
+    for (const QString& t : reportTables())
+        Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
+    if (m_server)
+        Db::exec(m_db, dropPlanFunctionStatement());
+    Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
+    tx.commit();
+}
+
+bool asReportRole(const QSqlDatabase& db, const CompanyScope& scope, QString* error)
+{
+    return Db::exec(db, QStringLiteral("SELECT set_config('role', ?, true)"), {scope.role}, error);
+}
+
+}  // namespace Reports

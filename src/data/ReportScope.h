@@ -1,0 +1,69 @@
+#pragma once
+// The report tables as the login's company sees them, for one reading, and
+// on the server the report role the reading runs as.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include "data/ReportRefusal.h"
+
+namespace Reports {
+
+// The tables a voucher or cheque report reads; every other table (the
+// logins, the layouts, the engine's own catalogue) is closed to templates.
+const QStringList& reportTables();
+bool isReportTable(const QString& name);
+
+// The temporary table that holds the company the views show.
+bool isCompanyTable(const QString& name);
+
+// The report tables as the login's company sees them: under each table's
+// own name a temporary view of that company's rows, which a name without a
+// database or schema reaches first on both engines (SQLite looks in temp
+// first, the server in its session's pg_temp). The real tables are read
+// only through these views, by a name drawn anew for each reading, so no
+// template can write it: on SQLite the views read the main file attached
+// under that name, on the server every read of them in the plan carries it
+// as the views' own alias.
+class CompanyScope {
+public:
+    CompanyScope(const QSqlDatabase& db, int companyKey);
+    ~CompanyScope();
+    CompanyScope(const CompanyScope&) = delete;
+    CompanyScope& operator=(const CompanyScope&) = delete;
+
+    // Whether a read the server's plan shows is one these views make.
+    bool viewRead(const QString& relationSchema, const QString& relation, const QString& readAlias) const;
+
+    // Why the views could not be made (Reason::None when they were).
+    Refusal failure() const
+    {
+        if (!m_noRole.isEmpty())
+            return refused(Reason::NoRole, m_noRole);
+        return m_error.isEmpty() ? Refusal() : refused(Reason::Database, m_error);
+    }
+    QString schema;  // the server's schema of the real tables
+    QString alias;
+    QString role;    // the server's report role, which the reading runs as
+
+private:
+    // The database's report role, when the login may switch to it; else the
+    // failure names the two statements that make it so.
+    bool findRole(const QSqlDatabase& db);
+
+    void drop();
+
+    QSqlDatabase m_db;
+    QString m_error;
+    QString m_noRole;
+    bool m_server = false;
+    bool m_made = false;
+    bool m_attached = false;
+};
+
+// SET LOCAL ROLE to the report role, for the rest of the transaction: every
+// query the statement makes, whatever it calls, has that role's rights.
+bool asReportRole(const QSqlDatabase& db, const CompanyScope& scope, QString* error);
+
+}  // namespace Reports

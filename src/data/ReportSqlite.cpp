@@ -1,0 +1,207 @@
+#include "data/ReportSqlite.h"
+
+#include <QSqlField>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+#include "data/Db.h"
+#include "data/ReportQueryCheck.h"
+#include "data/ReportScope.h"
+
+namespace Reports {
+
+namespace {
+
+// The real report tables are read only by the company's views (the view
+// behind a read is `source`); the temporary database holds those views and
+// the company they show.
+bool isClosedName(const AuthorizerRefusal& r, const QString& table, const char* database, const char* source)
+{
+    const bool byView = source && isReportTable(QString::fromUtf8(source));
+    // The attached name is drawn anew for each reading and no template can
+    // list the databases: only the views name it. (A view flattened into the
+    // query reads its table without naming itself.)
+    if (database && !r.rows.isEmpty() && r.rows == QLatin1String(database))
+        return !isReportTable(table);
+    if (qstrcmp(database, "temp") == 0)
+        return !(isReportTable(table) || (byView && isCompanyTable(table)));
+    if (database)
+        return true;
+    const QString lower = table.toLower();
+    return lower.startsWith(QLatin1String("sqlite_")) || lower.startsWith(QLatin1String("pragma_")) ||
+           (r.stored.contains(lower) && !isReportTable(table));
+}
+
+// Only selections, reads of the company's views of the report tables and the
+// functions a template may call pass; pragmas, the schema table, attached
+// or temporary databases and everything else are denied while the statement
+// is prepared.
+int authorize(void* state, int action, const char* a, const char* b, const char* database, const char* source)
+{
+    auto* refusal = static_cast<AuthorizerRefusal*>(state);
+    switch (action) {
+    case SQLITE_SELECT:
+        return SQLITE_OK;
+    case SQLITE_RECURSIVE:
+        // SQLite takes a query that names itself as recursive, with or
+        // without the word.
+        refusal->recursive = true;
+        return SQLITE_DENY;
+    case SQLITE_READ:
+        if (!isClosedName(*refusal, QString::fromUtf8(a), database, source))
+            return SQLITE_OK;
+        if (refusal->table.isEmpty() && refusal->function.isEmpty())
+            refusal->table = QString::fromUtf8(a);
+        return SQLITE_DENY;
+    case SQLITE_FUNCTION: {
+        // LIKE and GLOB are operators, run as functions.
+        const QString name = QString::fromUtf8(b).toLower();
+        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob"))
+            return SQLITE_OK;
+        if (refusal->table.isEmpty() && refusal->function.isEmpty())
+            refusal->function = name;
+        return SQLITE_DENY;
+    }
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// Binds a value as the driver binds it on SQLite.
+int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
+{
+    if (v.isNull())
+        return sqlite3_bind_null(st, i);
+    switch (v.typeId()) {
+    case QMetaType::QByteArray: {
+        const QByteArray b = v.toByteArray();
+        return sqlite3_bind_blob64(st, i, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return sqlite3_bind_int64(st, i, v.toLongLong());
+    case QMetaType::Double:
+        return sqlite3_bind_double(st, i, v.toDouble());
+    case QMetaType::QDateTime: {
+        const QByteArray t = v.toDateTime().toString(Qt::ISODateWithMs).toUtf8();
+        return sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    default: {
+        const QByteArray t = v.toString().toUtf8();
+        return sqlite3_bind_text64(st, i, t.constData(), sqlite3_uint64(t.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    }
+}
+
+}  // namespace
+
+SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle(Db::sqliteHandle(db))
+{
+    if (!m_handle)
+        return;
+    m_refusal.rows = rows;
+    m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+    m_columns = sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, kMaxColumns);
+    m_pattern = sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxPatternBytes);
+    Db::Stream names(db, QStringLiteral("SELECT name FROM sqlite_master UNION SELECT name FROM sqlite_temp_master"));
+    while (names.next())
+        m_refusal.stored.insert(names.text(0).toLower());
+    // Without the list a count of rows could not be judged: nothing is read.
+    failure = names.error();
+    sqlite3_set_authorizer(m_handle, authorize, &m_refusal);
+}
+
+SqliteGuard::~SqliteGuard()
+{
+    if (!m_handle)
+        return;
+    sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
+    sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
+    sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);
+}
+
+Refusal SqliteGuard::refusal() const
+{
+    if (m_refusal.recursive)
+        return refused(Reason::Recursive);
+    if (!m_refusal.table.isEmpty())
+        return refused(Reason::Table, m_refusal.table);
+    if (!m_refusal.function.isEmpty())
+        return refused(Reason::Call, m_refusal.function);
+    return {};
+}
+
+SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
+                      QList<QSqlRecord>* rows)
+{
+    SqliteRead read;
+    auto failed = [&] {
+        read.error = QString::fromUtf8(sqlite3_errmsg(handle));
+        read.valueTooLarge = sqlite3_errcode(handle) == SQLITE_TOOBIG;
+        return read;
+    };
+    if (!handle) {
+        read.error = QStringLiteral("the report data source is not open");
+        return read;
+    }
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* raw = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
+        return failed();
+    const std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> st(raw, sqlite3_finalize);
+    if (!raw)
+        return read;
+    for (int i = 0; i < params.size(); ++i)
+        if (bindValue(raw, i + 1, params.at(i)) != SQLITE_OK)
+            return failed();
+    const int columns = sqlite3_column_count(raw);
+    QSqlRecord shape;
+    for (int c = 0; c < columns; ++c)
+        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
+    qint64 bytes = 0;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
+        if (rows->size() >= l.rows) {
+            read.tooMany = true;
+            return read;
+        }
+        for (int c = 0; c < columns; ++c) {
+            const int type = sqlite3_column_type(raw, c);
+            bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(raw, c) : 16;
+            if (bytes > l.bytes) {
+                read.tooLarge = true;
+                return read;
+            }
+        }
+        QSqlRecord record = shape;
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(raw, c)) {
+            case SQLITE_INTEGER:
+                record.setValue(c, qlonglong(sqlite3_column_int64(raw, c)));
+                break;
+            case SQLITE_FLOAT:
+                record.setValue(c, sqlite3_column_double(raw, c));
+                break;
+            case SQLITE_BLOB:
+                record.setValue(c, QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)),
+                                              sqlite3_column_bytes(raw, c)));
+                break;
+            case SQLITE_TEXT:
+                record.setValue(c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
+                                                     sqlite3_column_bytes(raw, c)));
+                break;
+            default:
+                break;  // null
+            }
+        }
+        rows->append(record);
+    }
+    return rc == SQLITE_DONE ? read : failed();
+}
+}  // namespace Reports

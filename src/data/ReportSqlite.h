@@ -1,0 +1,69 @@
+#pragma once
+// A report template's reading on SQLite: an authorizer that judges every
+// read and call while the statement is prepared, the engine's own limits on
+// values, and stepping that counts each row's bytes before it is copied.
+
+#include <QList>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include "data/ReportLimits.h"
+#include "data/ReportRefusal.h"
+
+struct sqlite3;
+
+namespace Reports {
+
+// What the authorizer refused first, and the names the database stores (in
+// lower case), which it needs for reads that come without a database name:
+// a count of rows alike of a stored table and of a common table expression.
+struct AuthorizerRefusal {
+    QString table;
+    QString function;
+    bool recursive = false;
+    QSet<QString> stored;
+    QString rows;  // the name the main file is attached under for the views
+};
+
+// On SQLite, for one reading: no value longer than a report needs is built
+// (the length limit stops a doubling inside the engine, and bounds how long
+// one call on a value can run, which no stop can end), no row wider than a
+// report needs, no long LIKE pattern, and the authorizer judges the
+// statement. All are put back as they were afterwards. Nothing on the server.
+class SqliteGuard {
+public:
+    SqliteGuard(const QSqlDatabase& db, const QString& rows);
+    ~SqliteGuard();
+    SqliteGuard(const SqliteGuard&) = delete;
+    SqliteGuard& operator=(const SqliteGuard&) = delete;
+
+    QString failure;  // why the guard could not be set up
+    // What the authorizer refused first (Reason::None when nothing).
+    Refusal refusal() const;
+
+private:
+    AuthorizerRefusal m_refusal;
+    sqlite3* m_handle = nullptr;
+    int m_length = 0;
+    int m_columns = 0;
+    int m_pattern = 0;
+};
+
+// What a reading on SQLite came to.
+struct SqliteRead {
+    QString error;
+    bool tooMany = false;
+    bool tooLarge = false;       // past the bytes of the reading
+    bool valueTooLarge = false;  // one value past kMaxValueBytes
+};
+
+// Steps the statement on the handle itself: each row's values are counted
+// column by column, as the engine holds them, before any is copied out, so
+// a row past the byte limit is refused without being built.
+SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
+                      QList<QSqlRecord>* rows);
+
+}  // namespace Reports

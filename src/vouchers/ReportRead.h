@@ -1,0 +1,26 @@
+#pragma once
+// A report template's reading as the voucher windows run it: on a thread of
+// its own while the window's events go on, with the reasons it was refused
+// told in the interface language.
+
+#include <QList>
+#include <QSqlRecord>
+#include <QString>
+#include <QVariant>
+
+#include "data/ReportReading.h"
+
+namespace Reports {
+
+// The sentence for a refusal (language file, section "modReport"); the
+// engine's own text, where it has one, travels as its detail.
+QString refusalText(const Refusal& refusal);
+
+// readLimited on a thread of its own, on a fresh clone of the connection
+// named `connection`, while this thread's events go on (timers, painting).
+// When it takes more than a moment and there is a screen, a modal window
+// says so and offers to stop it.
+bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
+                      QList<QSqlRecord>* rows, QString* error);
+
+}  // namespace Reports
