@@ -3,9 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <QSet>
 #include <limits>
-#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,9 +12,9 @@
 
 #include "data/ColumnFit.h"
 #include "data/DbFailure.h"
+#include "data/DbHealth.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
-#include "data/StatementStop.h"
 #include "runtime/Numbers.h"
 
 namespace Db {
@@ -45,7 +43,6 @@ struct Conn {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<Conn>> conns;
-    QSet<QString> lost;  // lost, and not yet opened again
     quint64 generation = 0;
 };
 
@@ -94,19 +91,6 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db)
         slot = fresh;
     }
     return slot;
-}
-
-bool markLost(const QString& connectionName, std::optional<bool> lost)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (lost.has_value()) {
-        if (*lost)
-            r.lost.insert(connectionName);
-        else
-            r.lost.remove(connectionName);
-    }
-    return r.lost.contains(connectionName);
 }
 
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
@@ -164,58 +148,6 @@ bool selectsEveryColumn(QString sql)
         }
     }
     return false;
-}
-
-// Every failed statement comes here, whichever way it ran (a single
-// statement, a batch row, a row of a streamed read, a commit). The driver
-// closes a server connection it finds lost, sometimes only after the
-// failure has been reported (when it frees the statements), so any failure
-// on an open server connection marks it: the next action opens it again if
-// it is closed by then, instead of taking it for one closed on purpose.
-void noteFailure(const QSqlDatabase& db, bool wasOpen)
-{
-    if (wasOpen && isPostgres(db))
-        markLost(db.connectionName(), true);
-}
-
-enum class Health { Works, Reopened, Lost };
-
-// Whether a PostgreSQL connection that was open still answers; one that does
-// not (a server restart; the driver may have closed it on seeing that) is
-// opened again, and so is one that a failed reopening left closed. One that
-// was closed on purpose stays closed. Not inside a transaction: that is lost
-// with its connection and must be reported, not repeated in part.
-Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString* error)
-{
-    if (!isPostgres(db) || inTransaction || conn(db)->depth > 0)
-        return Health::Works;
-    const QString name = db.connectionName();
-    if (db.isOpen()) {
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT 1")))
-            return Health::Works;
-    } else if (!wasOpen && !markLost(name, std::nullopt)) {
-        return Health::Works;  // the caller reports that it is closed
-    }
-    const bool reopened = reopen(db, error);
-    markLost(name, !reopened);
-    return reopened ? Health::Reopened : Health::Lost;
-}
-
-// After a failed statement: true when its connection had been lost, is open
-// again and the statement may run once more: always for a read; for a write
-// only when the server ended the session (SQLSTATE class 57P, which rolls back
-// what it was running) or the statement never reached a server (the connection
-// was closed, or the driver had none).
-// reopenError: why the reopening failed, when it was tried.
-bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
-                QString* reopenError)
-{
-    if (recheck(db, wasOpen, inTransaction, reopenError) != Health::Reopened)
-        return false;
-    // A statement on a connection that was closed never reached a server.
-    return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
-           failure.text().contains(QLatin1String("no connection to the server"));
 }
 
 enum class Kind { Read, Write };
@@ -377,15 +309,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 
 QSqlDatabase main() { return QSqlDatabase::database(kMain, false); }
 
-QString serverOptions(const QString& extra)
-{
-    QString options = QStringLiteral(
-        "connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
-        "tcp_user_timeout=10000");
-    if (!extra.isEmpty())
-        options += QLatin1Char(';') + extra;
-    return options;
-}
 QSqlDatabase images() { return QSqlDatabase::database(kImages, false); }
 
 void forget(const QString& connectionName)
@@ -411,38 +334,9 @@ void close(const QString& connectionName)
         QSqlDatabase::database(connectionName, false).close();
 }
 
-bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
-
-void closeLost(const QString& connectionName)
-{
-    forget(connectionName);
-    if (QSqlDatabase::contains(connectionName))
-        QSqlDatabase::database(connectionName, false).close();
-    markLost(connectionName, true);
-}
-
-bool ensureOpen(const QSqlDatabase& db, QString* error)
-{
-    if (!db.isOpen()) {
-        setError(error, QStringLiteral("The database is not open."));
-        return false;
-    }
-    return recheck(db, true, false, error) != Health::Lost;
-}
-
 int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }
 
-bool reopen(QSqlDatabase db, QString* error)
-{
-    forget(db.connectionName());
-    db.close();
-    if (!db.open()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    StatementStop::reopened(db);
-    return true;
-}
+bool inTransaction(const QSqlDatabase& db) { return conn(db)->depth > 0; }
 
 bool isIdentifier(const QString& name)
 {
