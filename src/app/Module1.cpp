@@ -98,6 +98,13 @@ bool vouchersMayEnd()
 void installHooks()
 {
     MainMod::setConnectFailedHandler(reportFailure);
+    MainMod::setSchemaBusyHandler([] {
+        return MsgBox(mainModText("lblSchemaBusy",
+                                  "Another desk is creating or updating the database's tables and has not finished "
+                                  "within ten seconds.\nRetry to wait for it again, or Cancel to go on without the "
+                                  "database."),
+                      QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
+    });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");

@@ -3,9 +3,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
-#include <QSet>
 #include <limits>
-#include <optional>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,9 +12,9 @@
 
 #include "data/ColumnFit.h"
 #include "data/DbFailure.h"
+#include "data/DbHealth.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
-#include "data/StatementStop.h"
 #include "runtime/Numbers.h"
 
 namespace Db {
@@ -45,7 +43,6 @@ struct Conn {
 struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<Conn>> conns;
-    QSet<QString> lost;  // lost, and not yet opened again
     quint64 generation = 0;
 };
 
@@ -94,19 +91,6 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db)
         slot = fresh;
     }
     return slot;
-}
-
-bool markLost(const QString& connectionName, std::optional<bool> lost)
-{
-    Registry& r = registry();
-    QMutexLocker lock(&r.mutex);
-    if (lost.has_value()) {
-        if (*lost)
-            r.lost.insert(connectionName);
-        else
-            r.lost.remove(connectionName);
-    }
-    return r.lost.contains(connectionName);
 }
 
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
@@ -166,58 +150,6 @@ bool selectsEveryColumn(QString sql)
     return false;
 }
 
-// Every failed statement comes here, whichever way it ran (a single
-// statement, a batch row, a row of a streamed read, a commit). The driver
-// closes a server connection it finds lost, sometimes only after the
-// failure has been reported (when it frees the statements), so any failure
-// on an open server connection marks it: the next action opens it again if
-// it is closed by then, instead of taking it for one closed on purpose.
-void noteFailure(const QSqlDatabase& db, bool wasOpen)
-{
-    if (wasOpen && isPostgres(db))
-        markLost(db.connectionName(), true);
-}
-
-enum class Health { Works, Reopened, Lost };
-
-// Whether a PostgreSQL connection that was open still answers; one that does
-// not (a server restart; the driver may have closed it on seeing that) is
-// opened again, and so is one that a failed reopening left closed. One that
-// was closed on purpose stays closed. Not inside a transaction: that is lost
-// with its connection and must be reported, not repeated in part.
-Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString* error)
-{
-    if (!isPostgres(db) || inTransaction || conn(db)->depth > 0)
-        return Health::Works;
-    const QString name = db.connectionName();
-    if (db.isOpen()) {
-        QSqlQuery probe(db);
-        if (probe.exec(QStringLiteral("SELECT 1")))
-            return Health::Works;
-    } else if (!wasOpen && !markLost(name, std::nullopt)) {
-        return Health::Works;  // the caller reports that it is closed
-    }
-    const bool reopened = reopen(db, error);
-    markLost(name, !reopened);
-    return reopened ? Health::Reopened : Health::Lost;
-}
-
-// After a failed statement: true when its connection had been lost, is open
-// again and the statement may run once more: always for a read; for a write
-// only when the server ended the session (SQLSTATE class 57P, which rolls back
-// what it was running) or the statement never reached a server (the connection
-// was closed, or the driver had none).
-// reopenError: why the reopening failed, when it was tried.
-bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
-                QString* reopenError)
-{
-    if (recheck(db, wasOpen, inTransaction, reopenError) != Health::Reopened)
-        return false;
-    // A statement on a connection that was closed never reached a server.
-    return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
-           failure.text().contains(QLatin1String("no connection to the server"));
-}
-
 enum class Kind { Read, Write };
 
 // Runs a statement, its values bound. A statement with values is prepared
@@ -237,6 +169,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         bool ran = false;
         bool prepared = true;
         bool fromCache = false;
+        std::optional<ServerWatch> watch(std::in_place, db);
         if (params.isEmpty()) {
             q = std::make_shared<QSqlQuery>(db);
             q->setForwardOnly(true);
@@ -269,8 +202,10 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         }
         if (ran)
             return q;
-        const QSqlError failure = q->lastError();
+        const bool cut = watch->cut();
+        const QSqlError failure = boundFailure(db, q->lastError(), cut);
         q->finish();
+        watch.reset();
         // A kept statement whose table changed shape since (the server
         // refuses it before running it) is prepared afresh, once.
         if (fromCache && failure.nativeErrorCode() == QLatin1String("0A000")) {
@@ -284,9 +219,11 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
         // The old connection's statements go before it is reopened.
         q.reset();
         c.reset();
-        // Preparing runs nothing, so it repeats as safely as a read.
+        // Preparing runs nothing, so it repeats as safely as a read. A
+        // server that did not answer is not waited for once more: the next
+        // action opens the connection again.
         QString reopenError;
-        if (attempt == 0 &&
+        if (attempt == 0 && !cut &&
             reopenLost(db, wasOpen, inTransaction, failure, kind == Kind::Read || !prepared, &reopenError))
             continue;
         // A statement on a closed connection has no words of its own: the
@@ -360,9 +297,10 @@ QString insertSql(const Schema::Table& t, const QStringList& cols, bool returnin
     return sql;
 }
 
-QString failureText(const QSqlQuery& q)
+// cut: the desk's watch shut the connection meanwhile.
+QString failureText(const QSqlDatabase& db, const QSqlQuery& q, bool cut = false)
 {
-    return failureMessage(q.driver(), q.lastError(), QStringLiteral("The read failed."));
+    return failureMessage(q.driver(), boundFailure(db, q.lastError(), cut), QStringLiteral("The read failed."));
 }
 
 }  // namespace
@@ -377,15 +315,6 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 
 QSqlDatabase main() { return QSqlDatabase::database(kMain, false); }
 
-QString serverOptions(const QString& extra)
-{
-    QString options = QStringLiteral(
-        "connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
-        "tcp_user_timeout=10000");
-    if (!extra.isEmpty())
-        options += QLatin1Char(';') + extra;
-    return options;
-}
 QSqlDatabase images() { return QSqlDatabase::database(kImages, false); }
 
 void forget(const QString& connectionName)
@@ -411,38 +340,9 @@ void close(const QString& connectionName)
         QSqlDatabase::database(connectionName, false).close();
 }
 
-bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
-
-void closeLost(const QString& connectionName)
-{
-    forget(connectionName);
-    if (QSqlDatabase::contains(connectionName))
-        QSqlDatabase::database(connectionName, false).close();
-    markLost(connectionName, true);
-}
-
-bool ensureOpen(const QSqlDatabase& db, QString* error)
-{
-    if (!db.isOpen()) {
-        setError(error, QStringLiteral("The database is not open."));
-        return false;
-    }
-    return recheck(db, true, false, error) != Health::Lost;
-}
-
 int cachedStatements(const QSqlDatabase& db) { return int(conn(db)->statements.size()); }
 
-bool reopen(QSqlDatabase db, QString* error)
-{
-    forget(db.connectionName());
-    db.close();
-    if (!db.open()) {
-        setError(error, db.lastError().text());
-        return false;
-    }
-    StatementStop::reopened(db);
-    return true;
-}
+bool inTransaction(const QSqlDatabase& db) { return conn(db)->depth > 0; }
 
 bool isIdentifier(const QString& name)
 {
@@ -465,12 +365,13 @@ Snapshot Snapshot::open(const QSqlDatabase& db, const QString& sql, const QVaria
     if (!q)
         return s;
     s.m_columns = q->record();
+    const ServerWatch watch(db);
     while (q->next())
         s.m_rows.append(q->record());
     // A read that breaks off is a failure, never a shorter list.
     if (q->lastError().isValid()) {
         noteFailure(db, true);
-        s.m_error = failureText(*q);
+        s.m_error = failureText(db, *q, watch.cut());
         s.m_rows.clear();
     } else {
         s.m_ok = true;
@@ -509,11 +410,13 @@ bool Stream::next()
 {
     if (!m_open)
         return false;
+    // Each row is waited for on its own: a long read is no long wait.
+    const ServerWatch watch(m_db);
     if (m_q->next())
         return true;
     if (m_q->lastError().isValid()) {
         noteFailure(m_db, true);
-        m_error = failureText(*m_q);
+        m_error = failureText(m_db, *m_q, watch.cut());
     }
     close();
     return false;
@@ -521,8 +424,11 @@ bool Stream::next()
 
 void Stream::close()
 {
-    if (m_q)
+    if (m_q) {
+        // Rows not read yet are fetched to be dropped.
+        const ServerWatch watch(m_db);
         m_q->finish();
+    }
     m_open = false;
 }
 
@@ -570,11 +476,21 @@ int insert(const QSqlDatabase& db, const QString& table, const Row& values, QStr
         return -1;
     }
     qint64 added = -1;
-    if (pg)
-        added = explicitKey.isValid() ? explicitKey.toLongLong() : q->next() ? q->value(0).toLongLong() : -1;
-    else
+    if (pg) {
+        const ServerWatch watch(db);
+        if (explicitKey.isValid())
+            added = explicitKey.toLongLong();
+        else if (q->next())
+            added = q->value(0).toLongLong();
+        else if (q->lastError().isValid()) {
+            noteFailure(db, true);
+            setError(error, failureText(db, *q, watch.cut()));
+        }
+        q->finish();
+    } else {
         added = q->lastInsertId().toLongLong();
-    q->finish();
+        q->finish();
+    }
     if (!key.isEmpty() && !keyFits(*t, added, error)) {
         takeBack();
         return -1;
@@ -610,16 +526,20 @@ bool update(const QSqlDatabase& db, const QString& table, const QVariant& key, c
     const auto q = run(
         db, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QLatin1Char(',')), t->key()),
         params, Kind::Write, error);
-    if (q)
+    if (q) {
+        const ServerWatch watch(db);
         q->finish();
+    }
     return bool(q);
 }
 
 bool exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
     const auto q = run(db, sql, params, Kind::Write, error);
-    if (q)
+    if (q) {
+        const ServerWatch watch(db);
         q->finish();
+    }
     return bool(q);
 }
 
@@ -630,11 +550,12 @@ QVariant scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& 
     const auto q = run(db, sql, params, Kind::Read, &why);
     QVariant value = def;
     if (q) {
+        const ServerWatch watch(db);
         if (q->next())
             value = q->value(0);
         else if (q->lastError().isValid()) {
             noteFailure(db, true);
-            why = failureText(*q);
+            why = failureText(db, *q, watch.cut());
         }
         q->finish();
     }
@@ -709,7 +630,7 @@ void addFunctions(const QSqlDatabase& db)
                                    thousandthsFunction, nullptr, nullptr, nullptr);
 }
 
-Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db)
+Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode == Mode::Write)
 {
     m_outer = conn(m_db)->depth == 0;
     if (m_outer) {
@@ -742,13 +663,19 @@ void Transaction::end()
         c->brokenTx.clear();
 }
 
+void Transaction::rollback()
+{
+    const ServerWatch watch(m_db);
+    m_db.rollback();
+}
+
 Transaction::~Transaction()
 {
     if (m_done)
         return;
     end();
     if (m_outer && m_error.isEmpty())
-        m_db.rollback();
+        rollback();
 }
 
 bool Transaction::commit(QString* error)
@@ -756,6 +683,24 @@ bool Transaction::commit(QString* error)
     if (m_done)
         return m_error.isEmpty();
     m_done = true;
+    // The server's id of what the transaction wrote (none when it wrote
+    // nothing), asked while it is open, where no statement is repeated on
+    // a connection opened again: a commit whose answer never comes is looked
+    // up by it later (commitOutcome).
+    std::optional<UnsureCommit> sent;
+    if (m_outer && m_write && m_error.isEmpty() && isPostgres(m_db)) {
+        QString why;
+        const QVariant id = scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
+        if (!why.isEmpty()) {
+            end();
+            m_error = why;
+            setError(error, m_error);
+            rollback();
+            return false;
+        }
+        if (!id.isNull())
+            sent = UnsureCommit{id.toLongLong()};
+    }
     end();
     if (!m_error.isEmpty()) {
         setError(error, m_error);
@@ -763,14 +708,44 @@ bool Transaction::commit(QString* error)
     }
     if (!m_outer)
         return true;
-    if (!m_db.commit()) {
+    bool committed = false;
+    bool cut = false;
+    {
+        const ServerWatch watch(m_db);
+        committed = m_db.commit();
+        cut = watch.cut();
+    }
+    if (!committed) {
         noteFailure(m_db, true);
-        m_error = failureMessage(m_db.driver(), m_db.lastError());
+        const QSqlError failure = boundFailure(m_db, m_db.lastError(), cut);
+        m_error = failureMessage(m_db.driver(), failure);
+        // The connection went before the answer came: the commit may have
+        // reached the server all the same.
+        if (sent && connectionLost(m_db.driver(), failure))
+            m_unsure = sent;
         setError(error, m_error);
-        m_db.rollback();
+        rollback();
         return false;
     }
     return true;
+}
+
+CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error)
+{
+    QString why;
+    const QString status =
+        scalar(db, QStringLiteral("SELECT txid_status(?)"), {commit.transaction}, QVariant(), &why).toString();
+    if (!why.isEmpty()) {
+        setError(error, why);
+        return CommitOutcome::Unknown;
+    }
+    if (status == QLatin1String("committed"))
+        return CommitOutcome::Committed;
+    if (status == QLatin1String("aborted"))
+        return CommitOutcome::RolledBack;
+    setError(error, QStringLiteral("Whether the earlier write was stored cannot be told yet (its transaction is %1).")
+                        .arg(status.isEmpty() ? QStringLiteral("no longer known") : status));
+    return CommitOutcome::Unknown;
 }
 
 BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
@@ -793,9 +768,10 @@ BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QSt
     // Prepared once for the whole batch: no retry applies inside a transaction.
     m_q = std::make_shared<QSqlQuery>(m_db);
     m_q->setForwardOnly(true);
+    const ServerWatch watch(m_db);
     if (!m_q->prepare(insertSql(*t, columns, false))) {
         noteFailure(m_db, true);
-        m_error = failureText(*m_q);
+        m_error = failureText(m_db, *m_q, watch.cut());
     }
 }
 
@@ -813,9 +789,10 @@ bool BatchInsert::add(const QVariantList& values)
             return false;
     for (int i = 0; i < m_columns; ++i)
         m_q->bindValue(i, values.at(i));
+    const ServerWatch watch(m_db);
     if (!m_q->exec()) {
         noteFailure(m_db, true);
-        m_error = failureText(*m_q);
+        m_error = failureText(m_db, *m_q, watch.cut());
         return false;
     }
     // The whole batch is refused (its transaction keeps nothing).
@@ -824,8 +801,10 @@ bool BatchInsert::add(const QVariantList& values)
 
 bool BatchInsert::commit(QString* error)
 {
-    if (m_q)
+    if (m_q) {
+        const ServerWatch watch(m_db);
         m_q->finish();
+    }
     if (m_error.isEmpty() && !m_tx.commit(&m_error) && m_error.isEmpty())
         m_error = QStringLiteral("The rows could not be stored.");
     setError(error, m_error);

@@ -21,6 +21,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 
@@ -45,7 +46,18 @@ QSqlDatabase images();
 // after about 10 s (unanswered data or keepalive probes), not the quarter of
 // an hour it waits otherwise; the reopening the next statement tries then
 // ends within its 10 s. extra: further options, appended.
+// The health of connections (these options, the recheck and reopening, the
+// window's bound) lives in data/DbHealth.cpp.
 QString serverOptions(const QString& extra = QString());
+
+// Bounds the statements of a connection just opened. On the window's server
+// connection (kMain) the server ends any statement that runs longer than
+// 30 s (statement_timeout), and the desk gives up a call the server has not
+// answered 5 s after that (a server whose processes do not run): its socket
+// is shut and the call fails as the server out of reach. connectDb and
+// reopen call it; other connections keep their own bounds. False with the
+// reason when the server refused or did not answer.
+bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
 
 using Row = QList<QPair<QString, QVariant>>;
 
@@ -64,8 +76,9 @@ void forget(const QString& connectionName);
 // that fails too.
 bool ensureOpen(const QSqlDatabase& db, QString* error = nullptr);
 // Closes the connection and opens it again, on its own thread: its prepared
-// statements go, and a statement stop watching it follows it to the new
-// session. False with the reason when it does not open.
+// statements go, a statement stop watching it follows it to the new session,
+// and the window's connection takes its bound again (keepBound). False with
+// the reason when it does not open.
 bool reopen(QSqlDatabase db, QString* error = nullptr);
 // The number of prepared statements kept for the connection.
 int cachedStatements(const QSqlDatabase& db);
@@ -179,6 +192,18 @@ QString thousandths(const QSqlDatabase& db, const QString& column, const QString
 // above); a server connection needs none.
 void addFunctions(const QSqlDatabase& db);
 
+// A commit sent whose answer never came (the connection was cut meanwhile):
+// the server may have made it. transaction: the server's id of it.
+struct UnsureCommit {
+    qint64 transaction = 0;
+};
+enum class CommitOutcome { Committed, RolledBack, Unknown };
+// Whether the server made the commit. Certain only once the transaction has
+// ended on the server: ask holding a lock it held (it kept the lock to its
+// end); Unknown, with the reason, while it runs or when the server cannot
+// be asked.
+CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error = nullptr);
+
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits
 // (busy timeout) for another writer instead of failing later. When it cannot
@@ -195,16 +220,24 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     bool commit(QString* error = nullptr);
+    // After a failed commit of a write on the server: set when the
+    // connection was lost before the answer came, so that what the
+    // transaction wrote may be stored all the same; a caller that would
+    // write it again asks commitOutcome() first.
+    std::optional<UnsureCommit> unsure() const { return m_unsure; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
 private:
     void end();
+    void rollback();
     QSqlDatabase m_db;
     QString m_error;
     quint64 m_generation = 0;
     bool m_outer = false;
+    bool m_write = true;
     bool m_done = false;
+    std::optional<UnsureCommit> m_unsure;
 };
 
 // Many rows into one table: one statement text, prepared once, all in one

@@ -12,10 +12,18 @@ std::function<QString()>& unreachableHook()
     return hook;
 }
 
-// Whether the failure is the connection's, not the statement's: the
-// connection is closed (the layer closes one it could not open again), or
-// the server ended or never had the session (SQLSTATE classes 08 and 57P,
-// or libpq's words for a connection that went away without a code).
+}  // namespace
+
+QString unreachableText()
+{
+    const QString fromHook = unreachableHook() ? unreachableHook()() : QString();
+    return fromHook.isEmpty()
+               ? QStringLiteral("The database server cannot be reached. Check the network or the server, then try again.")
+               : fromHook;
+}
+
+void setUnreachableText(std::function<QString()> text) { unreachableHook() = std::move(text); }
+
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {
     if (!drv || drv->dbmsType() != QSqlDriver::PostgreSQL)
@@ -33,18 +41,6 @@ bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
             return true;
     return false;
 }
-
-}  // namespace
-
-QString unreachableText()
-{
-    const QString fromHook = unreachableHook() ? unreachableHook()() : QString();
-    return fromHook.isEmpty()
-               ? QStringLiteral("The database server cannot be reached. Check the network or the server, then try again.")
-               : fromHook;
-}
-
-void setUnreachableText(std::function<QString()> text) { unreachableHook() = std::move(text); }
 
 QString failureMessage(const QSqlDriver* drv, const QSqlError& error, const QString& fallback)
 {

@@ -21,6 +21,12 @@ namespace Db {
 QString unreachableText();
 void setUnreachableText(std::function<QString()> text);
 
+// Whether the failure is the connection's, not the statement's: the
+// connection is closed (the layer closes one it could not open again), or
+// the server ended or never had the session (SQLSTATE classes 08 and 57P,
+// or libpq's words for a connection that went away without a code).
+bool connectionLost(const QSqlDriver* drv, const QSqlError& error);
+
 // The user's message for a failed statement on the connection of drv.
 // fallback stands in for a driver that gave no text.
 QString failureMessage(const QSqlDriver* drv, const QSqlError& error,

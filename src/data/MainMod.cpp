@@ -27,6 +27,12 @@ std::function<void(const Failure&)>& failedHandler()
     return h;
 }
 
+std::function<bool()>& schemaBusyHandler()
+{
+    static std::function<bool()> h;
+    return h;
+}
+
 Failure& lastFailed()
 {
     static Failure f;
@@ -395,9 +401,17 @@ bool connectDb(bool renew)
         ok = db.open();
         if (!ok)
             error = db.lastError().text();
+        else
+            ok = Db::keepBound(db, &error);
     }
-    if (ok)
-        ok = Schema::ensureMain(Db::main(), &error);
+    // Another desk making or updating the tables is waited for a while at a
+    // time; the user says whether to wait once more.
+    bool busy = false;
+    if (ok) {
+        while (!(ok = Schema::ensureMain(Db::main(), &error, &busy)) && busy && schemaBusyHandler() &&
+               schemaBusyHandler()())
+            ;
+    }
     if (!ok) {
         failure.reason = error;
         lastFailed() = failure;
@@ -406,7 +420,9 @@ bool connectDb(bool renew)
             Db::closeLost(Db::kMain);
         else
             Db::close(Db::kMain);
-        if (!(midWork && server) && failedHandler())
+        // A wait the user gave up on was told already.
+        const bool told = busy && schemaBusyHandler();
+        if (!(midWork && server) && !told && failedHandler())
             failedHandler()(failure);
     } else {
         lastFailed() = Failure();
@@ -465,5 +481,7 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler)
 {
     failedHandler() = std::move(handler);
 }
+
+void setSchemaBusyHandler(std::function<bool()> handler) { schemaBusyHandler() = std::move(handler); }
 
 }  // namespace MainMod

@@ -112,6 +112,11 @@ void addCloser(std::function<void()> closer);
 
 // Set by the application: how to report a failed connectDb.
 void setConnectFailedHandler(std::function<void(const Failure&)> handler);
+// Set by the application: asked when another desk has held the schema lock
+// (making or updating the tables) through connectDb's wait; true waits once
+// more. Without it, or on false, connectDb fails with the reason, and the
+// failure handler is not called for a wait the user gave up.
+void setSchemaBusyHandler(std::function<bool()> handler);
 
 // The login mode of the server connection (Queue\Sql\aut).
 QString authMode();

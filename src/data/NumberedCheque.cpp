@@ -120,7 +120,19 @@ qint64 nextNumber(const QSqlDatabase& db, int accKey, QString* error)
     return nextFreeRun(db, accKey, std::max<qint64>(last, 0) + 1, 1, error);
 }
 
-Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken)
+namespace {
+
+QDate chequeDateOf(const Db::Row& row)
+{
+    for (const auto& [col, val] : row)
+        if (col.compare(QLatin1String("cdate"), Qt::CaseInsensitive) == 0 && val.typeId() == QMetaType::QDate)
+            return val.toDate();
+    return QDate();
+}
+
+// One attempt of add(); settled: earlier's outcome was looked up.
+Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
+               const Result* earlier, bool* settled)
 {
     Result r;
     r.number = number;
@@ -131,6 +143,25 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     }
     if (!lock(db, accKey, &r.error))
         return r;
+    if (earlier && earlier->unsure) {
+        switch (Db::commitOutcome(db, *earlier->unsure, &r.error)) {
+        case Db::CommitOutcome::Committed: {
+            *settled = true;
+            Result stored = *earlier;
+            stored.outcome = Outcome::Stored;
+            stored.unsure.reset();
+            stored.error.clear();
+            RegisterChanges::written(accKey, chequeDateOf(row));
+            return stored;
+        }
+        case Db::CommitOutcome::RolledBack:
+            *settled = true;
+            r.error.clear();
+            break;
+        case Db::CommitOutcome::Unknown:
+            return r;
+        }
+    }
     if (number <= 0) {
         // Read under the lock: no other desk takes it before the commit.
         number = r.number = nextNumber(db, accKey, &r.error);
@@ -156,18 +187,32 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     values.append({QStringLiteral("cno"), number});
     r.key = Db::insert(db, kRegister, values, &r.error);
     if (r.key < 0 || !tx.commit(&r.error)) {
-        r.key = -1;
+        r.unsure = r.key < 0 ? std::nullopt : tx.unsure();
+        if (!r.unsure)
+            r.key = -1;
         if (r.error.isEmpty())
             r.error = QStringLiteral("The cheque could not be stored.");
         return r;
     }
     r.outcome = Outcome::Stored;
-    QDate cdate;
-    for (const auto& [col, val] : row)
-        if (col.compare(QLatin1String("cdate"), Qt::CaseInsensitive) == 0 && val.typeId() == QMetaType::QDate)
-            cdate = val.toDate();
-    RegisterChanges::written(accKey, cdate);
+    RegisterChanges::written(accKey, chequeDateOf(row));
     return r;
+}
+
+}  // namespace
+
+Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
+           const Result* earlier)
+{
+    bool settled = !earlier || !earlier->unsure;
+    Result r = addOnce(db, row, accKey, number, evenIfTaken, earlier, &settled);
+    if (settled || r.outcome == Outcome::Stored)
+        return r;
+    // Not told yet: the next attempt looks the earlier one up again.
+    Result kept = *earlier;
+    kept.outcome = Outcome::Failed;
+    kept.error = r.error;
+    return kept;
 }
 
 Result retry(qint64 number, const Ask& ask, const Attempt& attempt)

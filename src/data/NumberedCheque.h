@@ -36,6 +36,10 @@ struct Result {
     qint64 offered = 0;   // Taken: the next free number of the account
     bool duplicate = false;  // Stored under a number another issued row of the account carries
     QString error;        // Failed: the reason
+    // Failed when the connection was cut before the commit's answer came:
+    // the row (key, number and duplicate as they would be) may be stored all
+    // the same. Passed to add() as earlier, so the cheque is not stored twice.
+    std::optional<Db::UnsureCommit> unsure;
 };
 
 // Adds row (to tblChequeDet) with "cno" = number, unless a row of the
@@ -45,7 +49,14 @@ struct Result {
 // number and duplicate says whether another row carried it already. A
 // number of 0 or less is no leaf's number: the cheque takes nextNumber(),
 // read in the same transaction, so 000000 is never recorded.
-Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false);
+// earlier: this cheque's last attempt, when its commit went unanswered
+// (Result::unsure). Under the account's lock, which that attempt held to
+// its end, its outcome is looked up first: stored, it is the result (nothing
+// is written again); not stored, the cheque is added. While that cannot be
+// told, or the look-up is not reached, the result is Failed and carries
+// earlier's unsure, key and number, for the next attempt.
+Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false,
+           const Result* earlier = nullptr);
 
 // Asked when the number is taken, only for a cheque not printed yet: true
 // records the cheque under offered (checked again in its turn), false under

@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 
 #include "data/Db.h"
+#include "data/DbFailure.h"
+#include "data/DbHealth.h"
 #include "data/Password.h"
 #include "ui/modReg.h"
 
@@ -14,6 +16,8 @@ namespace {
 
 // The server-wide lock taken while the schema is made.
 constexpr qint64 kSchemaLock = 0x5175696c6c6574;
+// How long a desk's start waits for another desk that holds it.
+constexpr int kSchemaLockWaitMs = 10000;
 
 Column C(const char* n, Type t, int len = 0) { return {QString::fromLatin1(n), t, len}; }
 
@@ -246,7 +250,12 @@ QString createStatement(const Table& t, Engine e)
 
 bool hasTable(const QSqlDatabase& db, const QString& table)
 {
-    for (const QString& t : db.tables())
+    QStringList tables;
+    {
+        const Db::ServerWatch watch(db);
+        tables = db.tables();
+    }
+    for (const QString& t : tables)
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             return true;
     return false;
@@ -277,15 +286,19 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
         if (hasTable(db, t.name))
             continue;
         QSqlQuery q(db);
-        if (!q.exec(createStatement(t, e))) {
-            if (error)
-                *error = q.lastError().text();
-            return false;
+        bool made = false;
+        {
+            const Db::ServerWatch watch(db);
+            made = q.exec(createStatement(t, e));
         }
         // Rights a server may hand every role by default stay off the
         // program's tables: only the login reads them (the report role
         // reads the company's views alone).
-        if (e == Engine::PostgreSQL && !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name))) {
+        if (made && e == Engine::PostgreSQL) {
+            const Db::ServerWatch watch(db);
+            made = q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name));
+        }
+        if (!made) {
             if (error)
                 *error = q.lastError().text();
             return false;
@@ -294,15 +307,45 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
     return true;
 }
 
-bool ensureMain(QSqlDatabase db, QString* error)
+namespace {
+
+// The server's schema lock, for the rest of the transaction. Another desk
+// making or updating the tables is waited for at most kSchemaLockWaitMs:
+// then busy is set and nothing is done. The wait bound stays for the rest
+// of the transaction, which takes no other lock that another desk holds.
+bool takeSchemaLock(const QSqlDatabase& db, QString* error, bool* busy)
 {
+    if (!Db::exec(db, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
+                  {QString::number(kSchemaLockWaitMs)}, error))
+        return false;
+    const Db::ServerWatch watch(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        q.addBindValue(kSchemaLock);
+        if (q.exec())
+            return true;
+    }
+    // lock_not_available: the wait ran out.
+    if (busy)
+        *busy = q.lastError().nativeErrorCode() == QLatin1String("55P03");
+    if (error)
+        *error = Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut()));
+    return false;
+}
+
+}  // namespace
+
+bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
+{
+    if (busy)
+        *busy = false;
     // Two first starts at once: the second waits for the first (SQLite's
     // write lock, a lock of its own on the server), then finds its tables.
     Db::Transaction tx(db);
     if (!tx.ok())
         return tx.commit(error);
-    if (engineOf(db) == Engine::PostgreSQL &&
-        !Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(?)"), {kSchemaLock}, error))
+    if (engineOf(db) == Engine::PostgreSQL && !takeSchemaLock(db, error, busy))
         return false;
     bool wasEmpty = false;
     if (!ensureTables(db, mainTables(), &wasEmpty, error))
@@ -344,6 +387,7 @@ bool ensureMain(QSqlDatabase db, QString* error)
             return false;
         if (engineOf(db) == Engine::PostgreSQL) {
             // The explicit key 1 did not move the identity's sequence.
+            const Db::ServerWatch watch(db);
             QSqlQuery q(db);
             if (!q.exec(QStringLiteral(
                     "SELECT setval(pg_get_serial_sequence('tblbanksettings', 'bsautokey'), "
@@ -367,6 +411,7 @@ bool ensureMain(QSqlDatabase db, QString* error)
     // known. Only speed depends on these, so a database where they cannot be
     // made still opens.
     for (const QString& ix : indexes()) {
+        const Db::ServerWatch watch(db);
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix);
     }
@@ -431,17 +476,24 @@ bool ensureReportRole(const QSqlDatabase& db)
         // Roles are the server's, not one transaction's: another desk may
         // make the same role at the same moment, so the outcome is read
         // afterwards.
-        if (!st.exists)
+        if (!st.exists) {
+            const Db::ServerWatch watch(db);
             QSqlQuery(db).exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quotedName(role)));
-        QSqlQuery(db).exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quotedName(role)));
+        }
+        {
+            const Db::ServerWatch watch(db);
+            QSqlQuery(db).exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quotedName(role)));
+        }
         if (!read(&st))
             return false;
     }
     // The role finds the tables' names (and so a template's read of one is
     // refused as what it is), though it may read none of them. Where the
     // login may not grant that, such a read is refused as a name unknown.
-    if (st.usable && !st.seesSchema && !st.schema.isEmpty())
+    if (st.usable && !st.seesSchema && !st.schema.isEmpty()) {
+        const Db::ServerWatch watch(db);
         QSqlQuery(db).exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedName(st.schema), quotedName(role)));
+    }
     return st.usable;
 }
 

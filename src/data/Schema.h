@@ -47,8 +47,11 @@ bool hasTable(const QSqlDatabase& db, const QString& table);
 
 // Creates every missing table of the main database and, when the database was
 // empty, its first data: the company "Default Company" with its first user and
-// the print-settings template row with key 1. One transaction.
-bool ensureMain(QSqlDatabase db, QString* error = nullptr);
+// the print-settings template row with key 1. One transaction. On the server
+// it first takes the program's schema lock, waiting at most 10 s for another
+// desk that holds it (making or updating the tables): then it fails with
+// busy set, having done nothing, and may be called again.
+bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr);
 bool ensureImages(QSqlDatabase db, QString* error = nullptr);
 
 // The first user of a new company (its key given), as the rule for a new

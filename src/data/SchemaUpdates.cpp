@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "data/Db.h"
+#include "data/DbHealth.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
 #include "ui/Dialogs.h"
@@ -38,6 +39,7 @@ bool addColumns(const QString& table, const QStringList& columns)
                                 .arg(t->name, c.name)
                                 .arg(c.length > 0 ? c.length : 50);
         // DDL runs unprepared: PostgreSQL prepares only queries and row changes.
+        const Db::ServerWatch watch(db);
         if (!QSqlQuery(db).exec(sql))
             return false;
         ++added;
@@ -121,9 +123,15 @@ void createVoucherTables()
             continue;
         const Schema::Table* t = Schema::findTable(name);
         QSqlQuery q(db);
-        if (q.exec(Schema::createStatement(*t, Schema::engineOf(db)))) {
+        bool made = false;
+        {
+            const Db::ServerWatch watch(db);
+            made = q.exec(Schema::createStatement(*t, Schema::engineOf(db)));
+        }
+        if (made) {
             ++created;
             // As every table the program makes: no right for every role.
+            const Db::ServerWatch watch(db);
             if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
                 QSqlQuery(db).exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name));
         }

@@ -67,7 +67,7 @@ std::optional<Db::Row> printedChequeRow(const FaceSnapshot& face, QString* error
     return row;
 }
 
-bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Result* result)
+bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* result)
 {
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
@@ -84,8 +84,13 @@ bool recordPrinted(const FaceSnapshot& face, QString* error, NumberedCheque::Res
     // A box a failed read left holds no number of the register.
     const qint64 number = face.cnoFromFailure ? 0 : face.cno.trimmed().toLongLong();
     const Schema::FieldNames names(face.fieldNames);
-    const NumberedCheque::Result r =
-        NumberedCheque::add(Db::main(), *row, face.accountKey, number, /*evenIfTaken=*/true);
+    const NumberedCheque::Result r = NumberedCheque::add(Db::main(), *row, face.accountKey, number,
+                                                         /*evenIfTaken=*/true,
+                                                         face.unsureRecord ? &*face.unsureRecord : nullptr);
+    if (r.unsure)
+        face.unsureRecord = r;
+    else
+        face.unsureRecord.reset();
     if (result)
         *result = r;
     if (r.outcome != NumberedCheque::Outcome::Stored) {
@@ -117,7 +122,13 @@ void logUnrecorded(const FaceSnapshot& face)
                           .arg(numberOf(face), face.accountName, QString::number(face.accountKey),
                                face.payee.text.trimmed(), face.figures.text.trimmed(),
                                face.security ? QStringLiteral("(security cheque)")
-                                             : face.chequeDate.toString(QStringLiteral("yyyy-MM-dd"))));
+                                             : face.chequeDate.toString(QStringLiteral("yyyy-MM-dd"))) +
+                          // A record cut off before its answer may be stored.
+                          (face.unsureRecord ? QStringLiteral(" Its last record was cut off before the server "
+                                                              "answered and may be in the register under key %1: "
+                                                              "look for it before entering it.")
+                                                   .arg(face.unsureRecord->key)
+                                             : QString()));
 }
 
 }  // namespace PrintEngine

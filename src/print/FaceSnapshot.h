@@ -12,6 +12,8 @@
 #include <QString>
 #include <optional>
 
+#include "data/NumberedCheque.h"
+
 namespace PrintEngine {
 
 // One text field of the face.
@@ -66,6 +68,10 @@ struct FaceSnapshot {
     // the record reads the next number again instead of taking it.
     bool cnoFromFailure = false;
     QString words;  // gWords of the last Words action
+    // The last record of this leaf, when its commit went unanswered (the
+    // connection was cut): it may be in the register. The next record looks
+    // it up first, so the leaf is never stored twice.
+    std::optional<NumberedCheque::Result> unsureRecord;
 };
 
 // The figures of the face as the register stores them: every occurrence of

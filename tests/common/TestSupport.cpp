@@ -21,6 +21,8 @@
 #include <QTcpServer>
 #include <QThread>
 #include <clocale>
+#include <csignal>
+#include <sys/types.h>
 
 #include "kit/FontMatch.h"
 #include "app/Module1.h"
@@ -176,6 +178,61 @@ bool pgCtl(const QString& action)
     p.start(QStringLiteral("/bin/sh"),
             {QStringLiteral("-c"), QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG_CTL")) + QLatin1Char(' ') + action});
     return p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+namespace {
+// The processes whose parent is pid.
+QList<int> childrenOf(int pid)
+{
+    QList<int> out;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const int child = entry.toInt(&number);
+        if (!number)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(child));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold blanks and brackets.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (after.size() > 1 && after.at(1).toInt() == pid)
+            out << child;
+    }
+    return out;
+}
+}  // namespace
+
+int serverPostmaster()
+{
+    if (!canControlPg() || !Db::main().isOpen())
+        return 0;
+    const QString dir = Db::scalar(Db::main(), QStringLiteral("SHOW data_directory")).toString();
+    QFile file(QDir(dir).filePath(QStringLiteral("postmaster.pid")));
+    if (dir.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return 0;
+    const int pid = file.readLine().trimmed().toInt();
+    return pid > 0 && ::kill(pid, 0) == 0 ? pid : 0;
+}
+
+bool ServerPaused::stop()
+{
+    // The postmaster first, so that no child starts after the list is read.
+    if (m_postmaster <= 0 || ::kill(m_postmaster, SIGSTOP) != 0)
+        return false;
+    bool all = true;
+    for (int child : childrenOf(m_postmaster))
+        all = ::kill(child, SIGSTOP) == 0 && all;
+    return all;
+}
+
+void ServerPaused::resume()
+{
+    if (m_postmaster <= 0)
+        return;
+    for (int child : childrenOf(m_postmaster))
+        ::kill(child, SIGCONT);
+    ::kill(m_postmaster, SIGCONT);
 }
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }

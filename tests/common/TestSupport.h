@@ -83,6 +83,29 @@ struct PgKeptUp {
     ~PgKeptUp() { pgCtl(QStringLiteral("-w start")); }
 };
 
+// The test server's main process (postmaster), read from its data folder;
+// 0 when there is no server under the test's control or it may not be
+// signalled.
+int serverPostmaster();
+// Every process of the test server (the postmaster and its children)
+// stopped with SIGSTOP, as a server whose processes do not run at all (its
+// system still answers the network), and resumed with SIGCONT by resume()
+// or when the object goes, whatever happened to the test meanwhile. It
+// resumes them even when something else stopped them.
+class ServerPaused {
+public:
+    explicit ServerPaused(int postmaster) : m_postmaster(postmaster) {}
+    ~ServerPaused() { resume(); }
+    ServerPaused(const ServerPaused&) = delete;
+    ServerPaused& operator=(const ServerPaused&) = delete;
+    // False when a process could not be signalled.
+    bool stop();
+    void resume();
+
+private:
+    int m_postmaster = 0;
+};
+
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);
 

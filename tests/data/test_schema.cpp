@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include "TestSupport.h"
+#include "app/Module1.h"
+#include "app/frmSQL.h"
+#include "kit/Forms.h"
+#include "ui/Dialogs.h"
 #include "data/BankSettings.h"
 #include "data/Db.h"
+#include "data/MainMod.h"
 #include "data/Password.h"
 #include "data/Schema.h"
 
@@ -191,4 +198,51 @@ TEST_P(SchemaTest, UnknownTablesAndColumnNamesAreRefused)
     EXPECT_EQ(Db::insert(Db::main(), "tblPartyName", {{"partyname) VALUES ('x'); --", "y"}}, &error), -1);
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(Db::insert(Db::main(), "nosuch", {{"a", 1}}), -1);
+}
+
+namespace {
+class SchemaLockTest : public EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, SchemaLockTest, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
+}  // namespace
+
+// Another desk holds the schema lock (it makes or updates the tables): a
+// start waits about ten seconds at a time, then asks; Cancel leaves the
+// database closed without the connection dialog, Retry waits again and
+// opens it once the other desk is done.
+TEST_P(SchemaLockTest, AStartWaitsForAnotherDesksSchemaLockAWhileAtATimeAndAsks)
+{
+    const QString name = QStringLiteral("schema-holder");
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
+        ASSERT_TRUE(other.open());
+        QSqlQuery hold(other);
+        ASSERT_TRUE(hold.exec("BEGIN"));
+        ASSERT_TRUE(hold.exec("SELECT pg_advisory_xact_lock(22928568764622196)")) << hold.lastError().text().toStdString();
+
+        // The program's own question, answered Cancel.
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        EXPECT_FALSE(MainMod::connectDb(true));
+        const QStringList shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), 1) << "the question alone, no connection dialog";
+        EXPECT_TRUE(shown[0].startsWith("Another desk is creating or updating the database's tables"))
+            << shown[0].toStdString();
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+
+        int asked = 0;
+        struct Hooks {
+            ~Hooks() { Module1::installHooks(); }
+        } restored;
+        MainMod::setSchemaBusyHandler([&] {
+            // The other desk finishes while the user reads the question.
+            if (++asked == 1)
+                hold.exec("COMMIT");
+            return true;
+        });
+        EXPECT_TRUE(MainMod::connectDb(true)) << MainMod::lastFailure().reason.toStdString();
+        EXPECT_EQ(asked, 1);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toInt(), 1);
 }

@@ -299,3 +299,42 @@ TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
     EXPECT_TRUE(relay.silenced);
     MainMod::closeAll();
 }
+
+namespace {
+
+// Stops every process of the shared test server: runs alone (the
+// "_restart" entry), on the server only.
+class ServerRestartStopped : public TestSupport::EngineTest {};
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartStopped, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
+
+}  // namespace
+
+// A server whose processes do not run answers nothing, though its system
+// acknowledges every packet: the desk gives the statement up past its bound
+// with the message for a server out of reach, and the next statement after
+// the server runs again opens the connection anew.
+TEST_P(ServerRestartStopped, AStatementOnAStoppedServerEndsWithinItsBoundAndTheNextOneWorks)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    QString error;
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        QElapsedTimer clock;
+        clock.start();
+        const QVariant v = Db::scalar(Db::main(), "SELECT 2", {}, QVariant(), &error);
+        const qint64 ms = clock.elapsed();
+        RecordProperty("stopped_ms", std::to_string(ms));
+        EXPECT_FALSE(v.isValid());
+        EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+        EXPECT_LT(ms, 45000) << "the bound is about 35 s";
+    }
+    error.clear();
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT 3", {}, QVariant(), &error).toInt(), 3) << error.toStdString();
+    // The connection opened again keeps the server's own bound.
+    EXPECT_EQ(Db::scalar(Db::main(), "SHOW statement_timeout").toString(), "30s");
+}

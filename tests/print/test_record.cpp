@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include "PdfWords.h"
@@ -12,6 +13,7 @@
 #include "kit/Forms.h"
 #include "app/frmSQL.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "print/ChequeRecord.h"
 #include "print/PrintHandoff.h"
@@ -304,21 +306,91 @@ TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsRe
     QUILLET_NEEDS_PG_CONTROL();
     TestSupport::PgKeptUp up;
     QString error;
-    ASSERT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+    PrintEngine::FaceSnapshot face = sampleFace();
+    ASSERT_TRUE(recordPrinted(face, &error)) << error.toStdString();
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast restart"));
-    EXPECT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+    EXPECT_TRUE(recordPrinted(face, &error)) << error.toStdString();
 
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
     error.clear();
-    EXPECT_FALSE(recordPrinted(sampleFace(), &error));
+    EXPECT_FALSE(recordPrinted(face, &error));
     const Db::Told told = Db::splitDetail(error);
     EXPECT_EQ(told.text, "The database server cannot be reached. Check the network or the server, then try again.");
     EXPECT_FALSE(told.detail.isEmpty()) << "the driver's text, under details";
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr) << "no connection dialog mid-work";
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
-    EXPECT_TRUE(recordPrinted(sampleFace(), &error)) << error.toStdString();
+    EXPECT_TRUE(recordPrinted(face, &error)) << error.toStdString();
     EXPECT_EQ(rows().count(), 3);
+}
+
+// A server whose processes stop (kill -STOP) before the record: the desk
+// gives it up past its bound with the message for a server out of reach,
+// and records the leaf once the server runs again.
+TEST_P(ServerRestartRecord, ALeafRecordedOnAStoppedServerIsGivenUpAndRecordedOnceItRuns)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    FaceSnapshot face = sampleFace();
+    QString error;
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(recordPrinted(face, &error));
+        EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
+        EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+    }
+    error.clear();
+    EXPECT_TRUE(recordPrinted(face, &error)) << error.toStdString();
+    EXPECT_EQ(rows().count(), 1);
+}
+
+// The server's processes stop while it commits the leaf's record (a
+// deferred trigger stops them at the commit, once): the desk gives up
+// without knowing whether the row is stored, and the server, resumed, does
+// store it. Recording the leaf again finds that row and stores no second.
+TEST_P(ServerRestartRecord, ALeafWhoseCommitWentUnansweredIsStoredOnceWhenRecordedAgain)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    TestSupport::ServerPaused paused(postmaster);
+    const QSqlDatabase db = Db::main();
+    QString error;
+    for (const QString& sql :
+         {QStringLiteral("CREATE TABLE quillet_stop_once (n integer)"),
+          QStringLiteral("INSERT INTO quillet_stop_once VALUES (1)"),
+          QStringLiteral("CREATE FUNCTION quillet_stop_server() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                         "DELETE FROM quillet_stop_once; IF FOUND THEN "
+                         "COPY (SELECT 1) TO PROGRAM 'kill -STOP %1; pkill -STOP -P %1'; END IF; "
+                         "RETURN NULL; END $$")
+              .arg(postmaster),
+          QStringLiteral("CREATE CONSTRAINT TRIGGER quillet_stop_at_commit AFTER INSERT ON tblChequeDet "
+                         "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quillet_stop_server()")})
+        ASSERT_TRUE(Db::exec(db, sql, {}, &error)) << error.toStdString();
+
+    FaceSnapshot face = sampleFace();
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(recordPrinted(face, &error));
+    EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
+    EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+    paused.resume();
+
+    error.clear();
+    NumberedCheque::Result recorded;
+    EXPECT_TRUE(recordPrinted(face, &error, &recorded)) << error.toStdString();
+    EXPECT_EQ(recorded.number, 123);
+    const Db::Snapshot r = rows();
+    ASSERT_EQ(r.count(), 1) << "stored once";
+    EXPECT_EQ(r.value(8).toInt(), 123);
+    EXPECT_EQ(Db::scalar(db, "SELECT COUNT(*) FROM quillet_stop_once").toInt(), 0)
+        << "the first commit was made: the server was stopped inside it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartRecord, ::testing::Values(TestSupport::Engine::PostgreSQL),

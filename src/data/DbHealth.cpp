@@ -1,0 +1,276 @@
+#include "data/DbHealth.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+
+#include <libpq-fe.h>
+#include <sys/socket.h>
+
+#include "data/Db.h"
+#include "data/Schema.h"
+#include "data/StatementStop.h"
+
+namespace Db {
+
+// A call under watch: its connection's socket and deadline.
+struct ServerWatch::Armed {
+    int socket = -1;
+    QDeadlineTimer deadline;
+    bool cut = false;  // under the watcher's lock
+};
+
+namespace {
+
+void setError(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
+
+// The connections lost, and not yet opened again.
+struct Lost {
+    QMutex mutex;
+    QSet<QString> names;
+};
+
+Lost& lostOnes()
+{
+    static Lost* l = new Lost;
+    return *l;
+}
+
+// The window's connection keeps the desk's bound; the register's threads
+// and the report reading keep their own.
+bool bounded(const QSqlDatabase& db) { return db.connectionName() == kMain && isPostgres(db); }
+
+// The socket of an open server connection, -1 for none.
+int socketOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(h.typeName(), "pg_conn*") != 0 && qstrcmp(h.typeName(), "PGconn*") != 0)
+        return -1;
+    PGconn* server = *static_cast<PGconn* const*>(h.data());
+    return server ? PQsocket(server) : -1;
+}
+
+// One thread keeps watch over every armed call, in the order their
+// deadlines come (all calls have the same bound). It starts with the first
+// call on a server and lives as long as the process.
+struct Watcher {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::list<std::shared_ptr<ServerWatch::Armed>> armed;
+    bool running = false;
+
+    void watch()
+    {
+        std::unique_lock<std::mutex> held(lock);
+        for (;;) {
+            if (armed.empty()) {
+                wake.wait(held);
+                continue;
+            }
+            const std::shared_ptr<ServerWatch::Armed> first = armed.front();
+            const qint64 left = first->deadline.remainingTime();
+            if (left > 0) {
+                wake.wait_for(held, std::chrono::milliseconds(left));
+                continue;
+            }
+            // Under the lock: a call that has ended is no longer armed, and
+            // its socket is left alone.
+            ::shutdown(first->socket, SHUT_RDWR);
+            first->cut = true;
+            armed.pop_front();
+        }
+    }
+};
+
+Watcher& watcher()
+{
+    static Watcher* w = new Watcher;
+    return *w;
+}
+
+QString noAnswerText()
+{
+    return QStringLiteral("The server gave no answer within %1 seconds; the connection to it was closed.")
+        .arg((kStatementMs + kAnswerGraceMs) / 1000);
+}
+
+enum class Health { Works, Reopened, Lost };
+
+// Whether a PostgreSQL connection that was open still answers; one that does
+// not (a server restart; the driver may have closed it on seeing that) is
+// opened again, and so is one that a failed reopening left closed. One that
+// was closed on purpose stays closed. Not inside a transaction: that is lost
+// with its connection and must be reported, not repeated in part.
+Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString* error)
+{
+    if (!isPostgres(db) || inTransaction || Db::inTransaction(db))
+        return Health::Works;
+    const QString name = db.connectionName();
+    if (db.isOpen()) {
+        const ServerWatch watch(db);
+        QSqlQuery probe(db);
+        if (probe.exec(QStringLiteral("SELECT 1")))
+            return Health::Works;
+        if (watch.cut()) {
+            // A server that does not answer would keep a reopening waiting
+            // too: the next action tries that.
+            markLost(name, true);
+            setError(error, noAnswerText());
+            return Health::Lost;
+        }
+    } else if (!wasOpen && !markLost(name, std::nullopt)) {
+        return Health::Works;  // the caller reports that it is closed
+    }
+    const bool reopened = reopen(db, error);
+    markLost(name, !reopened);
+    return reopened ? Health::Reopened : Health::Lost;
+}
+
+}  // namespace
+
+ServerWatch::ServerWatch(const QSqlDatabase& db)
+{
+    if (!bounded(db))
+        return;
+    const int socket = socketOf(db);
+    if (socket < 0)
+        return;
+    m_armed = std::make_shared<Armed>();
+    m_armed->socket = socket;
+    m_armed->deadline.setRemainingTime(kStatementMs + kAnswerGraceMs);
+    Watcher& w = watcher();
+    std::lock_guard<std::mutex> held(w.lock);
+    if (!w.running) {
+        std::thread([&w] { w.watch(); }).detach();
+        w.running = true;
+    }
+    w.armed.push_back(m_armed);
+    if (w.armed.size() == 1)
+        w.wake.notify_one();
+}
+
+ServerWatch::~ServerWatch()
+{
+    if (!m_armed)
+        return;
+    Watcher& w = watcher();
+    std::lock_guard<std::mutex> held(w.lock);
+    w.armed.remove(m_armed);
+}
+
+bool ServerWatch::cut() const
+{
+    if (!m_armed)
+        return false;
+    std::lock_guard<std::mutex> held(watcher().lock);
+    return m_armed->cut;
+}
+
+QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut)
+{
+    if (cut)
+        return QSqlError(noAnswerText(), failure.text(), QSqlError::ConnectionError);
+    // The bound the window's connection set for the server (57014, as a
+    // statement stopped on purpose: none is, on that connection).
+    if (bounded(db) && failure.nativeErrorCode() == QLatin1String("57014"))
+        return QSqlError(failure.driverText(), failure.databaseText(), QSqlError::ConnectionError,
+                         failure.nativeErrorCode());
+    return failure;
+}
+
+bool markLost(const QString& connectionName, std::optional<bool> lost)
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    if (lost.has_value()) {
+        if (*lost)
+            l.names.insert(connectionName);
+        else
+            l.names.remove(connectionName);
+    }
+    return l.names.contains(connectionName);
+}
+
+void noteFailure(const QSqlDatabase& db, bool wasOpen)
+{
+    if (wasOpen && isPostgres(db))
+        markLost(db.connectionName(), true);
+}
+
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
+                QString* reopenError)
+{
+    if (recheck(db, wasOpen, inTransaction, reopenError) != Health::Reopened)
+        return false;
+    // A statement on a connection that was closed never reached a server.
+    return isRead || !wasOpen || failure.nativeErrorCode().startsWith(QLatin1String("57P")) ||
+           failure.text().contains(QLatin1String("no connection to the server"));
+}
+
+QString serverOptions(const QString& extra)
+{
+    QString options = QStringLiteral(
+        "connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+        "tcp_user_timeout=10000");
+    if (!extra.isEmpty())
+        options += QLatin1Char(';') + extra;
+    return options;
+}
+
+bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
+
+void closeLost(const QString& connectionName)
+{
+    forget(connectionName);
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::database(connectionName, false).close();
+    markLost(connectionName, true);
+}
+
+bool ensureOpen(const QSqlDatabase& db, QString* error)
+{
+    if (!db.isOpen()) {
+        setError(error, QStringLiteral("The database is not open."));
+        return false;
+    }
+    return recheck(db, true, false, error) != Health::Lost;
+}
+
+bool reopen(QSqlDatabase db, QString* error)
+{
+    forget(db.connectionName());
+    db.close();
+    if (!db.open()) {
+        setError(error, db.lastError().text());
+        return false;
+    }
+    StatementStop::reopened(db);
+    return keepBound(db, error);
+}
+
+bool keepBound(const QSqlDatabase& db, QString* error)
+{
+    if (!bounded(db))
+        return true;
+    const ServerWatch watch(db);
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementMs)))
+        return true;
+    setError(error, watch.cut() ? noAnswerText() : q.lastError().text());
+    return false;
+}
+
+}  // namespace Db

@@ -1,0 +1,76 @@
+#pragma once
+// The health of the data layer's server connections, inside the layer: the
+// connections marked lost (a server restart, a server that could not be
+// reached), the check of a connection that may be lost and its reopening.
+// Its public face is in data/Db.h (serverOptions, ensureOpen, reopen,
+// closeLost, isLost); this header is for data/Db.cpp.
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <memory>
+#include <optional>
+
+namespace Db {
+
+// Marks the connection lost (true), or no longer lost (false), when lost is
+// given; whether it is marked lost.
+bool markLost(const QString& connectionName, std::optional<bool> lost);
+
+// Every failed statement comes here, whichever way it ran (a single
+// statement, a batch row, a row of a streamed read, a commit). The driver
+// closes a server connection it finds lost, sometimes only after the
+// failure has been reported (when it frees the statements), so any failure
+// on an open server connection marks it: the next action opens it again if
+// it is closed by then, instead of taking it for one closed on purpose.
+void noteFailure(const QSqlDatabase& db, bool wasOpen);
+
+// After a failed statement: true when its connection had been lost, is open
+// again and the statement may run once more: always for a read; for a write
+// only when the server ended the session (SQLSTATE class 57P, which rolls back
+// what it was running) or the statement never reached a server (the connection
+// was closed, or the driver had none).
+// reopenError: why the reopening failed, when it was tried.
+bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
+                QString* reopenError);
+
+// Whether a transaction of the layer is open on the connection (data/Db.cpp).
+bool inTransaction(const QSqlDatabase& db);
+
+// How long a statement on the window's server connection may run: the
+// server ends it then (statement_timeout, keepBound in data/Db.h).
+constexpr int kStatementMs = 30000;
+// How much longer the desk waits for the server's answer before it gives up
+// on a server that does not run at all.
+constexpr int kAnswerGraceMs = 5000;
+
+// The desk's watch over one call into the server on the window's connection
+// (a statement, a fetch of a streamed read's row, a commit). A server whose
+// processes do not run (stopped, swapping, its disk hung) never answers,
+// yet its system acknowledges every packet and keepalive, so nothing on the
+// network ends the wait: when no answer came within the statement bound
+// and its grace, the connection's socket is shut, and the call ends at once
+// as on a lost connection. On any other connection or engine it does
+// nothing. Arm one per call: a watch over several statements would bound
+// them together.
+class ServerWatch {
+public:
+    explicit ServerWatch(const QSqlDatabase& db);
+    ~ServerWatch();
+    ServerWatch(const ServerWatch&) = delete;
+    ServerWatch& operator=(const ServerWatch&) = delete;
+    // Whether the watch shut the connection.
+    bool cut() const;
+    struct Armed;
+
+private:
+    std::shared_ptr<Armed> m_armed;
+};
+
+// What a failed call on db means to the user: a call the watch cut, or a
+// statement the window's bound ended on the server, is a server out of
+// reach (failureMessage then says so), with the driver's words as detail;
+// any other failure stands as it is.
+QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut);
+
+}  // namespace Db
