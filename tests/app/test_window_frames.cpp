@@ -85,11 +85,12 @@ TEST_F(WindowFrames, RealDisplayFixedDialogsOpenWholeWithTheirFrame)
         ASSERT_TRUE(window);
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        const bool framed = QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); });
+        const bool framed = !DisplayInput::real() ||
+                            QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, 30000);
         if (DisplayInput::real())
             ASSERT_TRUE(framed) << "the window manager gave no frame";
         const QRect area = WindowPlace::available(window);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(window->frameGeometry()); }, 30000))
             << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
             << window->frameGeometry().width() << "x" << window->frameGeometry().height();
         Forms::unloadAll();

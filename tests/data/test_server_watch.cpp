@@ -202,10 +202,14 @@ private:
     }
 
 public:
-    // The loopback of this network drops every packet, or carries them again.
+    // The loopback of this network goes down, as a link does when its cable
+    // is pulled, or comes up again. Not a queue that drops every packet: the
+    // system takes a keepalive dropped in its own queue for a busy one and
+    // never counts it unanswered, so a connection whose request was already
+    // acknowledged would wait on.
     static bool dropAll(bool drop)
     {
-        return std::system(drop ? "tc qdisc add dev lo root pfifo limit 0" : "tc qdisc del dev lo root") == 0;
+        return std::system(drop ? "ip link set lo down" : "ip link set lo up") == 0;
     }
 
 private:

@@ -100,35 +100,47 @@ private:
         }
         return out;
     }
+    // The child's target, once seen, is linked as soon as it exists: also
+    // after the child has ended, until the program removes its copy.
     void run()
     {
         while (!m_stop && !m_linked) {
-            const QDir tasks(QStringLiteral("/proc/self/task"));
-            for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-                const std::string children = readAll("/proc/self/task/" + t.toStdString() + "/children");
-                for (const QString& pid : QString::fromStdString(children).split(' ', Qt::SkipEmptyParts)) {
-                    const std::string proc = "/proc/" + pid.toStdString();
-                    char exe[4096];
-                    const ssize_t n = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
-                    if (n > 0)
-                        m_exe.assign(exe, size_t(n));
-                    // argv: reader, source, target
-                    const std::string cmd = readAll(proc + "/cmdline");
-                    std::vector<std::string> args;
-                    for (size_t at = 0; at < cmd.size();) {
-                        const size_t end = cmd.find('\0', at);
-                        args.push_back(cmd.substr(at, end - at));
-                        at = end == std::string::npos ? cmd.size() : end + 1;
-                    }
-                    if (args.size() == 3 && link(args[2].c_str(), m_keep.c_str()) == 0)
-                        m_linked = true;
-                }
-            }
+            if (m_target.empty())
+                findChild();
+            if (!m_target.empty() && link(m_target.c_str(), m_keep.c_str()) == 0)
+                m_linked = true;
             usleep(500);
+        }
+    }
+    void findChild()
+    {
+        const QDir tasks(QStringLiteral("/proc/self/task"));
+        for (const QString& t : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const std::string children = readAll("/proc/self/task/" + t.toStdString() + "/children");
+            for (const QString& pid : QString::fromStdString(children).split(' ', Qt::SkipEmptyParts)) {
+                const std::string proc = "/proc/" + pid.toStdString();
+                // argv: reader, source, target
+                const std::string cmd = readAll(proc + "/cmdline");
+                std::vector<std::string> args;
+                for (size_t at = 0; at < cmd.size();) {
+                    const size_t end = cmd.find('\0', at);
+                    args.push_back(cmd.substr(at, end - at));
+                    at = end == std::string::npos ? cmd.size() : end + 1;
+                }
+                if (args.size() != 3)
+                    continue;
+                char exe[4096];
+                const ssize_t n = readlink((proc + "/exe").c_str(), exe, sizeof exe - 1);
+                if (n > 0)
+                    m_exe.assign(exe, size_t(n));
+                m_target = args[2];
+                return;
+            }
         }
     }
     std::string m_keep;
     std::string m_exe;
+    std::string m_target;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_linked{false};
     std::thread m_thread;

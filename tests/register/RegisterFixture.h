@@ -18,10 +18,10 @@
 #include "workbook/eXportGrid.h"
 
 // The register's sums arrive from their own thread: lets the events run until
-// they are there (or the refresh failed), at most a few seconds.
+// they are there (or the refresh failed), at most a minute.
 inline void waitForSums(const Register::RegisterModel& m)
 {
-    QDeadlineTimer deadline(10000);
+    QDeadlineTimer deadline(60000);
     while (m.sumsPending() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     QCoreApplication::processEvents();

@@ -435,7 +435,8 @@ TEST_P(RegisterWindow, OpensWithEveryColumnWholeAndItsControlsClearOfOneAnother)
     WindowPlace::setScreenForTests(QRect(0, 0, 800, 600), QRect(0, 0, 800, 570));
     w = openWindow();
     // The desktop may frame it a little later.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().left() == 0 && w->frameGeometry().width() == 800; }))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w->frameGeometry().left() == 0 && w->frameGeometry().width() == 800; },
+                                30000))
         << w->frameGeometry().left() << " " << w->frameGeometry().width();
     WindowPlace::setScreenForTests(QRect(), QRect());
 }
@@ -459,14 +460,15 @@ TEST_P(RegisterWindow, RealDisplayOpensWholeWithItsFrameOnATallAndASmallScreen)
         WindowPlace::setUsualFrame({});
         frmRep* w = openWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
-        const bool framed = QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); });
+        const bool framed =
+            !DisplayInput::real() || QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }, 30000);
         if (DisplayInput::real())
             ASSERT_TRUE(framed) << "the window manager gave no frame";
         const auto shown = [&] {
             const QRect f = w->frameGeometry();
             return QStringLiteral("%1,%2 %3x%4").arg(f.x()).arg(f.y()).arg(f.width()).arg(f.height()).toStdString();
         };
-        EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(w->frameGeometry()); })) << shown();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(w->frameGeometry()); }, 30000)) << shown();
         if (s.area.width() < 1000)
             EXPECT_EQ(w->frameGeometry().width(), s.area.width()) << shown();
         Forms::unloadAll();

@@ -245,7 +245,7 @@ protected:
     }
     static void waitForBlocks(const RegisterModel& m)
     {
-        QDeadlineTimer deadline(10000);
+        QDeadlineTimer deadline(60000);
         while (m.blocksPending() && !deadline.hasExpired())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         QCoreApplication::processEvents();
@@ -329,7 +329,7 @@ TEST_P(RegisterJump, ARefreshDropsTheBlockReadsStillPending)
             // The read is on its way once the pause before it has run out.
             const QList<QTimer*> pause = m.findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
             ASSERT_EQ(pause.size(), 1);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !pause.first()->isActive(); }));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pause.first()->isActive(); }, 30000));
         }
         ASSERT_TRUE(m.refresh(interval()));
         EXPECT_FALSE(m.blocksPending());

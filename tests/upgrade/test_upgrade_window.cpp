@@ -452,21 +452,24 @@ TEST_P(UpgradeWindow, AUserNeitherOpensTheWindowNorCopies)
 TEST_P(UpgradeWindow, AConnectShowsTheReadersTimeAndCanBeCancelled)
 {
     QTemporaryDir bad;
-    // A reader that says something and then takes its time.
-    OldDbFixture::ReaderSwap reader(
-        OldDbFixture::script(bad, "slow.sh", "echo 'page 7: bad usage map' >&2; exec sleep 30"), 20);
+    // A reader that says something, marks that it has, and then takes its
+    // time.
+    const QString said = bad.filePath("said");
+    const QByteArray body = "echo 'page 7: bad usage map' >&2; : > '" + said.toUtf8() + "'; exec sleep 300";
+    OldDbFixture::ReaderSwap reader(OldDbFixture::script(bad, "slow.sh", body.constData()), 60);
     frmUpgrade* w = open();
     ASSERT_TRUE(w);
     int maximum = -1;
     QString label;
     bool windowAnswered = false;
     // While the reader works the window's event loop runs: a timer fires,
-    // and finds the progress box once it shows.
+    // and cancels once the progress box shows and the reader has spoken (a
+    // reader ended before it speaks leaves nothing to log).
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, w, [&] {
         auto* p = w->findChild<QProgressDialog*>("progressReader");
-        if (!p || !p->isVisible() || windowAnswered)
+        if (!p || !p->isVisible() || windowAnswered || !QFile::exists(said))
             return;
         windowAnswered = true;
         maximum = p->maximum();
@@ -480,8 +483,8 @@ TEST_P(UpgradeWindow, AConnectShowsTheReadersTimeAndCanBeCancelled)
     connectTo(w, OldDbFixture::sampleFile("nwind.mdb"));
     look.stop();
     EXPECT_TRUE(windowAnswered);
-    EXPECT_EQ(maximum, 200);  // tenths of the reader's 20 seconds
-    EXPECT_TRUE(label.contains("20 seconds")) << label.toStdString();
+    EXPECT_EQ(maximum, 600);  // tenths of the reader's 60 seconds
+    EXPECT_TRUE(label.contains("60 seconds")) << label.toStdString();
     EXPECT_EQ(DialogSeam::messages(), QStringList()) << "a cancel says nothing more";
     EXPECT_FALSE(w->cco());
     EXPECT_FALSE(w->findChild<QProgressDialog*>("progressReader"));

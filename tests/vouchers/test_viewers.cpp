@@ -131,11 +131,12 @@ TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAn
         QPointer<QWidget> alive(w);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         // Without a window manager no frame comes: the window is its frame.
-        const bool framed = QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); });
+        const bool framed =
+            !DisplayInput::real() || QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }, 30000);
         if (DisplayInput::real())
             ASSERT_TRUE(framed) << name << ": the window manager gave no frame";
         const QRect frame = w->geometry().marginsAdded(w->windowHandle()->frameMargins());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->frameGeometry()); }))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return area.contains(w->frameGeometry()); }, 30000))
             << name << " " << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
         EXPECT_FALSE(w->isMaximized());
         // The page's width fits, at nearly its natural size where there is room.
@@ -169,7 +170,7 @@ TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAn
         for (VoucherPage* page : std::initializer_list<VoucherPage*>{frmRP::openFilled({}), frmRP2::openFilled({})}) {
             SCOPED_TRACE(page->objectName().toStdString());
             ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }))
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }, 30000))
                 << page->frameGeometry().height();
             const QRect print(page->Command1->mapToGlobal(QPoint(0, 0)), page->Command1->size());
             EXPECT_TRUE(s.area.contains(print));

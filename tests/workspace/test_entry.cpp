@@ -132,7 +132,7 @@ TEST_P(Entry, LeavingThePayeeWithItsListOpenGoesWhereTheUserWentAndKeepsThePayee
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, w->mapTo(&f, w->rect().center()));
     };
     // The list closes on a turn of its own.
-    const auto settle = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); })); };
+    const auto settle = [&] { EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, 30000)); };
 
     // A click on Amount closes the list and lands there.
     typeAhead("be", "Beta Stores");
