@@ -92,9 +92,11 @@ bool BatchRun::start(const QString& question, bool addToReport)
 void BatchRun::tick()
 {
     // A message inside a step runs its own event loop: its ticks start nothing.
-    // Nor do ticks while a store writes: the leaf would be recorded in the
-    // store's transaction. The timer goes on, so a later tick prints it.
-    if (m_stepping || !m_running || BatchWork::storing())
+    // Nor do ticks while other work holds a transaction open on the window's
+    // connection (a store turning the events for its progress): the leaf
+    // would be recorded in it and lost with its rollback. The timer goes on,
+    // so a later tick prints it.
+    if (m_stepping || !m_running || Db::inTransaction(Db::main()))
         return;
     m_timer->stop();
     QPointer<BatchRun> self(this);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "batch/BatchWork.h"
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
@@ -120,8 +119,6 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.numbers.unnumbered.clear();
     if (!out.numbers.clean())
         return out;
-    // While the transaction is open, no run's tick records into it.
-    const BatchWork::Storing storing;
     Db::Transaction tx(db);
     if (!tx.ok()) {
         out.error = tx.error();

@@ -72,8 +72,8 @@ using Progress = std::function<bool(int written, int total)>;
 // number lock, so when another desk holds any of them, nothing is stored.
 // Received rows carry the drawers' numbers and are not checked.
 // A stop asked by progress rolls the transaction back: nothing is stored.
-// While the transaction is open, BatchWork::storing() holds, so no run's
-// tick records a leaf into it.
+// While the transaction is open, no run's tick records a leaf into it
+// (a tick waits while any transaction is open on the window's connection).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
               const Progress& progress = {});
 // The register's text columns that store writes, by the titles of the grid

@@ -5,7 +5,8 @@
 // (its progress). A run's tick inside a store would record its leaf into
 // the store's transaction, and the store's rollback would take the leaf
 // with it. So no store starts while a run of any batch window is printing,
-// and a run's ticks wait, printing nothing, while any store writes.
+// and a run's ticks wait, printing nothing, while a transaction is open on
+// the window's connection (BatchRun::tick).
 
 #include <QSet>
 
@@ -16,17 +17,6 @@ public:
     static void runEnded(const void* run);
     static bool printing();
 
-    // Held while a store's transaction is open.
-    class Storing {
-    public:
-        Storing();
-        ~Storing();
-        Storing(const Storing&) = delete;
-        Storing& operator=(const Storing&) = delete;
-    };
-    static bool storing();
-
 private:
     static QSet<const void*> s_runs;
-    static int s_stores;
 };

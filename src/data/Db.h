@@ -57,6 +57,11 @@ QString serverOptions(const QString& extra = QString());
 // is shut and the call fails as the server out of reach. connectDb and
 // reopen call it; other connections keep their own bounds. False with the
 // reason when the server refused or did not answer.
+// Whether a transaction of the layer is open on the connection: work that
+// turns the events inside one (a store's progress) must not have a timer's
+// step write into it, to be lost with its rollback.
+bool inTransaction(const QSqlDatabase& db);
+
 bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
 
 using Row = QList<QPair<QString, QVariant>>;

@@ -34,9 +34,6 @@ void noteFailure(const QSqlDatabase& db, bool wasOpen);
 bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const QSqlError& failure, bool isRead,
                 QString* reopenError);
 
-// Whether a transaction of the layer is open on the connection (data/Db.cpp).
-bool inTransaction(const QSqlDatabase& db);
-
 // How long a statement on the window's server connection may run: the
 // server ends it then (statement_timeout, keepBound in data/Db.h).
 constexpr int kStatementMs = 30000;
