@@ -225,15 +225,14 @@ private:
 }  // namespace
 
 // Runs SilentServerChild in a network of its own (unshare), where only this
-// test's packets are dropped; needs root and the tc command.
+// test's packets are dropped; needs root and the ip command.
 TEST_P(ServerWatch, AServerGoneSilentIsMetWithinAboutTwentySecondsAndTheNextActionWorks)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
         GTEST_SKIP() << "a server's connections";
     if (geteuid() != 0 || QStandardPaths::findExecutable("unshare").isEmpty() ||
-        QStandardPaths::findExecutable("tc", {"/usr/sbin", "/sbin"}).isEmpty() ||
         QStandardPaths::findExecutable("ip", {"/usr/sbin", "/sbin"}).isEmpty())
-        GTEST_SKIP() << "dropping a connection's packets needs root, unshare, ip and tc";
+        GTEST_SKIP() << "dropping a connection's packets needs root, unshare and ip";
     const QString dir = Db::scalar(Db::main(), "SHOW unix_socket_directories").toString().section(',', 0, 0).trimmed();
     ASSERT_FALSE(dir.isEmpty());
     const QString serverSocket = QDir(dir).filePath(".s.PGSQL." + TestSupport::pgHost().section(':', 1));
