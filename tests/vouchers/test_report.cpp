@@ -542,22 +542,16 @@ long residentGrowthKb(const std::function<void()>& run)
     return (reset ? statusKb("VmHWM") : statusKb("VmRSS")) - before;
 }
 
-// How many server processes other than the main connection's are running a
-// statement that holds `text`.
-int serverWorkingOn(const QString& text)
-{
-    return Db::scalar(Db::main(),
-                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND datname = current_database() AND pid <> "
-                                     "pg_backend_pid() AND strpos(query, ?) > 0"),
-                      {text})
-        .toInt();
-}
-
-// Server processes at work on the endless template below: planning it (the
-// plan check's function) or reading it.
+// Server processes of this database, other than the main connection's, at
+// work on a statement: only a template's reading runs one in these tests.
+// (The reading's own text does not show: the driver runs it as an EXECUTE
+// of a prepared statement, so its session is what is looked for.)
 int endlessRunning()
 {
-    return serverWorkingOn(QStringLiteral("tblPVDet a19")) + serverWorkingOn(QStringLiteral("quillet_plan"));
+    return Db::scalar(Db::main(),
+                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND backend_type = "
+                                     "'client backend' AND datname = current_database() AND pid <> pg_backend_pid()"))
+        .toInt();
 }
 
 // A text of `chars` characters doubled `times` times, by nesting one
