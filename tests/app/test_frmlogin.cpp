@@ -249,7 +249,7 @@ TEST_F(LoginWindow, ARememberedUserNameStartsInThePasswordBox)
         modReg::saveSetting("Quillet", "Login", "user", c.user);
         frmLogin* f = open();
         f->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f, kWindowWaitMs));
         EXPECT_EQ(QApplication::focusWidget() == f->Text2, c.inPassword) << c.rem << " " << c.user;
         Forms::unloadAll();
     }
@@ -259,7 +259,7 @@ TEST_F(LoginWindow, ARememberedUserNameStartsInThePasswordBox)
     modReg::saveSetting("Quillet", "Login", "user", "keeper");
     frmLogin* f = open();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, kWindowWaitMs));
     QTest::keyClicks(nullptr, "pa55word");
     QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_Return);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());

@@ -77,7 +77,7 @@ protected:
         frmMdi* w = Forms::get<frmMdi>();
         w->show();
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
         return w;
     }
 
@@ -205,11 +205,11 @@ TEST_F(IconBarTest, RealDisplayAnIconShowsItsMinimizedWindowRestoredInFront)
         if (DisplayInput::real())
             ASSERT_TRUE(DisplayInput::waitFor([&] { return !opened->windowHandle()->isExposed(); }));
         w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
 
         QTest::mouseClick(icon(w, c.image), Qt::LeftButton);
         EXPECT_FALSE(opened->isMinimized());
-        EXPECT_TRUE(QTest::qWaitForWindowActive(opened));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(opened, kWindowWaitMs));
         EXPECT_TRUE(DisplayInput::waitFor([&] { return opened->windowHandle()->isExposed(); }));
         opened->close();
     }
@@ -289,7 +289,7 @@ TEST_F(IconBarTest, MissingSearchDatHidesThePaneUntilTheNextActivation)
     EXPECT_TRUE(w->ads->isHidden());
     w->show();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     EXPECT_TRUE(w->ads->isVisible());  // Settings\google defaults to 1
 }
 
@@ -494,7 +494,7 @@ TEST_P(IconBarFace, DesignChqWhileTheAccountListIsOpenPicksTheAccountToDesign)
         EXPECT_EQ(picker->windowTitle(), "Account List- Select a Bank");
         EXPECT_TRUE(picker->isModal());
         // Activation fills the search list.
-        EXPECT_TRUE(QTest::qWaitForWindowActive(picker));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(picker, kWindowWaitMs));
         picker->Combo1->setFocus();
         QTest::keyClicks(picker->Combo1, "ACC-2");
         QTest::mouseClick(picker->Command5, Qt::LeftButton);  // "Find" picks the account searched for

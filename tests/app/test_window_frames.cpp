@@ -84,7 +84,7 @@ TEST_F(WindowFrames, RealDisplayFixedDialogsOpenWholeWithTheirFrame)
         QWidget* window = w.make();
         ASSERT_TRUE(window);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kWindowWaitMs));
         const bool framed = !DisplayInput::real() ||
                             QTest::qWaitFor([&] { return !window->windowHandle()->frameMargins().isNull(); }, 30000);
         if (DisplayInput::real())
@@ -114,7 +114,7 @@ TEST_F(WindowFrames, EnterPressesTheFocusedButtonInPlainWindowsAndDialogs)
         QSignalSpy otherClicks(other, &QPushButton::clicked), clicks(focused, &QPushButton::clicked);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
         focused->setFocus();
 
         QTest::keyClick(focused, Qt::Key_Return);
@@ -139,7 +139,7 @@ TEST_F(WindowFrames, EnterOnAProgramWindowsButtonRunsIt)
     frmLogin* f = Forms::get<frmLogin>();
     f->show();
     f->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f, kWindowWaitMs));
     f->Command2->setFocus();
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::keyClick(f->Command2, Qt::Key_Return);
@@ -149,7 +149,7 @@ TEST_F(WindowFrames, EnterOnAProgramWindowsButtonRunsIt)
     frmAccount* editor = Forms::get<frmAccount>();
     editor->show();
     editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor, kWindowWaitMs));
     editor->Command1->setFocus();  // "&Close"
     QTest::keyClick(editor->Command1, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

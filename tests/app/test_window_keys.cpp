@@ -138,7 +138,7 @@ void eachWindow(std::initializer_list<Window> windows, const std::function<void(
         ASSERT_TRUE(window);
         window->show();
         window->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window, kWindowWaitMs));
         check(w, window);
         Forms::unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -42,7 +42,7 @@ protected:
         EXPECT_TRUE(w);
         w->today = [] { return EntryFixture::kToday; };
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
         QCoreApplication::processEvents();
         DialogSeam::clear();
         return *w;

@@ -49,7 +49,7 @@ protected:
         EXPECT_TRUE(w);
         w->today = [] { return EntryFixture::kToday; };
         w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
         DialogSeam::clear();
         return *w;
     }

@@ -129,7 +129,7 @@ TEST_P(BatchWindow, AClickInTheDateSelectsTheSectionThatTypingReplaces)
 {
     frmBPrint& w = batch();
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, kWindowWaitMs));
     w.dt->setDate(QDate(2024, 3, 14));
     TestSupport::clickInsideSection(w.dt, 1);
     QTest::keyClicks(QApplication::focusWidget(), "05");
@@ -263,9 +263,9 @@ TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOn
     w.cmbBatch->setEditText("OTHER");
 
     face->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(face.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(face.get(), kWindowWaitMs));
     w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
     QCoreApplication::processEvents();
     EXPECT_EQ(w.cmbBatch->currentText(), "NEW PAYEE");
     EXPECT_EQ(w.txtAmt->text(), "0.00");

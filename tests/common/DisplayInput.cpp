@@ -51,7 +51,7 @@ void pointAt(QWidget* w, QPoint at)
     for (int attempt = 0; attempt < 3; ++attempt) {
         xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w->window()->winId()),
                  QString::number(local.x()), QString::number(local.y())});
-        if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 3000))
+        if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 10000))
             return;
         // Qt can keep a place for the window that the window manager never
         // gave it (the manager moved the frame before Qt asked where the

@@ -419,10 +419,10 @@ bool comeBackTo(QWidget* window)
     QWidget other;
     other.show();
     other.activateWindow();
-    if (!QTest::qWaitForWindowActive(&other))
+    if (!QTest::qWaitForWindowActive(&other, kWindowWaitMs))
         return false;
     window->activateWindow();
-    return QTest::qWaitForWindowActive(window);
+    return QTest::qWaitForWindowActive(window, kWindowWaitMs);
 }
 
 bool otherDeskRuns(const QString& sql, const QVariantList& values, QString* why)

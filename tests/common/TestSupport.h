@@ -18,6 +18,10 @@ class QProcess;
 
 class QWidget;
 
+// How long a window may take to show or become active: on a loaded machine
+// the window manager takes far longer than the test library's five seconds.
+constexpr int kWindowWaitMs = 30000;
+
 namespace TestSupport {
 
 // Called once by the test main: dialog seam on, settings in a temp folder.

@@ -64,7 +64,7 @@ protected:
             frmAccList* w = Forms::existing<frmAccList>();
             ASSERT_NE(w, nullptr);
             // Activation fills the search list.
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
             act(w);
             if (Forms::existing<frmAccList>() == w && w->isVisible())
                 w->close();  // a failed step must not leave the test waiting

@@ -222,7 +222,7 @@ TEST_P(PayeeWindows, TheEditedRowIsSelectedAtTheTopOnReturn)
     for (int i = 0; i < 40; ++i)
         payee(1, QStringLiteral("Filler %1").arg(i, 2, 10, QLatin1Char('0')), "1");
     frmPartyLst* w = openList();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     clickRow(w, 30);
     click(w->Command2);
     frmAddParty* e = Forms::existing<frmAddParty>();

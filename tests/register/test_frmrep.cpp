@@ -132,7 +132,7 @@ TEST_P(RegisterWindow, APayeeAddedOnAnotherDeskIsListedWhenTheWindowComesBack)
 {
     frmRep* w = openWindow();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return w->Combo1->count() > 1; }, 10000));
     ASSERT_EQ(w->Combo1->findText("Omega Works"), -1);
     w->Combo1->setEditText("AB");
@@ -151,7 +151,7 @@ TEST_P(RegisterWindow, AClickInFromOrToSelectsTheSectionThatTypingReplaces)
 {
     frmRep* w = openWindow();
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
     TestSupport::clickInsideSection(w->dt1, 0);
     QTest::keyClicks(QApplication::focusWidget(), "08");
     EXPECT_EQ(w->dt1->date(), QDate(2026, 3, 8));
@@ -459,7 +459,7 @@ TEST_P(RegisterWindow, RealDisplayOpensWholeWithItsFrameOnATallAndASmallScreen)
         WindowPlace::setScreenForTests(s.whole, s.area);
         WindowPlace::setUsualFrame({});
         frmRep* w = openWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         const bool framed =
             !DisplayInput::real() || QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }, 30000);
         if (DisplayInput::real())
@@ -484,7 +484,7 @@ TEST_P(RegisterWindow, RealDisplayRefreshAfterTheBankListOpenedRefreshes)
     QUILLET_DISPLAY_OR_SKIP();
     frmRep* w = openWindow();
     w->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     w->Combo4->setCurrentText(QStringLiteral("AB-1"));
     w->cmd2->click();
     waitForSums(*w->model);

@@ -88,7 +88,7 @@ protected:
     static void activate(QWidget* d)
     {
         d->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d, kWindowWaitMs));
     }
     static Mark mark(frmRep* w, int gridRow) { return w->model->grid().mark(gridRow); }
     static int count() { return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); }

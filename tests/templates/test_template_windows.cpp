@@ -186,7 +186,7 @@ TEST_P(TemplateWindows, CloseAndEscRebuildTheAccountMenuButTheCloseBoxDoesNot)
         menus.clear();
         frmPSeries* w = picker();
         ASSERT_TRUE(w);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         pick(w->lstP, "S");
         pick(w->cmbChk, "ABC BANK");
         for (const char* acc : {"SBI-100", "HDFC-200"}) {

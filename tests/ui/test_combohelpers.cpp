@@ -198,7 +198,7 @@ protected:
         edit->setGeometry(200, 180, 140, 26);
         window.show();
         window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWindowWaitMs));
     }
     void TearDown() override
     {
@@ -259,9 +259,9 @@ TEST_F(TypeAheadRealDisplay, TheClickReachesAButtonOfAnotherWindow)
     auto* elsewhere = new QPushButton("Elsewhere", &other);
     elsewhere->setGeometry(20, 40, 140, 30);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, kWindowWaitMs));
     window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window, kWindowWaitMs));
     QSignalSpy clicked(elsewhere, &QPushButton::clicked);
     typeAhead("Ba", "Bank Alpha");
     DisplayInput::click(elsewhere);

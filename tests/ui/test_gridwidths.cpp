@@ -59,7 +59,7 @@ TEST(GridWidths, DraggedWidthsAreStoredPerWindowAndComeBackInAFreshGrid)
     auto voucher = grid({33, 100, 80, 166});
     voucher->resize(600, 200);
     voucher->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(voucher.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(voucher.get(), kWindowWaitMs));
     dragColumnEdge(*voucher, 1, 40);
     ASSERT_EQ(voucher->columnWidth(1), 140);
     saveWidths::saveColWidths(voucher.get(), QStringLiteral("frmPV"));

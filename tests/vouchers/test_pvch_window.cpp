@@ -626,7 +626,7 @@ TEST_P(PVChWindow, RealDisplayTabWalksTheBillsAndCloseAsksForTheTypedLine)
     QUILLET_DISPLAY_OR_SKIP();
     frmPVCh* w = open();
     ASSERT_TRUE(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
     select(w, 1, 1);
     const auto at = [&](int column) {
         return DisplayInput::waitFor([&] { return w->FG->hasFocus() && w->FG->currentColumn() == column; });

@@ -129,7 +129,7 @@ TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAn
         ASSERT_TRUE(w);
         const std::string name = w->objectName().toStdString();
         QPointer<QWidget> alive(w);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w, kWindowWaitMs));
         // Without a window manager no frame comes: the window is its frame.
         const bool framed =
             !DisplayInput::real() || QTest::qWaitFor([&] { return !w->windowHandle()->frameMargins().isNull(); }, 30000);
@@ -169,7 +169,7 @@ TEST_P(ViewerTest, RealDisplayViewersOpenWholeOnTheScreenWithTheirPageReadableAn
         // else shown smaller, whole all the same, "Print" on the screen.
         for (VoucherPage* page : std::initializer_list<VoucherPage*>{frmRP::openFilled({}), frmRP2::openFilled({})}) {
             SCOPED_TRACE(page->objectName().toStdString());
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(page));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(page, kWindowWaitMs));
             EXPECT_TRUE(QTest::qWaitFor([&] { return s.area.contains(page->frameGeometry()); }, 30000))
                 << page->frameGeometry().height();
             const QRect print(page->Command1->mapToGlobal(QPoint(0, 0)), page->Command1->size());

@@ -87,7 +87,7 @@ protected:
         face->dt->setDate(kToday);
         face->show();
         face->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(face.get()));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(face.get(), kWindowWaitMs));
         DialogSeam::clear();
         return *face;
     }

@@ -90,7 +90,7 @@ protected:
         f->show();
         f->raise();
         f->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(f));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f, kWindowWaitMs));
         QCoreApplication::processEvents();
         return f;
     }

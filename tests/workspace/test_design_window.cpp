@@ -268,7 +268,7 @@ TEST_P(Design, AStartNumberTypedWhileDesigningIsStoredAsTyped)
                 {"amt", 10.0}, {"amtRec", 0.0}, {"cno", 100002}, {"status", "Printed"}, {"sec", "0"}});
     frmMain& f = open();
     f.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, kWindowWaitMs));
     toggle(acc);
     ASSERT_TRUE(f.mDesign);
     ASSERT_EQ(f.txtCno->text(), "000123");
@@ -382,7 +382,7 @@ TEST_P(DesignOnWindow, EveryHandleSizesTheFieldAndAMoveMovesIt)
     frmMain& f = open();
     toggle(acc);
     ASSERT_TRUE(f.mDesign);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f, kWindowWaitMs));
 
     // Moving words line 1 (1800, 1950 twips: 120, 130 pixels) by 30 by 15.
     const QRect words = f.Text2->geometry();

@@ -23,10 +23,10 @@ void choose(QComboBox* box, const QString& text)
     ASSERT_GE(row, 0) << text.toStdString();
     box->showPopup();
     QAbstractItemView* list = box->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), kWindowWaitMs));
     const QRect at = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
-    QTRY_VERIFY(!list->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kWindowWaitMs);
 }
 
 QString exeSetting(const char* section, const char* key)
@@ -75,7 +75,7 @@ TEST_P(Foil, TypingArabicSetsTheOptionsButNotTheWordsLanguage)
     shownFace();
     frmFoil* s = strip();
     s->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(s));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(s, kWindowWaitMs));
     QLineEdit* edit = s->cmbALang->lineEdit();
     edit->setFocus();
     edit->selectAll();

@@ -76,7 +76,7 @@ protected:
     {
         MainWindows::showAfterSplash();
         frmMain* f = Forms::existing<frmMain>();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f, kWindowWaitMs));
         QCoreApplication::processEvents();
         return f;
     }
@@ -130,7 +130,7 @@ TEST_P(WindowPlaceTest, AnAccountsChequeStandsBesideTheIconsInEitherLayout)
     f = started();
     frmMdi* bar = Forms::get<frmMdi>();
     bar->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(bar));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(bar, kWindowWaitMs));
     ASSERT_TRUE(bar->horizontalLayout());
     expectPlaced(f);
 }
