@@ -19,6 +19,7 @@
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "upgrade/BackupRules.h"
 
@@ -75,10 +76,13 @@ QString failureText(const MainMod::Failure& f)
 }
 
 // Only a server connection has settings to offer; any other failure has its
-// reason told, naming the file or folder.
+// reason told, naming the file or folder. A server that answers nothing is
+// told as every action tells it: its settings are not what failed.
 void reportFailure(const MainMod::Failure& f)
 {
-    if (f.kind == MainMod::Failure::Kind::Server)
+    if (f.kind == MainMod::Failure::Kind::Server && f.unreachable)
+        MsgBox(Db::withDetail(Db::unreachableText(), f.reason), QMessageBox::Ok, QMessageBox::Warning);
+    else if (f.kind == MainMod::Failure::Kind::Server)
         frmSQL::showDialog(failureText(f));
     else
         MsgBox(failureText(f), QMessageBox::Ok, QMessageBox::Warning);
@@ -101,10 +105,10 @@ void installHooks()
     MainMod::setSchemaBusyHandler([] {
         return MsgBox(mainModText("lblSchemaBusy",
                                   "Another desk is creating or updating the database's tables and has not finished "
-                                  "within ten seconds.\nRetry to wait for it again, or Cancel to go on without the "
-                                  "database."),
+                                  "within ten seconds.\nRetry to wait for it again, or Cancel to close Quillet."),
                       QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
+    DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");
@@ -157,8 +161,13 @@ bool start()
         MsgBox(p.file + QStringLiteral(": ") + p.detail, QMessageBox::Ok, QMessageBox::Warning);
     // A failure is reported by the hook; with a server the connection dialog
     // opens and start-up goes on, an embedded database has nothing to offer.
-    if (!MainMod::connectDb() && gSqlHost.isEmpty())
-        return false;
+    // A server that answers nothing, or a wait for another desk the user
+    // gave up, ends the start: the login would only wait on it again.
+    if (!MainMod::connectDb()) {
+        const MainMod::Failure f = MainMod::lastFailure();
+        if (gSqlHost.isEmpty() || f.unreachable || f.gaveUp)
+            return false;
+    }
     Forms::get<frmLogin>()->show();
     return true;
 }

@@ -19,6 +19,7 @@
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
+#include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "kit/ChequeFace.h"
 
@@ -365,6 +366,7 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
     BatchStore::Outcome out;
+    DeskWait::begin();
     {
         // The store is one transaction on the window's connection: the events
         // turn between rows, user input only once the modal box is up (so no

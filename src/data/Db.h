@@ -23,7 +23,7 @@
 #include <memory>
 #include <optional>
 
-struct sqlite3;
+#include "data/DbConnections.h"
 
 namespace Schema {
 struct Table;
@@ -32,59 +32,8 @@ struct Column;
 
 namespace Db {
 
-// The two process-wide connections: the main database (gConn) and the
-// picture database (gImgConn).
-inline const QString kMain = QStringLiteral("main");
-inline const QString kImages = QStringLiteral("images");
-inline const QString kReport = QStringLiteral("checkODBC");
-QSqlDatabase main();
-QSqlDatabase images();
-
-// The connect options of every connection to the database server (the main
-// one and each made from it): opening waits at most 10 s, and keepalives with
-// a user timeout make the system give up a server gone silent on the network
-// after about 10 s (unanswered data or keepalive probes), not the quarter of
-// an hour it waits otherwise; the reopening the next statement tries then
-// ends within its 10 s. extra: further options, appended.
-// The health of connections (these options, the recheck and reopening, the
-// window's bound) lives in data/DbHealth.cpp.
-QString serverOptions(const QString& extra = QString());
-
-// Bounds the statements of a connection just opened. On the window's server
-// connection (kMain) the server ends any statement that runs longer than
-// 30 s (statement_timeout), and the desk gives up a call the server has not
-// answered 5 s after that (a server whose processes do not run): its socket
-// is shut and the call fails as the server out of reach. connectDb and
-// reopen call it; other connections keep their own bounds. False with the
-// reason when the server refused or did not answer.
-// Whether a transaction of the layer is open on the connection: work that
-// turns the events inside one (a store's progress) must not have a timer's
-// step write into it, to be lost with its rollback.
-bool inTransaction(const QSqlDatabase& db);
-
-bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
-
 using Row = QList<QPair<QString, QVariant>>;
 
-// Closes the named connection after dropping its prepared statements. Every
-// close or renewal of a connection goes through here (or forget()).
-void close(const QString& connectionName);
-// Closes a server connection that could not be opened (the server is away)
-// as lost, not closed on purpose: the next statement on it opens it again.
-void closeLost(const QString& connectionName);
-// Whether the connection is closed as lost and not yet opened again.
-bool isLost(const QString& connectionName);
-// Drops the connection's prepared statements and transaction state.
-void forget(const QString& connectionName);
-// True when the open connection answers; a PostgreSQL connection that was
-// lost (a server restart) is opened again once, false with the reason when
-// that fails too.
-bool ensureOpen(const QSqlDatabase& db, QString* error = nullptr);
-// Closes the connection and opens it again, on its own thread: its prepared
-// statements go, a statement stop watching it follows it to the new session,
-// and the window's connection takes its bound again (keepBound). False with
-// the reason when it does not open.
-bool reopen(QSqlDatabase db, QString* error = nullptr);
 // The number of prepared statements kept for the connection.
 int cachedStatements(const QSqlDatabase& db);
 
@@ -267,9 +216,6 @@ private:
     // The table, when each row's new key is to be checked (SQLite).
     const Schema::Table* m_keyed = nullptr;
 };
-
-// The SQLite handle under db; null on another engine or a closed connection.
-sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 bool isIdentifier(const QString& name);
 

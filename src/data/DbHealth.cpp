@@ -1,33 +1,42 @@
 #include "data/DbHealth.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
 #include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
+#include <QTimer>
 #include <condition_variable>
 #include <list>
 #include <mutex>
 #include <thread>
 
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/socket.h>
 
-#include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/Schema.h"
 #include "data/StatementStop.h"
+#include "ui/DeskWait.h"
 
 namespace Db {
 
 // A call under watch: its connection's socket and deadline.
 struct ServerWatch::Armed {
+    QString name;  // the connection's
     int socket = -1;
     QDeadlineTimer deadline;
     bool cut = false;  // under the watcher's lock
 };
 
 namespace {
+
+// How long a call whose answer has arrived is given to read it.
+constexpr int kAnswerReadMs = 1000;
 
 void setError(QString* error, const QString& text)
 {
@@ -41,6 +50,7 @@ bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema:
 struct Lost {
     QMutex mutex;
     QSet<QString> names;
+    QSet<QString> givenUp;  // left a call unanswered in the work under way
 };
 
 Lost& lostOnes()
@@ -63,8 +73,44 @@ int socketOf(const QSqlDatabase& db)
     return server ? PQsocket(server) : -1;
 }
 
-// One thread keeps watch over every armed call, in the order their
-// deadlines come (all calls have the same bound). It starts with the first
+// The work under way has ended when the window's thread is back in its own
+// event loop, not in a message box's inside that work.
+void endGivingUp(const QString& name)
+{
+    if (QThread::currentThread()->loopLevel() > 1) {
+        QTimer::singleShot(100, QCoreApplication::instance(), [name] { endGivingUp(name); });
+        return;
+    }
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    l.givenUp.remove(name);
+}
+
+// A server that left a call unanswered is not asked again in the work under
+// way: each reopening would wait out its connect timeout, and the work would
+// take as many bounds as it has statements. The next action asks again.
+void giveUpForNow(const QString& name)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    {
+        Lost& l = lostOnes();
+        QMutexLocker lock(&l.mutex);
+        l.givenUp.insert(name);
+    }
+    QMetaObject::invokeMethod(app, [name] { endGivingUp(name); }, Qt::QueuedConnection);
+}
+
+// Whether an answer waits on the socket, not yet read by the call: the
+// server has answered, and the call is about to end.
+bool answerWaiting(int socket)
+{
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+// One thread keeps watch over every armed call. It starts with the first
 // call on a server and lives as long as the process.
 struct Watcher {
     std::mutex lock;
@@ -80,17 +126,26 @@ struct Watcher {
                 wake.wait(held);
                 continue;
             }
-            const std::shared_ptr<ServerWatch::Armed> first = armed.front();
-            const qint64 left = first->deadline.remainingTime();
+            auto first = armed.begin();
+            for (auto it = armed.begin(); it != armed.end(); ++it)
+                if ((*it)->deadline < (*first)->deadline)
+                    first = it;
+            const qint64 left = (*first)->deadline.remainingTime();
             if (left > 0) {
                 wake.wait_for(held, std::chrono::milliseconds(left));
                 continue;
             }
-            // Under the lock: a call that has ended is no longer armed, and
-            // its socket is left alone.
-            ::shutdown(first->socket, SHUT_RDWR);
-            first->cut = true;
-            armed.pop_front();
+            // Under the lock the call's end takes too: a call that has
+            // ended is no longer armed, and its socket is left alone. One
+            // whose answer has come is given a moment to read it.
+            if (answerWaiting((*first)->socket)) {
+                (*first)->deadline.setRemainingTime(kAnswerReadMs);
+                continue;
+            }
+            ::shutdown((*first)->socket, SHUT_RDWR);
+            (*first)->cut = true;
+            giveUpForNow((*first)->name);
+            armed.erase(first);
         }
     }
 };
@@ -119,6 +174,10 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
     if (!isPostgres(db) || inTransaction || Db::inTransaction(db))
         return Health::Works;
     const QString name = db.connectionName();
+    if (givenUp(name, error)) {
+        markLost(name, true);
+        return Health::Lost;
+    }
     if (db.isOpen()) {
         const ServerWatch watch(db);
         QSqlQuery probe(db);
@@ -145,10 +204,14 @@ ServerWatch::ServerWatch(const QSqlDatabase& db)
 {
     if (!bounded(db))
         return;
+    // Whatever the window's thread asks the server may keep it waiting,
+    // unpainted: the busy pointer says so from the start.
+    DeskWait::begin();
     const int socket = socketOf(db);
     if (socket < 0)
         return;
     m_armed = std::make_shared<Armed>();
+    m_armed->name = db.connectionName();
     m_armed->socket = socket;
     m_armed->deadline.setRemainingTime(kStatementMs + kAnswerGraceMs);
     Watcher& w = watcher();
@@ -232,6 +295,16 @@ QString serverOptions(const QString& extra)
 
 bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
 
+bool givenUp(const QString& connectionName, QString* why)
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    if (!l.givenUp.contains(connectionName))
+        return false;
+    setError(why, noAnswerText());
+    return true;
+}
+
 void closeLost(const QString& connectionName)
 {
     forget(connectionName);
@@ -252,6 +325,7 @@ bool ensureOpen(const QSqlDatabase& db, QString* error)
 bool reopen(QSqlDatabase db, QString* error)
 {
     forget(db.connectionName());
+    StatementStop::closing(db);
     db.close();
     if (!db.open()) {
         setError(error, db.lastError().text());

@@ -2,7 +2,7 @@
 // The health of the data layer's server connections, inside the layer: the
 // connections marked lost (a server restart, a server that could not be
 // reached), the check of a connection that may be lost and its reopening.
-// Its public face is in data/Db.h (serverOptions, ensureOpen, reopen,
+// Its public face is in data/DbConnections.h (serverOptions, ensureOpen, reopen,
 // closeLost, isLost); this header is for data/Db.cpp.
 
 #include <QSqlDatabase>
@@ -35,7 +35,7 @@ bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const 
                 QString* reopenError);
 
 // How long a statement on the window's server connection may run: the
-// server ends it then (statement_timeout, keepBound in data/Db.h).
+// server ends it then (statement_timeout, keepBound in data/DbConnections.h).
 constexpr int kStatementMs = 30000;
 // How much longer the desk waits for the server's answer before it gives up
 // on a server that does not run at all.

@@ -1,6 +1,7 @@
 #include "data/MainMod.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,9 +13,13 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
+#include <sqlite3.h>
+
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Schema.h"
+#include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 
@@ -128,6 +133,36 @@ bool locate(QString* dir, QString* file, Failure* failure)
     return true;
 }
 
+// Whether a failed opening met a server that did not answer in time or a
+// network that failed on the way, rather than a refusal (no server at that
+// address, an unknown host, a login or database the server turned down):
+// settings would not mend it.
+bool unanswered(const QString& driverText)
+{
+    for (const char* words : {"timeout expired", "timed out", "No route to host", "Network is unreachable"})
+        if (driverText.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+// How long a statement waits for another desk's write lock.
+constexpr int kLockWaitMs = 5000;
+
+// Waits out another desk's lock as the busy timeout would, and lets the
+// window show that it waits (the window's thread paints nothing meanwhile).
+int waitOutLock(void*, int count)
+{
+    thread_local QElapsedTimer clock;
+    if (count == 0)
+        clock.start();
+    const qint64 waited = clock.elapsed();
+    if (waited >= kLockWaitMs)
+        return 0;
+    DeskWait::waited(waited);
+    sqlite3_sleep(count < 10 ? 5 : 25);
+    return 1;
+}
+
 bool openSqlite(QSqlDatabase& db, const QString& file, QString* error)
 {
     db.setDatabaseName(file);
@@ -139,6 +174,9 @@ bool openSqlite(QSqlDatabase& db, const QString& file, QString* error)
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
     q.exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // In place of the option's busy timeout (which clones of it keep).
+    if (sqlite3* handle = Db::sqliteHandle(db))
+        sqlite3_busy_handler(handle, waitOutLock, nullptr);
     Db::addFunctions(db);
     return true;
 }
@@ -346,6 +384,7 @@ QString authMode()
 
 bool connectDb(bool renew)
 {
+    DeskWait::begin();
     QString error;
     // A server that cannot be reached leaves the connection marked lost, so
     // the next statement opens it again once the server is back. When it
@@ -367,6 +406,11 @@ bool connectDb(bool renew)
             }
         }
         midWork = !renew && existing.isValid() && Db::isLost(Db::kMain);
+        // A server that answered nothing in this work is not waited for again.
+        if (midWork && Db::givenUp(Db::kMain, &error)) {
+            lastFailed() = {Failure::Kind::Server, gSqlHost, error, true};
+            return false;
+        }
     }
     if (QSqlDatabase::contains(Db::kMain)) {
         Db::close(Db::kMain);
@@ -399,10 +443,13 @@ bool connectDb(bool renew)
         }
         db.setConnectOptions(Db::serverOptions());
         ok = db.open();
-        if (!ok)
+        if (!ok) {
             error = db.lastError().text();
-        else
-            ok = Db::keepBound(db, &error);
+            failure.unreachable = unanswered(error);
+        } else if (!(ok = Db::keepBound(db, &error))) {
+            // The server took the connection and answers nothing.
+            failure.unreachable = true;
+        }
     }
     // Another desk making or updating the tables is waited for a while at a
     // time; the user says whether to wait once more.
@@ -414,6 +461,9 @@ bool connectDb(bool renew)
     }
     if (!ok) {
         failure.reason = error;
+        failure.gaveUp = busy && schemaBusyHandler();
+        if (failure.kind == Failure::Kind::Server && !failure.unreachable)
+            failure.unreachable = Db::splitDetail(error).text == Db::unreachableText();
         lastFailed() = failure;
         const bool server = failure.kind == Failure::Kind::Server;
         if (server)
@@ -421,8 +471,7 @@ bool connectDb(bool renew)
         else
             Db::close(Db::kMain);
         // A wait the user gave up on was told already.
-        const bool told = busy && schemaBusyHandler();
-        if (!(midWork && server) && !told && failedHandler())
+        if (!(midWork && server) && !failure.gaveUp && failedHandler())
             failedHandler()(failure);
     } else {
         lastFailed() = Failure();

@@ -73,6 +73,11 @@ struct Failure {
     Kind kind = Kind::None;
     QString place;
     QString reason;  // the system's or the driver's words, when there are any
+    // A server that took no part: it did not answer in time, or the network
+    // failed on the way (no refusal that other settings could mend).
+    bool unreachable = false;
+    // The user gave up waiting for another desk's schema work.
+    bool gaveUp = false;
 };
 
 // Reads database.dat. Sets gDataPath and gDbDir (the data folder with a

@@ -20,6 +20,7 @@
 #include "ui/Dialogs.h"
 #include "ui/ErrorDetail.h"
 #include "ui/modReg.h"
+#include "ui/DeskWait.h"
 
 using namespace PrintEngine;
 
@@ -285,6 +286,7 @@ std::optional<ChequeItems> frmPrevew::fillPrintForm(QString* error) const
 
 bool frmPrevew::ADRC(QString* error, NumberedCheque::Result* result)
 {
+    DeskWait::begin();
     return recordPrinted(m_face, error, result);
 }
 

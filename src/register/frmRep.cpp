@@ -47,6 +47,7 @@
 #include "workspace/EntryRules.h"
 #include "workspace/ShellRules.h"
 #include "kit/ChequeFace.h"
+#include "ui/DeskWait.h"
 
 using Register::addSorted;
 using Register::shareEntries;
@@ -528,6 +529,7 @@ void frmRep::bankLookup(const QComboBox* box)
 void frmRep::refreshView(View view, const Filters& f)
 {
     m_view = view;
+    DeskWait::begin();
     const int bankKey = Register::isAll(f.bank) ? 0 : GVariables::getAccKey(f.bank);
     model->refresh(Register::build(view, f, gCompKey, bankKey));
 }

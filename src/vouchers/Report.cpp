@@ -15,6 +15,7 @@
 #include "runtime/Numbers.h"
 #include "ui/PrinterChoice.h"
 #include "vouchers/modReport.h"
+#include "ui/DeskWait.h"
 
 namespace Reports {
 
@@ -401,6 +402,7 @@ bool Report::setParameters(const QVariantList& values, QString* error)
 
 bool Report::run(QString* error)
 {
+    DeskWait::begin();
     QString positional;
     QStringList names;
     Refusal why;

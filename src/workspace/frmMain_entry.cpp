@@ -31,6 +31,7 @@
 #include "kit/Forms.h"
 #include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
+#include "ui/DeskWait.h"
 
 namespace {
 
@@ -649,6 +650,7 @@ void frmMain::changeAlign()
 
 void frmMain::Command5_Click()
 {
+    DeskWait::begin();
     // The held leaf is recorded as it was printed, whatever the boxes show.
     if (holding()) {
         recordHeldLeaf();

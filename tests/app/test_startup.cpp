@@ -2,10 +2,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QLabel>
 #include <QLockFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include "AppTestSupport.h"
 #include "kit/Forms.h"
@@ -13,9 +16,11 @@
 #include "app/frmLogin.h"
 #include "app/frmSQL.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDetail.h"
 
 namespace {
 
@@ -121,6 +126,120 @@ TEST_F(StartUp, AFailedConnectionIsToldAndOnlyAServerIsOffered)
         }
     }
     gSqlHost.clear();
+}
+
+// A start on the server of the run: path.txt names it (the database of the
+// test program, its tables made), the data folder as for any start.
+class ServerStart : public StartUp {
+protected:
+    void SetUp() override
+    {
+        StartUp::SetUp();
+        if (TestSupport::pgHost().isEmpty())
+            GTEST_SKIP() << "no PostgreSQL server for this run";
+        QString why;
+        ASSERT_TRUE(TestSupport::openMain(TestSupport::Engine::PostgreSQL, &why)) << why.toStdString();
+        home->writeFile("path.txt", QStringLiteral("%1;%2;postgres;\n").arg(TestSupport::pgHost(), gSqlDb).toUtf8());
+        MainMod::closeAll();
+        DialogSeam::clear();
+    }
+    void TearDown() override
+    {
+        MainMod::closeAll();
+        gSqlHost.clear();
+        StartUp::TearDown();
+    }
+};
+
+// Another desk holds the schema lock (it makes or updates the tables) for
+// longer than a start waits: the start asks once per wait; Cancel ends the
+// start, as the question says, with no login and no connection dialog;
+// Retry, once the other desk is done, goes on to the login.
+TEST_F(ServerStart, CancelOverAnotherDesksSchemaLockEndsTheStartAndRetryAfterItGoesOn)
+{
+    const QString name = QStringLiteral("schema-holder");
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", name);
+        other.setHostName(TestSupport::pgHost().section(':', 0, 0));
+        other.setPort(TestSupport::pgHost().section(':', 1).toInt());
+        other.setDatabaseName(gSqlDb);
+        other.setUserName("postgres");
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlQuery hold(other);
+        const auto take = [&] {
+            ASSERT_TRUE(hold.exec("BEGIN"));
+            ASSERT_TRUE(hold.exec("SELECT pg_advisory_xact_lock(22928568764622196)"))
+                << hold.lastError().text().toStdString();
+        };
+        take();
+        const QString question = "Another desk is creating or updating the database's tables";
+
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        EXPECT_FALSE(Module1::start());
+        QStringList shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].startsWith(question)) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("Cancel to close Quillet")) << shown[0].toStdString();
+        EXPECT_EQ(Forms::existing<frmLogin>(), nullptr) << "the start ended";
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+        EXPECT_FALSE(Db::main().isOpen());
+
+        // The other desk finishes while the question is read: Retry goes on.
+        MainMod::closeAll();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Retry);
+        DialogSeam::onMessage([&](const QString& text) {
+            if (text.startsWith(question))
+                hold.exec("COMMIT");
+        });
+        EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();
+        DialogSeam::onMessage({});
+        shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), 1) << "asked once: " << shown.join(" | ").toStdString();
+        EXPECT_TRUE(Db::main().isOpen());
+        ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
+        EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Stops every process of the shared server: runs alone (the "_restart"
+// entry). A start while the server's processes do not run meets the
+// connect timeout and says the server cannot be reached, once, without the
+// connection dialog (the settings are not what failed), and ends; the window
+// shows that it waits meanwhile. The next start after the server runs again
+// goes on to the login.
+TEST_F(ServerStart, ServerRestartAStartOnAStoppedServerSaysItCannotBeReachedAndTheNextOneGoesOn)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    ASSERT_TRUE(MainMod::connectDb(true));
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    MainMod::closeAll();
+    DialogSeam::clear();
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        TestSupport::WaitSeen seen;
+        EXPECT_FALSE(Module1::start());
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_LT(waited, 45000) << "the connect timeout is 10 s";
+        const QList<DialogSeam::Shown> shown = DialogSeam::taken();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, Db::unreachableText());
+        EXPECT_FALSE(shown[0].detail.isEmpty()) << "the driver's words, under details";
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+        EXPECT_EQ(Forms::existing<frmLogin>(), nullptr);
+        TestSupport::expectWaitShown(seen, waited);
+    }
+    MainMod::closeAll();
+    DialogSeam::clear();
+    EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
+    ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
+    EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
 }
 
 }  // namespace

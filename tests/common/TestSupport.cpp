@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
+#include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"
 
@@ -233,6 +235,43 @@ void ServerPaused::resume()
     for (int child : childrenOf(m_postmaster))
         ::kill(child, SIGCONT);
     ::kill(m_postmaster, SIGCONT);
+}
+
+namespace {
+qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+}  // namespace
+
+WaitSeen::WaitSeen() : m_start(nowMs())
+{
+    m_thread = std::thread([this] {
+        while (!m_done) {
+            const qint64 now = elapsedMs();
+            if (DeskWait::shown()) {
+                if (m_pointer < 0)
+                    m_pointer = now;
+                m_pointerLast = now;
+            }
+            if (m_note < 0 && DeskWait::noteShown())
+                m_note = now;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+WaitSeen::~WaitSeen()
+{
+    m_done = true;
+    m_thread.join();
+}
+
+qint64 WaitSeen::elapsedMs() const { return nowMs() - m_start; }
+
+void expectWaitShown(const WaitSeen& seen, qint64 waited, qint64 from)
+{
+    EXPECT_GE(seen.pointerAfterMs(), 0) << "the busy pointer showed";
+    // Generous: a loaded machine's thread may look late.
+    EXPECT_LT(seen.pointerAfterMs(), from + 5000);
+    EXPECT_GT(seen.pointerLastMs(), waited - 5000) << "and stayed while the window waited";
 }
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }

@@ -10,8 +10,10 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QDateTimeEdit;
 class QProcess;
@@ -109,6 +111,33 @@ public:
 private:
     int m_postmaster = 0;
 };
+
+// Looks, from a thread of its own, for the window showing that it waits
+// (ui/DeskWait.h) from its making on: how long after that it first showed
+// the busy pointer, and the note; -1 for never. Ends when it goes.
+class WaitSeen {
+public:
+    WaitSeen();
+    ~WaitSeen();
+    WaitSeen(const WaitSeen&) = delete;
+    WaitSeen& operator=(const WaitSeen&) = delete;
+    // Since its making.
+    qint64 elapsedMs() const;
+    qint64 pointerAfterMs() const { return m_pointer; }
+    // The last time it was seen up.
+    qint64 pointerLastMs() const { return m_pointerLast; }
+    qint64 noteAfterMs() const { return m_note; }
+
+private:
+    std::atomic<qint64> m_start{0};
+    std::atomic<qint64> m_pointer{-1}, m_pointerLast{-1}, m_note{-1};
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+// The window showed that it waits within about a second of from (ms after
+// seen's making) and kept showing it to near the wait's end (waited ms).
+void expectWaitShown(const WaitSeen& seen, qint64 waited, qint64 from = 0);
 
 enum class Engine { SQLite, PostgreSQL };
 const char* engineName(Engine e);

@@ -115,7 +115,11 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
     }
     QSqlDatabase::removeDatabase(name);
     MainMod::closeAll();
-    EXPECT_TRUE(connectionsTo(TestSupport::pgHost().section(':', 1).toInt()).empty()) << "every one closes";
+    // A stop's cancel request goes on a short connection of its own, from a
+    // thread of its own: it may still be on its way.
+    EXPECT_TRUE(QTest::qWaitFor([] { return connectionsTo(TestSupport::pgHost().section(':', 1).toInt()).empty(); },
+                                20000))
+        << "every one closes";
 }
 
 namespace {
@@ -336,6 +340,9 @@ TEST_P(ServerRestartStopped, AStatementOnAStoppedServerEndsWithinItsBoundAndTheN
         EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
         EXPECT_LT(ms, 45000) << "the bound is about 35 s";
     }
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
     error.clear();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT 3", {}, QVariant(), &error).toInt(), 3) << error.toStdString();
     // The connection opened again keeps the server's own bound.

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <atomic>
+#include <thread>
+
+#include <sqlite3.h>
 #include <QTest>
 
 #include "PdfWords.h"
@@ -19,6 +24,7 @@
 #include "print/PrintHandoff.h"
 #include "print/frmPrevew.h"
 #include "ui/ErrorDetail.h"
+#include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 
 using namespace PrintEngine;
@@ -298,6 +304,46 @@ TEST(Figures, AmountIsTheFiguresWithoutSymbolBlanksAndSeparators)
     }
 }
 
+// Another desk holds the embedded database's write lock while a printed
+// leaf is recorded: within about a second the window shows that it waits
+// (the busy pointer and a note), and once the other desk is done the leaf
+// is recorded.
+TEST_P(RecordTest, ARecordWaitingOnAnotherDesksLockShowsTheWaitAndIsStoredOnceItEnds)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "the embedded database's write lock";
+    const QByteArray file = Db::main().databaseName().toUtf8();
+    std::atomic<bool> holding{false}, sawNote{false};
+    std::thread otherDesk([&] {
+        sqlite3* h = nullptr;
+        if (sqlite3_open(file.constData(), &h) == SQLITE_OK &&
+            sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK) {
+            holding = true;
+            // Done once the desk shows that it waits; the ceiling ends a hang.
+            QDeadlineTimer deadline(30000);
+            while (!DeskWait::noteShown() && !deadline.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sawNote = DeskWait::noteShown();
+            sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+        }
+        holding = true;
+        sqlite3_close(h);
+    });
+    while (!holding)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    DialogSeam::queueButton(QMessageBox::Ok);   // the hand-off's message
+    DialogSeam::queueButton(QMessageBox::Yes);  // the record question
+    TestSupport::WaitSeen seen;
+    printWithEnter();
+    otherDesk.join();
+    EXPECT_TRUE(sawNote) << "the note showed while the record waited";
+    EXPECT_GE(seen.noteAfterMs(), seen.pointerAfterMs());
+    EXPECT_GE(seen.pointerAfterMs(), 0);
+    for (const QString& m : DialogSeam::messages())
+        EXPECT_FALSE(m.contains("locked")) << m.toStdString();
+    EXPECT_EQ(rows().count(), 1);
+}
+
 // Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
 class ServerRestartRecord : public RecordTest {};
 
@@ -325,27 +371,46 @@ TEST_P(ServerRestartRecord, APrintedChequeIsRecordedAfterARestartAndAFailureIsRe
 }
 
 // A server whose processes stop (kill -STOP) before the record: the desk
-// gives it up past its bound with the message for a server out of reach,
-// and records the leaf once the server runs again.
+// shows at once that it waits, gives the record up past its bound with the
+// one message for a server out of reach (while the server is still
+// stopped), and records the next leaf once the server runs again.
 TEST_P(ServerRestartRecord, ALeafRecordedOnAStoppedServerIsGivenUpAndRecordedOnceItRuns)
 {
     QUILLET_NEEDS_PG_CONTROL();
     const int postmaster = TestSupport::serverPostmaster();
     if (postmaster == 0)
         GTEST_SKIP() << "the test server's processes cannot be signalled";
-    FaceSnapshot face = sampleFace();
-    QString error;
     {
         TestSupport::ServerPaused paused(postmaster);
         ASSERT_TRUE(paused.stop());
-        QElapsedTimer clock;
-        clock.start();
-        EXPECT_FALSE(recordPrinted(face, &error));
-        EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
-        EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+        DialogSeam::queueButton(QMessageBox::Ok);   // the hand-off's message
+        DialogSeam::queueButton(QMessageBox::Yes);  // the record question
+        TestSupport::WaitSeen seen;
+        std::atomic<qint64> askedAt{-1};
+        DialogSeam::onMessage([&](const QString& text) {
+            if (text == kQuestion)
+                askedAt = seen.elapsedMs();
+        });
+        printWithEnter();
+        DialogSeam::onMessage({});
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_LT(waited - askedAt, 45000) << "the bound is about 35 s";
+        int unreachable = 0;
+        for (const DialogSeam::Shown& s : DialogSeam::taken())
+            unreachable += s.text.contains(Db::unreachableText());
+        EXPECT_EQ(unreachable, 1) << DialogSeam::messages().join(" | ").toStdString();
+        ASSERT_GE(askedAt, 0);
+        TestSupport::expectWaitShown(seen, waited, askedAt);
     }
-    error.clear();
-    EXPECT_TRUE(recordPrinted(face, &error)) << error.toStdString();
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Ok);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    printWithEnter();
+    for (const QString& m : DialogSeam::messages())
+        EXPECT_FALSE(m.contains(Db::unreachableText())) << m.toStdString();
     EXPECT_EQ(rows().count(), 1);
 }
 
@@ -381,6 +446,9 @@ TEST_P(ServerRestartRecord, ALeafWhoseCommitWentUnansweredIsStoredOnceWhenRecord
     EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
     EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
     paused.resume();
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
 
     error.clear();
     NumberedCheque::Result recorded;

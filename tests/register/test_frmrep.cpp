@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -535,6 +536,47 @@ TEST_P(ServerRestartRegister, AnOutageMetByOpeningSaysSoAndTheNextRefreshWorksWi
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
     EXPECT_EQ(keys(w), shown);
     EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+}
+
+// Every process of the server stopped (kill -STOP) while the register
+// opens: the window shows at once that it waits, and the opening ends past
+// its bound with the message for a server out of reach while the server is
+// still stopped (the stop of the register's other reads waits on nothing);
+// once it runs again, the next refresh lists the rows.
+TEST_P(ServerRestartRegister, AnOpeningOnAStoppedServerShowsItWaitsSaysSoWithinItsBoundAndTheNextRefreshWorks)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const QList<int> listed = keys(openWindow());
+    ASSERT_FALSE(listed.isEmpty());
+    Forms::unload<frmRep>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    frmRep* w = nullptr;
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        DialogSeam::clear();
+        TestSupport::WaitSeen seen;
+        w = openWindow();
+        ASSERT_NE(w, nullptr);
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_LT(waited, 45000) << "the bound is about 35 s";
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_TRUE(told[0].text.endsWith(Db::unreachableText())) << told[0].text.toStdString();
+        TestSupport::expectWaitShown(seen, waited);
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+    }
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd2, Qt::LeftButton);
+    waitForSums(*w->model);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(keys(w), listed);
 }
 
 // The sums' own connection meets an outage as the window's does: the short

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "VoucherFixture.h"
+#include "data/DbFailure.h"
 #include "data/Schema.h"
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
@@ -1211,6 +1212,38 @@ TEST_P(ServerRestartReport, AnOutageMetByAReportSaysSoAndTheNextReportWorks)
     EXPECT_FALSE(told[0].detail.isEmpty()) << "the driver's text, under details";
 
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// Every process of the server stopped (kill -STOP): a template's report
+// shows that it waits (the busy pointer, then the reading's box), ends with
+// the message for a server out of reach while the server is still stopped,
+// and the next report, once it runs again, shows the voucher.
+TEST_P(ServerRestartReport, AReportOnAStoppedServerShowsItWaitsSaysSoWithinItsBoundAndTheNextWorks)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const QString file = rpt(QStringLiteral("rptPV1.rpx"));
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        DialogSeam::clear();
+        TestSupport::WaitSeen seen;
+        EXPECT_FALSE(modReport::openReport(file, QString(), {kCheque}));
+        EXPECT_LT(seen.elapsedMs(), 45000) << "the bound is about 35 s";
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_TRUE(told[0].text.endsWith(Db::unreachableText())) << told[0].text.toStdString();
+        EXPECT_GE(seen.pointerAfterMs(), 0) << "the busy pointer showed";
+        EXPECT_LT(seen.pointerAfterMs(), 5000);
+    }
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
     EXPECT_TRUE(DialogSeam::messages().isEmpty());

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include "DisplayInput.h"
 #include "EntryFixture.h"
+#include "data/DbFailure.h"
 
 using namespace EntryFixture;
 
@@ -370,6 +373,47 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     EXPECT_EQ(save(), QStringList{"Record Saved "});
     EXPECT_EQ(cheques().size(), 3);
+}
+
+// Every process of the server stopped (kill -STOP): Save shows at once that
+// it waits, and ends past its bound with the one message for a server out
+// of reach, while the server is still stopped; once it runs again, the next
+// Save stores the cheque.
+TEST_P(ServerRestartSave, SaveOnAStoppedServerShowsItWaitsSaysSoWithinItsBoundAndTheNextOneStores)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    account("ACC-1");
+    frmMain& f = open();
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    const auto fill = [&](int cno) {
+        DialogSeam::clear();
+        f.Combo1->setEditText("Payee");
+        f.Text1->setText("12");
+        f.setChequeNo(QString::number(cno));
+    };
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        fill(300);
+        TestSupport::WaitSeen seen;
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_LT(waited, 45000) << "the bound is about 35 s";
+        const QStringList shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+        EXPECT_TRUE(shown[0].endsWith(Db::unreachableText())) << shown[0].toStdString();
+        TestSupport::expectWaitShown(seen, waited);
+    }
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
+    fill(301);
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(cheques()[0].cno, 301);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartSave, ::testing::Values(TestSupport::Engine::PostgreSQL),

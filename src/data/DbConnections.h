@@ -1,0 +1,75 @@
+#pragma once
+// The data layer's connections by name, and what both its statements
+// (data/Db.cpp) and the health of its server connections (data/DbHealth.cpp)
+// use of one another: it stands beneath both, so neither includes the other
+// both ways. Callers include data/Db.h, which brings this in.
+
+#include <QSqlDatabase>
+#include <QString>
+
+struct sqlite3;
+
+namespace Db {
+
+// The two process-wide connections: the main database (gConn) and the
+// picture database (gImgConn).
+inline const QString kMain = QStringLiteral("main");
+inline const QString kImages = QStringLiteral("images");
+inline const QString kReport = QStringLiteral("checkODBC");
+QSqlDatabase main();
+QSqlDatabase images();
+
+// The SQLite handle under db; null on another engine or a closed connection.
+sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+// Whether a transaction of the layer is open on the connection: work that
+// turns the events inside one (a store's progress) must not have a timer's
+// step write into it, to be lost with its rollback.
+bool inTransaction(const QSqlDatabase& db);
+
+// Closes the named connection after dropping its prepared statements. Every
+// close or renewal of a connection goes through here (or forget()).
+void close(const QString& connectionName);
+// Drops the connection's prepared statements and transaction state.
+void forget(const QString& connectionName);
+
+// The health of connections (data/DbHealth.cpp).
+
+// The connect options of every connection to the database server (the main
+// one and each made from it): opening waits at most 10 s, and keepalives with
+// a user timeout make the system give up a server gone silent on the network
+// after about 10 s (unanswered data or keepalive probes), not the quarter of
+// an hour it waits otherwise; the reopening the next statement tries then
+// ends within its 10 s. extra: further options, appended.
+QString serverOptions(const QString& extra = QString());
+
+// Bounds the statements of a connection just opened. On the window's server
+// connection (kMain) the server ends any statement that runs longer than
+// 30 s (statement_timeout), and the desk gives up a call the server has not
+// answered 5 s after that (a server whose processes do not run): its socket
+// is shut and the call fails as the server out of reach. connectDb and
+// reopen call it; other connections keep their own bounds. False with the
+// reason when the server refused or did not answer.
+bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
+
+// Closes a server connection that could not be opened (the server is away)
+// as lost, not closed on purpose: the next statement on it opens it again.
+void closeLost(const QString& connectionName);
+// Whether the connection is closed as lost and not yet opened again.
+bool isLost(const QString& connectionName);
+// Whether the connection's server left a call unanswered (the desk's bound
+// ran out) in the work still under way, why (when asked): nothing is tried
+// on it again, no reopening either, until the window's thread is back in its
+// own event loop. The next action asks the server again.
+bool givenUp(const QString& connectionName, QString* why = nullptr);
+// True when the open connection answers; a PostgreSQL connection that was
+// lost (a server restart) is opened again once, false with the reason when
+// that fails too.
+bool ensureOpen(const QSqlDatabase& db, QString* error = nullptr);
+// Closes the connection and opens it again, on its own thread: its prepared
+// statements go, a statement stop watching it follows it to the new session,
+// and the window's connection takes its bound again (keepBound). False with
+// the reason when it does not open.
+bool reopen(QSqlDatabase db, QString* error = nullptr);
+
+}  // namespace Db

@@ -1,0 +1,112 @@
+#include "ui/DeskWait.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+#include <atomic>
+
+namespace DeskWait {
+namespace {
+
+std::atomic<bool> pointerUp{false};
+std::atomic<bool> noteUp{false};
+
+QPointer<QLabel>& note()
+{
+    static QPointer<QLabel> n;
+    return n;
+}
+
+std::function<QString()>& noteText()
+{
+    static std::function<QString()> t;
+    return t;
+}
+
+bool onWindowThread()
+{
+    const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    return app && QThread::currentThread() == app->thread();
+}
+
+// The thread is back in an event loop: the wait is over.
+void end()
+{
+    if (note())
+        delete note().data();
+    noteUp = false;
+    if (pointerUp.exchange(false))
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// The window the note goes on: the active one, else the last one shown.
+QWidget* noteWindow()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    QWidget* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isMinimized())
+            found = w;
+    return found;
+}
+
+void showNote()
+{
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    // On the window that waits, whose surface is shown already; without one
+    // (the start), a small window of its own.
+    QWidget* window = noteWindow();
+    const QString text = noteText() ? noteText()() : QString();
+    auto* label = new QLabel(text.isEmpty() ? QStringLiteral("Waiting for the database...") : text, window);
+    if (!window)
+        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    label->setObjectName(QStringLiteral("deskWaitNote"));
+    label->setFrameShape(QFrame::Box);
+    label->setMargin(8);
+    label->setAutoFillBackground(true);
+    label->setPalette(QPalette(QColor(Qt::black), QColor(255, 255, 225)));
+    label->adjustSize();
+    const QRect area = window ? window->rect() : QApplication::primaryScreen()->availableGeometry();
+    label->move(area.center() - label->rect().center());
+    label->show();
+    label->raise();
+    // No event loop turns before the wait is over: painted here and now.
+    label->repaint();
+    note() = label;
+    noteUp = true;
+}
+
+}  // namespace
+
+void begin()
+{
+    if (!onWindowThread() || pointerUp)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    pointerUp = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] { end(); });
+}
+
+void waited(qint64 ms)
+{
+    if (ms < kNoteAfterMs || !onWindowThread())
+        return;
+    begin();
+    if (!noteUp)
+        showNote();
+}
+
+bool shown() { return pointerUp; }
+
+bool noteShown() { return noteUp; }
+
+void setNoteText(std::function<QString()> text) { noteText() = std::move(text); }
+
+}  // namespace DeskWait

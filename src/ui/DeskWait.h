@@ -1,0 +1,32 @@
+#pragma once
+// Showing that the window's thread waits on the database. While it waits it
+// paints nothing and takes no click, so what shows the wait is put up
+// before the wait or from inside it: the busy pointer at once for work that
+// may wait (an action that goes to the database), and, once a wait the
+// thread can see (a lock another desk holds) has lasted about a second, a
+// note on the window that says so. Both go when the thread is back in an
+// event loop, a message box's included. Off the window's thread nothing
+// happens.
+
+#include <QString>
+#include <functional>
+
+namespace DeskWait {
+
+// How long a wait goes before the note shows.
+constexpr int kNoteAfterMs = 800;
+
+// Work that may wait on the database starts: the busy pointer, at once.
+void begin();
+// The window's thread has waited ms so far, and waits on: from kNoteAfterMs
+// on, the busy pointer and the note.
+void waited(qint64 ms);
+
+// From any thread: whether the busy pointer, or the note, shows a wait now.
+bool shown();
+bool noteShown();
+
+// The note's text in the interface language (set by the application).
+void setNoteText(std::function<QString()> text);
+
+}  // namespace DeskWait
