@@ -15,6 +15,7 @@ namespace {
 
 std::atomic<bool> pointerUp{false};
 std::atomic<bool> noteUp{false};
+std::atomic<bool> boxUp{false};
 
 QPointer<QLabel>& note()
 {
@@ -105,7 +106,9 @@ void waited(qint64 ms)
 
 bool shown() { return pointerUp; }
 
-bool noteShown() { return noteUp; }
+void showsBox(bool up) { boxUp = up; }
+
+bool noteShown() { return noteUp || boxUp; }
 
 void setNoteText(std::function<QString()> text) { noteText() = std::move(text); }
 

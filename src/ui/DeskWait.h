@@ -22,7 +22,12 @@ void begin();
 // on, the busy pointer and the note.
 void waited(qint64 ms);
 
-// From any thread: whether the busy pointer, or the note, shows a wait now.
+// A box of the work's own shows the wait (a reading's progress with its
+// Stop), while up is true.
+void showsBox(bool up);
+
+// From any thread: whether the busy pointer, or the note or a box, shows a
+// wait now.
 bool shown();
 bool noteShown();
 

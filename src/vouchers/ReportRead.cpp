@@ -13,6 +13,7 @@
 #include "data/Db.h"
 #include "data/DbFailure.h"
 #include "vouchers/VoucherText.h"
+#include "ui/DeskWait.h"
 
 namespace Reports {
 
@@ -142,12 +143,14 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         progress->setAutoReset(false);
         QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&stop] { stop.request(); });
         progress->show();
+        DeskWait::showsBox(true);
     }
     while (!done)
         loop.exec();
     thread->wait();
     delete thread;
     progress.reset();
+    DeskWait::showsBox(false);
     *rows = read;
     if (!ok && error)
         *error = why;

@@ -114,7 +114,7 @@ private:
 
 // Looks, from a thread of its own, for the window showing that it waits
 // (ui/DeskWait.h) from its making on: how long after that it first showed
-// the busy pointer, and the note; -1 for never. Ends when it goes.
+// the busy pointer, and the note or a box; -1 for never. Ends when it goes.
 class WaitSeen {
 public:
     WaitSeen();

@@ -1218,7 +1218,7 @@ TEST_P(ServerRestartReport, AnOutageMetByAReportSaysSoAndTheNextReportWorks)
 }
 
 // Every process of the server stopped (kill -STOP): a template's report
-// shows that it waits (the busy pointer, then the reading's box), ends with
+// shows that it waits (the reading's box), ends with
 // the message for a server out of reach while the server is still stopped,
 // and the next report, once it runs again, shows the voucher.
 TEST_P(ServerRestartReport, AReportOnAStoppedServerShowsItWaitsSaysSoWithinItsBoundAndTheNextWorks)
@@ -1238,8 +1238,10 @@ TEST_P(ServerRestartReport, AReportOnAStoppedServerShowsItWaitsSaysSoWithinItsBo
         const QList<DialogSeam::Shown> told = DialogSeam::taken();
         ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
         EXPECT_TRUE(told[0].text.endsWith(Db::unreachableText())) << told[0].text.toStdString();
-        EXPECT_GE(seen.pointerAfterMs(), 0) << "the busy pointer showed";
-        EXPECT_LT(seen.pointerAfterMs(), 5000);
+        // The reading waits on a thread of its own: the window turns its
+        // events under the reading's box with its Stop.
+        EXPECT_GE(seen.noteAfterMs(), 0) << "the reading's box showed";
+        EXPECT_LT(seen.noteAfterMs(), 5000);
     }
     // The next action comes through the event loop: the work that met the
     // stopped server has ended.
