@@ -308,6 +308,16 @@ public:
     void splitpayee();   // a long payee over Combo1 and txtPay2
     void savePayee();    // stores the payee box's text as a payee of the company
     void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
+    // The account's next number into txtCno without a word; false with the
+    // reason on a failed read, which leaves the box empty (cnoFromFailure)
+    // when emptyOnFailure, else as it is.
+    bool offerNextNo(bool emptyOnFailure, QString* error = nullptr);
+    // A cheque of accKey (0: of any account) was stored, by any window: the
+    // box moves on from the number it offered, or from a typed one the
+    // register now carries. Not while designing, holding a printed leaf or
+    // driven with recording on.
+    void registerWritten(int accKey);
+    QString offeredCno;  // what offerNextNo last put into txtCno
     void cngChno();      // pads and checks the typed cheque number
     void getgross();     // running balance into Label8
     // The balance before the cheque's day, kept between changes of the amount.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
+#include "DisplayInput.h"
 #include "PdfPrintFixture.h"
 #include "kit/Forms.h"
 #include "app/Openers.h"
@@ -111,10 +112,13 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     EXPECT_EQ(rows[0].towords, words);
     EXPECT_EQ(rows[0].sec, "0");
 
-    // The face is cleared for the next cheque and the preview has closed.
+    // The face is cleared for the next cheque and the preview has closed;
+    // the number box offers the number after the one recorded.
     EXPECT_TRUE(face->Combo1->currentText().isEmpty());
     EXPECT_TRUE(face->Text1->text().isEmpty());
     EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text().toInt() == cno.toInt() + 1; }))
+        << cno.toStdString() << " then " << face->txtCno->text().toStdString();
 }
 
 TEST_P(HandoffTest, EnterAfterTheAmountThenEnterOnPrintPrintsFromTheKeyboard)

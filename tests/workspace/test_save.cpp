@@ -297,8 +297,8 @@ TEST_P(Save, SavesInARowTakeConsecutiveNumbersWithoutAQuestion)
 }
 
 // The next number read for one account is no number of another: after a
-// change of account an emptied box stays empty when left, and Save takes
-// the new account's next number.
+// change of account an emptied box, when left, takes the new account's next
+// number, and Save stores that.
 TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
 {
     const int first = account("ACC-1");
@@ -314,7 +314,7 @@ TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
     QTest::keyClick(f.txtCno, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f.txtCno, Qt::Key_Delete);
     f.Text1->setFocus();
-    EXPECT_EQ(f.txtCno->text(), "");
+    EXPECT_EQ(f.txtCno->text(), "000001");
     f.Combo1->setEditText("Payee");
     f.Text1->setText("12");
     DialogSeam::clear();
