@@ -72,14 +72,16 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return false;
     };
     rows->clear();
+    const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     // However it was checked before: values built past the bounds are
     // refused before any engine plans them.
     Refusal shape;
     if (!boundedValues(sql, &shape))
         return fail(shape);
-    const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     QString why;
-    const CompanyScope scope(db, gCompKey);
+    // On the server with the function that gives the plan: it takes numbers
+    // only and plans the one statement the check prepared.
+    const CompanyScope scope(db, gCompKey, {planFunctionStatement()}, {dropPlanFunctionStatement()});
     if (!scope.failure().isNone())
         return fail(scope.failure());
     QueryStop own;

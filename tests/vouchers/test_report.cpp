@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "VoucherFixture.h"
+#include "data/ReportRole.h"
 #include "data/Schema.h"
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
@@ -682,7 +683,7 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
     const QSqlDatabase main = Db::main();
     const QString database = Db::scalar(main, QStringLiteral("SELECT current_database()")).toString();
     const QString superuser = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
-    const QString role = Schema::reportRole(database);
+    const QString role = Reports::reportRole(database);
     const QString creator = QStringLiteral("%1_creator").arg(database);
     const QString plain = QStringLiteral("%1_plain").arg(database);
     const auto admin = [&](const QString& sql) { Db::exec(main, sql); };
@@ -743,7 +744,7 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
                 QSqlDatabase start = QSqlDatabase::cloneDatabase(main, name);
                 start.setUserName(login);
                 ASSERT_TRUE(start.open()) << start.lastError().text().toStdString();
-                EXPECT_TRUE(Schema::ensureReportRole(start)) << "a login that may create roles takes the role itself";
+                EXPECT_TRUE(Reports::ensureReportRole(start)) << "a login that may create roles takes the role itself";
                 start.close();
             }
             QSqlDatabase::removeDatabase(name);
@@ -1045,7 +1046,7 @@ TEST_P(ReportTest, AnEscapeReadsNoLoginNoOtherCompanyNoFileAndNoSetting)
                                           QStringLiteral("SELECT ('tblpv'::regclass).pg_get_viewdef AS party"), {}, &rows,
                                           &error));
         EXPECT_EQ(error.reason, Reason::Call) << told(error);
-        const QString role = Schema::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
+        const QString role = Reports::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
         for (const char* table : {"tblLogin", "tblPV", "tblChequeDet"})
             EXPECT_FALSE(Db::scalar(main, QStringLiteral("SELECT has_table_privilege(?, ?, 'SELECT')"),
                                     {role, QStringLiteral("%1.%2").arg(schema, QLatin1String(table))})
@@ -1073,7 +1074,7 @@ TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
         GTEST_SKIP() << "roles are the server's";
     const QSqlDatabase main = Db::main();
-    const QString role = Schema::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
+    const QString role = Reports::reportRole(Db::scalar(main, QStringLiteral("SELECT current_database()")).toString());
     const auto usable = [&] {
         return Db::scalar(main, QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname = ? AND NOT rolcanlogin "
                                                "AND pg_has_role(current_user, oid, 'MEMBER')"),
@@ -1099,7 +1100,7 @@ TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
         << said.toStdString();
 
     // A login that may make roles makes it again when it opens the database.
-    EXPECT_TRUE(Schema::ensureReportRole(main));
+    EXPECT_TRUE(Reports::ensureReportRole(main));
     EXPECT_TRUE(usable());
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
@@ -1108,9 +1109,9 @@ TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
 
 TEST(ReportRole, OnePerDatabaseNamedFromIt)
 {
-    EXPECT_EQ(Schema::reportRole(QStringLiteral("quillet")), QStringLiteral("quillet_report"));
-    const QString a = Schema::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('1'));
-    const QString b = Schema::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('2'));
+    EXPECT_EQ(Reports::reportRole(QStringLiteral("quillet")), QStringLiteral("quillet_report"));
+    const QString a = Reports::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('1'));
+    const QString b = Reports::reportRole(QString(70, QLatin1Char('a')) + QLatin1Char('2'));
     EXPECT_LE(a.toUtf8().size(), 63);
     EXPECT_NE(a, b) << "long names that share their start keep roles of their own";
     EXPECT_EQ(Schema::quotedName(QStringLiteral("a\"b")), QStringLiteral("\"a\"\"b\""));
