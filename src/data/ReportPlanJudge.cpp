@@ -9,29 +9,6 @@ namespace Reports {
 
 namespace {
 
-// The functions the server runs for a template, by the names its plan shows
-// them under (trim as btrim, ltrim or rtrim). Each computes a value from its
-// arguments within a moment and looks at nothing else; none is of the
-// server's own (settings, locks, sessions, catalogue), none joins rows into
-// one value, none compares texts position by position without looking at a
-// cancel (position, strpos; a trim's character set is refused below).
-bool isServerFunction(const QString& name)
-{
-    static const QSet<QString> functions = {
-        QStringLiteral("abs"),        QStringLiteral("avg"),        QStringLiteral("btrim"),
-        QStringLiteral("ceil"),       QStringLiteral("ceiling"),    QStringLiteral("char_length"),
-        QStringLiteral("concat"),     QStringLiteral("count"),      QStringLiteral("date"),
-        QStringLiteral("date_part"),  QStringLiteral("date_trunc"), QStringLiteral("dense_rank"),
-        QStringLiteral("extract"),    QStringLiteral("floor"),      QStringLiteral("left"),
-        QStringLiteral("length"),     QStringLiteral("lower"),      QStringLiteral("ltrim"),
-        QStringLiteral("max"),        QStringLiteral("min"),        QStringLiteral("mod"),
-        QStringLiteral("rank"),       QStringLiteral("right"),      QStringLiteral("round"),
-        QStringLiteral("row_number"), QStringLiteral("rtrim"),      QStringLiteral("sign"),
-        QStringLiteral("substr"),     QStringLiteral("substring"),  QStringLiteral("sum"),
-        QStringLiteral("to_char"),    QStringLiteral("trunc"),      QStringLiteral("upper"),
-    };
-    return functions.contains(name);
-}
 
 // Words the server's deparsed expressions put before a bracket without
 // calling a function of that name.
@@ -106,7 +83,38 @@ QString bracketed(const QString& e, int i, int* argumentCount)
 }
 
 // One deparsed expression: the first call or match no template may make.
+// The arguments of a trim whose second one is a few blanks (' '::text).
+bool isBlankSet(const QString& arguments)
+{
+    static const QRegularExpression blanks(QStringLiteral(",\\s*'( {1,%1})'(::text)?\\s*$").arg(kMaxTrimSet));
+    return blanks.match(arguments).hasMatch();
+}
+
 }  // namespace
+
+// The functions the server runs for a template, by the names its plan shows
+// them under (trim as btrim, ltrim or rtrim). Each computes a value from its
+// arguments within a moment and looks at nothing else; none is of the
+// server's own (settings, locks, sessions, catalogue), none joins rows into
+// one value, none compares texts position by position without looking at a
+// cancel (position, strpos; a trim's character set is refused below).
+bool isServerFunction(const QString& name)
+{
+    static const QSet<QString> functions = {
+        QStringLiteral("abs"),        QStringLiteral("avg"),        QStringLiteral("btrim"),
+        QStringLiteral("ceil"),       QStringLiteral("ceiling"),    QStringLiteral("char_length"),
+        QStringLiteral("concat"),     QStringLiteral("count"),      QStringLiteral("date"),
+        QStringLiteral("date_part"),  QStringLiteral("date_trunc"), QStringLiteral("dense_rank"),
+        QStringLiteral("extract"),    QStringLiteral("floor"),      QStringLiteral("left"),
+        QStringLiteral("length"),     QStringLiteral("lower"),      QStringLiteral("ltrim"),
+        QStringLiteral("max"),        QStringLiteral("min"),        QStringLiteral("mod"),
+        QStringLiteral("rank"),       QStringLiteral("right"),      QStringLiteral("round"),
+        QStringLiteral("row_number"), QStringLiteral("rtrim"),      QStringLiteral("sign"),
+        QStringLiteral("substr"),     QStringLiteral("substring"),  QStringLiteral("sum"),
+        QStringLiteral("to_char"),    QStringLiteral("trunc"),      QStringLiteral("upper"),
+    };
+    return functions.contains(name);
+}
 
 Refusal judgePlanExpression(const QString& e)
 {
@@ -159,16 +167,19 @@ Refusal judgePlanExpression(const QString& e)
                 const QString inside = bracketed(e, k, &arguments);
                 const bool ours = parts.size() == 1 || (parts.size() == 2 && parts.first() == QLatin1String("pg_catalog"));
                 if (name == QLatin1String("trim") && parts.size() == 1) {
-                    // TRIM(BOTH FROM x) trims blanks; TRIM(BOTH 'set' FROM x) a set.
-                    static const QRegularExpression blanks(QStringLiteral("^\\s*(both|leading|trailing)\\s+from\\b"),
-                                                           QRegularExpression::CaseInsensitiveOption);
+                    // TRIM(BOTH FROM x) and TRIM(BOTH ' ' FROM x) trim blanks;
+                    // TRIM(BOTH 'set' FROM x) a set.
+                    static const QRegularExpression blanks(
+                        QStringLiteral("^\\s*(both|leading|trailing)\\s+('( {1,%1})'(::text)?\\s+)?from\\b")
+                            .arg(kMaxTrimSet),
+                        QRegularExpression::CaseInsensitiveOption);
                     if (!blanks.match(inside).hasMatch())
                         return refused(Reason::Call, QStringLiteral("trim"));
                 } else if (!ours || e.at(k) == QLatin1Char('[') || !isServerFunction(name)) {
                     return refused(Reason::Call, parts.join(QLatin1Char('.')));
                 } else if ((name == QLatin1String("btrim") || name == QLatin1String("ltrim") ||
                             name == QLatin1String("rtrim")) &&
-                           arguments > 1) {
+                           arguments > 1 && !isBlankSet(inside)) {
                     return refused(Reason::Call, name);
                 }
             }

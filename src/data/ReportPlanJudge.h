@@ -15,6 +15,14 @@ namespace Reports {
 // no cancel while it does.
 constexpr int kMaxServerPatternBytes = 200;
 
+// The longest set of characters a trim may take off, and then only blanks:
+// the server compares the set with every character it trims.
+constexpr int kMaxTrimSet = 16;
+
+// The functions the server runs for a template, by the names the server
+// gives them (trim as btrim): each computes a value from its arguments.
+bool isServerFunction(const QString& name);
+
 // One deparsed expression: the first call or match no template may make.
 Refusal judgePlanExpression(const QString& expression);
 

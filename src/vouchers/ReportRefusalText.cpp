@@ -43,6 +43,26 @@ QString refusalText(const Refusal& r)
         return reportText("lblPattern", "a LIKE or match pattern of the query is not a text of at most %1 bytes").arg(r.value);
     case Reason::WholeRow:
         return reportText("lblWholeRow", "the query makes a whole row into one value");
+    case Reason::Syntax:
+        return reportText("lblSyntax", "the query cannot be read: %1").arg(r.value);
+    case Reason::Part:
+        return reportText("lblPart", "the query uses %1, which a template may not use").arg(r.value);
+    case Reason::Operator:
+        return reportText("lblOperator", "the query uses the operator \"%1\", which a template may not use").arg(r.value);
+    case Reason::CallForm:
+        return reportText("lblCallForm", "the query calls \"%1\" with arguments of a form a template may not give it")
+            .arg(r.value);
+    case Reason::Cast:
+        return reportText("lblCast", "the query converts a value to \"%1\", which a template may not convert to")
+            .arg(r.value);
+    case Reason::ValueFunction:
+        return reportText("lblValueFunction", "the query asks for \"%1\", which a template may not ask for").arg(r.value);
+    case Reason::Nesting:
+        return reportText("lblNesting", "the query nests SELECTs more than %1 levels deep").arg(r.value);
+    case Reason::ExpressionSize:
+        return reportText("lblExpressionSize", "an expression of the query comes to more than %1 parts").arg(r.value);
+    case Reason::QuerySize:
+        return reportText("lblQuerySize", "the query comes to more than %1 parts").arg(r.value);
     case Reason::Table:
         return reportText("lblTable", "the query reads \"%1\", which a template may not read").arg(r.value);
     case Reason::TooMany:
