@@ -859,7 +859,9 @@ private:
         if (n.kind == QLatin1String("A_Const")) {
             if (f.contains(QLatin1String("bsval")))
                 return fail(Reason::Cast, QStringLiteral("bit"));
-            if (constantText(f).size() > kMaxQueryText)
+            // A number written out is as long as a text.
+            const QString number = f.value(QLatin1String("fval")).toObject().value(QLatin1String("fval")).toString();
+            if (constantText(f).size() > kMaxQueryText || number.size() > kMaxQueryText)
                 return fail(Reason::LongText, QString::number(kMaxQueryText));
             return true;
         }

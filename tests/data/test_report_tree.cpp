@@ -170,6 +170,7 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y"),
          Reason::Table, "tbllogin"},
         {QStringLiteral("SELECT '%1'").arg(QString(1001, QLatin1Char('x'))), Reason::LongText, "1000"},
+        {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::LongText, "1000"},
         {QStringLiteral("SELECT FROM WHERE"), Reason::Syntax, "syntax error"},
     };
     for (const auto& c : cases) {

@@ -905,6 +905,15 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
                 EXPECT_FALSE(Reports::judgeTree(c.sql, Reports::Grammar::PostgreSQL, &tree, &judged));
                 EXPECT_EQ(judged.reason, why.reason) << told(judged);
             }
+            // The largest expressions the tree lets through, for the planner
+            // to copy: they read, and the peak below holds with them.
+            for (const QString& sql : {nestedTwice(QStringLiteral("CASE WHEN a > 0 THEN a ELSE a END"), 5),
+                                       nestedTwice(QStringLiteral("greatest(a, a, a, a)"), 4)}) {
+                QList<QSqlRecord> read;
+                Reports::Refusal why;
+                EXPECT_TRUE(Reports::readLimited(db, sql, {}, &read, &why)) << told(why);
+                EXPECT_EQ(read.value(0).value(0).toString(), QStringLiteral("1"));
+            }
             // What an office writes reads with every login.
             for (const OfficeTemplate& t : officeTemplates(true)) {
                 SCOPED_TRACE(t.what);
