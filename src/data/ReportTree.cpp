@@ -179,6 +179,11 @@ QString partName(const QString& kind)
         {QStringLiteral("SetToDefault"), QStringLiteral("DEFAULT")},
         {QStringLiteral("CurrentOfExpr"), QStringLiteral("CURRENT OF")},
         {QStringLiteral("MultiAssignRef"), QStringLiteral("a row assignment")},
+        {QStringLiteral("NamedArgExpr"), QStringLiteral("a named argument")},
+        {QStringLiteral("ROWCOMPARE_SUBLINK"), QStringLiteral("a row compared with a subquery")},
+        {QStringLiteral("MULTIEXPR_SUBLINK"), QStringLiteral("a row compared with a subquery")},
+        {QStringLiteral("ParamRef"), QStringLiteral("a parameter")},
+        {QStringLiteral("A_Star"), QStringLiteral("*")},
     };
     return names.value(kind, kind);
 }
