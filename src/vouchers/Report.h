@@ -17,7 +17,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "vouchers/ReportRead.h"
+#include "vouchers/ReportBackground.h"
+#include "vouchers/ReportRefusalText.h"
 
 class QPainter;
 class QPrinter;
