@@ -461,6 +461,7 @@ void VoucherWindow::printPV()
         if (!report)
             return;
         report->setParameter(QStringLiteral("chkAuto"), chequeKey());
+        report->setAmountDecimals(VoucherPrint::decimals(m_divisor));
         report->setPictureFromPath(QStringLiteral("PageHeader"), QStringLiteral("Image1"), txtPath->text());
         if (pay)
             report->setText(QStringLiteral("ReportFooter"), QStringLiteral("words"), lblWords->text());

@@ -230,6 +230,7 @@ frmPVCh* frmPVCh::openWindow(const QVariantMap& values)
         w->m_unsaved.markSaved();
     } else if (values.contains(QStringLiteral("lbldec"))) {
         w->lbldec->setText(values.value(QStringLiteral("lbldec")).toString());
+        w->showNoAmountAtDecimals();
     }
     WindowKit::bringForward(w);
     return w;
@@ -282,6 +283,14 @@ void frmPVCh::readBankDec()
     lbldec->setText(dec);
     gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
     grid->setDivisor(dec);
+    showNoAmountAtDecimals();
+}
+
+void frmPVCh::showNoAmountAtDecimals()
+{
+    // Until the bills give an amount, the box shows none at the account's decimals.
+    if (Runtime::leadingNumber(txtAmount->text()) == 0)
+        txtAmount->setText(Runtime::plainAmount(0.0, Runtime::amountDecimals(lbldec->text())));
 }
 
 void frmPVCh::getData()
@@ -466,7 +475,8 @@ void frmPVCh::printPV1(int key)
             QStringLiteral("Reports"),
             QStringLiteral("rptChPv%1.rpt").arg(GVariables::getAccKey(lblBank->currentText())));
         if (modReport::openReport(file, QString(),
-                                  ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked())))
+                                  ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked()),
+                                  Runtime::amountDecimals(lbldec->text())))
             frmRPV::showReport(modReport::gCrReport);
         return;
     }

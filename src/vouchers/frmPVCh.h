@@ -66,6 +66,7 @@ public:
     void getDetails();
     void GetNewNo();
     void readBankDec();  // the account's divisor into lbldec and gAmtFormat
+    void showNoAmountAtDecimals();
     void lblBank_Change();
     VoucherFill fillOf();
     // True when the window may go: it holds what was opened or saved, or the

@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <iostream>
 #include <thread>
 
@@ -65,6 +66,21 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 class ReportTest : public VoucherFixture {
 protected:
+    // Every shipped sample with the values its caller hands over.
+    struct Sample {
+        QString file;
+        QVariantList values;
+    };
+    QList<Sample> samples() const
+    {
+        return {
+            {rpt(QStringLiteral("rptPV1.rpx")), {kCheque}},
+            {rpt(QStringLiteral("rptRV1.rpx")), {kCheque}},
+            {reports(QStringLiteral("rptChPv1.rpt")), {kCheque, QStringLiteral("E"), 1234, 0}},
+            {reports(QStringLiteral("pv1.rpt")), {kCheque, QStringLiteral("0")}},
+        };
+    }
+
     // Opens a template around `query` that must be refused: the one message
     // it shows (empty when it ran, or showed none or more).
     QString refusal(const QString& query)
@@ -81,17 +97,7 @@ protected:
 
 TEST_P(ReportTest, EverySampleShowsTheVoucherAndItsBillLinesAtTheTemplatesPlaces)
 {
-    struct Case {
-        QString file;
-        QVariantList values;
-    };
-    const QList<Case> cases = {
-        {rpt(QStringLiteral("rptPV1.rpx")), {kCheque}},
-        {rpt(QStringLiteral("rptRV1.rpx")), {kCheque}},
-        {reports(QStringLiteral("rptChPv1.rpt")), {kCheque, QStringLiteral("E"), 1234, 0}},
-        {reports(QStringLiteral("pv1.rpt")), {kCheque, QStringLiteral("0")}},
-    };
-    for (const Case& c : cases) {
+    for (const Sample& c : samples()) {
         SCOPED_TRACE(c.file.toStdString());
         ASSERT_TRUE(modReport::openReport(c.file, QString(), c.values)) << DialogSeam::messages().join("|").toStdString();
         Report& r = *modReport::gCrReport;
@@ -125,6 +131,80 @@ TEST_P(ReportTest, EverySampleShowsTheVoucherAndItsBillLinesAtTheTemplatesPlaces
         const PdfWords::Word* amt = p.find(QStringLiteral("1,234.50"));
         ASSERT_TRUE(amt);
         EXPECT_GT(amt->yMin, p.find(QStringLiteral("B3"))->yMin);
+    }
+}
+
+// A voucher of a three-decimal account (12.345 as its amount and on its
+// first bill line) through every shipped template: both figures print
+// whole, at their fields' right edges; a two-decimal account's report shows
+// the same fields at two.
+TEST_P(ReportTest, EverySampleShowsTheAmountsAtTheAccountsDecimals)
+{
+    for (const char* t : {"PV", "RV"}) {
+        const QString v = QString::fromLatin1(t);
+        ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("UPDATE tbl%1 SET amt = ? WHERE chkAutokey = ?").arg(v),
+                             {QStringLiteral("12.345"), kCheque}));
+        ASSERT_TRUE(Db::exec(Db::main(),
+                             QStringLiteral("UPDATE tbl%1Det SET amount = ? WHERE %2auto = ? AND billno = 'B1'")
+                                 .arg(v, v.toLower()),
+                             {12.345, kCheque}));
+    }
+    for (const Sample& c : samples()) {
+        for (const auto& [decimals, shown] : {std::pair{3, "12.345"}, std::pair{2, "12.35"}}) {
+            SCOPED_TRACE(c.file.toStdString() + " at " + std::to_string(decimals));
+            ASSERT_TRUE(modReport::openReport(c.file, QString(), c.values, decimals))
+                << DialogSeam::messages().join("|").toStdString();
+            Report& r = *modReport::gCrReport;
+            const QList<PdfWords::Page> pages = printed(r);
+            ASSERT_EQ(pages.size(), 1);
+            QList<PdfWords::Word> figures;
+            for (const PdfWords::Word& w : pages.first().words)
+                if (w.text.startsWith(QStringLiteral("12.")))
+                    figures << w;
+            ASSERT_EQ(figures.size(), 2) << pages.first().texts().join(' ').toStdString();
+            const PdfWords::Word* bill = pages.first().find(QStringLiteral("B1"));
+            ASSERT_TRUE(bill);
+            // The bill line first, then the footer's amount under the lines.
+            std::sort(figures.begin(), figures.end(),
+                      [](const PdfWords::Word& a, const PdfWords::Word& b) { return a.yMin < b.yMin; });
+            for (const PdfWords::Word& w : figures)
+                EXPECT_EQ(w.text, QString::fromLatin1(shown));
+            EXPECT_NEAR(figures[0].yMin, bill->yMin, 1.0);
+            EXPECT_NEAR(figures[0].xMax, rightPt(r, ctl(r, "Detail", "amount")), 1.0);
+            EXPECT_GT(figures[1].yMin, pages.first().find(QStringLiteral("B3"))->yMin);
+            EXPECT_NEAR(figures[1].xMax, rightPt(r, ctl(r, "ReportFooter", "amt")), 1.0);
+        }
+    }
+}
+
+// A template of one's own asks for the account's decimals with "{account}"
+// after the point; a pattern with its decimals written out keeps them.
+TEST_P(ReportTest, APatternFollowsTheAccountsDecimalsOnlyWhereItAsks)
+{
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("UPDATE tblPV SET amt = ? WHERE chkAutokey = ?"),
+                         {QStringLiteral("1234.5"), kCheque}));
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    auto field = [](const char* name, int left, const char* format) {
+        return QStringLiteral("<field name=\"%1\" left=\"%2\" top=\"0\" width=\"1800\" height=\"255\" "
+                              "column=\"amt\" format=\"%3\"/>")
+            .arg(QString::fromLatin1(name))
+            .arg(left)
+            .arg(QString::fromLatin1(format));
+    };
+    writeFile(file, smallTemplate({}, QStringLiteral("SELECT party, amt FROM tblPV WHERE chkAutokey = 5"),
+                                  field("plain", 0, "0.{account}") + field("grouped", 2000, "#,##0.{account}") +
+                                      field("fixed", 4000, "#,##0.00") + field("whole", 6000, "0")));
+    for (const auto& [decimals, expected] :
+         {std::pair{3, QStringList{"1234.500", "1,234.500", "1,234.50", "1235"}},
+          std::pair{2, QStringList{"1234.50", "1,234.50", "1,234.50", "1235"}}}) {
+        SCOPED_TRACE(decimals);
+        ASSERT_TRUE(modReport::openReport(file, QString(), {}, decimals))
+            << DialogSeam::messages().join("|").toStdString();
+        Report& r = *modReport::gCrReport;
+        QStringList shown;
+        for (const char* n : {"plain", "grouped", "fixed", "whole"})
+            shown << r.textOf(ctl(r, "ReportFooter", n), 0);
+        EXPECT_EQ(shown, expected);
     }
 }
 
