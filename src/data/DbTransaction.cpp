@@ -3,8 +3,10 @@
 
 #include "data/DbTransaction.h"
 
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "data/ColumnFit.h"
 #include "data/Db.h"
@@ -108,8 +110,10 @@ bool Transaction::commit(QString* error)
         m_error = failureMessage(m_db.driver(), failure);
         // The connection went before the answer came: the commit may have
         // reached the server all the same.
-        if (sent && connectionLost(m_db.driver(), failure))
+        if (sent && connectionLost(m_db.driver(), failure)) {
             m_unsure = sent;
+            m_unsure->unanswered = cut;
+        }
         setError(error, m_error);
         rollback();
         return false;
@@ -120,8 +124,17 @@ bool Transaction::commit(QString* error)
 CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error)
 {
     QString why;
-    const QString status =
-        scalar(db, QStringLiteral("SELECT txid_status(?)"), {commit.transaction}, QVariant(), &why).toString();
+    QString status;
+    // A server that received the commit as the connection went finishes it
+    // on its own: that is waited for a few seconds, not taken for unknown.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        status = scalar(db, QStringLiteral("SELECT txid_status(?)"), {commit.transaction}, QVariant(), &why).toString();
+        if (!why.isEmpty() || status != QLatin1String("in progress") || waited.elapsed() > kAnswerGraceMs)
+            break;
+        QThread::msleep(50);
+    }
     if (!why.isEmpty()) {
         setError(error, why);
         return CommitOutcome::Unknown;

@@ -23,12 +23,15 @@ namespace Db {
 // the server may have made it. transaction: the server's id of it.
 struct UnsureCommit {
     qint64 transaction = 0;
+    // The desk gave up on a server that did not answer at all (its watch
+    // shut the connection): asking it at once would wait as long again.
+    bool unanswered = false;
 };
 enum class CommitOutcome { Committed, RolledBack, Unknown };
 // Whether the server made the commit. Certain only once the transaction has
 // ended on the server: ask holding a lock it held (it kept the lock to its
-// end); Unknown, with the reason, while it runs or when the server cannot
-// be asked.
+// end) or after it ends (one still running is waited for a few seconds);
+// Unknown, with the reason, while it runs on or when it cannot be asked.
 CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error = nullptr);
 
 // A write transaction that rolls back unless committed. Nested ones join the
