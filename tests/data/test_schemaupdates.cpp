@@ -3,13 +3,11 @@
 // the next start finds it.
 
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
+#include "SchemaLockDesk.h"
 #include "TestSupport.h"
-#include "app/Module1.h"
 #include "data/Db.h"
-#include "data/MainMod.h"
 #include "data/Schema.h"
 #include "data/SchemaUpdates.h"
 #include "ui/Dialogs.h"
@@ -205,36 +203,20 @@ TEST_P(SchemaUpdatesLockTest, ASecondDeskWaitsForTheUpdateAndFindsItDone)
     drop("tblChequeDet", "status");
     ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
     ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
-    const QString name = QStringLiteral("first-desk");
     {
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
-        ASSERT_TRUE(other.open());
-        QSqlQuery first(other);
-        ASSERT_TRUE(first.exec("BEGIN"));
-        ASSERT_TRUE(first.exec("SELECT pg_advisory_xact_lock(22928568764622196)")) << first.lastError().text().toStdString();
+        SchemaLockDesk first;
+        ASSERT_TRUE(first.held()) << first.error().toStdString();
         for (const QString& sql :
              {QStringLiteral("ALTER TABLE tblChequeDet ADD COLUMN status VARCHAR(50)"),
               QStringLiteral("UPDATE tblChequeDet SET status = CASE WHEN COALESCE(amtRec, 0) <> 0 THEN 'Received' "
                              "ELSE 'Printed' END WHERE status IS NULL"),
               Schema::createStatement(*Schema::findTable("tblPVDet"), Schema::Engine::PostgreSQL),
               Schema::createStatement(*Schema::findTable("tblRVDet"), Schema::Engine::PostgreSQL)})
-            ASSERT_TRUE(first.exec(sql)) << first.lastError().text().toStdString();
-
-        int asked = 0;
-        struct Hooks {
-            ~Hooks() { Module1::installHooks(); }
-        } restored;
-        MainMod::setSchemaBusyHandler([&] {
-            // The first desk commits while the user reads the question.
-            if (++asked == 1)
-                first.exec("COMMIT");
-            return true;
-        });
+            ASSERT_TRUE(first.run(sql)) << first.error().toStdString();
+        first.commitWhenAsked();
         EXPECT_EQ(start(), QStringList()) << "no message, no error";
-        EXPECT_EQ(asked, 1);
-        other.close();
+        EXPECT_EQ(first.asked(), 1);
     }
-    QSqlDatabase::removeDatabase(name);
     EXPECT_EQ(Db::scalar(Db::main(), "select status from tblChequeDet where CAutokey = ?", {received}).toString(),
               "Received");
     EXPECT_TRUE(Schema::hasTable(Db::main(), "tblPVDet"));
