@@ -18,20 +18,34 @@ QString told(const QString& message, const QString& reason)
             detail << part;
     return withDetail(message, detail.join(QLatin1Char('\n')));
 }
+
+std::function<QString(const char*, const char*)>& textHook()
+{
+    static std::function<QString(const char*, const char*)> hook;
+    return hook;
+}
+
+QString text(const char* key, const char* english)
+{
+    const QString fromHook = textHook() ? textHook()(key, english) : QString();
+    return fromHook.isEmpty() ? QString::fromUtf8(english) : fromHook;
+}
 }  // namespace
 
 QString notStoredText()
 {
-    return QStringLiteral("The connection to the database server was lost while it stored this; the server did not "
-                          "store it. Save it again.");
+    return text("lblNotStored", "The connection to the database server was lost while it stored this; the server "
+                                "did not store it. Save it again.");
 }
 
 QString unknownText()
 {
-    return QStringLiteral("The connection to the database server was lost while it stored this, and whether it was "
-                          "stored cannot be told until the server answers again. The next Save asks the server "
-                          "first and never stores it twice.");
+    return text("lblUnsure", "The connection to the database server was lost while it stored this, and whether it "
+                             "was stored cannot be told until the server answers again. The next Save asks the "
+                             "server first and never stores it twice.");
 }
+
+void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { textHook() = std::move(hook); }
 
 void UnsureWrite::forget()
 {

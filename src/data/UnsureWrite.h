@@ -49,7 +49,10 @@ private:
 
 // What the user is told of a write whose commit went unanswered: not stored
 // (it may be saved again), or not known yet (the next attempt asks first).
+// In the interface language when a hook supplies it (Module1::installHooks):
+// it is given the text's key ("lblNotStored", "lblUnsure") and its English.
 QString notStoredText();
 QString unknownText();
+void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 }  // namespace Db
