@@ -19,6 +19,7 @@
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "data/UnsureWrite.h"
 #include "ui/Dialogs.h"
 #include "upgrade/BackupRules.h"
 
@@ -105,6 +106,7 @@ void installHooks()
                                   "database."),
                       QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
+    Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");

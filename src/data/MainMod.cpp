@@ -484,4 +484,6 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler)
 
 void setSchemaBusyHandler(std::function<bool()> handler) { schemaBusyHandler() = std::move(handler); }
 
+bool waitForSchemaAgain() { return schemaBusyHandler() && schemaBusyHandler()(); }
+
 }  // namespace MainMod

@@ -307,14 +307,16 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
     return true;
 }
 
-namespace {
-
 // The server's schema lock, for the rest of the transaction. Another desk
 // making or updating the tables is waited for at most kSchemaLockWaitMs:
 // then busy is set and nothing is done. The wait bound stays for the rest
 // of the transaction, which takes no other lock that another desk holds.
-bool takeSchemaLock(const QSqlDatabase& db, QString* error, bool* busy)
+bool lockSchema(const QSqlDatabase& db, QString* error, bool* busy)
 {
+    if (busy)
+        *busy = false;
+    if (engineOf(db) != Engine::PostgreSQL)
+        return true;
     if (!Db::exec(db, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
                   {QString::number(kSchemaLockWaitMs)}, error))
         return false;
@@ -334,8 +336,6 @@ bool takeSchemaLock(const QSqlDatabase& db, QString* error, bool* busy)
     return false;
 }
 
-}  // namespace
-
 bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
 {
     if (busy)
@@ -345,7 +345,7 @@ bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
     Db::Transaction tx(db);
     if (!tx.ok())
         return tx.commit(error);
-    if (engineOf(db) == Engine::PostgreSQL && !takeSchemaLock(db, error, busy))
+    if (!lockSchema(db, error, busy))
         return false;
     bool wasEmpty = false;
     if (!ensureTables(db, mainTables(), &wasEmpty, error))

@@ -52,6 +52,10 @@ bool hasTable(const QSqlDatabase& db, const QString& table);
 // desk that holds it (making or updating the tables): then it fails with
 // busy set, having done nothing, and may be called again.
 bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr);
+// Takes the program's schema lock for the rest of the open transaction (the
+// server's; on SQLite the write transaction holds the whole database), as
+// ensureMain does: busy set when another desk held it past the wait.
+bool lockSchema(const QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
 bool ensureImages(QSqlDatabase db, QString* error = nullptr);
 
 // The first user of a new company (its key given), as the rule for a new

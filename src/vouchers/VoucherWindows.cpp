@@ -344,7 +344,7 @@ bool VoucherWindow::store()
     // A text too long for its column is named as this window captions it.
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const VoucherRecords::Outcome o =
-        VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor);
+        VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor, &m_unsure);
     QString text;
     switch (o.result) {
     case VoucherRecords::Result::Saved:

@@ -363,7 +363,8 @@ bool frmPVCh::cmd_Click()
     // A text too long for its column is named as this window captions it.
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const ChequeVoucher::Outcome o =
-        ChequeVoucher::saveAsking(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, TakenNumber::asker(this));
+        ChequeVoucher::saveAsking(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, TakenNumber::asker(this),
+                                  &m_unsure);
     // The number the cheque was offered and took.
     if (e.chequeNo != lblCNo->text())
         lblCNo->setText(e.chequeNo);

@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "data/UnsureWrite.h"
 #include "vouchers/VoucherActions.h"
 
 class BillGrid;
@@ -94,4 +95,7 @@ private:
     VoucherActions::Entries entries() const;
 
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }};
+    // The last save, while whether the server stored it cannot be told:
+    // the next save asks first.
+    Db::UnsureWrite m_unsure;
 };

@@ -291,6 +291,9 @@ public:
     // whatever the boxes show meanwhile. While it is held the face's
     // account does not change, and nothing drops it without asking.
     std::optional<PrintEngine::FaceSnapshot> heldLeaf;
+    // The last Save, when whether the server stored it cannot be told yet:
+    // the next Save asks first.
+    std::optional<NumberedCheque::Result> unsureSave;
     bool holding() const { return heldLeaf.has_value(); }
     QLabel* lblHeldAsk = nullptr;  // hidden: %1 number, %2 payee, %3 amount of the held leaf
     // Asks, while a leaf is held, whether to record it now, leave it

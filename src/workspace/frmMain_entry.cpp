@@ -758,7 +758,12 @@ void frmMain::Command5_Click()
     c.words = stored;
     QString error;
     const Schema::FieldNames names(fieldNames());
-    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this));
+    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this),
+                                                              unsureSave ? &*unsureSave : nullptr);
+    if (saved.unsure)
+        unsureSave = saved;
+    else if (saved.outcome != NumberedCheque::Outcome::Cancelled)
+        unsureSave.reset();
     // Asked about a taken number, the user chose to record nothing: the
     // entry stays as it is.
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
