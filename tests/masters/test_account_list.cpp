@@ -261,6 +261,7 @@ TEST_P(AccountList, ThePickerClosesTheManagersEditorAskingAboutTypedEntries)
     EXPECT_EQ(bankName(mid), "MID Bank");
 
     // Discard: nothing stored, the picker works.
+    DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Discard);
     EXPECT_EQ(pickWith(pickFirstRow), abc);
     EXPECT_EQ(DialogSeam::messages(), QStringList{question});
