@@ -20,6 +20,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/DeskWait.h"
+#include "data/UnsureWrite.h"
 #include "ui/Dialogs.h"
 #include "upgrade/BackupRules.h"
 
@@ -109,6 +110,7 @@ void installHooks()
                       QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
+    Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");

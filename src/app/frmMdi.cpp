@@ -77,6 +77,9 @@ frmMdi::frmMdi(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setMouseTracking(true);
+    // Batch Printing, the register and the other windows it owns are
+    // minimized without it.
+    WindowPlace::minimizeOwnedAlone(this);
     placeWindow(QRectF(0, 0, IconBar::kWindowWidth, IconBar::kWindowHeight));
 
     // Made first so that everything else stands in front of it.

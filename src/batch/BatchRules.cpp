@@ -240,6 +240,14 @@ void numberFrom(Rows& rows, qint64 first)
 
 void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(start)); }
 
+void numberBlank(Rows& rows, const QString& start)
+{
+    const qint64 first = startNumber(start);
+    for (int i = 0; i < rows.size(); ++i)
+        if (rows[i].value(Cno).trimmed().isEmpty())
+            rows[i][Cno] = chequeNo(first + i);
+}
+
 Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals)
 {
     Pasted out;

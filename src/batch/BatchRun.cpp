@@ -345,6 +345,27 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
             m.ended,    m.cancelled,   m.renumber,  m.numbersUnread, m.duplicates,  &m.parts};
 }
 
+namespace {
+// The window's last store, while whether the server stored it cannot be
+// told: kept with the window, so that its next store asks first.
+class UnsureStore : public QObject {
+public:
+    using QObject::QObject;
+    Db::UnsureWrite write;
+};
+
+Db::UnsureWrite& unsureStoreOf(QWidget* window)
+{
+    const QString name = QStringLiteral("unsureStore");
+    for (QObject* child : window->children())
+        if (auto* kept = dynamic_cast<UnsureStore*>(child))
+            return kept->write;
+    auto* kept = new UnsureStore(window);
+    kept->setObjectName(name);
+    return kept->write;
+}
+}  // namespace
+
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox, const QString& question)
 {
@@ -386,7 +407,8 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
             return !box.wasCanceled();
         };
         out = BatchStore::store(Db::main(), rows, kind,
-                                {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress);
+                                {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress,
+                                &unsureStoreOf(startBox->window()));
     }
     if (out.stopped) {
         MsgBox(m.storeStopped->text());

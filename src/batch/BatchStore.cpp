@@ -91,7 +91,7 @@ bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, N
 }
 
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress)
+              const Progress& progress, Db::UnsureWrite* unsure)
 {
     // Often enough that a window answers within a moment, seldom enough to cost nothing.
     constexpr int kProgressRows = 100;
@@ -119,6 +119,20 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.numbers.unnumbered.clear();
     if (!out.numbers.clean())
         return out;
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
+    // The account's number lock, which an issued store held to its end.
+    const auto hold = [&](QString* e) { return NumberedCheque::lock(db, target.accountKey, e); };
+    switch (write.settle(db, &out.error, hold)) {
+    case Db::UnsureWrite::Outcome::Stored:
+        out.ok = true;
+        RegisterChanges::written(target.accountKey);
+        return out;
+    case Db::UnsureWrite::Outcome::Unknown:
+        return out;
+    case Db::UnsureWrite::Outcome::NotStored:
+        break;
+    }
     Db::Transaction tx(db);
     if (!tx.ok()) {
         out.error = tx.error();
@@ -161,7 +175,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.stopped = true;
         return out;
     }
-    out.ok = batch.commit(&out.error) && tx.commit(&out.error);
+    out.ok = batch.commit(&out.error) &&
+             (tx.commit(&out.error) || write.failed(db, tx, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
     if (out.ok)
         RegisterChanges::written(target.accountKey);
     return out;
@@ -203,11 +218,34 @@ QStringList members(const QSqlDatabase& db, int company, const QString& batch, Q
     return out;
 }
 
-Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error)
+Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error,
+          Db::UnsureWrite* unsure)
 {
     if (batch.isEmpty() || payee.isEmpty())
         return Added::Empty;
     QString why;
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
+    // What the change is: an add of this member found stored is this add.
+    const QVariant change = QStringList{QStringLiteral("add"), batch.toUpper(), payee};
+    switch (write.settle(db, &why)) {
+    case Db::UnsureWrite::Outcome::Stored:
+        if (write.stored == change)
+            return Added::Added;
+        break;
+    case Db::UnsureWrite::Outcome::Unknown:
+        if (error)
+            *error = why;
+        return Added::Failed;
+    case Db::UnsureWrite::Outcome::NotStored:
+        break;
+    }
+    Db::Transaction tx(db);
+    if (!tx.ok()) {
+        if (error)
+            *error = tx.error();
+        return Added::Failed;
+    }
     const QVariant held = Db::scalar(
         db,
         QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
@@ -225,15 +263,36 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
                                 {QStringLiteral("batchname"), batch.toUpper()},
                                 {QStringLiteral("partyname"), payee}},
                                error);
-    return key < 0 ? Added::Failed : Added::Added;
+    if (key < 0)
+        return Added::Failed;
+    write.stored = change;
+    if (!tx.commit(error) && write.failed(db, tx, error) != Db::UnsureWrite::Outcome::Stored)
+        return Added::Failed;
+    return Added::Added;
 }
 
-bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error)
+bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error,
+            Db::UnsureWrite* unsure)
 {
-    return Db::exec(db,
-                    QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
-                        .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
-                    {company, batch, payee}, error);
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
+    // A removal repeated removes nothing more: only an add kept unsure
+    // must be told before the member goes.
+    if (write.settle(db, error) == Db::UnsureWrite::Outcome::Unknown)
+        return false;
+    Db::Transaction tx(db);
+    if (!tx.ok()) {
+        if (error)
+            *error = tx.error();
+        return false;
+    }
+    if (!Db::exec(db,
+                  QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
+                      .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
+                  {company, batch, payee}, error))
+        return false;
+    write.stored = QStringList{QStringLiteral("remove"), batch.toUpper(), payee};
+    return tx.commit(error) || write.failed(db, tx, error) == Db::UnsureWrite::Outcome::Stored;
 }
 
 Batch::Rows batchRows(const QStringList& members, Batch::Generate g)

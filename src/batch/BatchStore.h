@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "batch/BatchRules.h"
+#include "data/UnsureWrite.h"
 
 namespace BatchStore {
 
@@ -74,8 +75,12 @@ using Progress = std::function<bool(int written, int total)>;
 // A stop asked by progress rolls the transaction back: nothing is stored.
 // While the transaction is open, no run's tick records a leaf into it
 // (a tick waits while any transaction is open on the window's connection).
+// unsure: the window's last store, when its commit went unanswered: asked
+// about first (found stored, the outcome is ok and nothing is stored again),
+// and kept when this store's own commit goes unanswered. Such a commit is
+// asked about before the outcome is given (Db::UnsureWrite).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress = {});
+              const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr);
 // The register's text columns that store writes, by the titles of the grid
 // columns they come from ("|" between the titles, as the grid takes them):
 // "party" is "Pay Against". For the messages that refuse a text.
@@ -90,12 +95,15 @@ QStringList names(const QSqlDatabase& db, int company, QString* error = nullptr)
 // the order they were added.
 QStringList members(const QSqlDatabase& db, int company, const QString& batch, QString* error = nullptr);
 // Adds a member: the batch name in upper case, the payee as typed. Refuses
-// an empty name and a payee the batch already holds.
+// an empty name and a payee the batch already holds. unsure: the window's
+// last change, when its commit went unanswered, asked about first: an add
+// of this member found stored is Added (its own row is no duplicate).
 Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
-          QString* error = nullptr);
-// Removes the member; false when the statement failed.
+          QString* error = nullptr, Db::UnsureWrite* unsure = nullptr);
+// Removes the member; false when the statement failed. A commit that went
+// unanswered is asked about before the answer is given.
 bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
-            QString* error = nullptr);
+            QString* error = nullptr, Db::UnsureWrite* unsure = nullptr);
 
 // Batch mode of the batch window: one row per member, numbers from the
 // starting number itself, the total divided by the number of members, the

@@ -218,7 +218,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     const QStringList messages{
         QStringLiteral("Every amount must be a number and every cheque date a date. Correct the rows and try again."),
         QStringLiteral("There are no cheques to print. Generate or paste them first."),
-        QStringLiteral("The amount is 0.00."),
+        QStringLiteral("The amount is %1."),
         QString(),
         QStringLiteral("Do you want to add these cheques to the register without printing them?"),
         QStringLiteral("The cheques have been added to the register."),
@@ -421,7 +421,7 @@ void frmBPrint::Command3_Click()
     // cheque for nothing, which no run prints and no store keeps.
     const int places = decimals();
     if (Batch::zeroAt(txtAmt->text(), places))
-        MsgBox(lbl[2]->text());
+        MsgBox(lbl[2]->text().arg(Batch::zeroAmount(places)));
     else if (const int zero = Batch::zeroRows(*rows, places))
         MsgBox(lblZeroShare->text()
                    .arg(Batch::totalLeft(txtAmt->text(), places))

@@ -128,7 +128,8 @@ void frmBatch::Command1_Click()
     // A name too long for its column is named as this window captions it.
     const Schema::FieldNames named(WindowKit::captions(this, {{"batchname", "Label1"}, {"partyname", "Label2"}}));
     QString error;
-    switch (BatchStore::add(Db::main(), gCompKey, cmbBatch->currentText(), cmbComp->currentText(), &error)) {
+    switch (BatchStore::add(Db::main(), gCompKey, cmbBatch->currentText(), cmbComp->currentText(), &error,
+                            &m_unsure)) {
     case BatchStore::Added::Empty:
         return;
     case BatchStore::Added::Duplicate:
@@ -147,7 +148,8 @@ void frmBatch::Command2_Click()
 {
     const QListWidgetItem* item = lstComp->currentItem();
     QString error;
-    if (item && !BatchStore::remove(Db::main(), gCompKey, cmbBatch->currentText(), item->text(), &error))
+    if (item && !BatchStore::remove(Db::main(), gCompKey, cmbBatch->currentText(), item->text(), &error,
+                                       &m_unsure))
         MsgBox(lblFailed->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
     cmbBatch_Click();
 }

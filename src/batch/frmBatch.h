@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include "data/UnsureWrite.h"
+
 class QComboBox;
 class QLabel;
 class QListWidget;
@@ -39,4 +41,9 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // The last change, while whether the server stored it cannot be told:
+    // the next one asks first.
+    Db::UnsureWrite m_unsure;
 };

@@ -386,6 +386,16 @@ void frmManual::getSerial()
     setRows(all);
 }
 
+void frmManual::numberBlankRows()
+{
+    startAtFreeNumber();
+    Batch::Rows all = rows();
+    Batch::numberBlank(all, txtCno->text());
+    QScopedValueRollback<bool> filling(m_filling, true);
+    for (int r = 0; r < all.size(); ++r)
+        writeRow(r + 1, all[r]);
+}
+
 void frmManual::setDate()
 {
     Batch::Rows all = rows();
@@ -525,14 +535,14 @@ void frmManual::Command6_Click()
         MsgBox(lblCannot->text() + QLatin1Char('\n') + lblCheckColumns->text());
         return;
     }
-    const Batch::Rows all = rows();
-    if (all.isEmpty())
+    if (rows().isEmpty())
         return;
     if (FaceLink::accountName().isEmpty()) {
         MsgBox(messages.noAccount->text());
         return;
     }
-    if (!storeAndSay(all, BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text()))
+    numberBlankRows();
+    if (!storeAndSay(rows(), BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text()))
         return;
     MsgBox(lblCopied->text());
     setfg();
@@ -552,6 +562,7 @@ void frmManual::Command1_Click()
         MsgBox(lblNoCheques->text());
         return;
     }
+    numberBlankRows();
     run->start(lblPrintQuestion->text(), Check1->isChecked());
 }
 

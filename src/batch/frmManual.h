@@ -83,6 +83,8 @@ public:
     void startAtFreeNumber();
     void AddBatch();
     void getSerial();
+    // Rows without a cheque number take theirs from the starting number.
+    void numberBlankRows();
     void setDate();
     bool SetData();
     bool checkValid() const;

@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include "data/ColumnFit.h"
+#include "data/DbCore.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/RegisterChanges.h"
@@ -18,26 +19,13 @@
 #include "runtime/Numbers.h"
 
 namespace Db {
-namespace {
+namespace detail {
 
 void setError(QString* error, const QString& text)
 {
     if (error)
         *error = text;
 }
-
-// What the layer keeps for one connection: its prepared statements and its
-// transaction depth. Tied to the driver and native handle it was made for, so
-// a connection closed and opened again (or replaced under the same name)
-// starts afresh.
-struct Conn {
-    QPointer<QSqlDriver> driver;
-    quintptr handle = 0;
-    quint64 generation = 0;
-    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
-    int depth = 0;
-    QString brokenTx;  // why the open outer transaction could not start
-};
 
 // Connections belong to one thread each; the registry itself is shared.
 struct Registry {
@@ -150,14 +138,12 @@ bool selectsEveryColumn(QString sql)
     return false;
 }
 
-enum class Kind { Read, Write };
-
 // Runs a statement, its values bound. A statement with values is prepared
 // once per connection and text (or afresh when uncached); one without runs
 // as it stands (the server prepares only some kinds of statement). Null with
 // the reason on failure.
 std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
-                               Kind kind, QString* error, bool cached = true)
+                               Kind kind, QString* error, bool cached)
 {
     for (int attempt = 0;; ++attempt) {
         std::shared_ptr<Conn> c = conn(db);
@@ -298,12 +284,14 @@ QString insertSql(const Schema::Table& t, const QStringList& cols, bool returnin
 }
 
 // cut: the desk's watch shut the connection meanwhile.
-QString failureText(const QSqlDatabase& db, const QSqlQuery& q, bool cut = false)
+QString failureText(const QSqlDatabase& db, const QSqlQuery& q, bool cut)
 {
     return failureMessage(q.driver(), boundFailure(db, q.lastError(), cut), QStringLiteral("The read failed."));
 }
 
-}  // namespace
+}  // namespace detail
+
+using namespace detail;
 
 sqlite3* sqliteHandle(const QSqlDatabase& db)
 {
@@ -628,187 +616,6 @@ void addFunctions(const QSqlDatabase& db)
     if (handle)
         sqlite3_create_function_v2(handle, "quillet_thousandths", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
                                    thousandthsFunction, nullptr, nullptr, nullptr);
-}
-
-Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode == Mode::Write)
-{
-    m_outer = conn(m_db)->depth == 0;
-    if (m_outer) {
-        // SQLite takes the write lock now, waiting out another writer, rather
-        // than failing at the first write of a transaction that read first.
-        const bool pg = isPostgres(m_db);
-        const QString begin = mode == Mode::ReadOnly ? (pg ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"))
-                              : pg                   ? QStringLiteral("BEGIN")
-                                                     : QStringLiteral("BEGIN IMMEDIATE");
-        // Nothing runs before BEGIN, so it repeats safely on a reopened connection.
-        if (!run(m_db, begin, {}, Kind::Read, &m_error) && m_error.isEmpty())
-            m_error = QStringLiteral("The transaction could not start.");
-    }
-    const std::shared_ptr<Conn> c = conn(m_db);
-    if (m_outer)
-        c->brokenTx = m_error;
-    else
-        m_error = c->brokenTx;
-    m_generation = c->generation;
-    ++c->depth;
-}
-
-void Transaction::end()
-{
-    const std::shared_ptr<Conn> c = conn(m_db);
-    if (c->generation != m_generation)
-        return;  // the connection was renewed meanwhile: its state went with it
-    --c->depth;
-    if (m_outer)
-        c->brokenTx.clear();
-}
-
-void Transaction::rollback()
-{
-    const ServerWatch watch(m_db);
-    m_db.rollback();
-}
-
-Transaction::~Transaction()
-{
-    if (m_done)
-        return;
-    end();
-    if (m_outer && m_error.isEmpty())
-        rollback();
-}
-
-bool Transaction::commit(QString* error)
-{
-    if (m_done)
-        return m_error.isEmpty();
-    m_done = true;
-    // The server's id of what the transaction wrote (none when it wrote
-    // nothing), asked while it is open, where no statement is repeated on
-    // a connection opened again: a commit whose answer never comes is looked
-    // up by it later (commitOutcome).
-    std::optional<UnsureCommit> sent;
-    if (m_outer && m_write && m_error.isEmpty() && isPostgres(m_db)) {
-        QString why;
-        const QVariant id = scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
-        if (!why.isEmpty()) {
-            end();
-            m_error = why;
-            setError(error, m_error);
-            rollback();
-            return false;
-        }
-        if (!id.isNull())
-            sent = UnsureCommit{id.toLongLong()};
-    }
-    end();
-    if (!m_error.isEmpty()) {
-        setError(error, m_error);
-        return false;
-    }
-    if (!m_outer)
-        return true;
-    bool committed = false;
-    bool cut = false;
-    {
-        const ServerWatch watch(m_db);
-        committed = m_db.commit();
-        cut = watch.cut();
-    }
-    if (!committed) {
-        noteFailure(m_db, true);
-        const QSqlError failure = boundFailure(m_db, m_db.lastError(), cut);
-        m_error = failureMessage(m_db.driver(), failure);
-        // The connection went before the answer came: the commit may have
-        // reached the server all the same.
-        if (sent && connectionLost(m_db.driver(), failure))
-            m_unsure = sent;
-        setError(error, m_error);
-        rollback();
-        return false;
-    }
-    return true;
-}
-
-CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error)
-{
-    QString why;
-    const QString status =
-        scalar(db, QStringLiteral("SELECT txid_status(?)"), {commit.transaction}, QVariant(), &why).toString();
-    if (!why.isEmpty()) {
-        setError(error, why);
-        return CommitOutcome::Unknown;
-    }
-    if (status == QLatin1String("committed"))
-        return CommitOutcome::Committed;
-    if (status == QLatin1String("aborted"))
-        return CommitOutcome::RolledBack;
-    setError(error, QStringLiteral("Whether the earlier write was stored cannot be told yet (its transaction is %1).")
-                        .arg(status.isEmpty() ? QStringLiteral("no longer known") : status));
-    return CommitOutcome::Unknown;
-}
-
-BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)
-    : m_db(db), m_tx(db), m_columns(int(columns.size()))
-{
-    if (!m_tx.ok()) {
-        m_error = m_tx.error();
-        return;
-    }
-    const Schema::Table* t = checkedTable(table, &m_error);
-    if (!t || !checkedColumns(columns, &m_error) || columns.isEmpty()) {
-        if (m_error.isEmpty())
-            m_error = QStringLiteral("No columns to add");
-        return;
-    }
-    for (const QString& c : columns)
-        m_checked.append(Schema::findColumn(*t, c));
-    if (!t->key().isEmpty() && !isPostgres(m_db))
-        m_keyed = t;
-    // Prepared once for the whole batch: no retry applies inside a transaction.
-    m_q = std::make_shared<QSqlQuery>(m_db);
-    m_q->setForwardOnly(true);
-    const ServerWatch watch(m_db);
-    if (!m_q->prepare(insertSql(*t, columns, false))) {
-        noteFailure(m_db, true);
-        m_error = failureText(m_db, *m_q, watch.cut());
-    }
-}
-
-bool BatchInsert::add(const QVariantList& values)
-{
-    if (!m_error.isEmpty())
-        return false;
-    if (values.size() != m_columns) {
-        m_error = QStringLiteral("A row of %1 values for %2 columns").arg(values.size()).arg(m_columns);
-        return false;
-    }
-    // The same length check as a single insert, so both engines refuse alike.
-    for (int i = 0; i < m_columns; ++i)
-        if (!Schema::fitsColumn(m_checked.at(i), values.at(i), &m_error))
-            return false;
-    for (int i = 0; i < m_columns; ++i)
-        m_q->bindValue(i, values.at(i));
-    const ServerWatch watch(m_db);
-    if (!m_q->exec()) {
-        noteFailure(m_db, true);
-        m_error = failureText(m_db, *m_q, watch.cut());
-        return false;
-    }
-    // The whole batch is refused (its transaction keeps nothing).
-    return !m_keyed || keyFits(*m_keyed, m_q->lastInsertId().toLongLong(), &m_error);
-}
-
-bool BatchInsert::commit(QString* error)
-{
-    if (m_q) {
-        const ServerWatch watch(m_db);
-        m_q->finish();
-    }
-    if (m_error.isEmpty() && !m_tx.commit(&m_error) && m_error.isEmpty())
-        m_error = QStringLiteral("The rows could not be stored.");
-    setError(error, m_error);
-    return m_error.isEmpty();
 }
 
 }  // namespace Db

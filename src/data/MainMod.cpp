@@ -533,4 +533,6 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler)
 
 void setSchemaBusyHandler(std::function<bool()> handler) { schemaBusyHandler() = std::move(handler); }
 
+bool waitForSchemaAgain() { return schemaBusyHandler() && schemaBusyHandler()(); }
+
 }  // namespace MainMod

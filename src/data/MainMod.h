@@ -122,6 +122,8 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler);
 // more. Without it, or on false, connectDb fails with the reason, and the
 // failure handler is not called for a wait the user gave up.
 void setSchemaBusyHandler(std::function<bool()> handler);
+// Asks that handler, for another wait on the schema lock; false without one.
+bool waitForSchemaAgain();
 
 // The login mode of the server connection (Queue\Sql\aut).
 QString authMode();

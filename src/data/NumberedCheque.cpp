@@ -6,6 +6,7 @@
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
 #include "data/Schema.h"
+#include "data/UnsureWrite.h"
 
 namespace NumberedCheque {
 
@@ -144,8 +145,11 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
     if (!lock(db, accKey, &r.error))
         return r;
     if (earlier && earlier->unsure) {
-        switch (Db::commitOutcome(db, *earlier->unsure, &r.error)) {
-        case Db::CommitOutcome::Committed: {
+        // Under the lock the earlier attempt held: it has ended.
+        Db::UnsureWrite unsure;
+        unsure.keep(*earlier->unsure);
+        switch (unsure.settle(db, &r.error)) {
+        case Db::UnsureWrite::Outcome::Stored: {
             *settled = true;
             Result stored = *earlier;
             stored.outcome = Outcome::Stored;
@@ -154,11 +158,10 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
             RegisterChanges::written(accKey, chequeDateOf(row));
             return stored;
         }
-        case Db::CommitOutcome::RolledBack:
+        case Db::UnsureWrite::Outcome::NotStored:
             *settled = true;
-            r.error.clear();
             break;
-        case Db::CommitOutcome::Unknown:
+        case Db::UnsureWrite::Outcome::Unknown:
             return r;
         }
     }
@@ -187,9 +190,23 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
     values.append({QStringLiteral("cno"), number});
     r.key = Db::insert(db, kRegister, values, &r.error);
     if (r.key < 0 || !tx.commit(&r.error)) {
-        r.unsure = r.key < 0 ? std::nullopt : tx.unsure();
-        if (!r.unsure)
-            r.key = -1;
+        if (r.key >= 0) {
+            // The answer to the commit may have been lost: asked under the
+            // account's lock before anyone is told.
+            Db::UnsureWrite unsure;
+            switch (unsure.failed(db, tx, &r.error, [&](QString* e) { return lock(db, accKey, e); })) {
+            case Db::UnsureWrite::Outcome::Stored:
+                r.outcome = Outcome::Stored;
+                RegisterChanges::written(accKey, chequeDateOf(row));
+                return r;
+            case Db::UnsureWrite::Outcome::Unknown:
+                r.unsure = unsure.commit();
+                return r;
+            case Db::UnsureWrite::Outcome::NotStored:
+                break;
+            }
+        }
+        r.key = -1;
         if (r.error.isEmpty())
             r.error = QStringLiteral("The cheque could not be stored.");
         return r;
@@ -235,9 +252,16 @@ Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
     }
 }
 
-Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask)
+Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
+              const Result* earlier)
 {
-    return retry(number, ask, [&](qint64 n, bool evenIfTaken) { return add(db, row, accKey, n, evenIfTaken); });
+    // The earlier attempt is looked up before the first check of the
+    // number, which would find its own row taken.
+    return retry(number, ask, [&](qint64 n, bool evenIfTaken) {
+        Result r = add(db, row, accKey, n, evenIfTaken, earlier);
+        earlier = nullptr;
+        return r;
+    });
 }
 
 QString takenQuestion(const QString& pattern, qint64 taken, qint64 offered)

@@ -49,6 +49,9 @@ struct Result {
 // number and duplicate says whether another row carried it already. A
 // number of 0 or less is no leaf's number: the cheque takes nextNumber(),
 // read in the same transaction, so 000000 is never recorded.
+// A commit whose answer is lost is asked about at once, under the account's
+// lock (Db::UnsureWrite): found made, the result is Stored; not made,
+// Failed; when the server cannot be asked yet, Failed with unsure set.
 // earlier: this cheque's last attempt, when its commit went unanswered
 // (Result::unsure). Under the account's lock, which that attempt held to
 // its end, its outcome is looked up first: stored, it is the result (nothing
@@ -63,8 +66,10 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
 // the taken number as it is, nothing records nothing (Outcome::Cancelled).
 using Ask = std::function<std::optional<bool>(qint64 taken, qint64 offered)>;
 
-// add(), asking on every taken number until the cheque is stored or fails.
-Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask);
+// add(), asking on every taken number until the cheque is stored or fails;
+// earlier as for add(), looked up before any number is checked.
+Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
+              const Result* earlier = nullptr);
 
 // The number checks one write path makes inside its own transaction, for a
 // path whose row is more than a plain insert (a rewrite, a cheque with its

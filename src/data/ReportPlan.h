@@ -15,11 +15,6 @@ class CompanyScope;
 // while planning and can be of any size.
 constexpr int kMaxPlanBytes = 2 * 1024 * 1024;
 
-// The longest pattern a LIKE or a regular expression may have on the
-// server: it compares the pattern with every place of a text and looks at
-// no cancel while it does.
-constexpr int kMaxServerPatternBytes = 200;
-
 // The temporary function that gives the plan of the prepared statement, and
 // its drop; the company's scope makes and drops it with its views.
 QString planFunctionStatement();

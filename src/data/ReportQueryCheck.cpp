@@ -187,8 +187,12 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
         *error = refused(Reason::Recursive);
         return false;
     }
-    if (sql.mid(i, 6).compare(QLatin1String("select"), Qt::CaseInsensitive) != 0 ||
-        (i + 6 < n && (sql.at(i + 6).isLetterOrNumber() || sql.at(i + 6) == QLatin1Char('_')))) {
+    // A SELECT, or WITH parts and then the SELECT (the tree tells which).
+    int j = i;
+    while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+        ++j;
+    const QString first = sql.mid(i, j - i).toLower();
+    if (first != QLatin1String("select") && first != QLatin1String("with")) {
         *error = refused(Reason::NotSelect);
         return false;
     }

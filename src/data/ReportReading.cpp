@@ -9,6 +9,7 @@
 #include "data/ReportPlan.h"
 #include "data/ReportScope.h"
 #include "data/ReportSqlite.h"
+#include "data/ReportTree.h"
 #include "data/Schema.h"
 
 namespace Reports {
@@ -72,14 +73,21 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return false;
     };
     rows->clear();
-    // However it was checked before: values built past the bounds are
-    // refused before any engine plans them.
-    Refusal shape;
-    if (!boundedValues(sql, &shape))
-        return fail(shape);
     const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
+    // However it was checked before: the tree of the query is judged before
+    // any engine sees it, and on the server the engine is sent the text of
+    // the judged tree, with the values in the order that text takes them.
+    JudgedQuery tree;
+    Refusal shape;
+    if (!judgeTree(sql, server ? Grammar::PostgreSQL : Grammar::SQLite, &tree, &shape))
+        return fail(shape);
+    QVariantList values;
+    for (int i : tree.values)
+        values << params.value(i);
     QString why;
-    const CompanyScope scope(db, gCompKey);
+    // On the server with the function that gives the plan: it takes numbers
+    // only and plans the one statement the check prepared.
+    const CompanyScope scope(db, gCompKey, {planFunctionStatement()}, {dropPlanFunctionStatement()});
     if (!scope.failure().isNone())
         return fail(scope.failure());
     QueryStop own;
@@ -102,7 +110,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         Refusal judged;
         {
             const Watchdog watchdog(stopper, deadline);
-            planned = checkServerPlan(db, sql, int(params.size()), scope, timeLeft().toInt(), &judged);
+            planned = checkServerPlan(db, tree.text, int(values.size()), scope, timeLeft().toInt(), &judged);
         }
         stopper->disarm();
         if (!planned)
@@ -132,13 +140,13 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         stopper->arm(db);
         const Watchdog watchdog(stopper, deadline);
         if (!server) {
-            const SqliteRead read = readSqlite(Db::sqliteHandle(db), sql, params, l, rows);
+            const SqliteRead read = readSqlite(Db::sqliteHandle(db), tree.text, values, l, rows);
             readError = read.error;
             tooMany = read.tooMany;
             tooLarge = read.tooLarge;
             valueTooLarge = read.valueTooLarge;
         } else {
-            Db::Stream q(db, boundedOnServer(sql), QVariantList(params) << qint64(l.rows) + 1 << l.bytes);
+            Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
             const int columns = q.columnCount() - 1;
             while (!tooLarge && q.next()) {
                 if (rows->size() >= l.rows) {

@@ -4,6 +4,7 @@
 // turns it into the interface language; the data layer says no sentence.
 
 #include <QString>
+#include <QStringList>
 
 namespace Reports {
 
@@ -24,6 +25,16 @@ enum class Reason {
     Growth,              // value: how many times over values may be joined into one
     Pattern,             // value: the longest LIKE or match pattern allowed
     WholeRow,            // a row made into one value
+    // The tree, as the server's grammar reads the query.
+    Syntax,              // value: the grammar's own words
+    Part,                // value: a part of a statement a template may not use
+    Operator,            // value: an operator a template may not use
+    CallForm,            // value: a function called with arguments of a form it may not take
+    Cast,                // value: the type (and length) a template may not convert to
+    ValueFunction,       // value: a value of the server's own (session_user, current_schema)
+    Nesting,             // value: how many levels SELECTs may nest
+    ExpressionSize,      // value: the most parts one expression may come to
+    QuerySize,           // value: the most parts the query may come to
     // The reading.
     Table,               // value: a table a template may not read
     TooMany,             // value: the row limit
@@ -51,10 +62,33 @@ inline Refusal refused(Reason reason, const QString& value = QString(), const QS
     return {reason, value, detail};
 }
 
+// The engine's text without the lines that quote the statement it ran (the
+// guard's own statements around the template, not the template) or where.
+inline QString withoutStatement(const QString& text)
+{
+    QStringList kept;
+    bool quoted = false;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString bare = line.trimmed();
+        const bool quoting = line.startsWith(QLatin1String("LINE ")) || line.startsWith(QLatin1String("QUERY:")) ||
+                             line.startsWith(QLatin1String("CONTEXT:")) ||
+                             line.startsWith(QLatin1String("PL/pgSQL function")) ||
+                             line.startsWith(QLatin1String("SQL statement"));
+        if (quoting || (quoted && !bare.isEmpty() && bare.count(QLatin1Char('^')) == bare.size())) {
+            quoted = true;
+            continue;
+        }
+        quoted = false;
+        kept << line;
+    }
+    return kept.join(QLatin1Char('\n'));
+}
+
 // A failure the engine reported: a refusal by the server's rights is put in
 // our words, with the server's text as its detail.
-inline Refusal fromDatabase(const QString& text)
+inline Refusal fromDatabase(const QString& raw)
 {
+    const QString text = withoutStatement(raw);
     if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
         return refused(Reason::Denied, QString(), text);
     return refused(Reason::Database, text);

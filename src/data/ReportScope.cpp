@@ -7,7 +7,7 @@
 #include <sqlite3.h>
 
 #include "data/Db.h"
-#include "data/ReportPlan.h"
+#include "data/ReportRole.h"
 #include "data/Schema.h"
 
 namespace Reports {
@@ -34,7 +34,9 @@ bool isReportTable(const QString& name) { return reportTables().contains(name, Q
 
 bool isCompanyTable(const QString& name) { return name.compare(kCompanyTable, Qt::CaseInsensitive) == 0; }
 
-CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey) : m_db(db)
+CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QStringList& alsoMake,
+                           const QStringList& alsoDrop)
+    : m_db(db), m_alsoDrop(alsoDrop)
 {
     m_server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
@@ -83,9 +85,7 @@ CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey) : m_db(db)
             statements << QStringLiteral("GRANT SELECT ON pg_temp.%1 TO %2").arg(t, Schema::quotedName(role));
     }
     if (m_server)
-        // Takes numbers only: it plans the one statement the check
-        // prepared, with a null for each value.
-        statements << planFunctionStatement();
+        statements << alsoMake;
     m_made = true;
     Db::Transaction tx(db);
     m_error = tx.error();
@@ -131,7 +131,7 @@ bool CompanyScope::findRole(const QSqlDatabase& db)
         m_error = s.error();
         return false;
     }
-    role = Schema::reportRole(s.text(0));
+    role = reportRole(s.text(0));
     const Db::Snapshot state = Db::Snapshot::open(
         db,
         QStringLiteral("SELECT count(*), count(*) FILTER (WHERE pg_has_role(current_user, oid, 'MEMBER')) "
@@ -146,7 +146,7 @@ bool CompanyScope::findRole(const QSqlDatabase& db)
     if (state.value(1).toInt() == 0)
         m_noRole = state.value(0).toInt() > 0
                        ? QStringLiteral("GRANT %1 TO %2;").arg(Schema::quotedName(role), Schema::quotedName(s.text(1)))
-                       : Schema::reportRoleStatements(role, s.text(1));
+                       : reportRoleStatements(role, s.text(1));
     return m_noRole.isEmpty();
 }
 
@@ -162,7 +162,8 @@ void CompanyScope::drop()
     for (const QString& t : reportTables())
         Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
     if (m_server)
-        Db::exec(m_db, dropPlanFunctionStatement());
+        for (const QString& statement : m_alsoDrop)
+            Db::exec(m_db, statement);
     Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
     tx.commit();
 }

@@ -28,7 +28,10 @@ bool isCompanyTable(const QString& name);
 // as the views' own alias.
 class CompanyScope {
 public:
-    CompanyScope(const QSqlDatabase& db, int companyKey);
+    // On the server `alsoMake` runs with the views and `alsoDrop` when they
+    // go (what the reading needs beside them in the session's temp schema).
+    CompanyScope(const QSqlDatabase& db, int companyKey, const QStringList& alsoMake = {},
+                 const QStringList& alsoDrop = {});
     ~CompanyScope();
     CompanyScope(const CompanyScope&) = delete;
     CompanyScope& operator=(const CompanyScope&) = delete;
@@ -55,6 +58,7 @@ private:
     void drop();
 
     QSqlDatabase m_db;
+    QStringList m_alsoDrop;
     QString m_error;
     QString m_noRole;
     bool m_server = false;

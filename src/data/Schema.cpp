@@ -1,6 +1,5 @@
 #include "data/Schema.h"
 
-#include <QCryptographicHash>
 #include <QDate>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -9,6 +8,7 @@
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/Password.h"
+#include "data/ReportRole.h"
 #include "ui/modReg.h"
 
 namespace Schema {
@@ -307,14 +307,16 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
     return true;
 }
 
-namespace {
-
 // The server's schema lock, for the rest of the transaction. Another desk
 // making or updating the tables is waited for at most kSchemaLockWaitMs:
 // then busy is set and nothing is done. The wait bound stays for the rest
 // of the transaction, which takes no other lock that another desk holds.
-bool takeSchemaLock(const QSqlDatabase& db, QString* error, bool* busy)
+bool lockSchema(const QSqlDatabase& db, QString* error, bool* busy)
 {
+    if (busy)
+        *busy = false;
+    if (engineOf(db) != Engine::PostgreSQL)
+        return true;
     if (!Db::exec(db, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
                   {QString::number(kSchemaLockWaitMs)}, error))
         return false;
@@ -334,8 +336,6 @@ bool takeSchemaLock(const QSqlDatabase& db, QString* error, bool* busy)
     return false;
 }
 
-}  // namespace
-
 bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
 {
     if (busy)
@@ -345,7 +345,7 @@ bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
     Db::Transaction tx(db);
     if (!tx.ok())
         return tx.commit(error);
-    if (engineOf(db) == Engine::PostgreSQL && !takeSchemaLock(db, error, busy))
+    if (!lockSchema(db, error, busy))
         return false;
     bool wasEmpty = false;
     if (!ensureTables(db, mainTables(), &wasEmpty, error))
@@ -400,7 +400,7 @@ bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
     }
     if (!tx.commit(error))
         return false;
-    ensureReportRole(db);
+    Reports::ensureReportRole(db);
     // The register's views select by company and a date, ordered by that date
     // and the key, or by company and cheque number; their sums (brought
     // forward, totals, the row count) read only the two "sums" indexes, which
@@ -421,80 +421,6 @@ bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
 QString quotedName(QString name)
 {
     return QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-}
-
-QString reportRole(const QString& database)
-{
-    const QString suffix = QStringLiteral("_report");
-    // The server cuts a name past 63 bytes: a long database name keeps a
-    // mark of the whole, so two long names never share one role.
-    if ((database + suffix).toUtf8().size() <= 63)
-        return database + suffix;
-    const QString mark = QLatin1Char('_') + QString::fromLatin1(QCryptographicHash::hash(database.toUtf8(),
-                                                                  QCryptographicHash::Sha1)
-                                                                  .toHex()
-                                                                  .left(8));
-    QString head = database;
-    while ((head + mark + suffix).toUtf8().size() > 63)
-        head.chop(1);
-    return head + mark + suffix;
-}
-
-QString reportRoleStatements(const QString& role, const QString& login)
-{
-    return QStringLiteral("CREATE ROLE %1 NOLOGIN; GRANT %1 TO %2;").arg(quotedName(role), quotedName(login));
-}
-
-bool ensureReportRole(const QSqlDatabase& db)
-{
-    if (engineOf(db) != Engine::PostgreSQL)
-        return true;
-    const QString role = reportRole(Db::scalar(db, QStringLiteral("SELECT current_database()")).toString());
-    struct State {
-        bool exists = false, usable = false, mayCreate = false, seesSchema = false;
-        QString schema;
-    };
-    auto read = [&](State* st) {
-        const Db::Snapshot s = Db::Snapshot::open(
-            db,
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ?), "
-                           "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ? AND pg_has_role(current_user, oid, 'MEMBER')), "
-                           "rolsuper OR rolcreaterole, "
-                           "EXISTS (SELECT 1 FROM pg_roles WHERE rolname = ? AND "
-                           "has_schema_privilege(oid, current_schema(), 'USAGE')), current_schema() "
-                           "FROM pg_roles WHERE rolname = current_user"),
-            {role, role, role});
-        if (!s.ok() || s.isEmpty())
-            return false;
-        *st = {s.value(0).toBool(), s.value(1).toBool(), s.value(2).toBool(), s.value(3).toBool(), s.text(4)};
-        return true;
-    };
-    State st;
-    if (!read(&st))
-        return false;
-    if (!st.usable && st.mayCreate) {
-        // Roles are the server's, not one transaction's: another desk may
-        // make the same role at the same moment, so the outcome is read
-        // afterwards.
-        if (!st.exists) {
-            const Db::ServerWatch watch(db);
-            QSqlQuery(db).exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quotedName(role)));
-        }
-        {
-            const Db::ServerWatch watch(db);
-            QSqlQuery(db).exec(QStringLiteral("GRANT %1 TO CURRENT_USER").arg(quotedName(role)));
-        }
-        if (!read(&st))
-            return false;
-    }
-    // The role finds the tables' names (and so a template's read of one is
-    // refused as what it is), though it may read none of them. Where the
-    // login may not grant that, such a read is refused as a name unknown.
-    if (st.usable && !st.seesSchema && !st.schema.isEmpty()) {
-        const Db::ServerWatch watch(db);
-        QSqlQuery(db).exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedName(st.schema), quotedName(role)));
-    }
-    return st.usable;
 }
 
 bool ensureImages(QSqlDatabase db, QString* error)

@@ -52,25 +52,16 @@ bool hasTable(const QSqlDatabase& db, const QString& table);
 // desk that holds it (making or updating the tables): then it fails with
 // busy set, having done nothing, and may be called again.
 bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr);
+// Takes the program's schema lock for the rest of the open transaction (the
+// server's; on SQLite the write transaction holds the whole database), as
+// ensureMain does: busy set when another desk held it past the wait.
+bool lockSchema(const QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
 bool ensureImages(QSqlDatabase db, QString* error = nullptr);
 
 // The first user of a new company (its key given), as the rule for a new
 // company has it. Used at first start and by the company window.
 bool addFirstUser(QSqlDatabase db, int compKey, QString* error = nullptr);
 
-// On a database server, the role a report template's reading runs as: one
-// per database (roles belong to the whole server), named from the database.
-// It logs in nowhere and holds no right of its own; each reading grants it
-// the login company's report views alone.
-QString reportRole(const QString& database);
-// Makes the report role of the connection's database, and lets the login
-// switch to it, where the login may create roles; elsewhere the server's
-// administrator does (reportRoleStatements). Nothing on SQLite. True when the
-// login can switch to the role afterwards.
-bool ensureReportRole(const QSqlDatabase& db);
-// The two statements that make the report role and let `login` use it, for
-// the administrator of a server where the program's login may not.
-QString reportRoleStatements(const QString& role, const QString& login);
 // A name as the server quotes an identifier: in double quotes, its own
 // double quotes doubled.
 QString quotedName(QString name);

@@ -3,9 +3,12 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/MainMod.h"
 #include "data/Schema.h"
@@ -15,22 +18,125 @@ namespace {
 
 const QString kUpdated = QStringLiteral("Database Updated");
 
-// Adds the columns of table that the database lacks, with the types of the
-// schema, in the schema's order (they follow the columns already there). True
-// when at least one was added.
-bool addColumns(const QString& table, const QStringList& columns)
+// The rows a new column is filled for: those it leaves empty, so that a
+// row another desk stored since keeps its value.
+struct Fill {
+    QString column;
+    QString sql;  // an UPDATE of the rows "WHERE <column> IS NULL"
+    QVariantList params;
+};
+
+std::optional<Fill> fillOf(const QString& column)
+{
+    if (column.compare(QLatin1String("status"), Qt::CaseInsensitive) == 0)
+        // A received cheque (amtRec not 0) is "Received"; an empty amount counts as 0.
+        return Fill{column,
+                    QStringLiteral("UPDATE tblChequeDet SET status = CASE WHEN COALESCE(amtRec, 0) <> 0 "
+                                   "THEN ? ELSE ? END WHERE status IS NULL"),
+                    {QStringLiteral("Received"), QStringLiteral("Printed")}};
+    if (column.compare(QLatin1String("sec"), Qt::CaseInsensitive) == 0)
+        return Fill{column, QStringLiteral("UPDATE tblChequeDet SET sec = ? WHERE sec IS NULL"), {QStringLiteral("0")}};
+    return std::nullopt;
+}
+
+// Whether the register has rows and the column is empty in every one: a
+// column an earlier version added and never filled (it said "Database
+// Updated" before its fill, which the user could cut short).
+bool leftEmpty(const QSqlDatabase& db, const QString& column)
+{
+    QString why;
+    const QVariant v = Db::scalar(db,
+                                  QStringLiteral("SELECT CASE WHEN EXISTS (SELECT 1 FROM tblChequeDet) AND NOT EXISTS "
+                                                 "(SELECT 1 FROM tblChequeDet WHERE %1 IS NOT NULL) THEN 1 ELSE 0 END")
+                                      .arg(column),
+                                  {}, QVariant(), &why);
+    return why.isEmpty() && v.toInt() == 1;
+}
+
+// A fill of the whole register may run past the window's bound on a large
+// one: the server's bound is lifted for the rest of this transaction only,
+// and the statement runs without the desk's watch, which would give it up
+// at that bound too.
+bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error)
+{
+    if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
+        !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', '0', true)"), {}, error))
+        return false;
+    QSqlQuery q(db);
+    bool ran = q.prepare(fill.sql);
+    for (int i = 0; ran && i < fill.params.size(); ++i)
+        q.bindValue(i, fill.params.at(i));
+    ran = ran && q.exec();
+    if (!ran)
+        *error = Db::failureMessage(q.driver(), q.lastError());
+    return ran;
+}
+
+enum class Update { Nothing, Updated, Failed };
+
+// One update, whole, in one transaction under the schema lock: what another
+// desk did meanwhile is seen once the lock is held. make adds what is
+// missing (true when it added anything); then every column of fills that is
+// new, or was left empty, is filled. Committed before the caller says
+// "Database Updated": a desk that starts meanwhile waits for the lock as a
+// start does (asking whether to wait on), then finds the work done.
+Update update(const std::function<std::optional<bool>(const QSqlDatabase&, QString*)>& make, const QStringList& fills,
+              QString* error)
 {
     QSqlDatabase db = Db::main();
+    if (!db.isOpen()) {
+        *error = QStringLiteral("The database is not open.");
+        return Update::Failed;
+    }
+    for (;;) {
+        Db::Transaction tx(db);
+        if (!tx.ok()) {
+            *error = tx.error();
+            return Update::Failed;
+        }
+        bool busy = false;
+        if (!Schema::lockSchema(db, error, &busy)) {
+            if (busy && MainMod::waitForSchemaAgain())
+                continue;
+            return Update::Failed;
+        }
+        const std::optional<bool> made = make(db, error);
+        if (!made)
+            return Update::Failed;
+        // Asked once the columns are there: a statement on a missing one
+        // would end the server's transaction.
+        QStringList empty = *made ? fills : QStringList();
+        for (const QString& c : fills)
+            if (!*made && leftEmpty(db, c))
+                empty << c;
+        for (const QString& c : empty) {
+            const std::optional<Fill> f = fillOf(c);
+            if (f && !fillRows(db, *f, error))
+                return Update::Failed;
+        }
+        if (!tx.commit(error))
+            return Update::Failed;
+        return *made ? Update::Updated : Update::Nothing;
+    }
+}
+
+// Adds the columns of table that the database lacks, with the types of the
+// schema, in the schema's order (they follow the columns already there).
+// True when one was added; nothing with the reason on a failure.
+std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                               QString* error)
+{
     const Schema::Table* t = Schema::findTable(table);
-    if (!t || !db.isOpen())
-        return false;
+    if (!t)
+        return std::nullopt;
     // The columns as the engine reports them for a query (names folded to
     // lower case on PostgreSQL, so compared without regard to case).
     const Db::Snapshot probe = Db::Snapshot::open(db, QStringLiteral("select * from %1 where 1 = 0").arg(t->name));
-    if (!probe.ok())
-        return false;
-    Db::Transaction tx(db);
-    int added = 0;
+    if (!probe.ok()) {
+        *error = probe.error();
+        return std::nullopt;
+    }
+    bool added = false;
     for (const auto& c : t->columns) {
         if (!columns.contains(c.name, Qt::CaseInsensitive) || probe.columnIndex(c.name) >= 0)
             continue;
@@ -40,11 +146,24 @@ bool addColumns(const QString& table, const QStringList& columns)
                                 .arg(c.length > 0 ? c.length : 50);
         // DDL runs unprepared: PostgreSQL prepares only queries and row changes.
         const Db::ServerWatch watch(db);
-        if (!QSqlQuery(db).exec(sql))
-            return false;
-        ++added;
+        QSqlQuery q(db);
+        if (!q.exec(sql)) {
+            *error = q.lastError().text();
+            return std::nullopt;
+        }
+        added = true;
     }
-    return added > 0 && tx.commit();
+    return added;
+}
+
+// The columns' update: "Database Updated" once they were added; a failure
+// says nothing.
+void addColumns(const QString& table, const QStringList& columns, const QStringList& fills = {})
+{
+    QString error;
+    const auto make = [&](const QSqlDatabase& db, QString* e) { return addMissing(db, table, columns, e); };
+    if (update(make, fills, &error) == Update::Updated)
+        MsgBox(kUpdated);
 }
 
 }  // namespace
@@ -56,20 +175,22 @@ void check(int n)
     struct Check {
         const char* query;
         void (*addition)();
+        const char* filled;  // a column an earlier version may have left empty
     };
     // "where 1 = 0": the query only has to run, its rows are not wanted.
     static const Check checks[] = {
-        {"select status from tblChequeDet where 1 = 0", MainMod::addStatusCol},
-        {"select sec from tblChequeDet where 1 = 0", MainMod::addSecCol},
-        {"select symbol, curname, block from tblBankSettings where 1 = 0", MainMod::addSymbolCols},
-        {"select * from tblPVDet where 1 = 0", MainMod::createVoucherTables},
-        {"select ar1, ar2 from tblBankSettings where 1 = 0", MainMod::addArCols},
-        {"select towords from tblChequeDet where 1 = 0", MainMod::addToWordsCol},
+        {"select status from tblChequeDet where 1 = 0", MainMod::addStatusCol, "status"},
+        {"select sec from tblChequeDet where 1 = 0", MainMod::addSecCol, "sec"},
+        {"select symbol, curname, block from tblBankSettings where 1 = 0", MainMod::addSymbolCols, nullptr},
+        {"select * from tblPVDet where 1 = 0", MainMod::createVoucherTables, nullptr},
+        {"select ar1, ar2 from tblBankSettings where 1 = 0", MainMod::addArCols, nullptr},
+        {"select towords from tblChequeDet where 1 = 0", MainMod::addToWordsCol, nullptr},
     };
     if (n < 1 || n > int(std::size(checks)))
         return;
     const Check& c = checks[n - 1];
-    if (!Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query)).ok())
+    if (!Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query)).ok() ||
+        (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
         c.addition();
 }
 
@@ -77,89 +198,66 @@ void check(int n)
 
 namespace MainMod {
 
-void addStatusCol()
-{
-    if (!addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("status")}))
-        return;
-    MsgBox(kUpdated);
-    fillStatus();
-}
+void addStatusCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("status")}, {QStringLiteral("status")}); }
 
-void addSecCol()
-{
-    if (!addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}))
-        return;
-    MsgBox(kUpdated);
-    fillSec();
-}
+void addSecCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}, {QStringLiteral("sec")}); }
 
 void addSymbolCols()
 {
-    if (addColumns(QStringLiteral("tblBankSettings"),
-                   {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")}))
-        MsgBox(kUpdated);
+    addColumns(QStringLiteral("tblBankSettings"),
+               {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")});
 }
 
-void addArCols()
-{
-    if (addColumns(QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}))
-        MsgBox(kUpdated);
-}
+void addArCols() { addColumns(QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}); }
 
-void addToWordsCol()
-{
-    if (addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}))
-        MsgBox(kUpdated);
-}
+void addToWordsCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}); }
 
 void createVoucherTables()
 {
-    QSqlDatabase db = Db::main();
-    QString failure;
-    int created = 0;
-    for (const QString& name : {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")}) {
-        // The second is attempted even when the first failed.
-        if (db.isOpen() && Schema::hasTable(db, name))
-            continue;
-        const Schema::Table* t = Schema::findTable(name);
-        QSqlQuery q(db);
-        bool made = false;
-        {
+    QString error;
+    const auto make = [](const QSqlDatabase& db, QString* e) -> std::optional<bool> {
+        bool created = false;
+        for (const QString& name : {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")}) {
+            // Looked for under the lock: another desk may have made it.
+            if (Schema::hasTable(db, name))
+                continue;
+            const Schema::Table* t = Schema::findTable(name);
             const Db::ServerWatch watch(db);
-            made = q.exec(Schema::createStatement(*t, Schema::engineOf(db)));
+            QSqlQuery q(db);
+            if (!q.exec(Schema::createStatement(*t, Schema::engineOf(db))) ||
+                // As every table the program makes: no right for every role.
+                (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
+                 !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name)))) {
+                *e = q.lastError().text();
+                return std::nullopt;
+            }
+            created = true;
         }
-        if (made) {
-            ++created;
-            // As every table the program makes: no right for every role.
-            const Db::ServerWatch watch(db);
-            if (Schema::engineOf(db) == Schema::Engine::PostgreSQL)
-                QSqlQuery(db).exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name));
-        }
-        else if (!db.isOpen())
-            failure = QStringLiteral("The database is not open.");
-        else
-            failure = q.lastError().text();
-    }
-    if (!failure.isEmpty())
-        MsgBox(failure);
-    else if (created > 0)
+        return created;
+    };
+    switch (update(make, {}, &error)) {
+    case Update::Updated:
         MsgBox(kUpdated);
+        break;
+    case Update::Failed:
+        MsgBox(error);
+        break;
+    case Update::Nothing:
+        break;
+    }
 }
 
 void fillStatus()
 {
-    connectDb();
-    // A received cheque (amtRec not 0) is "Received"; an empty amount counts as 0.
-    Db::exec(Db::main(),
-             QStringLiteral("UPDATE tblChequeDet SET status = CASE WHEN COALESCE(amtRec, 0) <> 0 "
-                            "THEN ? ELSE ? END"),
-             {QStringLiteral("Received"), QStringLiteral("Printed")});
+    QString error;
+    update([](const QSqlDatabase&, QString*) { return std::optional<bool>(true); }, {QStringLiteral("status")},
+           &error);
 }
 
 void fillSec()
 {
-    connectDb();
-    Db::exec(Db::main(), QStringLiteral("UPDATE tblChequeDet SET sec = ?"), {QStringLiteral("0")});
+    QString error;
+    update([](const QSqlDatabase&, QString*) { return std::optional<bool>(true); }, {QStringLiteral("sec")}, &error);
 }
 
 }  // namespace MainMod

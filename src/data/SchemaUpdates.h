@@ -4,6 +4,13 @@
 // of the print settings, the two bill-line tables); when the main database
 // lacks it, the addition adds it to that same database and says "Database
 // Updated", so the next start finds it and shows nothing.
+// An addition is one transaction under the schema lock (the server's; the
+// write lock on SQLite): what is missing is looked for once the lock is
+// held, added, the new status and sec columns filled in the rows they leave
+// empty, and committed before the message. A desk that starts meanwhile
+// waits for the lock as a start does and finds the work done. A status or
+// sec column that an earlier version added and left empty in every row is
+// filled at the next start, without a message.
 
 namespace SchemaUpdates {
 
@@ -18,6 +25,7 @@ namespace MainMod {
 
 // The additions, each on the main database; a failure ends it without a
 // message, except for the bill-line tables, whose failure is reported.
+// addStatusCol and addSecCol fill their column in the same transaction.
 void addStatusCol();         // tblChequeDet.status, then fillStatus
 void addSecCol();            // tblChequeDet.sec, then fillSec
 void addSymbolCols();        // tblBankSettings.symbol, curname, block
@@ -25,8 +33,10 @@ void createVoucherTables();  // tblPVDet, tblRVDet
 void addArCols();            // tblBankSettings.ar1, ar2
 void addToWordsCol();        // tblChequeDet.towords
 
-// The fix-ups after a new column: the status from the amounts ("Received"
-// for a received cheque, "Printed" for an issued one) and sec "0".
+// The fix-ups of a new column, each in a transaction of its own under the
+// schema lock, only in the rows the column leaves empty: the status from the
+// amounts ("Received" for a received cheque, "Printed" for an issued one)
+// and sec "0".
 void fillStatus();
 void fillSec();
 

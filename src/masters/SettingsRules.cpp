@@ -4,6 +4,8 @@
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
+#include "runtime/Numbers.h"
+
 namespace SettingsRules {
 namespace {
 std::function<QStringList()>& printerSource()
@@ -86,12 +88,13 @@ QString hintText(Hint h)
     return out;
 }
 
-QString alignPreview(const QString& align, bool* showLine)
+QString alignPreview(const QString& align, const QString& divisor, bool* showLine)
 {
     const bool left = align == QLatin1String("Left");
     if (showLine)
         *showLine = !left;
-    return left ? QStringLiteral("123.00") : QStringLiteral("    123  00");
+    const QString fraction(Runtime::amountDecimals(divisor), u'0');
+    return left ? QStringLiteral("123.") + fraction : QStringLiteral("    123  ") + fraction;
 }
 
 void previewStyle(const QString& style, bool* bold, bool* italic)

@@ -26,8 +26,9 @@ enum class Hint { Landscape, Center, Other };
 Hint feedHint(const QString& feedMode);  // exact comparison
 QString hintText(Hint h);
 
-// The alignment preview: its caption and whether the decimal line shows.
-QString alignPreview(const QString& align, bool* showLine);
+// The alignment preview: its caption at the divisor's decimals ("1000":
+// three, else two) and whether the decimal line shows.
+QString alignPreview(const QString& align, const QString& divisor, bool* showLine);
 
 // The preview font for a style text: bold and italic as the style names
 // them; anything else is both.

@@ -100,13 +100,26 @@ frmAccList::frmAccList(QWidget* parent) : QDialog(parent)
     Form_Load();
 }
 
-void frmAccList::closeOtherUse(bool picker)
+bool frmAccList::closeOtherUse(bool picker)
 {
     // One list at a time, in one use: a list open for the other use is
     // closed as its "&Close" closes it (a picker hands back no account), and
     // the asked use opens anew from the designed caption and buttons.
-    if (frmAccList* open = Forms::existing<frmAccList>(); open && open->pickerUse() != picker)
-        open->Command1_Click();
+    frmAccList* open = Forms::existing<frmAccList>();
+    if (!open || open->pickerUse() == picker)
+        return true;
+    // The editor the manager opened goes with it, never left behind half
+    // filled; its typed entries are asked about, and staying keeps both.
+    if (frmAccount* e = Forms::existing<frmAccount>(); e && !open->pickerUse()) {
+        if (!e->mayLeave()) {
+            WindowKit::bringForward(open);
+            WindowKit::bringForward(e);
+            return false;
+        }
+        Forms::unload<frmAccount>();
+    }
+    open->Command1_Click();
+    return true;
 }
 
 void frmAccList::openManager(QWidget* owner)
@@ -122,7 +135,8 @@ void frmAccList::openManager(QWidget* owner)
 int frmAccList::openPicker(QWidget* owner)
 {
     gPickedAcc = QStringLiteral("0");
-    closeOtherUse(true);
+    if (!closeOtherUse(true))
+        return 0;
     frmAccList* f = Forms::get<frmAccList>();
     f->setWindowTitle(f->windowTitle() + QStringLiteral("- Select a Bank"));
     f->Command2->setEnabled(false);

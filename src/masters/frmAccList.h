@@ -24,7 +24,8 @@ public:
     // The cheque window's "New Cheque Design": gPickedAcc cleared to "0",
     // "- Select a Bank" added to the caption, "&Edit" and "&Add New"
     // disabled, shown modal, owned by owner. Returns the picked key, 0 for
-    // none. An account manager that is open is closed first.
+    // none. An account manager that is open is closed first, with the editor
+    // it opened; when the user stays in that editor, nothing opens (0).
     static int openPicker(QWidget* owner);
 
     QGroupBox* Frame1;
@@ -68,7 +69,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    static void closeOtherUse(bool picker);
+    // False when the user stays in the editor the list opened.
+    static bool closeOtherUse(bool picker);
     bool pickerUse() const;
     int rowKey(int row) const;
     void pick(int key);

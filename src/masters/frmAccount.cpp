@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include "kit/FaceLink.h"
+#include "kit/Forms.h"
 #include "kit/WindowSetup.h"
 #include "data/Db.h"
 #include "data/Login.h"
@@ -108,6 +109,9 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
     lbl3 = new QLabel(QStringLiteral("You can keep bank accounts only for the company you logged in to."), this);
     lbl3->setObjectName(QStringLiteral("lbl3"));
     lbl3->hide();
+    lblUnsaved = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblUnsaved"),
+        QStringLiteral("This bank account holds entries that are not saved. Save them before closing?"));
 
     connect(Command1, &QPushButton::clicked, this, &frmAccount::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmAccount::Command2_Click);
@@ -115,6 +119,7 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
     connect(Command4, &QPushButton::clicked, this, &frmAccount::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &frmAccount::Command5_Click);
     Form_Load();
+    m_loaded = entries();
 }
 
 void frmAccount::Form_Load()
@@ -228,6 +233,32 @@ void frmAccount::getDetails()
     txtBankName->setText(f.bankName);
     txtAccNo->setText(f.accNo);
     Check1->setChecked(f.active);
+    m_loaded = entries();
+}
+
+QStringList frmAccount::entries() const
+{
+    return {cmbComp->currentText(), txtBcode->text(), txtBankName->text(), txtAccNo->text(),
+            Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
+}
+
+bool frmAccount::mayLeave()
+{
+    if (entries() == m_loaded)
+        return true;
+    // The entries asked about are in sight, not behind another window.
+    WindowKit::bringForward(this);
+    switch (MsgBox(lblUnsaved->text(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Question, QString(), this)) {
+    case QMessageBox::Save:
+        Command2_Click();
+        // A stored account unloads the editor; a refused one keeps it open.
+        return Forms::existing<frmAccount>() != this;
+    case QMessageBox::Discard:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void frmAccount::Command3_Click()

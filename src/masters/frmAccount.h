@@ -36,6 +36,7 @@ public:
     QLabel* lbl1;    // hidden: text shown when an account cannot be stored
     QLabel* lbl2;    // hidden: the missing-field message
     QLabel* lbl3;    // hidden: refusal of a company other than the login's
+    QLabel* lblUnsaved;  // hidden: the question before typed entries are lost
 
     // Loads the account lblRef into the window; leaves it unchanged when the
     // account (or its company) is gone.
@@ -44,6 +45,11 @@ public:
     int getCompAuto();
     // Checks a design line and stores it as the account's design.
     void importData(const QString& line);
+    // Whether the editor may go when its list closes for another use: true
+    // when nothing was typed since it was loaded, or the user, asked with
+    // "Save", "Discard" and "Cancel", chose Save and the save stored the
+    // account (the editor has unloaded), or chose Discard.
+    bool mayLeave();
 
 public slots:
     void Form_Load();
@@ -64,4 +70,7 @@ private:
     static void faceFollows(int key);
     int accountKey() const;  // lblRef as a number; 0 when empty
     void importFile(const QString& path);
+    // The boxes as typed; m_loaded holds them as the last load left them.
+    QStringList entries() const;
+    QStringList m_loaded;
 };

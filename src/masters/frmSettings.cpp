@@ -278,6 +278,8 @@ void frmSettings::buildControls()
     connect(cmbFont, &QComboBox::editTextChanged, this, &frmSettings::cmbFont_Click);
     connect(cmbSize, &QComboBox::currentTextChanged, this, &frmSettings::cmbSize_Click);
     connect(cmbAlign, &QComboBox::currentTextChanged, this, &frmSettings::cmbAlign_Click);
+    // The sample shows the decimals chosen beside it.
+    connect(cmbD, &QComboBox::currentTextChanged, this, &frmSettings::cmbAlign_Click);
     connect(cmbOrient, &QComboBox::editTextChanged, this, &frmSettings::cmbOrient_Click);
     connect(Check2, &QCheckBox::toggled, this, &frmSettings::Check2_Click);
     connect(Check3, &QCheckBox::toggled, this, &frmSettings::Check3_Click);
@@ -470,7 +472,7 @@ void frmSettings::Setfont(const QString& style)
 void frmSettings::cmbAlign_Click()
 {
     bool showLine = false;
-    Label13->setText(SettingsRules::alignPreview(cmbAlign->currentText(), &showLine));
+    Label13->setText(SettingsRules::alignPreview(cmbAlign->currentText(), cmbD->currentText(), &showLine));
     Line1->setVisible(showLine);
     if (showLine) {
         QPalette p = Line1->palette();

@@ -6,6 +6,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
+#include "kit/LangText.h"
 #include "print/PrintForm.h"
 
 namespace PrintEngine {
@@ -94,8 +95,15 @@ bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* r
     if (result)
         *result = r;
     if (r.outcome != NumberedCheque::Outcome::Stored) {
+        // The database's own words go under the details; the message says
+        // in a sentence what happened.
         if (error)
-            *error = r.error;
+            *error = Db::splitDetail(r.error).detail.isEmpty()
+                         ? Db::withDetail(LangText::message(QStringLiteral("frmPrevew"), QStringLiteral("lblRefused"),
+                                                            QStringLiteral("The database did not take the record; "
+                                                                           "Show Details gives its reason.")),
+                                          r.error)
+                         : r.error;
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 #include "ui/WindowPlace.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
@@ -267,6 +268,44 @@ void fitWindow(QWidget* w, bool resizable)
     if (placed == frame)
         return;
     w->setGeometry(placed.marginsRemoved(margins));
+}
+
+namespace {
+
+// On owner: each child added is watched; on a watched window of owner: at
+// each showing (sent after its native window is made, before it is shown),
+// its tie to owner's native window goes.
+class OwnedAlone : public QObject {
+public:
+    explicit OwnedAlone(QWidget* owner) : QObject(owner), m_owner(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (watched == m_owner && e->type() == QEvent::ChildAdded) {
+            if (auto* w = qobject_cast<QWidget*>(static_cast<QChildEvent*>(e)->child()))
+                w->installEventFilter(this);
+        } else if (e->type() == QEvent::Show) {
+            auto* w = qobject_cast<QWidget*>(watched);
+            // A plain window is no dialog of owner's for the desktop anyway.
+            const bool ownedDialog = w && w->isWindow() && w->parentWidget() == m_owner &&
+                                     w->windowType() == Qt::Dialog && !w->isModal();
+            if (ownedDialog && w->windowHandle())
+                w->windowHandle()->setTransientParent(nullptr);
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_owner;
+};
+
+}  // namespace
+
+void minimizeOwnedAlone(QWidget* owner)
+{
+    if (owner)
+        owner->installEventFilter(new OwnedAlone(owner));
 }
 
 void raiseOwned(QWidget* owner)

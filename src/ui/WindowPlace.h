@@ -50,5 +50,9 @@ void centre(QWidget* w);
 void fitWindow(QWidget* w, bool resizable = false);
 // The windows owned by owner that are shown stand in front of it.
 void raiseOwned(QWidget* owner);
+// Minimizing a modeless window owned by owner leaves owner where it is: the
+// desktop takes a dialog's parent away with the dialog, so owner's modeless
+// windows are shown as no dialog's parent's. Modal ones keep their tie.
+void minimizeOwnedAlone(QWidget* owner);
 
 }  // namespace WindowPlace

@@ -120,7 +120,7 @@ QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)
 }
 
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-             const Entry& e, bool evenIfTaken)
+             const Entry& e, bool evenIfTaken, Db::UnsureWrite* unsure)
 {
     if (e.bank.trimmed().isEmpty() || e.payee.trimmed().isEmpty())
         return fail(Result::NoBankOrPayee);
@@ -138,10 +138,21 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     if (!cno || *cno < 0 || *cno > 2147483647.0 || *cno != std::floor(*cno))
         return fail(Result::BadChequeNo, e.chequeNo);
 
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
+    QString error;
+    switch (write.settle(db, &error)) {
+    case Db::UnsureWrite::Outcome::Stored:
+        RegisterChanges::written(0);
+        return Outcome{Result::Saved, QString(), write.stored.toInt(), 0};
+    case Db::UnsureWrite::Outcome::Unknown:
+        return fail(Result::Failed, error);
+    case Db::UnsureWrite::Outcome::NotStored:
+        break;
+    }
     Db::Transaction tx(db);
     if (!tx.ok())
         return fail(Result::Failed, tx.error());
-    QString error;
     QString status;
     // A rewrite that keeps the row's account and number records no new number.
     std::optional<QPair<int, int>> stored;
@@ -227,7 +238,8 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     default:
         return fail(Result::Failed, o.detail, o.line);
     }
-    if (!tx.commit(&error))
+    write.stored = key;
+    if (!tx.commit(&error) && write.failed(db, tx, &error) != Db::UnsureWrite::Outcome::Stored)
         return fail(Result::Failed, error);
     // A rewrite may have moved the cheque from another account or date.
     RegisterChanges::written(0);
@@ -235,13 +247,13 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
 }
 
 Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-                   Entry& entry, const NumberedCheque::Ask& ask)
+                   Entry& entry, const NumberedCheque::Ask& ask, Db::UnsureWrite* unsure)
 {
     Outcome last;
     const auto attempt = [&](qint64 number, bool evenIfTaken) {
         if (number != Runtime::toNumber(entry.chequeNo).value_or(-1))
             entry.chequeNo = NumberedCheque::sixDigits(number);
-        last = save(db, compKey, userKey, userType, chequeKey, entry, evenIfTaken);
+        last = save(db, compKey, userKey, userType, chequeKey, entry, evenIfTaken, unsure);
         NumberedCheque::Result r;
         r.outcome = last.result == Result::NumberTaken ? NumberedCheque::Outcome::Taken : NumberedCheque::Outcome::Failed;
         r.number = number;
@@ -251,7 +263,7 @@ Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QStri
     // A number that cannot be read is refused by save() before any check.
     const auto typed = Runtime::toNumber(entry.chequeNo);
     if (!typed || *typed != std::floor(*typed) || *typed < 0 || *typed > 2147483647.0)
-        return save(db, compKey, userKey, userType, chequeKey, entry);
+        return save(db, compKey, userKey, userType, chequeKey, entry, false, unsure);
     const QString given = entry.chequeNo;
     if (NumberedCheque::retry(qint64(*typed), ask, attempt).outcome == NumberedCheque::Outcome::Cancelled) {
         entry.chequeNo = given;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "data/NumberedCheque.h"
+#include "data/UnsureWrite.h"
 #include "vouchers/VoucherRecords.h"
 
 namespace ChequeVoucher {
@@ -94,14 +95,19 @@ struct Outcome {
 // account's number lock: unless evenIfTaken, a new cheque, or a rewrite to
 // another account or number, whose number another issued row of the
 // account carries stores nothing (NumberTaken).
+// unsure: the window's last save, when its commit went unanswered: asked
+// about first (found stored, it is the outcome, with the key it stored, and
+// nothing is written again; no number is checked against its own row), and
+// kept when this save's own commit goes unanswered. Such a commit is asked
+// about before the outcome is given (Db::UnsureWrite).
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-             const Entry& entry, bool evenIfTaken = false);
+             const Entry& entry, bool evenIfTaken = false, Db::UnsureWrite* unsure = nullptr);
 
 // save(), asking on every taken number (with no transaction open) whether
 // to take the offered number (chequeNo then holds it), to keep the taken
 // one as it is, or to store nothing (Cancelled: chequeNo as it was given).
 Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
-                   Entry& entry, const NumberedCheque::Ask& ask);
+                   Entry& entry, const NumberedCheque::Ask& ask, Db::UnsureWrite* unsure = nullptr);
 
 // The company's cheque with its stored voucher and lines: the voucher's
 // values where one is stored, else the cheque's. Amounts with three

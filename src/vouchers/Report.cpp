@@ -74,6 +74,17 @@ bool isDatePattern(const QString& pattern)
     return false;
 }
 
+// A pattern whose fraction is "{account}" takes the account's decimals, so
+// one template prints two- and three-decimal accounts alike.
+QString numberPattern(const QString& format, int decimals)
+{
+    static const QString placeholder = QStringLiteral(".{account}");
+    if (!format.endsWith(placeholder))
+        return format;
+    const QString whole = format.chopped(placeholder.size());
+    return decimals > 0 ? whole + u'.' + QString(decimals, u'0') : whole;
+}
+
 // Attribute readers that collect the first fault.
 struct Attrs {
     QXmlStreamAttributes a;
@@ -490,7 +501,7 @@ QString Report::textOf(const Control& c, int row) const
         return d.isValid() ? Runtime::formatDate(d, c.format) : v.toString();
     }
     const auto n = Runtime::toNumber(v.toString());
-    return n ? Runtime::formatNumber(*n, c.format) : v.toString();
+    return n ? Runtime::formatNumber(*n, numberPattern(c.format, m_amountDecimals)) : v.toString();
 }
 
 void Report::drawPage(QPainter& painter, int page) const

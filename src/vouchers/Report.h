@@ -17,7 +17,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "vouchers/ReportRead.h"
+#include "vouchers/ReportBackground.h"
+#include "vouchers/ReportRefusalText.h"
 
 class QPainter;
 class QPrinter;
@@ -38,7 +39,7 @@ struct Control {
     bool textSet = false;
     QString column;    // Field: a column of the query's row ...
     QString parameter; // ... or a parameter's value
-    QString format;    // Field: a number pattern ("0.00", "00000") or a date pattern ("dd-MM-yyyy")
+    QString format;    // Field: a number pattern ("0.00", "00000", "#,##0.{account}") or a date pattern ("dd-MM-yyyy")
     QString font = QStringLiteral("Arial");
     double size = 9.75;  // points
     bool bold = false;
@@ -108,6 +109,11 @@ public:
     // over. False when the values run out before a value-taking parameter.
     bool setParameters(const QVariantList& values, QString* error);
 
+    // The decimals of the voucher's account (2, or 3 for the divisor "1000"):
+    // a number pattern whose fraction is "{account}" shows that many.
+    void setAmountDecimals(int decimals) { m_amountDecimals = decimals; }
+    int amountDecimals() const { return m_amountDecimals; }
+
     // Runs the query on the report connection with the parameters bound and
     // lays the rows out in pages. False with the database's reason.
     bool run(QString* error);
@@ -142,6 +148,7 @@ private:
     QString m_query;
     QList<QSqlRecord> m_rows;
     QList<PageBands> m_pages;
+    int m_amountDecimals = 2;
 };
 
 // A file name taken from data or a template: a bare name, no folder part.

@@ -180,7 +180,7 @@ bool numberFree(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, c
 }
 
 Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, const Voucher& v,
-             const QList<Line>& grid, const QString& divisor)
+             const QList<Line>& grid, const QString& divisor, Db::UnsureWrite* unsure)
 {
     const Tables& t = tables(kind);
     const auto fail = [](Result r, const QString& detail = QString(), int line = 0) {
@@ -206,10 +206,20 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             amounts << *n;
     }
 
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
+    QString error;
+    switch (write.settle(db, &error)) {
+    case Db::UnsureWrite::Outcome::Stored:
+        return fail(Result::Saved);
+    case Db::UnsureWrite::Outcome::Unknown:
+        return fail(Result::Failed, error);
+    case Db::UnsureWrite::Outcome::NotStored:
+        break;
+    }
     Db::Transaction tx(db);
     if (!tx.ok())
         return fail(Result::Failed, tx.error());
-    QString error;
     if (!cheque(db, compKey, chequeKey, &error))
         return fail(error.isEmpty() ? Result::NotFound : Result::Failed, error);
     if (!numberFree(db, kind, compKey, chequeKey, v.number, &error))
@@ -252,7 +262,8 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             return fail(Result::Failed, error, i + 1);
     }
     if (!tx.commit(&error))
-        return fail(Result::Failed, error);
+        return fail(write.failed(db, tx, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
+                    error);
     return fail(Result::Saved);
 }
 

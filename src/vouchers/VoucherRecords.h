@@ -11,6 +11,8 @@
 #include <QString>
 #include <optional>
 
+#include "data/UnsureWrite.h"
+
 namespace VoucherRecords {
 
 enum class Kind { Payment, Receipt };
@@ -115,8 +117,12 @@ struct Outcome {
 // line, an amount that is not a number as 0. Receipt: only lines with an
 // amount, which must be a number.
 // Nothing is stored unless all of it is.
+// unsure: the window's last save, when its commit went unanswered: asked
+// about first (found stored, it is the outcome and nothing is written
+// again), and kept when this save's own commit goes unanswered. Such a
+// commit is asked about before the outcome is given (Db::UnsureWrite).
 Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, const Voucher& v,
-             const QList<Line>& grid, const QString& divisor);
+             const QList<Line>& grid, const QString& divisor, Db::UnsureWrite* unsure = nullptr);
 
 // Deletes the stored voucher row of the cheque; its bill lines stay.
 Result remove(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, QString* error = nullptr);

@@ -344,7 +344,7 @@ bool VoucherWindow::store()
     // A text too long for its column is named as this window captions it.
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const VoucherRecords::Outcome o =
-        VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor);
+        VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor, &m_unsure);
     QString text;
     switch (o.result) {
     case VoucherRecords::Result::Saved:
@@ -461,6 +461,7 @@ void VoucherWindow::printPV()
         if (!report)
             return;
         report->setParameter(QStringLiteral("chkAuto"), chequeKey());
+        report->setAmountDecimals(VoucherPrint::decimals(m_divisor));
         report->setPictureFromPath(QStringLiteral("PageHeader"), QStringLiteral("Image1"), txtPath->text());
         if (pay)
             report->setText(QStringLiteral("ReportFooter"), QStringLiteral("words"), lblWords->text());

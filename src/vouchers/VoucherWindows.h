@@ -9,6 +9,7 @@
 
 #include <QWidget>
 
+#include "data/UnsureWrite.h"
 #include "vouchers/VoucherActions.h"
 #include "vouchers/VoucherRecords.h"
 
@@ -108,6 +109,9 @@ private:
     Kind m_kind;
     QString m_divisor = QStringLiteral("100");
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return store(); }};
+    // The last save, while whether the server stored it cannot be told:
+    // the next save asks first.
+    Db::UnsureWrite m_unsure;
 };
 
 class frmPV : public VoucherWindow {

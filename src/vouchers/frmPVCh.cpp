@@ -230,6 +230,7 @@ frmPVCh* frmPVCh::openWindow(const QVariantMap& values)
         w->m_unsaved.markSaved();
     } else if (values.contains(QStringLiteral("lbldec"))) {
         w->lbldec->setText(values.value(QStringLiteral("lbldec")).toString());
+        w->showNoAmountAtDecimals();
     }
     WindowKit::bringForward(w);
     return w;
@@ -282,6 +283,14 @@ void frmPVCh::readBankDec()
     lbldec->setText(dec);
     gAmtFormat = ChequeVoucher::amountFormat(lbldec->text());
     grid->setDivisor(dec);
+    showNoAmountAtDecimals();
+}
+
+void frmPVCh::showNoAmountAtDecimals()
+{
+    // Until the bills give an amount, the box shows none at the account's decimals.
+    if (Runtime::leadingNumber(txtAmount->text()) == 0)
+        txtAmount->setText(Runtime::plainAmount(0.0, Runtime::amountDecimals(lbldec->text())));
 }
 
 void frmPVCh::getData()
@@ -354,7 +363,8 @@ bool frmPVCh::cmd_Click()
     // A text too long for its column is named as this window captions it.
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const ChequeVoucher::Outcome o =
-        ChequeVoucher::saveAsking(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, TakenNumber::asker(this));
+        ChequeVoucher::saveAsking(Db::main(), gCompKey, gUserKey, gUserType, chequeKey(), e, TakenNumber::asker(this),
+                                  &m_unsure);
     // The number the cheque was offered and took.
     if (e.chequeNo != lblCNo->text())
         lblCNo->setText(e.chequeNo);
@@ -466,7 +476,8 @@ void frmPVCh::printPV1(int key)
             QStringLiteral("Reports"),
             QStringLiteral("rptChPv%1.rpt").arg(GVariables::getAccKey(lblBank->currentText())));
         if (modReport::openReport(file, QString(),
-                                  ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked())))
+                                  ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked()),
+                                  Runtime::amountDecimals(lbldec->text())))
             frmRPV::showReport(modReport::gCrReport);
         return;
     }

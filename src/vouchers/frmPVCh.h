@@ -10,6 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include "data/UnsureWrite.h"
 #include "vouchers/VoucherActions.h"
 
 class BillGrid;
@@ -66,6 +67,7 @@ public:
     void getDetails();
     void GetNewNo();
     void readBankDec();  // the account's divisor into lbldec and gAmtFormat
+    void showNoAmountAtDecimals();
     void lblBank_Change();
     VoucherFill fillOf();
     // True when the window may go: it holds what was opened or saved, or the
@@ -93,4 +95,7 @@ private:
     VoucherActions::Entries entries() const;
 
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }};
+    // The last save, while whether the server stored it cannot be told:
+    // the next save asks first.
+    Db::UnsureWrite m_unsure;
 };

@@ -77,7 +77,7 @@ bool runTemplate(Reports::Report& report)
     return true;
 }
 
-bool openReport(const QString& file, const QString& formula, const QVariantList& values)
+bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals)
 {
     gCrReport.reset();
     // No caller selects records by formula; the template's own query rules.
@@ -89,6 +89,7 @@ bool openReport(const QString& file, const QString& formula, const QVariantList&
     QString error;
     if (!report->setParameters(values, &error))
         return refuse(file, error);
+    report->setAmountDecimals(amountDecimals);
     if (!runTemplate(*report))
         return false;
     gCrReport = report;

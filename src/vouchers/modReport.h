@@ -27,8 +27,9 @@ inline std::shared_ptr<Reports::Report> gCrReport;
 // runs its query on the report data source. Any failure (a missing,
 // oversized, unreadable or foreign file, values short of the parameters, a
 // query that cannot run, a non-empty selection formula) shows one message
-// naming the file and answers false.
-bool openReport(const QString& file, const QString& formula, const QVariantList& values);
+// naming the file and answers false. Amounts whose pattern asks for the
+// account's decimals show `amountDecimals` (Reports::Report::setAmountDecimals).
+bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals = 2);
 
 // A template: folder ("Rpt" or "Reports") and a file name built from data
 // (for example "rptPV" with the company key and ".rpx"). The data folder's

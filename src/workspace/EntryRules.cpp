@@ -141,7 +141,8 @@ QString text(const QDate& date, Currency value, int decimals)
 
 namespace PreparedCheque {
 
-NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask)
+NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask,
+                            const NumberedCheque::Result* earlier)
 {
     const Db::Row row{{QStringLiteral("AccAutokey"), c.accKey},
                       {QStringLiteral("compAutokey"), c.compKey},
@@ -160,8 +161,8 @@ NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* er
     // A printed leaf keeps the number it was printed with; only a cheque
     // not printed yet may be offered another.
     const NumberedCheque::Result r = c.printed()
-                                         ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true)
-                                         : NumberedCheque::record(db, row, c.accKey, c.cno, ask);
+                                         ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true, earlier)
+                                         : NumberedCheque::record(db, row, c.accKey, c.cno, ask, earlier);
     if (error)
         *error = r.error;
     return r;

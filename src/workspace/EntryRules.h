@@ -116,7 +116,10 @@ struct Cheque {
 // outcome's duplicate says that another cheque carries it. A number of 0
 // takes the account's next one (NumberedCheque::add). The outcome (Stored
 // with the key and number, or Failed with the reason in error).
+// earlier: the face's last Save, when its commit went unanswered
+// (NumberedCheque::Result::unsure): asked about before anything is written
+// or any number checked, so the cheque is never stored twice.
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
-                            const NumberedCheque::Ask& ask = {});
+                            const NumberedCheque::Ask& ask = {}, const NumberedCheque::Result* earlier = nullptr);
 
 }  // namespace PreparedCheque

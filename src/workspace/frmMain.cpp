@@ -419,6 +419,9 @@ void frmMain::bankname_Click(int Index)
         modReg::saveSetting(kApp, QStringLiteral("Settings"), QString::number(gCompKey), caption);
         applyAccountSettings();
         setpos();
+        // The number the account's next cheque takes, not the design's start.
+        if (!gAddToReport)
+            offerNextNo(true);
     }
     paintLeaf();
     showHeldLeaf();
@@ -645,6 +648,8 @@ void frmMain::reloadAccount()
     getBankDet(MBankauto);
     applyAccountSettings();
     setpos();
+    if (!gAddToReport)
+        offerNextNo(true);
     gShowImg = showImageSetting();
     paintLeaf();
     showHeldLeaf();

@@ -291,6 +291,9 @@ public:
     // whatever the boxes show meanwhile. While it is held the face's
     // account does not change, and nothing drops it without asking.
     std::optional<PrintEngine::FaceSnapshot> heldLeaf;
+    // The last Save, when whether the server stored it cannot be told yet:
+    // the next Save asks first.
+    std::optional<NumberedCheque::Result> unsureSave;
     bool holding() const { return heldLeaf.has_value(); }
     QLabel* lblHeldAsk = nullptr;  // hidden: %1 number, %2 payee, %3 amount of the held leaf
     // Asks, while a leaf is held, whether to record it now, leave it
@@ -308,6 +311,16 @@ public:
     void splitpayee();   // a long payee over Combo1 and txtPay2
     void savePayee();    // stores the payee box's text as a payee of the company
     void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
+    // The account's next number into txtCno without a word; false with the
+    // reason on a failed read, which leaves the box empty (cnoFromFailure)
+    // when emptyOnFailure, else as it is.
+    bool offerNextNo(bool emptyOnFailure, QString* error = nullptr);
+    // A cheque of accKey (0: of any account) was stored, by any window: the
+    // box moves on from the number it offered, or from a typed one the
+    // register now carries. Not while designing, holding a printed leaf or
+    // driven with recording on.
+    void registerWritten(int accKey);
+    QString offeredCno;  // what offerNextNo last put into txtCno
     void cngChno();      // pads and checks the typed cheque number
     void getgross();     // running balance into Label8
     // The balance before the cheque's day, kept between changes of the amount.

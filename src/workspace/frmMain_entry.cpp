@@ -220,6 +220,10 @@ void frmMain::buildEntry()
     });
     connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
             [this](int accKey, const QDate& cdate) { keptBalance.written(accKey, cdate); });
+    // Read once the write that told it is over (its transaction, a renewed
+    // connection), from the event loop.
+    connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
+            [this](int accKey) { registerWritten(accKey); }, Qt::QueuedConnection);
     // A words line is set by code and may be wider than its box (whose frame
     // leaves less room than the line's measure): the face shows its start,
     // as the cheque prints it. A line edit keeps a text set by code scrolled
@@ -529,16 +533,51 @@ void frmMain::GetNewNo()
     if (gAddToReport)
         return;
     QString error;
-    GCno = ChequeNumbers::next(MBankauto, &error);
-    if (!error.isEmpty()) {
-        // The box stays empty rather than offering a number that may be taken.
-        setChequeNo(QString());
-        cnoFromFailure = true;
+    if (!offerNextNo(true, &error))
         MsgBox(QStringLiteral("The next cheque number could not be read.\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
-        return;
+}
+
+bool frmMain::offerNextNo(bool emptyOnFailure, QString* error)
+{
+    QString why;
+    const qint64 next = ChequeNumbers::next(MBankauto, &why);
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        // The box stays empty rather than offering a number that may be taken.
+        if (emptyOnFailure) {
+            GCno = 0;
+            setChequeNo(QString());
+            cnoFromFailure = true;
+        }
+        return false;
     }
+    GCno = next;
     setChequeNo(ChequeNumbers::format(GCno));
+    offeredCno = txtCno->text();
+    return true;
+}
+
+void frmMain::registerWritten(int accKey)
+{
+    if (MBankauto == 0 || (accKey != 0 && accKey != MBankauto) || Label6->text().isEmpty())
+        return;
+    if (mDesign || designCaption() || holding() || gAddToReport)
+        return;
+    // A connection closed, lost or amid another's transaction is left alone:
+    // reading would reopen it, and a renewed connection tells this again.
+    const QSqlDatabase db = Db::main();
+    if (!db.isOpen() || Db::isLost(db.connectionName()) || Db::inTransaction(db))
+        return;
+    const bool offered = cnoFromFailure || txtCno->text().isEmpty() || txtCno->text() == offeredCno;
+    if (!offered) {
+        // A number typed for this cheque stays while it is free.
+        const auto used = ChequeNumbers::inUse(db, MBankauto, faceCno());
+        if (!used || !*used)
+            return;
+    }
+    offerNextNo(false);
 }
 
 // ===================================================================
@@ -721,7 +760,12 @@ void frmMain::Command5_Click()
     c.words = stored;
     QString error;
     const Schema::FieldNames names(fieldNames());
-    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this));
+    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this),
+                                                              unsureSave ? &*unsureSave : nullptr);
+    if (saved.unsure)
+        unsureSave = saved;
+    else if (saved.outcome != NumberedCheque::Outcome::Cancelled)
+        unsureSave.reset();
     // Asked about a taken number, the user chose to record nothing: the
     // entry stays as it is.
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)

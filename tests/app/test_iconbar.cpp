@@ -215,6 +215,43 @@ TEST_F(IconBarTest, RealDisplayAnIconShowsItsMinimizedWindowRestoredInFront)
     }
 }
 
+// Minimizing a window the icon bar owns leaves the icon bar where it is, with
+// the icons that bring the windows back. The window manager minimizes a
+// dialog's parent with the dialog, and says so first (the bar's state changes
+// before the window is gone from the screen); offscreen there is no manager.
+TEST_F(IconBarTest, RealDisplayMinimizingAWindowOfTheIconBarLeavesTheIconBar)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    if (!DisplayInput::real())
+        GTEST_SKIP() << "only a window manager minimizes one window with another";
+    Openers::clear();
+    Openers::registerAll();
+    frmMdi* w = shown();
+    for (const char* image : {"Image0", "Image4"}) {
+        const QString name = IconBar::icon(image)->opener;
+        SCOPED_TRACE(name.toStdString());
+        QTest::mouseClick(icon(w, image), Qt::LeftButton);
+        QWidget* opened = nullptr;
+        ASSERT_TRUE(DisplayInput::waitFor([&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->objectName() == name && top->isVisible())
+                    opened = top;
+            return opened && opened->windowHandle() && opened->windowHandle()->isExposed();
+        }));
+        ASSERT_EQ(opened->parentWidget(), w) << "a window of the icon bar";
+        opened->showMinimized();
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return !opened->windowHandle()->isExposed(); }));
+        EXPECT_FALSE(w->isMinimized());
+        EXPECT_TRUE(w->windowHandle()->isExposed());
+
+        // Its icon brings it back; the bar stays.
+        QTest::mouseClick(icon(w, image), Qt::LeftButton);
+        EXPECT_TRUE(DisplayInput::waitFor([&] { return opened->windowHandle()->isExposed(); }));
+        EXPECT_FALSE(w->isMinimized());
+        opened->close();
+    }
+}
+
 TEST_F(IconBarTest, UsersIconIsForAdminSpelledExactly)
 {
     frmMdi* w = shown();

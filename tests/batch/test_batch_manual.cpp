@@ -86,6 +86,15 @@ protected:
         w.dt->setDate(QDate(2025, 1, 1));
         QTest::mouseClick(w.Command3, Qt::LeftButton);
     }
+    // The register's cheque numbers, in order.
+    static QList<int> storedNumbers()
+    {
+        QList<int> stored;
+        for (const ChequeRow& r : Reader::cheques())
+            stored << r.cno;
+        std::sort(stored.begin(), stored.end());
+        return stored;
+    }
     static void press(QPushButton* b, QMessageBox::StandardButton answer)
     {
         DialogSeam::clear();
@@ -256,11 +265,7 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000097", "000098", "000099"}));
     press(w.Command6, QMessageBox::Yes);
     EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
-    QList<int> stored;
-    for (const ChequeRow& r : Reader::cheques())
-        stored << r.cno;
-    std::sort(stored.begin(), stored.end());
-    EXPECT_EQ(stored, (QList<int>{90, 91, 92, 94, 96, 97, 98, 99}));
+    EXPECT_EQ(storedNumbers(), (QList<int>{90, 91, 92, 94, 96, 97, 98, 99}));
     EXPECT_EQ(w.txtCno->text(), "000100");
 
     // An emptied box takes the first free number again, and the rows follow it.
@@ -268,6 +273,51 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(w.txtCno->text(), "000100");
     QTest::mouseClick(w.Command3, Qt::LeftButton);
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
+}
+
+// A row added by hand has no cheque number: it takes the one the starting
+// box gives its place, as the filled rows took theirs. Just Add To PDC stores
+// it under that number, and refuses one that another row carries already,
+// naming both rows; Start Printing numbers it the same way.
+TEST_P(ManualWindow, ARowWithoutAChequeNumberTakesItsNumberFromTheStartingNumber)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy", "Bo"});
+    fill(w, "300");
+    ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000090", "000091", "000092"}));
+    // Add Row, then the payee, the amount and the cheque date by hand.
+    const auto addRow = [&](const QString& payee) {
+        QTest::mouseClick(w.Command9, Qt::LeftButton);
+        const int r = w.fg->rowCount();
+        typeInCell(w, r, Batch::Payee, payee);
+        typeInCell(w, r, Batch::Amount, "50");
+        clickCell(w, r, Batch::ChequeDate);
+        QTest::keyClick(w.fg, Qt::Key_F2);
+        auto* date = qobject_cast<QDateEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(date);
+        date->setDate(QDate(2025, 6, 1));
+        QTest::keyClick(date, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(w.rows().at(r - 1)[Batch::Cno], "");
+    };
+    addRow("Dee");
+    typeInCell(w, 3, Batch::Cno, "93");
+    press(w.Command6, QMessageBox::Yes);
+    const QString shared = w.messages.badNumbers->text().arg(w.messages.parts.shared->text().arg("3, 4 (000093)"));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", shared}));
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+
+    typeInCell(w, 3, Batch::Cno, "200");
+    addRow("Eve");
+    press(w.Command1, QMessageBox::No);  // Start Printing, answered No
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblPrintQuestion->text()});
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000090", "000091", "000200", "000093", "000094"}));
+    EXPECT_TRUE(jobs().isEmpty());
+
+    addRow("Fay");
+    press(w.Command6, QMessageBox::Yes);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
+    EXPECT_EQ(storedNumbers(), (QList<int>{90, 91, 93, 94, 95, 200}));
 }
 
 // On a three-decimal account the amount box and the rows show three

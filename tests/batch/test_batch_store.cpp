@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "BatchFixture.h"
+#include "Relay.h"
+#include "ui/ErrorDetail.h"
 #include "BatchColumns.h"
 #include "batch/BatchStore.h"
 #include "workspace/EntryRules.h"
@@ -216,6 +218,71 @@ TEST_P(BatchStoreTest, RowsSharingANumberOrAnIssuedRowWithoutOneStoreNothing)
         EXPECT_TRUE(stored().isEmpty());
     }
     EXPECT_TRUE(store(Db::main(), numbered({0, 0}), Kind::Received, kTarget).ok);
+}
+
+// The answer to a store's commit is lost and the server cannot be asked at
+// once: the store says so and the window keeps it; its next store asks
+// first: issued or received, every row is there once (an issued batch is
+// not offered a free run for its own numbers). Cut before the server had
+// it, nothing is stored and the store says so.
+TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    int from = 100;
+    for (const Kind k : {Kind::Issued, Kind::Received}) {
+        SCOPED_TRACE(k == Kind::Issued ? "issued" : "received");
+        const qsizetype before = stored().size();
+        const Rows rows = numbered({from, from + 1, from + 2});
+        from += 10;
+        Db::UnsureWrite unsure;  // the window's
+        relay->cutAfterNextCommit();
+        relay->refuse(true);
+        const Outcome cut = store(Db::main(), rows, k, kTarget, {}, &unsure);
+        EXPECT_FALSE(cut.ok);
+        EXPECT_EQ(Db::splitDetail(cut.error).text, Db::unknownText()) << cut.error.toStdString();
+        relay->refuse(false);
+        const Outcome again = store(Db::main(), rows, k, kTarget, {}, &unsure);
+        EXPECT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_TRUE(again.taken.isEmpty());
+        EXPECT_EQ(stored().size(), before + 3);
+
+        relay->cutBeforeNextCommit();
+        const Rows next = numbered({from, from + 1});
+        from += 10;
+        const Outcome lost = store(Db::main(), next, k, kTarget, {}, &unsure);
+        EXPECT_FALSE(lost.ok);
+        EXPECT_EQ(Db::splitDetail(lost.error).text, Db::notStoredText()) << lost.error.toStdString();
+        EXPECT_EQ(stored().size(), before + 3);
+        EXPECT_TRUE(store(Db::main(), next, k, kTarget, {}, &unsure).ok);
+        EXPECT_EQ(stored().size(), before + 5);
+    }
+}
+
+// The saved batches: an add whose answer was lost and that could not be
+// asked about is asked about by the next change; the member is there once,
+// and its own row is no duplicate.
+TEST_P(BatchStoreTest, ASavedBatchChangeWhoseCommitWentUnansweredIsStoredOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const QSqlDatabase db = Db::main();
+    Db::UnsureWrite unsure;  // the window's
+    QString error;
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    EXPECT_EQ(add(db, 1, "rent", "Zed", &error, &unsure), Added::Failed);
+    EXPECT_EQ(Db::splitDetail(error).text, Db::unknownText()) << error.toStdString();
+    relay->refuse(false);
+    EXPECT_EQ(add(db, 1, "rent", "Zed", &error, &unsure), Added::Added) << error.toStdString();
+    EXPECT_EQ(members(db, 1, "RENT"), QStringList{"Zed"});
+
+    relay->cutAfterNextCommit();
+    EXPECT_TRUE(remove(db, 1, "rent", "Zed", &error, &unsure)) << "found removed at once: " << error.toStdString();
+    EXPECT_TRUE(members(db, 1, "RENT").isEmpty());
+    EXPECT_EQ(relay->cuts, 2);
 }
 
 constexpr int kBatches = 20;

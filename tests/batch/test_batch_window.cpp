@@ -148,7 +148,7 @@ TEST_P(BatchWindow, GenerateWarnsOfAZeroTotalAndGoesOn)
 {
     frmBPrint& w = batch();
     generate(w, "0.00", "3");
-    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lbl[2]->text()});
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The amount is 0.00."});
     EXPECT_EQ(column(w, Batch::Amount), QStringList(3, "0.00"));
     EXPECT_EQ(column(w, Batch::Bank), QStringList(3, "HSB-001"));
 
@@ -174,8 +174,8 @@ TEST_P(BatchWindow, GenerateSaysSoBeforeTheGridFillsWhenARowWouldBeOfNothing)
         {"100", "100", "20000", share.arg("100.00").arg(20000).arg(19999).arg("0.00"), "100.00"},
         {"100", "0.10", "11", share.arg("0.10").arg(11).arg(1).arg("0.00"), "0.00"},
         {"1000", "1", "1001", share.arg("1.000").arg(1001).arg(1).arg("0.000"), "0.000"},
-        {"1000", "0.000", "3", w.lbl[2]->text(), "0.000"},
-        {"100", "0.001", "2", w.lbl[2]->text(), "0.00"},
+        {"1000", "0.000", "3", "The amount is 0.000.", "0.000"},
+        {"100", "0.001", "2", "The amount is 0.00.", "0.00"},
         {"100", "100", "3", "", "33.34"},
         {"1000", "0.003", "3", "", "0.001"},
     };

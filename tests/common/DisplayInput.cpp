@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -102,6 +104,59 @@ void click(QWidget* w, QPoint at)
     } else {
         noButtonHeld();
         QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+    }
+}
+
+namespace {
+
+// The pointer onto w at at, as a user's hand moves it there.
+void moveTo(QWidget* w, QPoint at)
+{
+    if (real()) {
+        pointAt(w, at);
+    } else {
+        noButtonHeld();
+        QTest::mouseMove(windowOf(w), inWindow(w, at));
+    }
+}
+
+// Whether the pointer stands on w at at where Qt has w now (offscreen no
+// window manager moves a window under it).
+bool pointerOn(const QWidget* w, QPoint at)
+{
+    return !real() || QCursor::pos() == w->mapToGlobal(centreOr(w, at));
+}
+
+}  // namespace
+
+bool clickWhen(QWidget* w, const std::function<QPoint()>& place, const std::function<bool()>& ready, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    for (int round = 0;; ++round) {
+        const QPoint at = place();
+        // Coming back to a place the pointer already holds moves nothing
+        // and tells the window nothing: step off it first.
+        if (round > 0)
+            moveTo(w, at + QPoint(0, 1));
+        moveTo(w, at);
+        const auto onIt = [&] { return place() == at && pointerOn(w, at); };
+        // Until the window has acted on the pointer, or moved from under it;
+        // a pointer that told it nothing is moved again after a while.
+        waitFor([&] { return !onIt() || ready(); }, int(std::min<qint64>(2000, deadline.remainingTime())));
+        if (onIt() && ready()) {
+            if (real()) {
+                xdotool({QStringLiteral("click"), QStringLiteral("1")});
+            } else {
+                noButtonHeld();
+                QTest::mouseClick(windowOf(w), Qt::LeftButton, Qt::NoModifier, inWindow(w, at));
+            }
+            return true;
+        }
+        if (deadline.hasExpired()) {
+            ADD_FAILURE() << "what the click on " << w->objectName().toStdString()
+                          << " acts on was never ready under the pointer";
+            return false;
+        }
     }
 }
 

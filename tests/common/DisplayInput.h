@@ -21,6 +21,14 @@ bool missing();
 // Clicks w with the left button at at (its centre when null), through the
 // window that holds it.
 void click(QWidget* w, QPoint at = QPoint());
+// Clicks w where place() says (w's coordinates), once ready() holds with
+// the pointer there: what the click acts on is then in place (a list's
+// current row is the item under the pointer, which the list makes current
+// as the pointer moves over it). place() is read again while waiting: a
+// window still being placed or sized takes the pointer along. False, with a
+// failure added, when it never is ready within ms.
+bool clickWhen(QWidget* w, const std::function<QPoint()>& place, const std::function<bool()>& ready,
+               int ms = 30000);
 // The halves of a slow click on w: the button goes down, and later up where
 // the pointer stands.
 void press(QWidget* w, QPoint at = QPoint());

@@ -4,6 +4,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include "SchemaLockDesk.h"
 #include "TestSupport.h"
 #include "app/Module1.h"
 #include "app/frmSQL.h"
@@ -212,13 +213,9 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaLockTest, ::testing::Values(TestSupport:
 // opens it once the other desk is done.
 TEST_P(SchemaLockTest, AStartWaitsForAnotherDesksSchemaLockAWhileAtATimeAndAsks)
 {
-    const QString name = QStringLiteral("schema-holder");
     {
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
-        ASSERT_TRUE(other.open());
-        QSqlQuery hold(other);
-        ASSERT_TRUE(hold.exec("BEGIN"));
-        ASSERT_TRUE(hold.exec("SELECT pg_advisory_xact_lock(22928568764622196)")) << hold.lastError().text().toStdString();
+        SchemaLockDesk other;
+        ASSERT_TRUE(other.held()) << other.error().toStdString();
 
         // The program's own question, answered Cancel.
         DialogSeam::queueButton(QMessageBox::Cancel);
@@ -229,20 +226,10 @@ TEST_P(SchemaLockTest, AStartWaitsForAnotherDesksSchemaLockAWhileAtATimeAndAsks)
             << shown[0].toStdString();
         EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
 
-        int asked = 0;
-        struct Hooks {
-            ~Hooks() { Module1::installHooks(); }
-        } restored;
-        MainMod::setSchemaBusyHandler([&] {
-            // The other desk finishes while the user reads the question.
-            if (++asked == 1)
-                hold.exec("COMMIT");
-            return true;
-        });
+        // The other desk finishes while the user reads the question.
+        other.commitWhenAsked();
         EXPECT_TRUE(MainMod::connectDb(true)) << MainMod::lastFailure().reason.toStdString();
-        EXPECT_EQ(asked, 1);
-        other.close();
+        EXPECT_EQ(other.asked(), 1);
     }
-    QSqlDatabase::removeDatabase(name);
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toInt(), 1);
 }

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+#include "SchemaLockDesk.h"
 #include "TestSupport.h"
 #include "data/Db.h"
 #include "data/Schema.h"
@@ -100,6 +101,62 @@ TEST_P(SchemaUpdatesTest, MissingBillLineTablesAreCreated)
     EXPECT_EQ(start(), QStringList());
 }
 
+// Another desk stores a cheque while this start's "Database Updated" is up:
+// the status column was filled before the message, in the update's own
+// transaction, so the other desk's row keeps the status it was stored with.
+TEST_P(SchemaUpdatesTest, ARowStoredWhileTheUpdatedMessageIsUpKeepsItsStatus)
+{
+    const int issued = addCheque(100, 0);
+    drop("tblChequeDet", "status");
+    DialogSeam::clear();
+    DialogSeam::onMessage([&](const QString& text) {
+        if (text != "Database Updated")
+            return;
+        QString why;
+        EXPECT_TRUE(TestSupport::otherDeskRuns(
+            "INSERT INTO tblChequeDet (compAutokey, party, amt, amtRec, status) VALUES (1, 'Other', 5, 0, ?)",
+            {"Prepared"}, &why))
+            << why.toStdString();
+    });
+    for (int n = 1; n <= 6; ++n)
+        SchemaUpdates::check(n);
+    DialogSeam::onMessage({});
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Database Updated"});
+    EXPECT_EQ(Db::scalar(Db::main(), "select status from tblChequeDet where CAutokey = ?", {issued}).toString(),
+              "Printed");
+    EXPECT_EQ(Db::scalar(Db::main(), "select status from tblChequeDet where party = 'Other'").toString(), "Prepared");
+}
+
+// An earlier version added the status and sec columns and was closed at its
+// message, before it filled them: the next start fills them, saying nothing.
+TEST_P(SchemaUpdatesTest, ColumnsAddedAndLeftEmptyAreFilledAtTheNextStart)
+{
+    const int issued = addCheque(100, 0);
+    const int received = addCheque(0, 250);
+    drop("tblChequeDet", "status");
+    drop("tblChequeDet", "sec");
+    for (const char* c : {"status", "sec"})
+        ASSERT_TRUE(QSqlQuery(Db::main()).exec(QStringLiteral("ALTER TABLE tblChequeDet ADD COLUMN %1 VARCHAR(50)").arg(c)));
+    EXPECT_EQ(start(), QStringList());
+    const struct {
+        int key;
+        const char* status;
+    } cases[] = {{issued, "Printed"}, {received, "Received"}};
+    for (const auto& c : cases) {
+        const Db::Snapshot rs =
+            Db::Snapshot::open(Db::main(), "select status, sec from tblChequeDet where CAutokey = ?", {c.key});
+        EXPECT_EQ(rs.text(0), c.status) << c.key;
+        EXPECT_EQ(rs.text(1), "0") << c.key;
+    }
+    // A register whose rows carry statuses is left as it is.
+    ASSERT_TRUE(Db::exec(Db::main(), "update tblChequeDet set status = ? where CAutokey = ?", {"Cancelled", issued}));
+    ASSERT_GT(addCheque(5, 0), 0);  // stored without a status, as an import stores one
+    EXPECT_EQ(start(), QStringList());
+    EXPECT_EQ(Db::scalar(Db::main(), "select status from tblChequeDet where CAutokey = ?", {issued}).toString(),
+              "Cancelled");
+    EXPECT_EQ(Db::scalar(Db::main(), "select count(*) from tblChequeDet where status is null").toInt(), 1);
+}
+
 TEST_P(SchemaUpdatesTest, ChecksOnAClosedConnectionChangeNothingSilently)
 {
     Db::main().close();
@@ -130,3 +187,41 @@ TEST_P(SchemaUpdatesTest, TheReportSourceReadsTheMainDatabaseOnly)
 }
 
 QUILLET_ENGINES(SchemaUpdatesTest);
+
+namespace {
+class SchemaUpdatesLockTest : public SchemaUpdatesTest {};
+}  // namespace
+
+// Two desks start on an older database at once. The first holds the schema
+// lock while it adds the status column, fills it and makes the bill-line
+// tables; the second waits for the lock as a start does (asked whether to
+// wait on), then finds the work done: no message, no error, nothing filled
+// twice.
+TEST_P(SchemaUpdatesLockTest, ASecondDeskWaitsForTheUpdateAndFindsItDone)
+{
+    const int received = addCheque(0, 250);
+    drop("tblChequeDet", "status");
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
+    {
+        SchemaLockDesk first;
+        ASSERT_TRUE(first.held()) << first.error().toStdString();
+        for (const QString& sql :
+             {QStringLiteral("ALTER TABLE tblChequeDet ADD COLUMN status VARCHAR(50)"),
+              QStringLiteral("UPDATE tblChequeDet SET status = CASE WHEN COALESCE(amtRec, 0) <> 0 THEN 'Received' "
+                             "ELSE 'Printed' END WHERE status IS NULL"),
+              Schema::createStatement(*Schema::findTable("tblPVDet"), Schema::Engine::PostgreSQL),
+              Schema::createStatement(*Schema::findTable("tblRVDet"), Schema::Engine::PostgreSQL)})
+            ASSERT_TRUE(first.run(sql)) << first.error().toStdString();
+        first.commitWhenAsked();
+        EXPECT_EQ(start(), QStringList()) << "no message, no error";
+        EXPECT_EQ(first.asked(), 1);
+    }
+    EXPECT_EQ(Db::scalar(Db::main(), "select status from tblChequeDet where CAutokey = ?", {received}).toString(),
+              "Received");
+    EXPECT_TRUE(Schema::hasTable(Db::main(), "tblPVDet"));
+    EXPECT_EQ(start(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdatesLockTest, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "Relay.h"
 #include "TestSupport.h"
 #include "data/Db.h"
 #include "data/DbFailure.h"
@@ -122,111 +123,10 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
         << "every one closes";
 }
 
-namespace {
-
 // Carries TCP connections on 127.0.0.1 to the server's local socket, in a
 // network of the process's own, where the loopback can be made to drop every
 // packet: the server then seems gone silent on the network.
-class Relay {
-public:
-    explicit Relay(const QString& serverSocket) : m_server(serverSocket.toLocal8Bit())
-    {
-        m_listen = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t len = sizeof a;
-        if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 8) != 0 ||
-            getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
-            return;
-        m_port = ntohs(a.sin_port);
-        m_threads.emplace_back([this] { accepting(); });
-    }
-    ~Relay()
-    {
-        m_stop = true;
-        {
-            std::lock_guard<std::mutex> lock(m_lock);
-            for (int fd : m_fds)
-                shutdown(fd, SHUT_RDWR);
-        }
-        for (std::thread& t : m_threads)
-            t.join();
-        close(m_listen);
-        for (int fd : m_fds)
-            close(fd);
-    }
-    int port() const { return m_port; }
-    // The next bytes a client sends are carried, and then silence falls.
-    void silenceAfterNextRequest() { m_armed = true; }
-    std::atomic<bool> silenced{false};
-
-private:
-    void accepting()
-    {
-        while (!m_stop) {
-            pollfd p{m_listen, POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            const int client = accept(m_listen, nullptr, nullptr);
-            if (client < 0)
-                continue;
-            const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un u{};
-            u.sun_family = AF_UNIX;
-            qstrncpy(u.sun_path, m_server.constData(), sizeof u.sun_path);
-            if (::connect(server, reinterpret_cast<sockaddr*>(&u), sizeof u) != 0) {
-                close(client);
-                close(server);
-                continue;
-            }
-            std::lock_guard<std::mutex> lock(m_lock);
-            m_fds.push_back(client);
-            m_fds.push_back(server);
-            m_threads.emplace_back([this, client, server] { carry(client, server); });
-        }
-    }
-    void carry(int client, int server)
-    {
-        char buf[8192];
-        while (!m_stop) {
-            pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
-            if (poll(p, 2, 100) <= 0)
-                continue;
-            for (int i = 0; i < 2; ++i) {
-                if (!p[i].revents)
-                    continue;
-                const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-                if (n <= 0 || send(p[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) != n)
-                    return;
-                if (i == 0 && m_armed.exchange(false))
-                    silenced = dropAll(true);
-            }
-        }
-    }
-
-public:
-    // The loopback of this network goes down, as a link does when its cable
-    // is pulled, or comes up again. Not a queue that drops every packet: the
-    // system takes a keepalive dropped in its own queue for a busy one and
-    // never counts it unanswered, so a connection whose request was already
-    // acknowledged would wait on.
-    static bool dropAll(bool drop)
-    {
-        return std::system(drop ? "ip link set lo down" : "ip link set lo up") == 0;
-    }
-
-private:
-    QByteArray m_server;
-    int m_listen = -1;
-    int m_port = 0;
-    std::atomic<bool> m_stop{false}, m_armed{false};
-    std::mutex m_lock;
-    std::vector<int> m_fds;
-    std::vector<std::thread> m_threads;
-};
-
-}  // namespace
+using TestSupport::Relay;
 
 // Runs SilentServerChild in a network of its own (unshare), where only this
 // test's packets are dropped; needs root and the ip command.

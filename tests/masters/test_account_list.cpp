@@ -204,6 +204,85 @@ TEST_P(AccountList, EachUseOpensWorkingWhileTheOtherIsOpen)
     EXPECT_TRUE(Forms::existing<frmAccList>()->isVisible());
 }
 
+// "Design Chq" over the account manager with its editor open: the editor
+// goes with the list, never left behind half filled. Typed entries are asked
+// about first: Cancel keeps both and opens no picker, Discard stores nothing,
+// Save stores them; an editor as it was loaded goes unasked.
+TEST_P(AccountList, ThePickerClosesTheManagersEditorAskingAboutTypedEntries)
+{
+    const QString question = "This bank account holds entries that are not saved. Save them before closing?";
+    const auto editorOn = [](const QString& name, const QString& typedName) {
+        frmAccList::openManager(nullptr);
+        frmAccList* m = Forms::existing<frmAccList>();
+        m->Form_Activate();
+        chooseInSearch(m, name);
+        QTest::mouseClick(m->Command5, Qt::LeftButton);
+        frmAccount* e = Forms::existing<frmAccount>();
+        if (e && !typedName.isEmpty()) {
+            e->txtBankName->setFocus();
+            e->txtBankName->selectAll();
+            QTest::keyClicks(e->txtBankName, typedName);
+        }
+        DialogSeam::clear();
+        return e;
+    };
+    const auto bankName = [](int key) {
+        return Db::scalar(db(), "SELECT Bank FROM tblAccount WHERE AccAutokey = ?", {key}).toString();
+    };
+    const auto pickFirstRow = [](frmAccList* w) {
+        EXPECT_EQ(Forms::existing<frmAccount>(), nullptr) << "the editor went with the manager";
+        clickRow(w, 1);
+        QTest::mouseClick(w->Command4, Qt::LeftButton);
+    };
+
+    // Cancel: the manager and its editor stay as they were, no picker opens.
+    frmAccount* e = editorOn("MID", "Half Typed");
+    ASSERT_NE(e, nullptr);
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    {
+        // A picker opened by mistake would wait for a user: close it.
+        QTimer stray;
+        stray.setSingleShot(true);
+        QObject::connect(&stray, &QTimer::timeout, [] {
+            if (frmAccList* w = Forms::existing<frmAccList>(); w && w->Command4->isEnabled())
+                w->close();
+        });
+        stray.start(0);
+        EXPECT_EQ(frmAccList::openPicker(nullptr), 0);
+    }
+    EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+    frmAccList* manager = Forms::existing<frmAccList>();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isVisible());
+    EXPECT_FALSE(manager->Command4->isEnabled()) << "still the manager";
+    ASSERT_EQ(Forms::existing<frmAccount>(), e);
+    EXPECT_TRUE(e->isVisible());
+    EXPECT_EQ(e->txtBankName->text(), "Half Typed");
+    EXPECT_EQ(bankName(mid), "MID Bank");
+
+    // Discard: nothing stored, the picker works.
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Discard);
+    EXPECT_EQ(pickWith(pickFirstRow), abc);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+    EXPECT_EQ(bankName(mid), "MID Bank");
+
+    // Save: the typed entries are stored first.
+    editorOn("MID", "Middle Bank");
+    DialogSeam::queueButton(QMessageBox::Save);
+    const int rebuildsBefore = menuRebuilds;
+    EXPECT_EQ(pickWith(pickFirstRow), abc);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+    EXPECT_EQ(bankName(mid), "Middle Bank");
+    EXPECT_EQ(menuRebuilds, rebuildsBefore + 1) << "the manager closed as its Close closes it";
+
+    // Nothing typed: no question.
+    ASSERT_NE(editorOn("ZED", QString()), nullptr);
+    EXPECT_EQ(pickWith(pickFirstRow), abc);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(bankName(zed), "ZED Bank");
+}
+
 TEST_P(AccountList, ManagerOpensTheEditorAndRestoresTheRowOnReturn)
 {
     gPickedAcc = QStringLiteral("0");

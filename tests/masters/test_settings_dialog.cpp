@@ -152,8 +152,23 @@ TEST_P(SettingsDialog, ShowsTheAccountRowInItsControls)
     EXPECT_TRUE(w->Check1->isChecked());
     EXPECT_EQ(w->txtACurr->currentText(), QString::fromUtf8(" درهم"));
     EXPECT_EQ(w->txtImg->text(), "Yes");
-    EXPECT_EQ(w->Label13->text(), "    123  00");
+    EXPECT_EQ(w->Label13->text(), "    123  000");
     EXPECT_FALSE(w->Line1->isHidden());
+
+    // The alignment sample follows the decimals chosen beside it, by keys.
+    const struct {
+        QComboBox* box;
+        const char* pick;
+        const char* sample;
+    } picks[] = {{w->cmbD, "100", "    123  00"}, {w->cmbAlign, "Left", "123.00"}, {w->cmbD, "1000", "123.000"}};
+    for (const auto& p : picks) {
+        p.box->setFocus(Qt::OtherFocusReason);
+        const int to = p.box->findText(QString::fromLatin1(p.pick));
+        ASSERT_GE(to, 0) << p.pick;
+        for (int keys = 0; keys < 10 && p.box->currentIndex() != to; ++keys)
+            QTest::keyClick(p.box, p.box->currentIndex() < to ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_EQ(w->Label13->text(), p.sample) << p.pick;
+    }
 
     // Selecting "Internationa(Million)" and Save: "E".
     QTest::mouseClick(w->Option1, Qt::LeftButton);

@@ -18,6 +18,7 @@
 #include "kit/Forms.h"
 #include "app/frmSQL.h"
 #include "data/Db.h"
+#include "data/UnsureWrite.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "print/ChequeRecord.h"
@@ -444,7 +445,8 @@ TEST_P(ServerRestartRecord, ALeafWhoseCommitWentUnansweredIsStoredOnceWhenRecord
     clock.start();
     EXPECT_FALSE(recordPrinted(face, &error));
     EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
-    EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+    EXPECT_EQ(Db::splitDetail(error).text, Db::unknownText()) << error.toStdString();
+    ASSERT_TRUE(face.unsureRecord) << "kept, for the next record to ask about first";
     paused.resume();
     // The next action comes through the event loop: the work that met the
     // stopped server has ended.

@@ -283,10 +283,14 @@ TEST_F(TypeAheadRealDisplay, ClicksOnATextBoxTheListOrTheBoxDoWhatTheySay)
     EXPECT_EQ(box->currentText(), "Delta Rent");
 
     // On an item of the list: the item is chosen, as without type-ahead.
+    // The list makes the item under the pointer current, which the click
+    // chooses; the list may still be placed or sized after it first shows.
     typeAhead("a", "All");
     QAbstractItemView* list = box->view();
-    const QRect item = list->visualRect(box->model()->index(1, 0));
-    DisplayInput::click(list->viewport(), item.center());
+    const QModelIndex item = box->model()->index(1, 0);
+    ASSERT_TRUE(DisplayInput::clickWhen(
+        list->viewport(), [&] { return list->visualRect(item).center(); },
+        [&] { return list->currentIndex() == item; }));
     ASSERT_TRUE(DisplayInput::waitFor([&] { return !list->isVisible(); }));
     EXPECT_EQ(box->currentText(), "Bank Alpha");
 

@@ -1,7 +1,9 @@
 // The cheque-with-voucher rules: the cheque, its voucher and its bill lines
 // stored together, refused as a whole, rewritten and loaded back.
 
+#include "Relay.h"
 #include "VoucherDb.h"
+#include "ui/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "words/conWords.h"
 
@@ -190,6 +192,47 @@ TEST_P(ChequeVoucherTest, LoadingAChequeWithoutVoucherTakesTheChequesValues)
     EXPECT_EQ(e->voucherNo, "00001");
     EXPECT_TRUE(e->lines.isEmpty());
     EXPECT_FALSE(load(Db::main(), 1, c + 100));
+}
+
+// The answer to a new cheque's commit is lost and the server cannot be
+// asked at once: the save says so and the window keeps it; its next save
+// asks first and goes on with the key stored, never asking about the
+// cheque's own number: one cheque, one voucher, its lines once.
+TEST_P(ChequeVoucherTest, ASaveWhoseCommitWentUnansweredIsStoredOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    Db::UnsureWrite unsure;  // the window's
+    int asked = 0;
+    const NumberedCheque::Ask ask = [&](qint64, qint64) -> std::optional<bool> {
+        ++asked;
+        return std::nullopt;
+    };
+    Entry e = entry();
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    const Outcome cut = saveAsking(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e, ask, &unsure);
+    EXPECT_EQ(cut.result, Result::Failed);
+    EXPECT_EQ(Db::splitDetail(cut.detail).text, Db::unknownText()) << cut.detail.toStdString();
+    relay->refuse(false);
+    const Outcome again = saveAsking(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e, ask, &unsure);
+    ASSERT_EQ(again.result, Result::Saved) << again.detail.toStdString();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(rows(), 112) << "one cheque, its voucher and its two lines";
+    EXPECT_EQ(row(QStringLiteral("SELECT cno FROM tblChequeDet WHERE CAutokey = ?"), again.key).value(0).toInt(), 58);
+
+    // Cut before the server had it: not stored, said so; saved again.
+    e.chequeNo = QStringLiteral("000059");
+    e.voucherNo = QStringLiteral("00002");
+    relay->cutBeforeNextCommit();
+    const Outcome lost = saveAsking(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e, ask, &unsure);
+    EXPECT_EQ(lost.result, Result::Failed);
+    EXPECT_EQ(Db::splitDetail(lost.detail).text, Db::notStoredText()) << lost.detail.toStdString();
+    EXPECT_EQ(rows(), 112);
+    EXPECT_EQ(saveAsking(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e, ask, &unsure).result, Result::Saved);
+    EXPECT_EQ(rows(), 224);
+    EXPECT_EQ(asked, 0);
 }
 
 QUILLET_ENGINES(ChequeVoucherTest);

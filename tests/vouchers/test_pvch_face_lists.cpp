@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "../workspace/EntryFixture.h"
+#include "app/Openers.h"
 #include "kit/Forms.h"
 #include "masters/Payees.h"
 #include "vouchers/frmPVCh.h"
@@ -37,6 +38,27 @@ TEST_P(PVChFaceLists, PayeesAndBanksAreTheFacesSortedNames)
     EXPECT_EQ(w->lblBank->currentText(), f.Label6->text());
     Forms::unload<frmPVCh>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Forms::registry().remove("frmMain");
+    gBatchPrint = false;
+}
+
+// Opened from the face's menu on a three-decimal account, the window's
+// amount box shows no amount at three decimals before anything is typed.
+TEST_P(PVChFaceLists, TheAmountShowsTheFaceAccountsDecimalsBeforeAnythingIsTyped)
+{
+    account(QStringLiteral("HSB-3"), {{"ar", "1000"}});
+    Openers::registerAll();
+    frmMain& f = open();
+    ASSERT_EQ(gDecimals, "1000");
+    Forms::registry().insert("frmMain", QPointer<QWidget>(face.get()));
+    f.chpv->trigger();
+    frmPVCh* w = Forms::existing<frmPVCh>();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->lblBank->currentText(), "HSB-3");
+    EXPECT_EQ(w->txtAmount->text(), "0.000");
+    Forms::unload<frmPVCh>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Openers::clear();
     Forms::registry().remove("frmMain");
     gBatchPrint = false;
 }

@@ -6,6 +6,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +20,7 @@
 
 #include "../print/PdfWords.h"
 #include "DisplayInput.h"
+#include "data/MainMod.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
 #include "kit/Forms.h"
@@ -27,6 +30,7 @@
 #include "ui/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/ChequeVoucher.h"
+#include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"
 #include "vouchers/frmPVCh.h"
@@ -439,6 +443,48 @@ TEST_P(PVChWindow, AThreeDecimalVoucherPrintsFiguresWordsAndTotalAtItsDecimals)
     EXPECT_TRUE(words.join(' ').contains("Three Hundred 625/1000 Only")) << all;
     for (const char* rounded : {"300.63", "63/100", "625/100 "})
         EXPECT_FALSE(words.join(' ').contains(QString::fromLatin1(rounded))) << rounded << " in " << all;
+}
+
+// Until bills are typed the amount box shows no amount at the decimals of
+// the account typed into the bank box; that account's template then prints
+// the saved 12.345 whole, on the bill line and as the amount.
+TEST_P(PVChWindow, TheAmountFollowsTheAccountsDecimalsFromTheBoxToTheTemplatesPage)
+{
+    frmPVCh* w = open({{QStringLiteral("lbldec"), QStringLiteral("1000")}});
+    ASSERT_TRUE(w);
+    QLineEdit* bank = w->lblBank->lineEdit();
+    for (const auto& [name, shown] : {std::pair{"HSB-1", "0.00"}, std::pair{"HSB-2", "0.000"}}) {
+        bank->setFocus();
+        bank->selectAll();
+        QTest::keyClicks(bank, QString::fromLatin1(name));
+        EXPECT_EQ(w->txtAmount->text(), QString::fromLatin1(shown)) << name;
+    }
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B7\t\tPaper\t12.345\r\n");
+    EXPECT_EQ(w->txtAmount->text(), "12.345");
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    ASSERT_FALSE(w->lblRef->text().isEmpty()) << DialogSeam::messages().join("|").toStdString();
+
+    // The account's own template, a copy of the shipped sample in the data folder.
+    const QString own = MainMod::dataTemplateFile(QStringLiteral("Reports"), QStringLiteral("rptChPv%1.rpt").arg(three));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    ASSERT_TRUE(QFile::copy(modReport::templatePath(QStringLiteral("Reports"), QStringLiteral("rptChPv1.rpt")), own));
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    QTemporaryDir out;
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("tmpl.pdf"));
+    QTest::mouseClick(w->Command12, Qt::LeftButton);
+    frmRPV* viewer = Forms::existing<frmRPV>();
+    ASSERT_TRUE(viewer) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(modReport::gCrReport->path(), own);
+    QTest::mouseClick(viewer->CViewer->cmdPrint, Qt::LeftButton);
+    const PdfWords::Page p = PdfWords::firstPage(out.filePath("tmpl-1.pdf"));
+    const QStringList words = p.texts();
+    ASSERT_TRUE(words.contains("Paper")) << words.join(' ').toStdString();
+    EXPECT_EQ(words.count("12.345"), 2) << words.join(' ').toStdString();
+    EXPECT_FALSE(words.contains("12.35")) << words.join(' ').toStdString();
+    EXPECT_NEAR(p.find("12.345")->yMin, p.find("Paper")->yMin, 1.0);
+    Forms::unload<frmRPV>();
 }
 
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)

@@ -194,4 +194,44 @@ TEST_P(VoucherPrinting, AThreeDecimalReceiptKeepsItsDecimalsInItsTotalAndOnItsPa
     PrintEngine::setCurrentPrinter(QString());
 }
 
+// Through the company's shipped template, a three-decimal voucher saved and
+// printed from its window reads 12.345 on paper, on its bill line and as its
+// amount, payment and receipt alike.
+TEST_P(VoucherPrinting, AThreeDecimalVoucherPrintsItsFiguresWholeThroughTheTemplate)
+{
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    setSetting("Custom", QStringLiteral("1"));
+    PrintEngine::setCurrentPrinter(QString());
+    for (const Kind kind : {Kind::Payment, Kind::Receipt}) {
+        const bool pay = kind == Kind::Payment;
+        SCOPED_TRACE(pay ? "payment" : "receipt");
+        const QString pdf = out.filePath(pay ? QStringLiteral("pv.pdf") : QStringLiteral("rv.pdf"));
+        setSetting("Printer1", pdf);
+        VoucherWindow* w = pay ? static_cast<VoucherWindow*>(open<frmPV>(addCheque(1, three, 12.345)))
+                               : static_cast<VoucherWindow*>(open<frmRV>(addCheque(1, three, 0, 12.345)));
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->txtAmount->text(), "12.345");
+        w->txtNo->setText(QStringLiteral("00031"));
+        select(w, 1, 1);
+        type(w, "INV9");
+        select(w, 1, 4);
+        type(w, "12.345");
+        select(w, 1, 1);
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);  // stores, prints through the template
+        frmReport* viewer = Forms::existing<frmReport>();
+        ASSERT_TRUE(viewer) << DialogSeam::messages().join('|').toStdString();
+        QTest::mouseClick(viewer->ARV->cmdPrint, Qt::LeftButton);
+        const QString file = QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral("-1.pdf"));
+        const PdfWords::Page p = PdfWords::firstPage(file);
+        const QStringList words = p.texts();
+        ASSERT_TRUE(words.contains(QStringLiteral("INV9"))) << words.join(' ').toStdString();
+        EXPECT_EQ(words.count(QStringLiteral("12.345")), 2) << words.join(' ').toStdString();
+        EXPECT_FALSE(words.contains(QStringLiteral("12.35"))) << words.join(' ').toStdString();
+        EXPECT_NEAR(p.find(QStringLiteral("12.345"))->yMin, p.find(QStringLiteral("INV9"))->yMin, 1.0);
+        Forms::unload<frmReport>();
+    }
+    PrintEngine::setCurrentPrinter(QString());
+}
+
 QUILLET_ENGINES(VoucherPrinting);

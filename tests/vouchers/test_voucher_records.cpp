@@ -1,7 +1,9 @@
 // Voucher numbers, storing a voucher with its bill lines, deleting it, and
 // the sub-unit divisor of the cheque's account.
 
+#include "Relay.h"
 #include "VoucherDb.h"
+#include "ui/ErrorDetail.h"
 #include "vouchers/VoucherRecords.h"
 
 using namespace VoucherRecords;
@@ -166,6 +168,43 @@ TEST_P(VoucherRecordsTest, TheDivisorIsTheChequesOwnAccountsBeforeAnyVoucherIsSt
     EXPECT_EQ(subUnit(Db::main(), 1, addCheque(1, addAccount(1, "1000"), 1)), "1000");
     EXPECT_EQ(subUnit(Db::main(), 1, addCheque(1, addAccount(1, "100"), 1)), "100");
     EXPECT_EQ(subUnit(Db::main(), 1, addCheque(1, addAccount(1, ""), 1)), "100");
+}
+
+// The answer to a voucher's commit is lost and the server cannot be asked
+// at once: the save says so and the window keeps it; its next save asks
+// first, and the voucher and its lines are there once.
+TEST_P(VoucherRecordsTest, ASaveWhoseCommitWentUnansweredIsAskedAboutBeforeTheNext)
+{
+    QUILLET_SERVER_ONLY();
+    const int c = addCheque(1, addAccount(1, "100"), 100, 100);
+    const QList<Line> grid{{"B1", "", "Paper", "100"}};
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Kind k : {Kind::Payment, Kind::Receipt}) {
+        SCOPED_TRACE(tables(k).voucher.toStdString());
+        Db::UnsureWrite unsure;  // the window's
+        relay->cutAfterNextCommit();
+        relay->refuse(true);
+        const Outcome cut = save(Db::main(), k, 1, c, voucher(), grid, "100", &unsure);
+        EXPECT_EQ(cut.result, Result::Failed);
+        EXPECT_EQ(Db::splitDetail(cut.detail).text, Db::unknownText()) << cut.detail.toStdString();
+        EXPECT_TRUE(unsure.pending());
+        relay->refuse(false);
+        EXPECT_EQ(save(Db::main(), k, 1, c, voucher(), grid, "100", &unsure).result, Result::Saved);
+        EXPECT_FALSE(unsure.pending());
+        EXPECT_EQ(count("SELECT count(*) FROM " + tables(k).voucher), 1);
+        EXPECT_EQ(stored(k, c).size(), 1);
+
+        // Cut before the server had it: not stored, said so; saved again.
+        relay->cutBeforeNextCommit();
+        const Outcome lost = save(Db::main(), k, 1, c, voucher("00002"), grid, "100", &unsure);
+        EXPECT_EQ(lost.result, Result::Failed);
+        EXPECT_EQ(Db::splitDetail(lost.detail).text, Db::notStoredText()) << lost.detail.toStdString();
+        EXPECT_EQ(find(Db::main(), k, 1, c)->number, "00001");
+        EXPECT_EQ(save(Db::main(), k, 1, c, voucher("00002"), grid, "100", &unsure).result, Result::Saved);
+        EXPECT_EQ(find(Db::main(), k, 1, c)->number, "00002");
+    }
+    EXPECT_EQ(relay->cuts, 4);
 }
 
 QUILLET_ENGINES(VoucherRecordsTest);

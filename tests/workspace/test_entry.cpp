@@ -392,9 +392,7 @@ TEST_P(Entry, NextChequeNumberIsTheLastIssuedPlusOne)
 {
     const int acc = account("ACC-1");
     frmMain& f = open();
-    ASSERT_EQ(f.txtCno->text(), "000123");  // the design's start number until computed
-
-    f.GetNewNo();
+    // A chosen account shows its next number, not its design's start number.
     EXPECT_EQ(f.txtCno->text(), "000001");  // none issued
 
     addCheque(acc, 45, 10);

@@ -108,7 +108,7 @@ TEST_P(Face, LoadingAnAccountSizesTheFaceAndPlacesEveryField)
     EXPECT_EQ(f.Logo->geometry(), px(9000, 3000, 1500, 600));
     EXPECT_FALSE(f.Logo->pixmap().isNull());
     EXPECT_TRUE(f.apay->isChecked());
-    EXPECT_EQ(f.txtCno->text(), "000123");
+    EXPECT_EQ(f.txtCno->text(), "000001") << "the account's next number, not the design's start 000123";
     // Font sizes of the fields.
     EXPECT_EQ(f.Text3->font().pointSizeF(), 9);
     EXPECT_EQ(f.dt->font().pointSizeF(), 12);

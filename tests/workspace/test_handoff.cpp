@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../print/PdfWords.h"
+#include "DisplayInput.h"
 #include "PdfPrintFixture.h"
 #include "kit/Forms.h"
 #include "app/Openers.h"
@@ -111,10 +112,13 @@ TEST_P(HandoffTest, ACheckPrintedFromTheFaceLandsAtItsPlacesAndIsRecordedOnYes)
     EXPECT_EQ(rows[0].towords, words);
     EXPECT_EQ(rows[0].sec, "0");
 
-    // The face is cleared for the next cheque and the preview has closed.
+    // The face is cleared for the next cheque and the preview has closed;
+    // the number box offers the number after the one recorded.
     EXPECT_TRUE(face->Combo1->currentText().isEmpty());
     EXPECT_TRUE(face->Text1->text().isEmpty());
     EXPECT_FALSE(Forms::existing<frmPrevew>());
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text().toInt() == cno.toInt() + 1; }))
+        << cno.toStdString() << " then " << face->txtCno->text().toStdString();
 }
 
 TEST_P(HandoffTest, EnterAfterTheAmountThenEnterOnPrintPrintsFromTheKeyboard)
@@ -341,15 +345,16 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     DialogSeam::clear();
     enterInPreview(QMessageBox::Yes);
     EXPECT_EQ(jobs().size(), 1);
-    // One warning says both: not recorded, and where the leaf was printed.
-    const QStringList shown = DialogSeam::messages();
-    ASSERT_EQ(shown.size(), 2) << shown.join("|").toStdString();
-    EXPECT_EQ(shown[0], "Do you want to Record this Details?      ");
-    EXPECT_TRUE(shown[1].startsWith("The cheque was printed but not recorded. It stays on the cheque window; "
-                                    "Save records it.\n"))
-        << shown[1].toStdString();
-    EXPECT_TRUE(shown[1].endsWith("\nThe cheque was printed to the file " + jobs().first())) << shown[1].toStdString();
-    EXPECT_GT(shown[1].size(), 140);  // the database's reason stands between
+    // One warning says both, in sentences: not recorded, and where the leaf
+    // was printed; the database's own words wait under the details.
+    const QList<DialogSeam::Shown> shown = DialogSeam::taken();
+    ASSERT_EQ(shown.size(), 2) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(shown[0].text, "Do you want to Record this Details?      ");
+    EXPECT_EQ(shown[1].text, "The cheque was printed but not recorded. It stays on the cheque window; Save records "
+                             "it.\nThe database did not take the record; Show Details gives its reason.\nThe cheque "
+                             "was printed to the file " +
+                                 jobs().first());
+    EXPECT_TRUE(shown[1].detail.contains("tblChequeDet", Qt::CaseInsensitive)) << shown[1].detail.toStdString();
     EXPECT_FALSE(Forms::existing<frmPrevew>());
     EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
     EXPECT_EQ(face->Text1->text(), figures);
@@ -365,6 +370,15 @@ TEST_P(HandoffTest, AnUnrecordedPrintClosesThePreviewAndSaveRecordsItOnce)
     EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque window holds a printed cheque that is not recorded yet. "
                                                   "Save it there first; nothing has been printed."});
     EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+
+    // Save while the register is still away says so the same way.
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    const QList<DialogSeam::Shown> refused = DialogSeam::taken();
+    ASSERT_EQ(refused.size(), 1) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(refused[0].text, "The cheque could not be saved.\r\nThe database did not take the record; Show Details "
+                               "gives its reason.");
+    EXPECT_TRUE(refused[0].detail.contains("tblChequeDet", Qt::CaseInsensitive)) << refused[0].detail.toStdString();
 
     ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
     DialogSeam::clear();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "DisplayInput.h"
 #include "PdfPrintFixture.h"
 #include "vouchers/frmPVCh.h"
 
@@ -108,6 +109,58 @@ TEST_P(PVChPrint, PrintChequeRefusesWhatItCannotPrintRight)
     EXPECT_EQ(DialogSeam::messages(), QStringList{"The Form is in Design Mode.Cannot Continue"});
     face->newbank_Click();
     EXPECT_TRUE(jobs().isEmpty());
+}
+
+// The face follows what the program stores on its account: a freshly chosen
+// account offers its next number, a cheque the voucher window stores moves
+// the face on, a number typed on the face stays while no window stores it,
+// and the face's own Save then takes the next number unasked.
+TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccount)
+{
+    face->chooseAccount("HSB-001");
+    ASSERT_EQ(face->txtCno->text(), "000058") << "the account's next number, not its design's start";
+    const auto storeVoucher = [&](const QString& cno) {
+        frmPVCh* w = fill("HSB-001", "B1\t\t\t100\r\n");
+        w->lblCNo->setFocus();
+        w->lblCNo->selectAll();
+        QTest::keyClicks(w->lblCNo, cno);
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        Forms::unload<frmPVCh>();
+        return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?",
+                          {hsb, cno.toInt()})
+                   .toInt() == 1;
+    };
+    const auto shows = [&](const QString& cno) {
+        return DisplayInput::waitFor([&] { return face->txtCno->text() == cno; });
+    };
+    ASSERT_TRUE(storeVoucher("000058")) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(shows("000059")) << face->txtCno->text().toStdString();
+
+    // Typed on the face, a free number stays; stored by another window, it
+    // gives way to the next one.
+    face->txtCno->setFocus();
+    face->txtCno->selectAll();
+    QTest::keyClicks(face->txtCno, "000070");
+    face->Text3->setFocus();
+    ASSERT_TRUE(storeVoucher("000059"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(face->txtCno->text(), "000070");
+    ASSERT_TRUE(storeVoucher("000070"));
+    EXPECT_TRUE(shows("000071")) << face->txtCno->text().toStdString();
+
+    // The face's Save takes it without the taken-number question.
+    DialogSeam::clear();
+    typeInto(face->Combo1, "ZETA");
+    DialogSeam::queueButton(QMessageBox::No);  // not kept in the payee list
+    face->Text1->clear();
+    typeInto(face->Text1, "40");
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages().last(), "Record Saved ");
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = 71", {hsb})
+                  .toInt(),
+              1);
+    EXPECT_TRUE(shows("000072"));
 }
 
 QUILLET_ENGINES(PVChPrint);

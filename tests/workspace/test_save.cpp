@@ -7,6 +7,8 @@
 #include "DisplayInput.h"
 #include "EntryFixture.h"
 #include "data/DbFailure.h"
+#include "Relay.h"
+#include "data/UnsureWrite.h"
 
 using namespace EntryFixture;
 
@@ -300,8 +302,8 @@ TEST_P(Save, SavesInARowTakeConsecutiveNumbersWithoutAQuestion)
 }
 
 // The next number read for one account is no number of another: after a
-// change of account an emptied box stays empty when left, and Save takes
-// the new account's next number.
+// change of account an emptied box, when left, takes the new account's next
+// number, and Save stores that.
 TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
 {
     const int first = account("ACC-1");
@@ -317,7 +319,7 @@ TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
     QTest::keyClick(f.txtCno, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(f.txtCno, Qt::Key_Delete);
     f.Text1->setFocus();
-    EXPECT_EQ(f.txtCno->text(), "");
+    EXPECT_EQ(f.txtCno->text(), "000001");
     f.Combo1->setEditText("Payee");
     f.Text1->setText("12");
     DialogSeam::clear();
@@ -326,6 +328,58 @@ TEST_P(Save, AnEmptiedBoxAfterAChangeOfAccountTakesThatAccountsNextNumber)
     ASSERT_EQ(cheques().size(), 2);
     EXPECT_EQ(cheques()[1].accKey, fresh);
     EXPECT_EQ(cheques()[1].cno, 1);
+}
+
+// The answer to Save's commit is lost on the way from the server: the face
+// asks the server whether the cheque was stored before it says anything.
+// Stored: "Record Saved" as ever. Not stored: it says so and a Save stores
+// it. Not known yet (the server cannot be reached): it says so, keeps the
+// cheque, and the next Save asks first: the cheque's own number is never
+// taken for another desk's, and the cheque is stored once.
+TEST_P(Save, ASaveWhoseCommitWentUnansweredIsToldAndStoredOnce)
+{
+    QUILLET_SERVER_ONLY();
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    int cno = 300;
+    const auto save = [&](bool sameCheque = false) {
+        DialogSeam::clear();
+        if (!sameCheque) {
+            f.Combo1->setEditText("Payee");
+            f.Text1->setText("12");
+            f.setChequeNo(QString::number(++cno));
+        }
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        return DialogSeam::messages();
+    };
+    const auto toldThat = [](const QStringList& shown, const QString& text) {
+        return shown.size() == 1 && shown.at(0).startsWith("The cheque could not be saved.\r\n" + text);
+    };
+
+    relay->cutAfterNextCommit();
+    EXPECT_EQ(save(), QStringList{"Record Saved "}) << "stored, and found so at once";
+    EXPECT_EQ(cheques().size(), 1);
+
+    relay->cutBeforeNextCommit();
+    EXPECT_TRUE(toldThat(save(), Db::notStoredText())) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(cheques().size(), 1);
+    EXPECT_EQ(save(true), QStringList{"Record Saved "}) << "saved again by the user";
+    EXPECT_EQ(cheques().size(), 2);
+
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    EXPECT_TRUE(toldThat(save(), Db::unknownText())) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(relay->cuts, 3);
+    EXPECT_EQ(f.Combo1->currentText(), "Payee") << "the face keeps the cheque";
+    relay->refuse(false);
+    ASSERT_EQ(cheques().size(), 3) << "the server made the commit";
+    EXPECT_EQ(save(true), QStringList{"Record Saved "}) << "no question about its own number";
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 3) << "stored once";
+    EXPECT_EQ(rows.at(2).cno, cno);
 }
 
 QUILLET_ENGINES(Save);

@@ -70,6 +70,7 @@ TEST_P(WordsAction, NoAmountEndsTheActionLeavingTheLinesAndNumber)
     frmMain& f = open();
     f.Text2->setText("left ");
     f.Text6->setPlainText(" over ");
+    f.setChequeNo("000123");
     gWords = "old";
     for (const char* typed : {"", "0.00"}) {
         words(typed);

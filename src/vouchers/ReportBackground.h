@@ -1,7 +1,7 @@
 #pragma once
 // A report template's reading as the voucher windows run it: on a thread of
-// its own while the window's events go on, with the reasons it was refused
-// told in the interface language.
+// its own while the window's events go on, a refusal told in the interface
+// language.
 
 #include <QList>
 #include <QSqlRecord>
@@ -11,10 +11,6 @@
 #include "data/ReportReading.h"
 
 namespace Reports {
-
-// The sentence for a refusal (language file, section "modReport"); the
-// engine's own text, where it has one, travels as its detail.
-QString refusalText(const Refusal& refusal);
 
 // readLimited on a thread of its own, on a fresh clone of the connection
 // named `connection`, while this thread's events go on (timers, painting).

@@ -1,0 +1,47 @@
+#pragma once
+// A report template's query judged on the database server's own grammar
+// before any engine sees it: the tree of the statement, parsed on the desk,
+// holds only the parts a report needs, and its nesting, the size of its
+// expressions and the growth of its values stay within bounds. On the
+// server what runs is the text deparsed from the judged tree, so what runs
+// is what was judged.
+
+#include <QList>
+#include <QString>
+
+#include "data/ReportRefusal.h"
+
+namespace Reports {
+
+// Whose rules the tree is judged by. SQLite reads its own dialect, and its
+// authorizer judges calls and casts there: the grammar's reading of such a
+// template (where it can read it) bounds the nesting, sizes and tables.
+enum class Grammar { PostgreSQL, SQLite };
+
+// How deep SELECTs may nest (subqueries, derived tables, WITH parts); the
+// outermost SELECT is the first level.
+constexpr int kMaxNesting = 8;
+// How many parts one expression may come to once every reference to a
+// derived table's or WITH part's column is written out as that column's
+// expression (the server's planner copies it so), and the whole query.
+constexpr int kMaxExpressionSize = 1000;
+constexpr int kMaxQuerySize = 20000;
+// The longest length a cast may give (varchar(n), numeric(n, s)).
+constexpr int kMaxCastLength = 1000;
+
+struct JudgedQuery {
+    // False when, on SQLite, the grammar could not read the template: then
+    // SQLite's authorizer and limits alone judge it.
+    bool judged = false;
+    // What the engine is sent: on the server the deparsed text of the judged
+    // tree, on SQLite the template's own text; "?" for each value.
+    QString text;
+    // For each "?" of the text, in order, the position of the caller's value.
+    QList<int> values;
+};
+
+// Judges a query whose values stand as "?" (in order). False with the
+// reason, which names the part, call, cast or bound refused.
+bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why);
+
+}  // namespace Reports

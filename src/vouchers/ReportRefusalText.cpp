@@ -1,0 +1,98 @@
+#include "vouchers/ReportRefusalText.h"
+
+#include "data/DbFailure.h"
+#include "vouchers/VoucherText.h"
+
+namespace Reports {
+
+QString reportText(const char* key, const char* english)
+{
+    return VoucherText::message(QStringLiteral("modReport"), QString::fromLatin1(key), QString::fromLatin1(english));
+}
+
+QString refusalText(const Refusal& r)
+{
+    switch (r.reason) {
+    case Reason::None:
+        return {};
+    case Reason::NotSelect:
+        return reportText("lblNotSelect", "the query is not a SELECT");
+    case Reason::BackslashOrDollar:
+        return reportText("lblEscapes", "the query holds a backslash or a dollar sign");
+    case Reason::UnclosedQuote:
+        return reportText("lblUnclosed", "the query has an unclosed quote");
+    case Reason::Comment:
+        return reportText("lblComment", "the query holds a comment");
+    case Reason::SecondStatement:
+        return reportText("lblStatements", "the query holds more than one statement");
+    case Reason::UnnamedPlaceholder:
+        return reportText("lblUnnamed", "the query has a placeholder without a name");
+    case Reason::QuotedCall:
+        return reportText("lblQuotedCall", "the query calls a function by a quoted name");
+    case Reason::Call:
+        return reportText("lblCall", "the query calls \"%1\", which a template may not call").arg(r.value);
+    case Reason::QuotingDiffers:
+        return reportText("lblQuoting", "the query quotes in a way the database engines read differently");
+    case Reason::Recursive:
+        return reportText("lblRecursive", "the query is recursive, which a template may not be");
+    case Reason::LongText:
+        return reportText("lblLongText", "the query holds a text longer than %1 characters").arg(r.value);
+    case Reason::Growth:
+        return reportText("lblGrowth", "the query joins values into one more than %1 times over").arg(r.value);
+    case Reason::Pattern:
+        return reportText("lblPattern", "a LIKE or match pattern of the query is not a text of at most %1 bytes").arg(r.value);
+    case Reason::WholeRow:
+        return reportText("lblWholeRow", "the query makes a whole row into one value");
+    case Reason::Syntax:
+        return reportText("lblSyntax", "the query cannot be read: %1").arg(r.value);
+    case Reason::Part:
+        return reportText("lblPart", "the query uses %1, which a template may not use").arg(r.value);
+    case Reason::Operator:
+        return reportText("lblOperator", "the query uses the operator \"%1\", which a template may not use").arg(r.value);
+    case Reason::CallForm:
+        return reportText("lblCallForm", "the query calls \"%1\" with arguments of a form a template may not give it")
+            .arg(r.value);
+    case Reason::Cast:
+        return reportText("lblCast", "the query converts a value to \"%1\", which a template may not convert to")
+            .arg(r.value);
+    case Reason::ValueFunction:
+        return reportText("lblValueFunction", "the query asks for \"%1\", which a template may not ask for").arg(r.value);
+    case Reason::Nesting:
+        return reportText("lblNesting", "the query nests SELECTs more than %1 levels deep").arg(r.value);
+    case Reason::ExpressionSize:
+        return reportText("lblExpressionSize", "an expression of the query comes to more than %1 parts").arg(r.value);
+    case Reason::QuerySize:
+        return reportText("lblQuerySize", "the query comes to more than %1 parts").arg(r.value);
+    case Reason::Table:
+        return reportText("lblTable", "the query reads \"%1\", which a template may not read").arg(r.value);
+    case Reason::TooMany:
+        return reportText("lblTooMany", "the query gives more than %1 rows").arg(r.value);
+    case Reason::TooLarge:
+        return reportText("lblTooLarge", "the query gives more than %1 bytes").arg(r.value);
+    case Reason::ValueTooLarge:
+        return reportText("lblValueTooLarge", "a value of the query is larger than %1 bytes").arg(r.value);
+    case Reason::PlanTooLarge:
+        return reportText("lblPlanTooLarge", "the query's plan is larger than %1 bytes").arg(r.value);
+    case Reason::TooManyColumns:
+        return reportText("lblTooManyColumns", "the query gives rows of more than %1 columns").arg(r.value);
+    case Reason::TooLong:
+        return reportText("lblTooLong", "the query ran longer than %1 seconds").arg(r.value);
+    case Reason::Stopped:
+        return reportText("lblStopped", "the reading was stopped");
+    case Reason::NoRole:
+        return reportText("lblNoRole", "the database server has no report role that this login may use. The server's "
+                                 "administrator runs: %1")
+            .arg(r.value);
+    case Reason::NoPlan:
+        return reportText("lblNoPlan", "the server gave no plan for the query");
+    case Reason::Denied:
+        return Db::withDetail(reportText("lblDenied", "the database server does not let the report read what the query "
+                                                "asks for"),
+                              r.detail);
+    case Reason::Database:
+        return r.value;
+    }
+    return r.value;
+}
+
+}  // namespace Reports

@@ -1,0 +1,168 @@
+#include "Relay.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "data/Db.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
+
+namespace TestSupport {
+
+namespace {
+// Whether the bytes hold a simple query ('Q', its length, the text) that
+// commits.
+bool commits(const char* data, ssize_t n)
+{
+    const QByteArray bytes = QByteArray::fromRawData(data, int(n));
+    for (qsizetype at = bytes.indexOf("COMMIT"); at >= 0; at = bytes.indexOf("COMMIT", at + 1))
+        if (at >= 5 && bytes.at(at - 5) == 'Q')
+            return true;
+    return false;
+}
+}  // namespace
+
+Relay::Relay(const QString& server)
+{
+    if (server.startsWith(QLatin1Char('/'))) {
+        m_unixPath = server.toLocal8Bit();
+    } else {
+        m_host = server.section(QLatin1Char(':'), 0, 0).toLatin1();
+        m_serverPort = server.section(QLatin1Char(':'), 1).toInt();
+    }
+    m_listen = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (bind(m_listen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || listen(m_listen, 8) != 0 ||
+        getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return;
+    m_port = ntohs(a.sin_port);
+    m_threads.emplace_back([this] { accepting(); });
+}
+
+Relay::~Relay()
+{
+    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        for (int fd : m_fds)
+            shutdown(fd, SHUT_RDWR);
+    }
+    for (std::thread& t : m_threads)
+        t.join();
+    close(m_listen);
+    for (int fd : m_fds)
+        close(fd);
+}
+
+QString Relay::host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
+
+bool Relay::dropAll(bool drop) { return std::system(drop ? "ip link set lo down" : "ip link set lo up") == 0; }
+
+int Relay::connectServer() const
+{
+    if (!m_unixPath.isEmpty()) {
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un u{};
+        u.sun_family = AF_UNIX;
+        qstrncpy(u.sun_path, m_unixPath.constData(), sizeof u.sun_path);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&u), sizeof u) == 0)
+            return fd;
+        close(fd);
+        return -1;
+    }
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(quint16(m_serverPort));
+    inet_pton(AF_INET, m_host.constData(), &a.sin_addr);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0)
+        return fd;
+    close(fd);
+    return -1;
+}
+
+void Relay::accepting()
+{
+    while (!m_stop) {
+        pollfd p{m_listen, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0)
+            continue;
+        const int client = accept(m_listen, nullptr, nullptr);
+        if (client < 0)
+            continue;
+        const int server = m_refuse ? -1 : connectServer();
+        if (server < 0) {
+            close(client);
+            continue;
+        }
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_fds.push_back(client);
+        m_fds.push_back(server);
+        m_threads.emplace_back([this, client, server] { carry(client, server); });
+    }
+}
+
+void Relay::carry(int client, int server)
+{
+    char buf[8192];
+    while (!m_stop) {
+        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        if (poll(p, 2, 100) <= 0)
+            continue;
+        for (int i = 0; i < 2; ++i) {
+            if (!p[i].revents)
+                continue;
+            const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
+            if (n <= 0)
+                return;
+            const bool commit = i == 0 && commits(buf, n);
+            if (commit && m_dropCommit.exchange(false)) {
+                ++cuts;
+                shutdown(client, SHUT_RDWR);
+                shutdown(server, SHUT_RDWR);
+                return;
+            }
+            if (send(p[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) != n)
+                return;
+            if (commit && m_cutCommit.exchange(false)) {
+                // The server answers once the commit is made: that answer
+                // never reaches the program.
+                pollfd answer{server, POLLIN, 0};
+                poll(&answer, 1, 30000);
+                ++cuts;
+                shutdown(client, SHUT_RDWR);
+                shutdown(server, SHUT_RDWR);
+                return;
+            }
+            if (i == 0 && m_armed.exchange(false))
+                silenced = dropAll(true);
+        }
+    }
+}
+
+bool connectThrough(const Relay& relay)
+{
+    Db::close(Db::kMain);
+    gSqlHost = relay.host();
+    return MainMod::connectDb(true);
+}
+
+std::unique_ptr<Relay> relayMain()
+{
+    auto relay = std::make_unique<Relay>(pgHost());
+    if (relay->port() <= 0 || !connectThrough(*relay))
+        return nullptr;
+    return relay;
+}
+
+}  // namespace TestSupport

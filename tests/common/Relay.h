@@ -1,0 +1,82 @@
+#pragma once
+// A forwarding proxy between the program and the test server, on a port of
+// 127.0.0.1 of its own: every connection made to it is carried to the
+// server (its local socket, or a TCP "host:port"), byte for byte, until the
+// test breaks it in one of the ways a network breaks.
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace TestSupport {
+
+class Relay {
+public:
+    // server: a path (the server's local socket) or "host:port".
+    explicit Relay(const QString& server);
+    ~Relay();
+    Relay(const Relay&) = delete;
+    Relay& operator=(const Relay&) = delete;
+    int port() const { return m_port; }
+    // "127.0.0.1:port", for gSqlHost.
+    QString host() const;
+
+    // The next bytes a client sends are carried, and then silence falls
+    // (the loopback goes down: see dropAll).
+    void silenceAfterNextRequest() { m_armed = true; }
+    std::atomic<bool> silenced{false};
+
+    // The next COMMIT a client sends reaches the server; its answer, once
+    // the server gave it (the commit is made), is dropped with the
+    // connection. committed counts such cuts.
+    void cutAfterNextCommit() { m_cutCommit = true; }
+    // The next COMMIT a client sends never reaches the server: the
+    // connection is dropped instead (the server rolls the transaction back).
+    void cutBeforeNextCommit() { m_dropCommit = true; }
+    std::atomic<int> cuts{0};
+    // While set, a new connection is accepted and dropped at once: the
+    // server cannot be reached.
+    void refuse(bool on) { m_refuse = on; }
+
+    // The loopback of this network goes down, as a link does when its cable
+    // is pulled, or comes up again (for a process in a network of its own).
+    static bool dropAll(bool drop);
+
+private:
+    void accepting();
+    void carry(int client, int server);
+    int connectServer() const;
+
+    QByteArray m_unixPath;
+    QByteArray m_host;
+    int m_serverPort = 0;
+    int m_listen = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false}, m_armed{false}, m_cutCommit{false}, m_dropCommit{false}, m_refuse{false};
+    std::mutex m_lock;
+    std::vector<int> m_fds;
+    std::vector<std::thread> m_threads;
+};
+
+// Opens the program's main connection again through relay, whose target is
+// the test server; false when it does not open.
+bool connectThrough(const Relay& relay);
+
+// The main connection of a test on the server, carried through a relay of
+// its own from now on; null when it does not open.
+std::unique_ptr<Relay> relayMain();
+// Skips a test of a commit's lost answer on SQLite, where a commit is never
+// left unanswered.
+#define QUILLET_SERVER_ONLY()                                  \
+    if (GetParam() != TestSupport::Engine::PostgreSQL)        \
+    GTEST_SKIP() << "a commit's answer is lost only on the way from a server"
+
+}  // namespace TestSupport

@@ -1,0 +1,251 @@
+// A report template's query judged on the server's grammar, without a
+// server: the parts it may hold, the bounds of its tree, the text the server
+// is sent, and the plan's expression judge that stands behind it.
+
+#include <gtest/gtest.h>
+
+#include "data/ReportPlanJudge.h"
+#include "data/ReportTree.h"
+
+using Reports::Grammar;
+using Reports::Reason;
+
+namespace {
+
+// `expression` nested `levels` deep, each level naming the column "a" of the
+// one below it: the planner would copy it into each place that names it.
+QString nested(const QString& expression, int levels, const QString& start = QStringLiteral("SELECT 1 AS a"))
+{
+    QString q = start;
+    for (int i = 0; i < levels; ++i)
+        q = QStringLiteral("SELECT %1 AS a FROM (%2) d%3").arg(expression, q).arg(i);
+    return q;
+}
+
+QString termsOf(const char* op, int n)
+{
+    QStringList terms(n, QStringLiteral("a"));
+    return terms.join(QLatin1String(op));
+}
+
+struct Judged {
+    bool ok;
+    Reports::Refusal why;
+    Reports::JudgedQuery query;
+};
+
+Judged judge(const QString& sql, Grammar grammar = Grammar::PostgreSQL)
+{
+    Judged j;
+    j.ok = Reports::judgeTree(sql, grammar, &j.query, &j.why);
+    return j;
+}
+
+}  // namespace
+
+TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
+{
+    const char* taken[] = {
+        "WITH s AS (SELECT party, amount FROM tblPV) SELECT s.party, sum(s.amount) FROM s GROUP BY s.party",
+        "SELECT trim(BOTH ' ' FROM p.party) AS party FROM tblPartyName p",
+        "SELECT substring(v.party FROM 1 FOR 3), substr(v.party, 2), left(v.party, 4) FROM tblPV v",
+        "SELECT CASE WHEN amount > 100 THEN 'big' ELSE 'small' END, coalesce(party, '-'), nullif(party, ''), "
+        "greatest(1, 2), least(1, 2) FROM tblPV WHERE party IS NOT NULL AND amount BETWEEN 1 AND 9 "
+        "AND cno IN ('1', '2') AND EXISTS (SELECT 1 FROM tblPVDet d WHERE d.pvauto = tblPV.chkAutokey)",
+        "SELECT party FROM tblPV WHERE party LIKE ? OR party ILIKE 'A%' ORDER BY party DESC LIMIT 10 OFFSET 2",
+        "SELECT v.party, row_number() OVER (PARTITION BY v.party ORDER BY v.vdate), rank() OVER w FROM tblPV v "
+        "WINDOW w AS (ORDER BY v.vdate)",
+        "SELECT party FROM tblPV UNION ALL SELECT party FROM tblRV",
+        "SELECT count(*), count(DISTINCT party) FILTER (WHERE amount > 0) FROM tblPV",
+        "SELECT a.party || ' / ' || b.billno FROM tblPV a LEFT JOIN tblPVDet b ON b.pvauto = a.chkAutokey",
+        "SELECT * FROM (SELECT party FROM tblPV) x",
+    };
+    for (const char* sql : taken)
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(QString::fromLatin1(sql), g);
+            EXPECT_TRUE(j.ok) << sql << ": " << j.why.value.toStdString();
+        }
+    // The server's own casts and date, and SQLite's own functions, each on its engine.
+    for (const char* sql : {"SELECT CAST(amount AS integer), amount::numeric(12,2), party::varchar(20), "
+                            "vdate::date, '2024-01-31'::timestamp, (amount > 0)::boolean, cno::bigint, party::text "
+                            "FROM tblPV WHERE vdate >= CURRENT_DATE - 30",
+                            "SELECT to_char(vdate, 'dd-MM-yyyy'), date_trunc('month', vdate), "
+                            "extract(year FROM vdate) FROM tblPV"})
+        EXPECT_TRUE(judge(QString::fromLatin1(sql)).ok) << sql;
+    for (const char* sql : {"SELECT strftime('%Y-%m', vdate), julianday('now') - julianday(vdate), "
+                            "CAST(amount AS REAL), ifnull(party, ''), iif(amount > 0, 1, 0) FROM tblPV",
+                            "SELECT [party], `amount` FROM tblPV WHERE date(vdate) >= date('now', '-30 days')",
+                            "SELECT CURRENT_TIMESTAMP, party FROM tblPV"})
+        EXPECT_TRUE(judge(QString::fromLatin1(sql), Grammar::SQLite).ok) << sql;
+}
+
+TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
+{
+    const struct {
+        QString sql;
+        Reason reason;
+        const char* value;
+    } cases[] = {
+        // The planner's copying: a doubling per level, in every notation.
+        {nested(QStringLiteral("a + a"), 16), Reason::Nesting, "8"},
+        {nested(QStringLiteral("a + a"), 24), Reason::Nesting, "8"},
+        {nested(QStringLiteral("a * a"), 16), Reason::Nesting, "8"},
+        {nested(QStringLiteral("CASE WHEN a > 0 THEN a ELSE a END"), 12), Reason::Nesting, "8"},
+        {nested(termsOf(" + ", 8), 4), Reason::ExpressionSize, "1000"},
+        {nested(QStringLiteral("greatest(%1)").arg(termsOf(", ", 8)), 4), Reason::ExpressionSize, "1000"},
+        {nested(QStringLiteral("coalesce(%1)").arg(termsOf(", ", 8)), 4), Reason::ExpressionSize, "1000"},
+        {nested(QStringLiteral("CASE WHEN a > 0 THEN a WHEN a < 0 THEN a ELSE a END"), 5), Reason::ExpressionSize,
+         "1000"},
+        {QStringLiteral("SELECT %1 FROM (%2) w").arg(QStringList(40, QStringLiteral("w.a")).join(QLatin1String(", ")),
+                                                     nested(QStringLiteral("a = a AND a = a"), 4)),
+         Reason::QuerySize, "20000"},
+        {nested(QStringLiteral("a || a"), 7, QStringLiteral("SELECT 'x' AS a")), Reason::Growth, "64"},
+        {nested(QStringLiteral("concat(a, a, a, a, a)"), 3, QStringLiteral("SELECT 'x' AS a")), Reason::Growth, "64"},
+        {nested(QStringLiteral("path + path"), 6, QStringLiteral("SELECT '((0,0),(1,1))'::path AS a")), Reason::Cast,
+         "path"},
+        {QStringLiteral("SELECT to_tsquery('a') && to_tsquery('b')"), Reason::Operator, "&&"},
+        {QStringLiteral("SELECT a <-> a FROM (SELECT 1 AS a) x"), Reason::Operator, "<->"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party ~ 'A'"), Reason::Operator, "~"},
+        // Casts that make or read what a report has no need of.
+        {QStringLiteral("SELECT 1::bit(83886080)"), Reason::Cast, "bit(83886080)"},
+        {QStringLiteral("SELECT 'x'::char(10485760)"), Reason::Cast, "char(10485760)"},
+        {QStringLiteral("SELECT party::varchar(10485760) FROM tblPV"), Reason::Cast, "varchar(10485760)"},
+        {QStringLiteral("SELECT '<a/>'::xml"), Reason::Cast, "xml"},
+        {QStringLiteral("SELECT party::tsvector FROM tblPV"), Reason::Cast, "tsvector"},
+        {QStringLiteral("SELECT 1::money"), Reason::Cast, "money"},
+        {QStringLiteral("SELECT CAST('tbllogin' AS regclass)"), Reason::Cast, "regclass"},
+        {QStringLiteral("SELECT ((n)::oid)::regrole::text FROM (SELECT 10 AS n) x"), Reason::Cast, "regrole"},
+        {QStringLiteral("SELECT 'x'::regrole"), Reason::Cast, "regrole"},
+        {QStringLiteral("SELECT B'1010'"), Reason::Cast, "bit"},
+        // What the server knows of itself.
+        {QStringLiteral("SELECT session_user"), Reason::ValueFunction, "session_user"},
+        {QStringLiteral("SELECT current_user"), Reason::ValueFunction, "current_user"},
+        {QStringLiteral("SELECT current_catalog"), Reason::ValueFunction, "current_catalog"},
+        {QStringLiteral("SELECT current_schema"), Reason::ValueFunction, "current_schema"},
+        {QStringLiteral("SELECT CURRENT_TIMESTAMP::text"), Reason::ValueFunction, "current_timestamp"},
+        {QStringLiteral("SELECT current_schema()"), Reason::Call, "current_schema"},
+        // Calls by name and by the form of their arguments.
+        {QStringLiteral("SELECT substring(party, party) FROM tblPV"), Reason::CallForm, "substring"},
+        {QStringLiteral("SELECT substring(party FROM '%#\"A#\"%' FOR '#') FROM tblPV"), Reason::CallForm, "substring"},
+        {QStringLiteral("SELECT substring(party FROM 1 FOR length(party) - cno) FROM tblPV"), Reason::CallForm,
+         "substring"},
+        {QStringLiteral("SELECT trim(BOTH party FROM party) FROM tblPV"), Reason::CallForm, "trim"},
+        {QStringLiteral("SELECT ltrim(party, 'AL') FROM tblPV"), Reason::CallForm, "ltrim"},
+        {QStringLiteral("SELECT btrim(party, '                  ') FROM tblPV"), Reason::CallForm, "trim"},
+        {QStringLiteral("SELECT to_char(amount, party) FROM tblPV"), Reason::CallForm, "to_char"},
+        {QStringLiteral("SELECT position('A' IN party) FROM tblPV"), Reason::Call, "position"},
+        {QStringLiteral("SELECT pg_catalog.pg_sleep(1)"), Reason::Call, "pg_sleep"},
+        {QStringLiteral("SELECT public.upper(party) FROM tblPV"), Reason::Call, "public.upper"},
+        {QStringLiteral("SELECT ('port'::text).current_setting"), Reason::Call, "current_setting"},
+        {QStringLiteral("SELECT ARRAY[party] FROM tblPV"), Reason::Call, "array"},
+        {QStringLiteral("SELECT ARRAY(SELECT party FROM tblPV)"), Reason::Call, "array"},
+        {QStringLiteral("SELECT ROW(party, party) FROM tblPV"), Reason::Call, "row"},
+        {QStringLiteral("SELECT string_agg(party, ',') FROM tblPV"), Reason::Call, "string_agg"},
+        {QStringLiteral("SELECT (x.*)::text FROM tblPV x"), Reason::WholeRow, ""},
+        {QStringLiteral("SELECT x FROM tblPV x"), Reason::WholeRow, ""},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%' || party || '%'"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%s' ESCAPE '$'"), Reason::Pattern, "200"},
+        // Statements, clauses and tables.
+        {QStringLiteral("SELECT party FROM tblPV FOR UPDATE"), Reason::Part, "FOR UPDATE or FOR SHARE"},
+        {QStringLiteral("SELECT party INTO x FROM tblPV"), Reason::Part, "INTO"},
+        {QStringLiteral("VALUES (1)"), Reason::Part, "VALUES"},
+        {QStringLiteral("SELECT * FROM generate_series(1, 3)"), Reason::Part, "a function in FROM"},
+        {QStringLiteral("SELECT party FROM tblPV, LATERAL (SELECT 1) x"), Reason::Part, "LATERAL"},
+        {QStringLiteral("SELECT party FROM tblPV GROUP BY ROLLUP (party)"), Reason::Part, "GROUPING SETS"},
+        {QStringLiteral("SELECT party COLLATE \"C\" FROM tblPV"), Reason::Part, "COLLATE"},
+        {QStringLiteral("SELECT party FROM tblPV LIMIT (SELECT 1)"), Reason::Part, "LIMIT"},
+        {QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t"),
+         Reason::Recursive, ""},
+        {QStringLiteral("WITH t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t) SELECT s FROM t"), Reason::Recursive,
+         ""},
+        {QStringLiteral("SELECT 1; SELECT 2"), Reason::SecondStatement, ""},
+        {QStringLiteral("DELETE FROM tblPV"), Reason::NotSelect, ""},
+        {QStringLiteral("WITH x AS (DELETE FROM tblPV RETURNING *) SELECT * FROM x"), Reason::NotSelect, ""},
+        {QStringLiteral("EXPLAIN SELECT 1"), Reason::NotSelect, ""},
+        {QStringLiteral("SELECT nosuch FROM tblLogin"), Reason::Table, "tbllogin"},
+        {QStringLiteral("SELECT party FROM public.tblPV"), Reason::Table, "public.tblpv"},
+        {QStringLiteral("SELECT party FROM db.public.tblPV"), Reason::Table, "db.public.tblpv"},
+        {QStringLiteral("SELECT rolpassword FROM pg_authid"), Reason::Table, "pg_authid"},
+        {QStringLiteral("SELECT public.tblpv.party FROM tblPV"), Reason::Table, "public.tblpv"},
+        {QStringLiteral("SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y"),
+         Reason::Table, "tbllogin"},
+        {QStringLiteral("SELECT '%1'").arg(QString(1001, QLatin1Char('x'))), Reason::LongText, "1000"},
+        {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::LongText, "1000"},
+        {QStringLiteral("SELECT FROM WHERE"), Reason::Syntax, "syntax error"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(120).toStdString());
+        const Judged j = judge(c.sql);
+        EXPECT_FALSE(j.ok);
+        EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+        EXPECT_TRUE(j.why.value.contains(QLatin1String(c.value))) << j.why.value.toStdString();
+    }
+    // The same bounds on SQLite where the grammar reads the template; what
+    // it cannot read is left to SQLite's authorizer and limits.
+    for (const auto& [sql, reason] : {std::pair{nested(QStringLiteral("a + a"), 16), Reason::Nesting},
+                                      std::pair{nested(termsOf(" + ", 8), 4), Reason::ExpressionSize},
+                                      std::pair{QStringLiteral("SELECT nosuch FROM tblLogin"), Reason::Table},
+                                      std::pair{QStringLiteral("SELECT `nosuch` FROM [tblLogin]"), Reason::Table},
+                                      std::pair{QStringLiteral("SELECT sql FROM sqlite_master"), Reason::Table},
+                                      std::pair{QStringLiteral("SELECT party FROM main.tblPV"), Reason::Table},
+                                      std::pair{QStringLiteral("SELECT readfile('/etc/passwd')"), Reason::Call}}) {
+        const Judged j = judge(sql, Grammar::SQLite);
+        EXPECT_FALSE(j.ok) << sql.left(80).toStdString();
+        EXPECT_EQ(j.why.reason, reason) << sql.left(80).toStdString();
+    }
+    const Judged lite = judge(QStringLiteral("SELECT party FROM tblPV WHERE party GLOB 'A*'"), Grammar::SQLite);
+    EXPECT_TRUE(lite.ok && !lite.query.judged);
+}
+
+// The server is sent the text of the judged tree, its values in the order
+// that text takes them; SQLite its own text.
+TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
+{
+    Judged j = judge(QStringLiteral("select party  FROM tblPV -- a note\n WHERE cno = ? OFFSET ? LIMIT ?"));
+    ASSERT_TRUE(j.ok);
+    EXPECT_EQ(j.query.text, QStringLiteral("SELECT party FROM tblpv WHERE cno = ? LIMIT ? OFFSET ?"));
+    EXPECT_EQ(j.query.values, (QList<int>{0, 2, 1}));
+    j = judge(QStringLiteral("SELECT 'it''s ?' AS \"a?\" FROM tblPV WHERE cno = ?"));
+    ASSERT_TRUE(j.ok);
+    EXPECT_EQ(j.query.text, QStringLiteral("SELECT 'it''s ?' AS \"a?\" FROM tblpv WHERE cno = ?"));
+    EXPECT_EQ(j.query.values, QList<int>{0});
+    j = judge(QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"), Grammar::SQLite);
+    ASSERT_TRUE(j.ok && j.query.judged);
+    EXPECT_EQ(j.query.text, QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"));
+    EXPECT_EQ(j.query.values, (QList<int>{0, 1}));
+}
+
+// The second wall: the server's plan, judged expression by expression as the
+// server deparses it.
+TEST(ReportPlanJudge, CallsPatternsAndWholeRowsOfThePlan)
+{
+    const struct {
+        const char* expression;
+        Reason reason;
+    } cases[] = {
+        {"btrim((v.party)::text, ' '::text)", Reason::None},
+        {"upper(btrim((v.party)::text)) || ' / '::text", Reason::None},
+        {"((v.party)::text ~~ 'ALPHA%'::text)", Reason::None},
+        {"((v.party)::text ~~ $1)", Reason::None},
+        {"SUBSTRING(v.party FROM 1 FOR 5)", Reason::None},
+        {"btrim((v.party)::text, (v.party)::text)", Reason::Call},
+        {"ltrim((v.party)::text, 'ABCDEFGHIJKLMNOPQRSTUVWXYZ'::text)", Reason::Call},
+        {"\"position\"((v.party)::text, 'A'::text)", Reason::Call},
+        {"pg_catalog.set_config('a'::text, 'b'::text, false)", Reason::Call},
+        {"((v.party)::text ~~ ((v.party)::text || '%'::text))", Reason::Pattern},
+        {"(v.*)::text", Reason::WholeRow},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Reports::judgePlanExpression(QString::fromLatin1(c.expression)).reason, c.reason) << c.expression;
+}
+
+TEST(ReportRefusal, TheServersTextLosesTheStatementItQuotes)
+{
+    const QString told = Reports::withoutStatement(
+        QStringLiteral("ERROR:  column \"nosuch\" does not exist\nLINE 1: PREPARE quillet_report_plan AS SELECT "
+                       "nosuch FROM tblpv\n                                                  ^\n(42703)"));
+    EXPECT_TRUE(told.contains(QLatin1String("column \"nosuch\" does not exist")));
+    EXPECT_TRUE(told.contains(QLatin1String("(42703)")));
+    EXPECT_FALSE(told.contains(QLatin1String("PREPARE")));
+    EXPECT_FALSE(told.contains(QLatin1Char('^')));
+}
