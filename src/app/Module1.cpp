@@ -103,11 +103,19 @@ bool vouchersMayEnd()
 void installHooks()
 {
     MainMod::setConnectFailedHandler(reportFailure);
-    MainMod::setSchemaBusyHandler([] {
-        return MsgBox(mainModText("lblSchemaBusy",
-                                  "Another desk is creating or updating the database's tables and has not finished "
-                                  "within ten seconds.\nRetry to wait for it again, or Cancel to close Quillet."),
-                      QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
+    // Cancel ends a start; an update given up leaves the older tables as
+    // they are, for the next start to bring up to date.
+    MainMod::setSchemaBusyHandler([](MainMod::SchemaWait wait) {
+        const QString text =
+            wait == MainMod::SchemaWait::Start
+                ? mainModText("lblSchemaBusy",
+                              "Another desk is creating or updating the database's tables and has not finished "
+                              "within ten seconds.\nRetry to wait for it again, or Cancel to close Quillet.")
+                : mainModText("lblSchemaBusyUpdate",
+                              "Another desk is creating or updating the database's tables and has not finished "
+                              "within ten seconds.\nRetry to wait for it again, or Cancel to go on without this "
+                              "update; the next start makes it.");
+        return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });

@@ -32,9 +32,9 @@ std::function<void(const Failure&)>& failedHandler()
     return h;
 }
 
-std::function<bool()>& schemaBusyHandler()
+std::function<bool(SchemaWait)>& schemaBusyHandler()
 {
-    static std::function<bool()> h;
+    static std::function<bool(SchemaWait)> h;
     return h;
 }
 
@@ -456,7 +456,7 @@ bool connectDb(bool renew)
     bool busy = false;
     if (ok) {
         while (!(ok = Schema::ensureMain(Db::main(), &error, &busy)) && busy && schemaBusyHandler() &&
-               schemaBusyHandler()())
+               schemaBusyHandler()(SchemaWait::Start))
             ;
     }
     if (!ok) {
@@ -531,8 +531,8 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler)
     failedHandler() = std::move(handler);
 }
 
-void setSchemaBusyHandler(std::function<bool()> handler) { schemaBusyHandler() = std::move(handler); }
+void setSchemaBusyHandler(std::function<bool(SchemaWait)> handler) { schemaBusyHandler() = std::move(handler); }
 
-bool waitForSchemaAgain() { return schemaBusyHandler() && schemaBusyHandler()(); }
+bool waitForSchemaAgain() { return schemaBusyHandler() && schemaBusyHandler()(SchemaWait::Update); }
 
 }  // namespace MainMod

@@ -117,12 +117,16 @@ void addCloser(std::function<void()> closer);
 
 // Set by the application: how to report a failed connectDb.
 void setConnectFailedHandler(std::function<void(const Failure&)> handler);
+// Which work waits on another desk's schema lock: the start (connectDb), or
+// an update of an older database's tables after it.
+enum class SchemaWait { Start, Update };
 // Set by the application: asked when another desk has held the schema lock
-// (making or updating the tables) through connectDb's wait; true waits once
-// more. Without it, or on false, connectDb fails with the reason, and the
-// failure handler is not called for a wait the user gave up.
-void setSchemaBusyHandler(std::function<bool()> handler);
-// Asks that handler, for another wait on the schema lock; false without one.
+// (making or updating the tables) through one wait; true waits once more.
+// Without it, or on false, connectDb fails with the reason, and the failure
+// handler is not called for a wait the user gave up.
+void setSchemaBusyHandler(std::function<bool(SchemaWait)> handler);
+// Asks that handler, for another wait of an update on the schema lock; false
+// without one.
 bool waitForSchemaAgain();
 
 // The login mode of the server connection (Queue\Sql\aut).

@@ -72,7 +72,8 @@ bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error)
     return ran;
 }
 
-enum class Update { Nothing, Updated, Failed };
+// GaveUp: the user stopped waiting for another desk's schema lock (told).
+enum class Update { Nothing, Updated, Failed, GaveUp };
 
 // One update, whole, in one transaction under the schema lock: what another
 // desk did meanwhile is seen once the lock is held. make adds what is
@@ -98,7 +99,7 @@ Update update(const std::function<std::optional<bool>(const QSqlDatabase&, QStri
         if (!Schema::lockSchema(db, error, &busy)) {
             if (busy && MainMod::waitForSchemaAgain())
                 continue;
-            return Update::Failed;
+            return busy ? Update::GaveUp : Update::Failed;
         }
         const std::optional<bool> made = make(db, error);
         if (!made)
@@ -243,6 +244,7 @@ void createVoucherTables()
         MsgBox(error);
         break;
     case Update::Nothing:
+    case Update::GaveUp:
         break;
     }
 }

@@ -44,7 +44,7 @@ public:
     // one the desk commits.
     void commitWhenAsked()
     {
-        MainMod::setSchemaBusyHandler([this] {
+        MainMod::setSchemaBusyHandler([this](MainMod::SchemaWait) {
             if (++m_asked == 1)
                 m_query->exec("COMMIT");
             return true;

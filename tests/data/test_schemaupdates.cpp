@@ -223,5 +223,30 @@ TEST_P(SchemaUpdatesLockTest, ASecondDeskWaitsForTheUpdateAndFindsItDone)
     EXPECT_EQ(start(), QStringList());
 }
 
+// The user gives up waiting for the other desk at an update: the question
+// says what Cancel does, nothing else is shown, the older tables stay as
+// they are, and the next start makes what is missing.
+TEST_P(SchemaUpdatesLockTest, AnUpdateGivenUpAtTheLockIsAskedOnceAndTheNextStartMakesIt)
+{
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
+    {
+        SchemaLockDesk first;
+        ASSERT_TRUE(first.held()) << first.error().toStdString();
+        Module1::installHooks();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        for (int n = 1; n <= 6; ++n)
+            SchemaUpdates::check(n);
+        const QStringList shown = DialogSeam::messages();
+        ASSERT_EQ(shown.size(), 1) << shown.join('|').toStdString();
+        EXPECT_TRUE(shown[0].endsWith("Cancel to go on without this update; the next start makes it."))
+            << shown[0].toStdString();
+    }
+    EXPECT_FALSE(Schema::hasTable(Db::main(), "tblPVDet"));
+    EXPECT_EQ(start(), QStringList{"Database Updated"});
+    EXPECT_TRUE(Schema::hasTable(Db::main(), "tblPVDet"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdatesLockTest, ::testing::Values(TestSupport::Engine::PostgreSQL),
                          [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
