@@ -21,7 +21,7 @@ bool isExpressionWord(const QString& w)
         QStringLiteral("then"),   QStringLiteral("else"),     QStringLiteral("case"),    QStringLiteral("distinct"),
         QStringLiteral("within"), QStringLiteral("group"),    QStringLiteral("coalesce"), QStringLiteral("greatest"),
         QStringLiteral("least"),  QStringLiteral("nullif"),   QStringLiteral("collate"), QStringLiteral("from"),
-        QStringLiteral("by"),     QStringLiteral("order"),
+        QStringLiteral("by"),     QStringLiteral("order"),    QStringLiteral("where"),
     };
     return words.contains(w);
 }
@@ -82,6 +82,27 @@ QString bracketed(const QString& e, int i, int* argumentCount)
     return e.mid(i + 1);
 }
 
+// A pattern the server shows in brackets: quoted texts of at most the
+// pattern's bytes together and values handed over, joined by "||"
+// ((('%'::text || $1) || '%'::text)); the reading bounds the values.
+bool isJoinedPattern(const QString& inside)
+{
+    static const QRegularExpression part(QStringLiteral("^\\s*(?:\\(\\s*)*(?:'((?:[^']|'')*)'|\\$\\d+)"
+                                                        "(?:\\s*\\)|::text)*\\s*(\\|\\|)?"));
+    int bytes = 0;
+    int at = 0;
+    while (at < inside.size()) {
+        const QRegularExpressionMatch m = part.match(inside.mid(at));
+        if (!m.hasMatch() || m.capturedLength() == 0)
+            return false;
+        bytes += int(m.captured(1).replace(QLatin1String("''"), QLatin1String("'")).toUtf8().size());
+        at += int(m.capturedLength());
+        if (m.captured(2).isEmpty())
+            return inside.mid(at).trimmed().isEmpty() && bytes <= kMaxServerPatternBytes;
+    }
+    return false;
+}
+
 // One deparsed expression: the first call or match no template may make.
 // The arguments of a trim whose second one is a few blanks (' '::text).
 bool isBlankSet(const QString& arguments)
@@ -112,6 +133,8 @@ bool isServerFunction(const QString& name)
         QStringLiteral("row_number"), QStringLiteral("rtrim"),      QStringLiteral("sign"),
         QStringLiteral("substr"),     QStringLiteral("substring"),  QStringLiteral("sum"),
         QStringLiteral("to_char"),    QStringLiteral("trunc"),      QStringLiteral("upper"),
+        QStringLiteral("lag"),        QStringLiteral("lead"),       QStringLiteral("initcap"),
+        QStringLiteral("age"),        QStringLiteral("lpad"),       QStringLiteral("rpad"),
     };
     return functions.contains(name);
 }
@@ -208,6 +231,9 @@ Refusal judgePlanExpression(const QString& e)
                     while (k < n && e.at(k).isDigit())
                         ++k;
                     fits = k > j + 1 && (k >= n || e.at(k) == QLatin1Char(')') || e.at(k).isSpace());
+                } else if (j < n && e.at(j) == QLatin1Char('(')) {
+                    int arguments = 0;
+                    fits = isJoinedPattern(bracketed(e, j, &arguments));
                 }
                 if (!fits)
                     return refused(Reason::Pattern, QString::number(kMaxServerPatternBytes));

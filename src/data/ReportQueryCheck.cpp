@@ -8,7 +8,8 @@ namespace Reports {
 
 // Functions a template may call: each only computes a value from its
 // arguments (or the rows) and changes nothing, on either engine. Functions
-// that make values of any size on request (repeat, padding, format widths,
+// that make values of any size on request (repeat, padding to a width not
+// written out (the tree judges lpad and rpad), format widths,
 // replace nested in itself, the aggregates that join every row's text) are
 // left out with the rest, and so is position, which on the server compares
 // position by position for as long as its texts ask and looks at no cancel.
@@ -31,7 +32,9 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("substr"),     QStringLiteral("substring"),
         QStringLiteral("sum"),         QStringLiteral("time"),       QStringLiteral("to_char"),
         QStringLiteral("total"),       QStringLiteral("trim"),       QStringLiteral("trunc"),
-        QStringLiteral("upper"),
+        QStringLiteral("upper"),       QStringLiteral("lag"),        QStringLiteral("lead"),
+        QStringLiteral("initcap"),     QStringLiteral("age"),        QStringLiteral("lpad"),
+        QStringLiteral("rpad"),
     };
     return functions.contains(w);
 }
@@ -202,6 +205,8 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
         *error = refused(Reason::BackslashOrDollar);
         return false;
     }
+    if (!shallowQuery(sql, error))
+        return false;
     Scan lite, server;
     if (!scanQuery(sql, Dialect::SQLite, &lite, error) || !scanQuery(sql, Dialect::PostgreSQL, &server, error))
         return false;
@@ -303,6 +308,80 @@ Growth valueGrowth(const QString& sql)
 }
 
 }  // namespace
+
+bool shallowQuery(const QString& sql, Refusal* why)
+{
+    // Words that start a clause: no operator chains across them.
+    static const QSet<QString> clauses = {
+        QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("where"),  QStringLiteral("group"),
+        QStringLiteral("having"), QStringLiteral("order"), QStringLiteral("limit"),  QStringLiteral("offset"),
+        QStringLiteral("union"),  QStringLiteral("except"), QStringLiteral("intersect"), QStringLiteral("when"),
+        QStringLiteral("then"),   QStringLiteral("else"),  QStringLiteral("end"),    QStringLiteral("on"),
+        QStringLiteral("join"),   QStringLiteral("as"),    QStringLiteral("with"),   QStringLiteral("window"),
+    };
+    static const QString operatorMarks = QStringLiteral("+-*/<>=~!@#%^&|");
+    struct Level {
+        int chain = 0;  // links chained in this level since its last clause or comma
+        int items = 1;
+        int below = 0;  // the chain of the levels it opens in
+    };
+    QList<Level> levels = {Level()};
+    int tokens = 0;
+    const auto fail = [&](Reason reason, int bound) {
+        *why = refused(reason, QString::number(bound));
+        return false;
+    };
+    const auto link = [&] {
+        Level& l = levels.last();
+        return ++l.chain + l.below <= kMaxChain;
+    };
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql.at(i);
+        if (c.isSpace())
+            continue;
+        if (++tokens > kMaxTokens)
+            return fail(Reason::Tokens, kMaxTokens);
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
+            const int end = int(sql.indexOf(c, i + 1));
+            i = end < 0 ? n : end;
+        } else if (c.isLetter() || c == QLatin1Char('_')) {
+            int j = i;
+            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
+                ++j;
+            const QString word = sql.mid(i, j - i).toLower();
+            if (word == QLatin1String("and") || word == QLatin1String("or")) {
+                if (!link())
+                    return fail(Reason::Chain, kMaxChain);
+            } else if (clauses.contains(word)) {
+                levels.last().chain = 0;
+            }
+            i = j - 1;
+        } else if (c.isDigit()) {
+            while (i + 1 < n && (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == QLatin1Char('.')))
+                ++i;
+        } else if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+            Level l;
+            l.below = levels.last().below + levels.last().chain + 1;
+            if (l.below > kMaxChain)
+                return fail(Reason::Chain, kMaxChain);
+            levels.append(l);
+        } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+            if (levels.size() > 1)
+                levels.removeLast();
+        } else if (c == QLatin1Char(',')) {
+            levels.last().chain = 0;
+            if (++levels.last().items > kMaxListItems)
+                return fail(Reason::ListItems, kMaxListItems);
+        } else if (operatorMarks.contains(c)) {
+            while (i + 1 < n && operatorMarks.contains(sql.at(i + 1)))
+                ++i;
+            if (!link())
+                return fail(Reason::Chain, kMaxChain);
+        }
+    }
+    return true;
+}
 
 bool boundedValues(const QString& sql, Refusal* why)
 {

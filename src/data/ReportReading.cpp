@@ -7,6 +7,7 @@
 #include "data/Globals.h"
 #include "data/QueryStop.h"
 #include "data/ReportPlan.h"
+#include "data/ReportPlanJudge.h"
 #include "data/ReportScope.h"
 #include "data/ReportSqlite.h"
 #include "data/ReportTree.h"
@@ -45,6 +46,28 @@ bool serverTooLarge(const QString& error)
            error.contains(QLatin1String("memory alloc request size"));
 }
 
+// A text value is as long as it is written (a quoted text of the query).
+qint64 textLength(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return v.toString().size();
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray().size();
+    return 0;
+}
+
+// The settings the reading runs under, for its transaction only: no JIT
+// compiler (it looks at no cancel while it compiles), UTC and the C locale
+// (no template reads the server's own), and little memory for each sort.
+const QString kReadingSettings = QStringLiteral(
+    "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
+    "set_config('TimeZone', 'UTC', true), set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
+    "set_config('lc_numeric', 'C', true), set_config('work_mem', '4MB', true)");
+// Temporary files are bounded only by a login that may (a superuser's);
+// for any other the administrator sets temp_file_limit for the login.
+const QString kTempFiles = QStringLiteral(
+    "SELECT set_config('temp_file_limit', '100MB', true) FROM pg_roles WHERE rolname = current_user AND rolsuper");
+
 qint64 bytesOf(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -81,6 +104,18 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     Refusal shape;
     if (!judgeTree(sql, server ? Grammar::PostgreSQL : Grammar::SQLite, &tree, &shape))
         return fail(shape);
+    // Each value counts as a quoted text of its length does, before
+    // anything runs; one that makes a LIKE pattern within the pattern's bound.
+    for (int i = 0; i < params.size(); ++i)
+        if (textLength(params.at(i)) > kMaxQueryText)
+            return fail(refused(Reason::LongValue, QString::number(i + 1)));
+    for (const PatternParts& p : tree.patterns) {
+        qint64 bytes = p.bytes;
+        for (int i : p.values)
+            bytes += params.value(i).toString().toUtf8().size();
+        if (bytes > kMaxServerPatternBytes)
+            return fail(refused(Reason::Pattern, QString::number(kMaxServerPatternBytes)));
+    }
     QVariantList values;
     for (int i : tree.values)
         values << params.value(i);
@@ -121,7 +156,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(refused(Reason::Database, tx.error()));
-    if (server && !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {timeLeft()}, &why))
+    if (server && (!Db::exec(db, kReadingSettings, {timeLeft()}, &why) || !Db::exec(db, kTempFiles, {}, &why)))
         return fail(refused(Reason::Database, why));
     if (server && !asReportRole(db, scope, &why))
         return fail(refused(Reason::Database, why));

@@ -35,6 +35,12 @@ enum class Reason {
     Nesting,             // value: how many levels SELECTs may nest
     ExpressionSize,      // value: the most parts one expression may come to
     QuerySize,           // value: the most parts the query may come to
+    Chain,               // value: the most operators chained without brackets
+    ListItems,           // value: the most items one list may have
+    Tokens,              // value: the most words and marks the query may have
+    FromTables,          // value: the most tables one FROM may read
+    AllTables,           // value: the most tables the query may read in all
+    LongValue,           // value: the parameter whose value is longer than a quoted text may be
     // The reading.
     Table,               // value: a table a template may not read
     TooMany,             // value: the row limit

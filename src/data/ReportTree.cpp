@@ -218,6 +218,7 @@ struct Scope {
 // of these reads itself: recursion, with or without the word).
 struct WithFrame {
     QHash<QString, QList<Column>> parts;
+    QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
     QSet<QString> defining;
 };
 
@@ -226,6 +227,7 @@ public:
     explicit Judge(Grammar grammar) : m_grammar(grammar) {}
 
     Refusal refusal;
+    QList<PatternParts> patterns;
 
     bool statement(const QJsonValue& v)
     {
@@ -237,6 +239,19 @@ private:
     Grammar m_grammar;
     QList<WithFrame> m_with;
     double m_total = 0;
+    int m_tables = 0;
+
+    // One more table read: within the bounds of its FROM and of the query.
+    bool countTables(int* inFrom, int tables)
+    {
+        ++*inFrom;
+        m_tables += tables;
+        if (*inFrom > kMaxFromTables)
+            return fail(Reason::FromTables, QString::number(kMaxFromTables));
+        if (m_tables > kMaxTables)
+            return fail(Reason::AllTables, QString::number(kMaxTables));
+        return true;
+    }
 
     bool fail(Reason reason, const QString& value = QString())
     {
@@ -328,8 +343,9 @@ private:
             *out = left;
         } else {
             QList<QJsonValue> conditions;
+            int tables = 0;
             for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
-                if (!fromItem(item, depth, outer, &scope.sources, &conditions))
+                if (!fromItem(item, depth, outer, &scope.sources, &conditions, &tables))
                     return false;
             for (const QJsonValue& c : conditions) {
                 Measure m;
@@ -392,12 +408,16 @@ private:
             if (!onlyFields(cte.fields, {"ctename", "aliascolnames", "ctematerialized", "ctequery"}))
                 return false;
             QList<Column> columns;
+            // A part's tables count where it is named, once for each place.
+            const int tables = m_tables;
             if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
                 return false;
             rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
             const QString name = cte.fields.value(QLatin1String("ctename")).toString();
             m_with.last().defining.remove(name);
             m_with.last().parts.insert(name, columns);
+            m_with.last().tables.insert(name, m_tables - tables);
+            m_tables = tables;
         }
         return true;
     }
@@ -417,7 +437,7 @@ private:
     }
 
     bool fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<Source>* sources,
-                  QList<QJsonValue>* conditions)
+                  QList<QJsonValue>* conditions, int* tables)
     {
         const Node n = nodeOf(v);
         const QJsonObject& f = n.fields;
@@ -439,13 +459,13 @@ private:
                     Source s{alias.isEmpty() ? name : alias, true, m_with.at(i).parts.value(name)};
                     rename(&s.columns, columnNames);
                     sources->append(s);
-                    return true;
+                    return countTables(tables, m_with.at(i).tables.value(name));
                 }
             }
             if (!isReportTable(name))
                 return fail(Reason::Table, name);
             sources->append({alias.isEmpty() ? name : alias, false, {}});
-            return true;
+            return countTables(tables, 1);
         }
         if (n.kind == QLatin1String("RangeSubselect")) {
             if (f.value(QLatin1String("lateral")).toBool())
@@ -459,15 +479,15 @@ private:
                 return false;
             rename(&s.columns, columnNames);
             sources->append(s);
-            return true;
+            return countTables(tables, 0);
         }
         if (n.kind == QLatin1String("JoinExpr")) {
             if (!onlyFields(f, {"jointype", "isNatural", "larg", "rarg", "usingClause", "quals", "alias",
                                 "join_using_alias", "rtindex"}))
                 return false;
             QList<Source> both;
-            if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &both, conditions) ||
-                !fromItem(f.value(QLatin1String("rarg")), depth, outer, &both, conditions))
+            if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &both, conditions, tables) ||
+                !fromItem(f.value(QLatin1String("rarg")), depth, outer, &both, conditions, tables))
                 return false;
             if (f.contains(QLatin1String("quals")))
                 conditions->append(f.value(QLatin1String("quals")));
@@ -690,6 +710,16 @@ private:
         if ((name == QLatin1String("to_char") || name == QLatin1String("strftime")) && args.size() > 1 &&
             !isShortText(name == QLatin1String("to_char") ? args.at(1) : args.at(0), kMaxQueryText))
             return fail(Reason::CallForm, name);
+        // A padding to a width written out: as long as a quoted text at most.
+        const bool padding = name == QLatin1String("lpad") || name == QLatin1String("rpad");
+        if (padding) {
+            const QJsonObject width = nodeOf(args.size() > 1 ? args.at(1) : QJsonValue()).fields;
+            const int chars = width.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
+            if (args.size() < 2 || args.size() > 3 || nodeOf(args.at(1)).kind != QLatin1String("A_Const") ||
+                !width.contains(QLatin1String("ival")) || chars > kMaxQueryText ||
+                (args.size() == 3 && !isShortText(args.at(2), kMaxQueryText)))
+                return fail(Reason::CallForm, name);
+        }
         if (name == QLatin1String("concat"))
             m->growth = 0;
         if (!children(args, scope, depth, m, name == QLatin1String("concat")))
@@ -697,7 +727,7 @@ private:
         // A format makes a text as long as itself, whatever it formats.
         if (name == QLatin1String("to_char") || name == QLatin1String("strftime"))
             m->growth = 2;
-        else if (name == QLatin1String("count") || name == QLatin1String("length") ||
+        else if (padding || name == QLatin1String("count") || name == QLatin1String("length") ||
                  name == QLatin1String("char_length") || name.endsWith(QLatin1String("rank")) ||
                  name == QLatin1String("row_number"))
             m->growth = 1;
@@ -748,6 +778,11 @@ private:
                            !type.value(QLatin1String("pct_type")).toBool();
         const bool longer = std::any_of(lengths.begin(), lengths.end(),
                                         [](const QString& l) { return l.startsWith(QLatin1Char('!')); });
+        // An interval written out (INTERVAL '30 days'): a constant, whatever its fields.
+        const Node arg = nodeOf(f.value(QLatin1String("arg")));
+        if (shape && names == QStringList{QStringLiteral("interval")} && arg.kind == QLatin1String("A_Const") &&
+            arg.fields.contains(QLatin1String("sval")))
+            return child(f, "arg", scope, depth, m);
         // SQLite reads a cast's type by its own rules and ignores a length.
         if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
             return fail(Reason::Cast, written);
@@ -793,10 +828,14 @@ private:
         if (kind == QLatin1String("AEXPR_LIKE") || kind == QLatin1String("AEXPR_ILIKE")) {
             // The server compares the pattern with every place of a text
             // and looks at no cancel while it does.
-            const QJsonValue pattern = f.value(QLatin1String("rexpr"));
-            if (!isShortText(pattern, kMaxServerPatternBytes) && nodeOf(pattern).kind != QLatin1String("ParamRef"))
+            // A pattern joined from short texts and values ('%' || :name ||
+            // '%') is judged on its parts; its values are bounded when it runs.
+            PatternParts parts;
+            if (!patternParts(f.value(QLatin1String("rexpr")), &parts) || parts.bytes > kMaxServerPatternBytes)
                 return fail(Reason::Pattern, QString::number(kMaxServerPatternBytes));
-            return both(false) && (m->growth = 1, true);
+            if (!parts.values.isEmpty())
+                patterns << parts;
+            return child(f, "lexpr", scope, depth, m) && (m->growth = 1, ++m->size, true);
         }
         if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT") ||
             kind == QLatin1String("AEXPR_IN") || kind.contains(QLatin1String("BETWEEN")))
@@ -804,6 +843,31 @@ private:
         if (kind == QLatin1String("AEXPR_NULLIF"))
             return both(false);
         return part(kind);
+    }
+
+    // A LIKE pattern of quoted texts and values joined by "||", with an
+    // ESCAPE of one character (the grammar's like_escape).
+    static bool patternParts(const QJsonValue& v, PatternParts* parts)
+    {
+        const Node n = nodeOf(v);
+        if (n.kind == QLatin1String("A_Const") && n.fields.contains(QLatin1String("sval"))) {
+            parts->bytes += int(constantText(n.fields).toUtf8().size());
+            return true;
+        }
+        if (n.kind == QLatin1String("ParamRef")) {
+            parts->values << n.fields.value(QLatin1String("number")).toInt() - 1;
+            return true;
+        }
+        if (n.kind == QLatin1String("A_Expr") && n.fields.value(QLatin1String("kind")).toString() == QLatin1String("AEXPR_OP") &&
+            namesOf(n.fields.value(QLatin1String("name"))) == QStringList{QStringLiteral("||")})
+            return patternParts(n.fields.value(QLatin1String("lexpr")), parts) &&
+                   patternParts(n.fields.value(QLatin1String("rexpr")), parts);
+        if (n.kind == QLatin1String("FuncCall") &&
+            namesOf(n.fields.value(QLatin1String("funcname"))).constLast() == QLatin1String("like_escape")) {
+            const QJsonArray args = n.fields.value(QLatin1String("args")).toArray();
+            return args.size() == 2 && isShortText(args.at(1), 4) && patternParts(args.at(0), parts);
+        }
+        return false;
     }
 
     bool sublink(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
@@ -925,6 +989,9 @@ private:
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
 {
     *out = JudgedQuery();
+    // Counted before the parser library, which recurses on each link.
+    if (!shallowQuery(sql, why))
+        return false;
     const Reading r = read(forGrammar(sql, grammar));
     if (!r.error.isEmpty()) {
         if (grammar == Grammar::SQLite) {
@@ -946,6 +1013,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
         return false;
     }
     out->judged = true;
+    out->patterns = judge.patterns;
     if (grammar == Grammar::PostgreSQL) {
         out->text = positional(r.text, &out->values);
     } else {

@@ -28,6 +28,21 @@ constexpr int kMaxExpressionSize = 1000;
 constexpr int kMaxQuerySize = 20000;
 // The longest length a cast may give (varchar(n), numeric(n, s)).
 constexpr int kMaxCastLength = 1000;
+// How many tables one FROM may read (joined, or derived tables and WITH
+// parts named there), and the query in all, through every SELECT, set
+// operation and WITH part: the planner weighs every order of joining them,
+// and a few dozen of them take it hundreds of MB and seconds no cancel reaches.
+constexpr int kMaxFromTables = 10;
+constexpr int kMaxTables = 30;
+
+// A LIKE or ILIKE pattern made of quoted texts and values joined by "||":
+// the values it takes (by the caller's positions) and the bytes of its
+// quoted texts. Its values are known only when it runs, so the reading
+// bounds the whole then.
+struct PatternParts {
+    QList<int> values;
+    int bytes = 0;
+};
 
 struct JudgedQuery {
     // False when, on SQLite, the grammar could not read the template: then
@@ -38,6 +53,8 @@ struct JudgedQuery {
     QString text;
     // For each "?" of the text, in order, the position of the caller's value.
     QList<int> values;
+    // The patterns that take values.
+    QList<PatternParts> patterns;
 };
 
 // Judges a query whose values stand as "?" (in order). False with the

@@ -191,6 +191,8 @@ bool Report::load(const QString& path, QString* error)
             const QString def = a.text("default");
             m_params << p;
             QString why;
+            if (fault.isEmpty() && def.size() > kMaxQueryText)
+                fault = refusalText(refused(Reason::LongValue, p.name));
             if (fault.isEmpty() && !def.isEmpty() && !setParameter(p.name, def, &why))
                 fault = why;
         } else if (tag == QLatin1String("query")) {
@@ -425,8 +427,15 @@ bool Report::run(QString* error)
     QVariantList bound;
     for (const QString& n : names)
         for (const Parameter& p : m_params)
-            if (p.name == n)
+            if (p.name == n) {
+                // Named here; the reading bounds every value again.
+                if (p.value.toString().size() > kMaxQueryText) {
+                    if (error)
+                        *error = refusalText(refused(Reason::LongValue, n));
+                    return false;
+                }
                 bound << p.value;
+            }
     if (!QSqlDatabase::contains(Db::kReport))
         modReport::createDsn(4, Db::kReport, MainMod::getDbPath(), QStringLiteral("admin"), QString());
     const QSqlDatabase db = QSqlDatabase::database(Db::kReport);

@@ -49,6 +49,8 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         done = true;
     });
     QObject::connect(thread, &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    // Room for the parser library's recursion well past the text's bounds.
+    thread->setStackSize(64 * 1024 * 1024);
     thread->start();
     // A moment without input (no second click reaches the window that asked),
     // then a modal window that says what goes on and offers to stop.

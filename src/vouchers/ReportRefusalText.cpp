@@ -1,6 +1,7 @@
 #include "vouchers/ReportRefusalText.h"
 
 #include "data/DbFailure.h"
+#include "data/ReportQueryCheck.h"
 #include "vouchers/VoucherText.h"
 
 namespace Reports {
@@ -63,6 +64,20 @@ QString refusalText(const Refusal& r)
         return reportText("lblExpressionSize", "an expression of the query comes to more than %1 parts").arg(r.value);
     case Reason::QuerySize:
         return reportText("lblQuerySize", "the query comes to more than %1 parts").arg(r.value);
+    case Reason::Chain:
+        return reportText("lblChain", "the query chains more than %1 operators without brackets").arg(r.value);
+    case Reason::ListItems:
+        return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
+    case Reason::Tokens:
+        return reportText("lblTokens", "the query has more than %1 words and marks").arg(r.value);
+    case Reason::FromTables:
+        return reportText("lblFromTables", "the query reads more than %1 tables in one FROM").arg(r.value);
+    case Reason::AllTables:
+        return reportText("lblAllTables", "the query reads more than %1 tables in all").arg(r.value);
+    case Reason::LongValue:
+        return reportText("lblLongValue", "the value of the parameter \"%1\" is longer than %2 characters")
+            .arg(r.value)
+            .arg(kMaxQueryText);
     case Reason::Table:
         return reportText("lblTable", "the query reads \"%1\", which a template may not read").arg(r.value);
     case Reason::TooMany:

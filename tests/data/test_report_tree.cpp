@@ -59,6 +59,10 @@ TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
         "SELECT count(*), count(DISTINCT party) FILTER (WHERE amount > 0) FROM tblPV",
         "SELECT a.party || ' / ' || b.billno FROM tblPV a LEFT JOIN tblPVDet b ON b.pvauto = a.chkAutokey",
         "SELECT * FROM (SELECT party FROM tblPV) x",
+        // What an office writes: patterns joined from a value, an escape,
+        // a row's neighbours.
+        "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' AND party NOT ILIKE 'a!%%' ESCAPE '!'",
+        "SELECT party, lag(amount) OVER (ORDER BY vdate), lead(amount, 1, 0) OVER (ORDER BY vdate) FROM tblPV",
     };
     for (const char* sql : taken)
         for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
@@ -70,7 +74,9 @@ TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
                             "vdate::date, '2024-01-31'::timestamp, (amount > 0)::boolean, cno::bigint, party::text "
                             "FROM tblPV WHERE vdate >= CURRENT_DATE - 30",
                             "SELECT to_char(vdate, 'dd-MM-yyyy'), date_trunc('month', vdate), "
-                            "extract(year FROM vdate) FROM tblPV"})
+                            "extract(year FROM vdate) FROM tblPV",
+                            "SELECT initcap(party), age(vdate), lpad(cno, 10, '0'), rpad(party, 30) FROM tblPV "
+                            "WHERE vdate > CURRENT_DATE - INTERVAL '30 days' OR vdate < '1 month'::interval + vdate"})
         EXPECT_TRUE(judge(QString::fromLatin1(sql)).ok) << sql;
     for (const char* sql : {"SELECT strftime('%Y-%m', vdate), julianday('now') - julianday(vdate), "
                             "CAST(amount AS REAL), ifnull(party, ''), iif(amount > 0, 1, 0) FROM tblPV",
@@ -144,7 +150,41 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT (x.*)::text FROM tblPV x"), Reason::WholeRow, ""},
         {QStringLiteral("SELECT x FROM tblPV x"), Reason::WholeRow, ""},
         {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%' || party || '%'"), Reason::Pattern, "200"},
-        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%s' ESCAPE '$'"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%s' ESCAPE party"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%' || ? || upper(?)"), Reason::Pattern, "200"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party LIKE '%1' || ? || '%1'").arg(QString(101, QLatin1Char('a'))),
+         Reason::Pattern, "200"},
+        // Padding to a width not written out, or past a quoted text's.
+        {QStringLiteral("SELECT lpad(party, cno) FROM tblPV"), Reason::CallForm, "lpad"},
+        {QStringLiteral("SELECT rpad(party, 1001) FROM tblPV"), Reason::CallForm, "rpad"},
+        {QStringLiteral("SELECT lpad(party, 10, party) FROM tblPV"), Reason::CallForm, "lpad"},
+        {QStringLiteral("SELECT party::interval FROM tblPV"), Reason::Cast, "interval"},
+        // How many tables the planner weighs: in one FROM, and in all.
+        {QStringLiteral("SELECT 1 FROM %1").arg(QStringList(11, QStringLiteral("tblPV")).join(", ")),
+         Reason::FromTables, "10"},
+        {QStringLiteral("SELECT 1 FROM tblPV a JOIN (SELECT 1 FROM tblPV) b ON true JOIN tblRV c ON true, %1")
+             .arg(QStringList(8, QStringLiteral("tblPV")).join(", ")),
+         Reason::FromTables, "10"},
+        {QStringList(4, QStringLiteral("SELECT 1 FROM %1").arg(QStringList(8, QStringLiteral("tblPV")).join(", ")))
+             .join(QLatin1String(" UNION ALL ")),
+         Reason::AllTables, "30"},
+        {QStringLiteral("WITH w AS (SELECT 1 AS a FROM %1) SELECT 1 FROM w, w x, w y, w z")
+             .arg(QStringList(8, QStringLiteral("tblPV")).join(", ")),
+         Reason::AllTables, "30"},
+        // What would make the tree deep or long, counted on the text first.
+        {QStringLiteral("SELECT %1").arg(termsOf(" + ", 302)), Reason::Chain, "300"},
+        {QStringLiteral("SELECT 1 FROM tblPV WHERE %1").arg(QStringList(160, QStringLiteral("a = 1")).join(" AND ")),
+         Reason::Chain, "300"},
+        {QStringLiteral("SELECT %1").arg(QStringLiteral("(").repeated(301) + QStringLiteral("1") +
+                                         QStringLiteral(")").repeated(301)),
+         Reason::Chain, "300"},
+        {QStringLiteral("SELECT %1").arg(QStringLiteral("(a + ").repeated(160) + QStringLiteral("1") +
+                                         QStringLiteral(")").repeated(160)),
+         Reason::Chain, "300"},
+        {QStringLiteral("SELECT 1 FROM tblPV WHERE cno IN (%1)").arg(termsOf(", ", 1001)), Reason::ListItems, "1000"},
+        {QStringLiteral("SELECT %1").arg(QStringList(30, QStringLiteral("greatest(%1)").arg(termsOf(", ", 400)))
+                                             .join(", ")),
+         Reason::Tokens, "20000"},
         // Statements, clauses and tables.
         {QStringLiteral("SELECT party FROM tblPV FOR UPDATE"), Reason::Part, "FOR UPDATE or FOR SHARE"},
         {QStringLiteral("SELECT party INTO x FROM tblPV"), Reason::Part, "INTO"},
@@ -197,6 +237,21 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
     EXPECT_TRUE(lite.ok && !lite.query.judged);
 }
 
+// A pattern joined from values is bounded when its values are known: the
+// tree tells which values and how many bytes of quoted text it holds.
+TEST(ReportTree, APatternJoinedFromValuesTellsItsParts)
+{
+    for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+        const Judged j = judge(
+            QStringLiteral("SELECT party FROM tblPV WHERE cno = ? AND party LIKE '%' || ? || '-' || ? AND party LIKE ?"), g);
+        ASSERT_TRUE(j.ok) << j.why.value.toStdString();
+        ASSERT_EQ(j.query.patterns.size(), 2);
+        EXPECT_EQ(j.query.patterns.at(0).values, (QList<int>{1, 2}));
+        EXPECT_EQ(j.query.patterns.at(0).bytes, 2);
+        EXPECT_EQ(j.query.patterns.at(1).values, QList<int>{3});
+    }
+}
+
 // The server is sent the text of the judged tree, its values in the order
 // that text takes them; SQLite its own text.
 TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
@@ -233,6 +288,12 @@ TEST(ReportPlanJudge, CallsPatternsAndWholeRowsOfThePlan)
         {"\"position\"((v.party)::text, 'A'::text)", Reason::Call},
         {"pg_catalog.set_config('a'::text, 'b'::text, false)", Reason::Call},
         {"((v.party)::text ~~ ((v.party)::text || '%'::text))", Reason::Pattern},
+        // What the tree takes, the plan shows so: a FILTER, a pattern joined from values.
+        {"count(*) FILTER (WHERE (d.amount > '100'::numeric))", Reason::None},
+        {"((v.party)::text ~~* (('%'::text || $1) || '%'::text))", Reason::None},
+        {"((v.party)::text ~~* (('%'::text || ($1)::text) || '%'::text))", Reason::None},
+        {"((v.party)::text ~~* ('%'::text || (v.party)::text))", Reason::Pattern},
+        {"lpad((v.cno)::text, 10, '0'::text), initcap((v.party)::text), age((v.vdate)::timestamp)", Reason::None},
         {"(v.*)::text", Reason::WholeRow},
     };
     for (const auto& c : cases)

@@ -17,6 +17,7 @@
 
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
+#include "data/ReportPlanJudge.h"
 #include "data/ReportRole.h"
 #include "data/ReportTree.h"
 #include "data/Schema.h"
@@ -56,6 +57,22 @@ QByteArray smallTemplate(const QString& params, const QString& query, const QStr
                "</section>\n<section name=\"ReportFooter\" height=\"600\">%3</section>\n</quillet-report>\n")
         .arg(params, query.toHtmlEscaped(), controls)
         .toUtf8();
+}
+
+// The voucher's three lines crossed with themselves `perSide` times in each
+// of two derived tables (one FROM reads at most ten tables): 3^(2 perSide)
+// rows, each with its "billno".
+QString crossedLines(int perSide)
+{
+    QStringList halves;
+    for (const QString side : {QStringLiteral("a"), QStringLiteral("b")}) {
+        QStringList tables;
+        for (int i = 0; i < perSide; ++i)
+            tables << QStringLiteral("tblPVDet %1%2").arg(side).arg(i);
+        halves << QStringLiteral("(SELECT %1.billno FROM %2) %3")
+                      .arg(side + QLatin1Char('0'), tables.join(QLatin1String(", ")), side);
+    }
+    return halves.join(QLatin1String(", "));
 }
 
 void writeFile(const QString& path, const QByteArray& bytes)
@@ -526,9 +543,7 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     Reports::setQueryLimits({50, 1500});
 
     // Far more rows than any limit: 3^20 lines of the one voucher.
-    QString crossed = QStringLiteral("tblPVDet a0");
-    for (int i = 1; i < 20; ++i)
-        crossed += QStringLiteral(", tblPVDet a%1").arg(i);
+    const QString crossed = crossedLines(10);
     const struct {
         QString query;
         const char* says;
@@ -545,7 +560,7 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
         {QStringLiteral("SELECT `x'` FROM tblPV; DELETE FROM tblPV; SELECT `'` FROM tblPV"), "more than one"},
         // A query that would run for ages: stopped by the rows it gives, or,
         // when it gives none, by the time limit.
-        {QStringLiteral("SELECT a0.billno AS party FROM %1").arg(crossed), "more than 50 rows",
+        {QStringLiteral("SELECT a.billno AS party FROM %1").arg(crossed), "more than 50 rows",
          "longer than 1.5 seconds"},
         {QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossed), "longer than 1.5 seconds"},
         {QStringLiteral("SELECT n AS party FROM (WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) "
@@ -657,7 +672,7 @@ QString nestedTwice(const QString& expression, int levels, const QString& start 
     return QStringLiteral("SELECT a::text AS party FROM (%1) x").arg(q);
 }
 
-// Twelve queries an office writes, and the rows each gives on the fixture's
+// Twenty queries an office writes, and the rows each gives on the fixture's
 // voucher (three lines): in the server's words or in SQLite's own dates.
 struct OfficeTemplate {
     const char* what;
@@ -707,6 +722,38 @@ QList<OfficeTemplate> officeTemplates(bool server)
          {}, 1},
         {"names joined", "SELECT v.party || ' / ' || v.bank || ' / ' || d.billno AS line FROM tblPV v "
                          "JOIN tblPVDet d ON d.pvauto = v.chkAutokey ORDER BY line",
+         {}, 3},
+        {"a count with FILTER",
+         "SELECT count(*) AS n, count(*) FILTER (WHERE amount > 150) AS large, sum(amount) FILTER (WHERE billno <> 'B1') "
+         "AS rest FROM tblPVDet",
+         {}, 1},
+        {"a payee by part of its name",
+         server ? "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%'"
+                : "SELECT party FROM tblPV WHERE party LIKE '%' || ? || '%'",
+         {QStringLiteral("trad")}, 1},
+        {"NOT LIKE with an escape",
+         server ? "SELECT billno FROM tblPVDet WHERE billno NOT ILIKE 'a!%%' ESCAPE '!'"
+                : "SELECT billno FROM tblPVDet WHERE billno NOT LIKE 'a!%%' ESCAPE '!'",
+         {}, 3},
+        {"lag and lead",
+         "SELECT billno, lag(amount) OVER (ORDER BY billno) AS before, lead(amount, 1, 0) OVER (ORDER BY billno) AS after "
+         "FROM tblPVDet",
+         {}, 3},
+        {"initcap",
+         server ? "SELECT initcap(party) AS party FROM tblPV"
+                : "SELECT upper(substr(party, 1, 1)) || lower(substr(party, 2)) AS party FROM tblPV",
+         {}, 1},
+        {"age",
+         server ? "SELECT party, date_part('year', age(vdate)) AS years FROM tblPV"
+                : "SELECT party, (julianday('now') - julianday(vdate)) / 365 AS years FROM tblPV",
+         {}, 1},
+        {"an interval",
+         server ? "SELECT party FROM tblPV WHERE vdate + INTERVAL '30 days' > vdate AND vdate > vdate - '1 month'::interval"
+                : "SELECT party FROM tblPV WHERE date(vdate, '+30 days') > date(vdate)",
+         {}, 1},
+        {"padding to a width",
+         server ? "SELECT lpad(billno, 6, '0') AS no, rpad(descr, 10) AS d FROM tblPVDet"
+                : "SELECT substr('000000' || billno, -6, 6) AS no, descr AS d FROM tblPVDet",
          {}, 3},
     };
 }
@@ -789,9 +836,7 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
         // Past the template check, on the report connection itself: the
         // server's text of a hundred MB (half a million rows of 200
         // characters joined) never reaches the process.
-        QString rows = QStringLiteral("(%1) x").arg(doubled('x', 100, 1));
-        for (int i = 0; i < 12; ++i)
-            rows += QStringLiteral(", tblPVDet a%1").arg(i);
+        const QString rows = QStringLiteral("(%1) x, %2").arg(doubled('x', 100, 1), crossedLines(6));
         QList<QSqlRecord> read;
         Reports::Refusal error;
         QElapsedTimer took;
@@ -841,6 +886,65 @@ TEST_P(ReportTest, OfficeTemplatesReadAndAFaultIsToldInTheTemplatesTerms)
         EXPECT_FALSE(said.contains(QLatin1String(guard))) << said.toStdString();
 }
 
+// The kinds of login an office runs the program under, on the test server
+// for one test: its superuser, a login that may create roles and owns the
+// database, a plain login with rights on the tables whose report role the
+// administrator granted. Dropped again at the end.
+struct ServerLogins {
+    const QSqlDatabase main = Db::main();
+    const QString database = Db::scalar(main, QStringLiteral("SELECT current_database()")).toString();
+    const QString superuser = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
+    const QString role = Reports::reportRole(database);
+    const QString creator = QStringLiteral("%1_creator").arg(database);
+    const QString plain = QStringLiteral("%1_plain").arg(database);
+
+    ServerLogins()
+    {
+        drop();
+        admin(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(Schema::quotedName(creator)));
+        admin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Schema::quotedName(plain)));
+        admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(creator)));
+        admin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1, %2")
+                  .arg(Schema::quotedName(creator), Schema::quotedName(plain)));
+        // The plain login's role is the administrator's to grant.
+        admin(QStringLiteral("GRANT %1 TO %2").arg(Schema::quotedName(role), Schema::quotedName(plain)));
+    }
+    ~ServerLogins() { drop(); }
+
+    void admin(const QString& sql) const { Db::exec(main, sql); }
+    void drop() const
+    {
+        admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(superuser)));
+        for (const QString& login : {creator, plain}) {
+            admin(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(Schema::quotedName(login)));
+            admin(QStringLiteral("DROP OWNED BY %1").arg(Schema::quotedName(login)));
+            admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Schema::quotedName(login)));
+        }
+    }
+    QStringList all() const { return {superuser, creator, plain}; }
+
+    // The report connection as `login`, named `name`; the login that may
+    // create roles has first opened the database as the program's start does.
+    QSqlDatabase open(const QString& login, const QString& name) const
+    {
+        if (login == creator) {
+            {
+                QSqlDatabase start = QSqlDatabase::cloneDatabase(main, name);
+                start.setUserName(login);
+                EXPECT_TRUE(start.open()) << start.lastError().text().toStdString();
+                EXPECT_TRUE(Reports::ensureReportRole(start)) << "a login that may create roles takes the role itself";
+                start.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), name);
+        db.setUserName(login);
+        db.setPassword(QString());
+        db.open();
+        return db;
+    }
+};
+
 // On the server, with each kind of login an office runs the program under
 // (a superuser, a login that may create roles and owns its database, a plain
 // login with rights on the tables): a template calls nothing of the
@@ -851,30 +955,8 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
         GTEST_SKIP() << "the server's";
+    ServerLogins logins;
     const QSqlDatabase main = Db::main();
-    const QString database = Db::scalar(main, QStringLiteral("SELECT current_database()")).toString();
-    const QString superuser = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
-    const QString role = Reports::reportRole(database);
-    const QString creator = QStringLiteral("%1_creator").arg(database);
-    const QString plain = QStringLiteral("%1_plain").arg(database);
-    const auto admin = [&](const QString& sql) { Db::exec(main, sql); };
-    const auto dropLogins = [&] {
-        admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(superuser)));
-        for (const QString& login : {creator, plain}) {
-            admin(QStringLiteral("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM %1").arg(Schema::quotedName(login)));
-            admin(QStringLiteral("DROP OWNED BY %1").arg(Schema::quotedName(login)));
-            admin(QStringLiteral("DROP ROLE IF EXISTS %1").arg(Schema::quotedName(login)));
-        }
-    };
-    dropLogins();
-    admin(QStringLiteral("CREATE ROLE %1 LOGIN CREATEROLE").arg(Schema::quotedName(creator)));
-    admin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(Schema::quotedName(plain)));
-    admin(QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(Schema::quotedName(database), Schema::quotedName(creator)));
-    admin(QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA public TO %1, %2")
-              .arg(Schema::quotedName(creator), Schema::quotedName(plain)));
-    // The plain login's role is the administrator's to grant.
-    admin(QStringLiteral("GRANT %1 TO %2").arg(Schema::quotedName(role), Schema::quotedName(plain)));
-
     const struct {
         QString sql;
         Reason reason;
@@ -950,25 +1032,12 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
                        "substring(v.party, 1, 5) AS s, date_part('year', v.vdate) AS y FROM tblPV v "
                        "JOIN tblPVDet d ON d.pvauto = v.chkAutokey WHERE v.party LIKE 'ALPHA%' AND length(d.billno) > 1 "
                        "ORDER BY lower(d.billno) DESC");
-    for (const QString& login : {superuser, creator, plain}) {
+    for (const QString& login : logins.all()) {
         SCOPED_TRACE(login.toStdString());
         const QString name = QStringLiteral("as_") + login;
-        if (login == creator) {
-            // As the program's start does with its main connection.
-            {
-                QSqlDatabase start = QSqlDatabase::cloneDatabase(main, name);
-                start.setUserName(login);
-                ASSERT_TRUE(start.open()) << start.lastError().text().toStdString();
-                EXPECT_TRUE(Reports::ensureReportRole(start)) << "a login that may create roles takes the role itself";
-                start.close();
-            }
-            QSqlDatabase::removeDatabase(name);
-        }
         {
-            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), name);
-            db.setUserName(login);
-            db.setPassword(QString());
-            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
+            QSqlDatabase db = logins.open(login, name);
+            ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
             const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
             QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
             ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak mark is reset";
@@ -1028,13 +1097,11 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
         }
         QSqlDatabase::removeDatabase(name);
     }
-    dropLogins();
+    logins.drop();
 
     // The schema lock is never a template's: a desk's start takes it while
     // a long template reads, and after Stop no server process works on.
-    QString endless = QStringLiteral("SELECT count(*) AS party FROM tblPVDet a0");
-    for (int i = 1; i < 20; ++i)
-        endless += QStringLiteral(", tblPVDet a%1").arg(i);
+    const QString endless = QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10));
     const Reports::QueryLimits kept = Reports::queryLimits();
     Reports::setQueryLimits({10000, 120000});
     Reports::QueryStop stop;
@@ -1064,6 +1131,194 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
     EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
     EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, 30000));
     Reports::setQueryLimits(kept);
+}
+
+// A template whose text would make the grammar's tree thousands of links
+// deep (or long) is refused by the bound it passes, through the reading's
+// own background path on both engines, each well within a second or so of
+// judging; the desk goes on and the next template reads.
+TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
+{
+    const struct {
+        const char* what;
+        QString head, term, joiner, tail;
+        Reason reason;
+        int bound;
+    } chains[] = {
+        {"+", QStringLiteral("SELECT "), QStringLiteral("1"), QStringLiteral(" + "), QStringLiteral(" AS party"),
+         Reason::Chain, Reports::kMaxChain},
+        {"||", QStringLiteral("SELECT "), QStringLiteral("'a'"), QStringLiteral(" || "), QStringLiteral(" AS party"),
+         Reason::Chain, Reports::kMaxChain},
+        {"AND", QStringLiteral("SELECT party FROM tblPV WHERE "), QStringLiteral("true"), QStringLiteral(" AND "),
+         QString(), Reason::Chain, Reports::kMaxChain},
+        {"OR", QStringLiteral("SELECT party FROM tblPV WHERE "), QStringLiteral("false"), QStringLiteral(" OR "),
+         QString(), Reason::Chain, Reports::kMaxChain},
+        {"IN", QStringLiteral("SELECT party FROM tblPV WHERE cno IN ("), QStringLiteral("'1'"), QStringLiteral(", "),
+         QStringLiteral(")"), Reason::ListItems, Reports::kMaxListItems},
+    };
+    QList<std::pair<QString, Reports::Refusal>> cases;
+    for (const auto& c : chains)
+        for (const int links : {5000, 20000})
+            cases.append({c.head + QStringList(links + 1, c.term).join(c.joiner) + c.tail,
+                          Reports::refused(c.reason, QString::number(c.bound))});
+    // Large but within the chains: the words and marks in all; and a text
+    // as long as a template file may be.
+    cases.append({QStringLiteral("SELECT %1 AS party")
+                      .arg(QStringList(60, QStringLiteral("greatest(%1)").arg(QStringList(400, QStringLiteral("1")).join(", ")))
+                               .join(QLatin1String(" + "))),
+                  Reports::refused(Reason::Tokens, QString::number(Reports::kMaxTokens))});
+    cases.append({QStringLiteral("SELECT '%1' AS party").arg(QString(int(Reports::kMaxTemplateBytes) - 200, QLatin1Char('x'))),
+                  Reports::refused(Reason::LongText, QString::number(Reports::kMaxQueryText))});
+    for (const auto& [sql, expected] : cases) {
+        SCOPED_TRACE(sql.left(60).toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error));
+        // About a second on a busy machine; the ceiling is generous.
+        EXPECT_LT(took.elapsed(), 5000);
+        EXPECT_EQ(error, Reports::refusalText(expected));
+    }
+    // A template file of such a query is refused when it opens, in the same words.
+    const QString longest = QStringLiteral("SELECT %1 AS party").arg(QStringList(20001, QStringLiteral("1")).join(" + "));
+    const QString said = refusal(longest);
+    EXPECT_TRUE(said.contains(Reports::refusalText(Reports::refused(Reason::Chain, QString::number(Reports::kMaxChain)))))
+        << said.toStdString();
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// A value handed to a template counts as a quoted text of its length: one
+// longer is refused before anything runs, naming its parameter, whether it
+// was given or is the template's default; a pattern joined from a value
+// stays within a pattern's bound.
+TEST_P(ReportTest, AValueLongerThanAQuotedTextIsRefusedNamingItsParameter)
+{
+    const QString file = rpt(QStringLiteral("rptPV13.rpx"));
+    const QString query = QStringLiteral("SELECT party FROM tblPV WHERE party LIKE :who || '%'");
+    const QString longer(Reports::kMaxQueryText + 1, QLatin1Char('A'));
+    const QString named = Reports::refusalText(Reports::refused(Reason::LongValue, QStringLiteral("who")));
+    writeFile(file, smallTemplate(QStringLiteral("<parameter name=\"who\" type=\"text\" default=\"%1\"/>").arg(longer), query));
+    Report r;
+    QString error;
+    EXPECT_FALSE(r.load(file, &error));
+    EXPECT_TRUE(error.contains(named)) << error.toStdString();
+
+    writeFile(file, smallTemplate(QStringLiteral("<parameter name=\"who\" type=\"text\"/>"), query));
+    const struct {
+        QString value;
+        QString says;
+    } cases[] = {
+        {longer, named},
+        {QString(Reports::kMaxServerPatternBytes, QLatin1Char('A')),
+         Reports::refusalText(Reports::refused(Reason::Pattern, QString::number(Reports::kMaxServerPatternBytes)))},
+        {QStringLiteral("ALPHA"), QString()},
+    };
+    for (const auto& c : cases) {
+        DialogSeam::clear();
+        EXPECT_EQ(modReport::openReport(file, QString(), {c.value}), c.says.isEmpty());
+        const QStringList said = DialogSeam::messages();
+        EXPECT_EQ(c.says.isEmpty() ? said.isEmpty() : said.join('|').contains(c.says), true)
+            << said.join('|').toStdString();
+    }
+}
+
+// On the server, with every kind of login: what a template hands the server
+// at run time is bounded before the server works (a 900 KB value joined 64
+// times, a 100 KB pattern over a long text, tables by the hundred), no
+// server process passes 300 MB or works on 3 s after a reading ends, and
+// the reading's time zone is UTC whatever the login's.
+TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    ServerLogins logins;
+    for (const QString& login : {logins.creator, logins.plain})
+        logins.admin(QStringLiteral("ALTER ROLE %1 SET TimeZone = 'Asia/Kolkata'").arg(Schema::quotedName(login)));
+    // Balanced UNION ALLs of `selects` SELECTs of `tables` report tables each.
+    const auto tablesOf = [](int selects, int tables) {
+        QStringList from;
+        for (int i = 0; i < tables; ++i)
+            from << QStringLiteral("tblPVDet t%1").arg(i);
+        QStringList parts(selects, QStringLiteral("SELECT count(*)::text AS party FROM ") + from.join(", "));
+        while (parts.size() > 1) {
+            QStringList next;
+            for (int i = 0; i + 1 < parts.size(); i += 2)
+                next << QStringLiteral("(%1 UNION ALL %2)").arg(parts.at(i), parts.at(i + 1));
+            parts = next;
+        }
+        return QStringLiteral("SELECT party FROM %1 u").arg(parts.first());
+    };
+    const QString joined64 = QStringLiteral("SELECT length(v)::text AS party FROM (SELECT %1 AS v FROM (SELECT %1 AS v "
+                                            "FROM (SELECT ?::text AS v) a) b) c")
+                                 .arg(QStringList(8, QStringLiteral("v")).join(QLatin1String(" || ")));
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList values;
+        Reason reason;
+        QString value;
+    } cases[] = {
+        {"a 900 KB value joined 64 times", joined64, {QString(900 * 1024, QLatin1Char('x'))}, Reason::LongValue,
+         QStringLiteral("1")},
+        {"a 100 KB LIKE pattern over a long text",
+         QStringLiteral("SELECT count(*)::text AS party FROM (%1) h WHERE h.v LIKE ?").arg(doubled('a', 1000, 6)),
+         {QString(100 * 1024, QLatin1Char('%')) + QLatin1Char('b')}, Reason::LongValue, QStringLiteral("1")},
+        {"a pattern joined past a pattern's bound",
+         QStringLiteral("SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%'"),
+         {QString(Reports::kMaxServerPatternBytes - 1, QLatin1Char('%'))}, Reason::Pattern,
+         QString::number(Reports::kMaxServerPatternBytes)},
+        {"32 x 11 tables", tablesOf(32, 11), {}, Reason::FromTables, QString::number(Reports::kMaxFromTables)},
+        {"64 x 10 tables", tablesOf(64, 10), {}, Reason::AllTables, QString::number(Reports::kMaxTables)},
+    };
+    const auto idle = [] { return QTest::qWaitFor([] { return endlessRunning() == 0; }, 10000); };
+    for (const QString& login : logins.all()) {
+        SCOPED_TRACE(login.toStdString());
+        const QString name = QStringLiteral("as_") + login;
+        {
+            QSqlDatabase db = logins.open(login, name);
+            ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+            if (login == logins.superuser)
+                Db::exec(db, QStringLiteral("SET TimeZone = 'Asia/Kolkata'"));
+            const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+            QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+            ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak mark is reset";
+            clear.close();
+            const auto lastStatement = [&] {
+                return Db::scalar(Db::main(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {pid})
+                    .toString();
+            };
+            const QString before = lastStatement();
+            for (const auto& c : cases) {
+                SCOPED_TRACE(c.what);
+                QList<QSqlRecord> rows;
+                Reports::Refusal why;
+                EXPECT_FALSE(Reports::readLimited(db, c.sql, c.values, &rows, &why));
+                EXPECT_EQ(why.reason, c.reason) << told(why);
+                EXPECT_EQ(why.value, c.value) << told(why);
+                EXPECT_EQ(lastStatement(), before) << "refused before the server was sent anything";
+                EXPECT_TRUE(idle());
+            }
+            // The login's own time zone is not the reading's, and stays the login's.
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            ASSERT_TRUE(Reports::readLimited(db, QStringLiteral("SELECT to_char(date_trunc('day', CURRENT_DATE), 'TZ') "
+                                                                "AS party"),
+                                             {}, &rows, &why))
+                << told(why);
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("UTC"));
+            EXPECT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), QStringLiteral("Asia/Kolkata"));
+            EXPECT_TRUE(idle());
+            const long peak = processKb(QString::number(pid), "VmHWM");
+            EXPECT_GT(peak, 0);
+            EXPECT_LT(peak, 300 * 1024);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 }
 
 // A recursion that doubles its text, deep inside a subquery, is refused
@@ -1357,9 +1612,7 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const Reports::QueryLimits kept = Reports::queryLimits();
-    QString endless = QStringLiteral("SELECT count(*) AS party FROM tblPVDet a0");
-    for (int i = 1; i < 20; ++i)
-        endless += QStringLiteral(", tblPVDet a%1").arg(i);
+    const QString endless = QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10));
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
