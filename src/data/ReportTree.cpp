@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <pg_query.h>
@@ -80,6 +81,33 @@ QString positional(const QString& text, QList<int>* values)
         }
     }
     return out;
+}
+
+// A table's name as the template spells it: the grammar folds unquoted
+// names to lower case, and a refusal names what the user wrote. Quoted
+// texts are passed over; a name not found is kept as the grammar gave it.
+QString asWritten(const QString& sql, const QString& name)
+{
+    QString names = sql;
+    bool inText = false;
+    for (QChar& c : names)
+        if (c == QLatin1Char('\''))
+            inText = !inText;
+        else if (inText)
+            c = QLatin1Char(' ');
+    // Each part of a dotted name, quoted or not, with blanks about the dots.
+    QStringList parts = name.split(QLatin1Char('.'));
+    for (QString& part : parts)
+        part = QStringLiteral("(%1)").arg(QRegularExpression::escape(part));
+    const QRegularExpression written(
+        QStringLiteral("(?<![\\w$])%1(?![\\w$])").arg(parts.join(QStringLiteral("[\"`\\]]?\\s*\\.\\s*[\"`\\[]?"))),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = written.match(names);
+    if (!m.hasMatch())
+        return name;
+    for (int i = 0; i < parts.size(); ++i)
+        parts[i] = m.captured(i + 1);
+    return parts.join(QLatin1Char('.'));
 }
 
 // The grammar's reading: the text deparsed from the tree, and the tree of
@@ -1010,6 +1038,8 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     Judge judge(grammar);
     if (!judge.statement(statements.first().toObject().value(QLatin1String("stmt")))) {
         *why = judge.refusal;
+        if (why->reason == Reason::Table)
+            why->value = asWritten(sql, why->value);
         return false;
     }
     out->judged = true;

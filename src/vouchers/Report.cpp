@@ -74,15 +74,24 @@ bool isDatePattern(const QString& pattern)
     return false;
 }
 
-// A pattern whose fraction is "{account}" takes the account's decimals, so
-// one template prints two- and three-decimal accounts alike.
+// "{account}" in a pattern stands for the account's decimals wherever it
+// stands, so one template prints two- and three-decimal accounts alike.
 QString numberPattern(const QString& format, int decimals)
 {
-    static const QString placeholder = QStringLiteral(".{account}");
-    if (!format.endsWith(placeholder))
-        return format;
-    const QString whole = format.chopped(placeholder.size());
-    return decimals > 0 ? whole + u'.' + QString(decimals, u'0') : whole;
+    QString pattern = format;
+    if (decimals <= 0)
+        pattern.replace(QStringLiteral(".{account}"), QString());
+    return pattern.replace(QStringLiteral("{account}"), QString(qMax(decimals, 0), u'0'));
+}
+
+// A field's number pattern the formatter writes for every account's
+// decimals; any other would print its field empty without a word.
+bool writesNumbers(const QString& format)
+{
+    for (int decimals : {2, 3})
+        if (Runtime::formatNumber(0.0, numberPattern(format, decimals)).isEmpty())
+            return false;
+    return true;
 }
 
 // Attribute readers that collect the first fault.
@@ -254,6 +263,11 @@ bool Report::load(const QString& path, QString* error)
             const QString picture = a.text("file");
             if (c.kind == Control::Kind::Field && c.column.isEmpty() == c.parameter.isEmpty())
                 fault = QStringLiteral("the field \"%1\" needs one column or one parameter").arg(c.name);
+            if (c.kind == Control::Kind::Field && !c.format.isEmpty() && !isDatePattern(c.format) &&
+                !writesNumbers(c.format) && fault.isEmpty())
+                fault = reportText("lblFormat", "the field \"%1\" has the format \"%2\", which is not a pattern "
+                                                "the program writes")
+                            .arg(c.name, c.format);
             if (c.kind == Control::Kind::Text || c.kind == Control::Kind::Field) {
                 const QString body = xml.readElementText();
                 if (c.kind == Control::Kind::Text)

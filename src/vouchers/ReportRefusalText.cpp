@@ -95,8 +95,8 @@ QString refusalText(const Refusal& r)
     case Reason::Stopped:
         return reportText("lblStopped", "the reading was stopped");
     case Reason::NoRole:
-        return reportText("lblNoRole", "the database server has no report role that this login may use. The server's "
-                                 "administrator runs: %1")
+        return reportText("lblNoRole", "the database server has no report role that this login may use (the "
+                                       "server's administrator runs: %1)")
             .arg(r.value);
     case Reason::NoPlan:
         return reportText("lblNoPlan", "the server gave no plan for the query");
@@ -105,7 +105,13 @@ QString refusalText(const Refusal& r)
                                                 "asks for"),
                               r.detail);
     case Reason::Database:
-        return r.value;
+        // A failure already put in words (a server out of reach) keeps
+        // them; the engine's own text goes under the details.
+        if (!Db::splitDetail(r.value).detail.isEmpty())
+            return r.value;
+        return Db::withDetail(reportText("lblDatabase", "the database refused its query; Show Details gives the "
+                                                        "database's reason"),
+                              r.value.trimmed());
     }
     return r.value;
 }

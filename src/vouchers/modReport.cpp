@@ -7,6 +7,7 @@
 #include "data/MainMod.h"
 #include "data/Schema.h"
 #include "ui/Dialogs.h"
+#include "ui/ErrorDetail.h"
 #include "vouchers/VoucherText.h"
 
 namespace modReport {
@@ -37,9 +38,16 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
 
 QString failureText(const QString& file, const QString& reason)
 {
-    return VoucherText::message(QStringLiteral("modReport"), QStringLiteral("lblFailed"),
-                                QStringLiteral("The report %1 cannot be shown:\n%2"))
-        .arg(QDir::toNativeSeparators(file), reason);
+    // The reason ends the message's sentence, whoever worded it; a detail
+    // it carries stays apart.
+    const Db::Told told = Db::splitDetail(reason);
+    QString why = told.text.trimmed();
+    if (!why.isEmpty() && !why.endsWith(u'.') && !why.endsWith(u'?') && !why.endsWith(u'!'))
+        why += u'.';
+    return Db::withDetail(VoucherText::message(QStringLiteral("modReport"), QStringLiteral("lblFailed"),
+                                               QStringLiteral("The report %1 cannot be shown:\n%2"))
+                              .arg(QDir::toNativeSeparators(file), why),
+                          told.detail);
 }
 
 namespace {

@@ -44,7 +44,8 @@ std::shared_ptr<Reports::Report> loadTemplate(const QString& file);
 bool runTemplate(Reports::Report& report);
 
 // The message shown for a failed template: the language file's text with the
-// file and the reason.
+// file and the reason, which ends with a full stop; a detail the reason
+// carries stays its detail.
 QString failureText(const QString& file, const QString& reason);
 
 }  // namespace modReport

@@ -202,13 +202,13 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("DELETE FROM tblPV"), Reason::NotSelect, ""},
         {QStringLiteral("WITH x AS (DELETE FROM tblPV RETURNING *) SELECT * FROM x"), Reason::NotSelect, ""},
         {QStringLiteral("EXPLAIN SELECT 1"), Reason::NotSelect, ""},
-        {QStringLiteral("SELECT nosuch FROM tblLogin"), Reason::Table, "tbllogin"},
-        {QStringLiteral("SELECT party FROM public.tblPV"), Reason::Table, "public.tblpv"},
-        {QStringLiteral("SELECT party FROM db.public.tblPV"), Reason::Table, "db.public.tblpv"},
+        {QStringLiteral("SELECT nosuch FROM tblLogin"), Reason::Table, "tblLogin"},
+        {QStringLiteral("SELECT party FROM public.tblPV"), Reason::Table, "public.tblPV"},
+        {QStringLiteral("SELECT party FROM db.public.tblPV"), Reason::Table, "db.public.tblPV"},
         {QStringLiteral("SELECT rolpassword FROM pg_authid"), Reason::Table, "pg_authid"},
         {QStringLiteral("SELECT public.tblpv.party FROM tblPV"), Reason::Table, "public.tblpv"},
         {QStringLiteral("SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y"),
-         Reason::Table, "tbllogin"},
+         Reason::Table, "tblLogin"},
         {QStringLiteral("SELECT '%1'").arg(QString(1001, QLatin1Char('x'))), Reason::LongText, "1000"},
         {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::LongText, "1000"},
         {QStringLiteral("SELECT FROM WHERE"), Reason::Syntax, "syntax error"},
@@ -249,6 +249,31 @@ TEST(ReportTree, APatternJoinedFromValuesTellsItsParts)
         EXPECT_EQ(j.query.patterns.at(0).values, (QList<int>{1, 2}));
         EXPECT_EQ(j.query.patterns.at(0).bytes, 2);
         EXPECT_EQ(j.query.patterns.at(1).values, QList<int>{3});
+    }
+}
+
+// The grammar folds unquoted names to lower case; a refusal names the table
+// as the query spells it, quoted or not, dotted or not, on either grammar.
+TEST(ReportTree, ARefusedTableIsNamedAsTheQuerySpellsIt)
+{
+    const struct {
+        const char* sql;
+        Grammar grammar;
+        const char* table;
+    } cases[] = {
+        {"SELECT nosuch FROM tblLogin", Grammar::PostgreSQL, "tblLogin"},
+        {"SELECT party FROM \"tbllogin\"", Grammar::PostgreSQL, "tbllogin"},
+        {"SELECT 'TBLLOGIN' AS a FROM TblLogin", Grammar::PostgreSQL, "TblLogin"},
+        {"SELECT TBLPV.party FROM Public . tblPV", Grammar::PostgreSQL, "Public.tblPV"},
+        {"SELECT l.Username1 FROM tblPV v JOIN TBLLOGIN l ON l.Username1 = v.party", Grammar::PostgreSQL, "TBLLOGIN"},
+        {"SELECT nosuch FROM tblLogin", Grammar::SQLite, "tblLogin"},
+        {"SELECT party FROM Main.[tblPV]", Grammar::SQLite, "Main.tblPV"},
+    };
+    for (const auto& c : cases) {
+        const Judged j = judge(QString::fromLatin1(c.sql), c.grammar);
+        EXPECT_FALSE(j.ok) << c.sql;
+        EXPECT_EQ(j.why.reason, Reason::Table) << c.sql;
+        EXPECT_EQ(j.why.value, QLatin1String(c.table)) << c.sql;
     }
 }
 

@@ -226,6 +226,42 @@ TEST_P(ReportTest, APatternFollowsTheAccountsDecimalsOnlyWhereItAsks)
     }
 }
 
+// A field's pattern the program cannot write would print its field empty
+// without a word: the template is refused when it loads, naming the field.
+// "{account}" stands for the decimals wherever it is written, and what it
+// then makes is judged.
+TEST_P(ReportTest, AFieldPatternTheProgramCannotWriteIsRefusedWhenTheTemplateLoads)
+{
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    const auto withFormat = [&](const QString& format) {
+        writeFile(file, smallTemplate({}, QStringLiteral("SELECT party, amt FROM tblPV"),
+                                      QStringLiteral("<field name=\"total\" left=\"0\" top=\"0\" width=\"1800\" "
+                                                     "height=\"255\" column=\"amt\" format=\"%1\"/>")
+                                          .arg(format.toHtmlEscaped())));
+    };
+    for (const char* format : {"#,##0.{account} CR", "0.{account}%", "#,##0.{acount}", "0.##", "0.00 CR", "+0.00"}) {
+        SCOPED_TRACE(format);
+        withFormat(QString::fromLatin1(format));
+        Report r;
+        QString error;
+        EXPECT_FALSE(r.load(file, &error));
+        DialogSeam::clear();
+        EXPECT_FALSE(modReport::openReport(file, QString(), {}));
+        EXPECT_EQ(DialogSeam::messages().join(u'|').toStdString(),
+                  QStringLiteral("The report %1 cannot be shown:\nthe field \"total\" has the format \"%2\", which is "
+                                 "not a pattern the program writes.")
+                      .arg(QDir::toNativeSeparators(file), QString::fromLatin1(format))
+                      .toStdString());
+    }
+    for (const char* format : {"0.{account}", "#,##0.{account}", "#,##0.00", "00000", "0", "d MMMM yyyy"}) {
+        SCOPED_TRACE(format);
+        withFormat(QString::fromLatin1(format));
+        Report r;
+        QString error;
+        EXPECT_TRUE(r.load(file, &error)) << error.toStdString();
+    }
+}
+
 TEST_P(ReportTest, WordsSetFromCodePrintAtTheirPlaceAndFortyLinesRepeatTheHeader)
 {
     addVoucher(6, QStringLiteral("00013"), QStringLiteral("GAMMA"), 40);
@@ -880,10 +916,30 @@ TEST_P(ReportTest, OfficeTemplatesReadAndAFaultIsToldInTheTemplatesTerms)
             EXPECT_EQ(read.size(), t.rows);
         }
     }
-    const QString said = refusal(QStringLiteral("SELECT nosuch AS party FROM tblPV"));
-    EXPECT_TRUE(said.contains(QLatin1String("nosuch"))) << said.toStdString();
-    for (const char* guard : {"PREPARE", "quillet_", "LINE "})
-        EXPECT_FALSE(said.contains(QLatin1String(guard))) << said.toStdString();
+    // The engine's refusal (a column it does not have, on the server a type
+    // error too) is one sentence naming the template; its words, without the
+    // wrapping statements, are under the details.
+    QList<std::pair<QString, QString>> faults = {{QStringLiteral("SELECT nosuch AS party FROM tblPV"),
+                                                  QStringLiteral("nosuch")}};
+    if (pg)
+        faults << std::pair{QStringLiteral("SELECT party + 1 AS party FROM tblPV"),
+                            QStringLiteral("operator does not exist")};
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    for (const auto& [query, says] : faults) {
+        SCOPED_TRACE(query.toStdString());
+        writeFile(file, smallTemplate({}, query));
+        DialogSeam::clear();
+        EXPECT_FALSE(modReport::openReport(file, QString(), {}));
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_EQ(told[0].text.toStdString(), QStringLiteral("The report %1 cannot be shown:\nthe database refused its "
+                                                             "query; Show Details gives the database's reason.")
+                                                  .arg(QDir::toNativeSeparators(file))
+                                                  .toStdString());
+        EXPECT_TRUE(told[0].detail.contains(says)) << told[0].detail.toStdString();
+        for (const char* guard : {"PREPARE", "quillet_", "LINE "})
+            EXPECT_FALSE(told[0].detail.contains(QLatin1String(guard))) << told[0].detail.toStdString();
+    }
 }
 
 // The kinds of login an office runs the program under, on the test server
@@ -1396,6 +1452,17 @@ TEST_P(ReportTest, OnlyTheReportTablesCanBeRead)
             << said.toStdString();
         EXPECT_FALSE(said.contains(QLatin1String("admin"))) << "no value of the table is shown";
     }
+    // The message names the table as the query spells it and ends its
+    // sentence, as every refusal's does.
+    for (const char* table : {"tblLogin", "TBLLOGIN"})
+        EXPECT_EQ(refusal(QStringLiteral("SELECT count(*) AS party FROM %1 l").arg(QLatin1String(table))).toStdString(),
+                  QStringLiteral("The report %1 cannot be shown:\nthe query reads \"%2\", which a template may not read.")
+                      .arg(QDir::toNativeSeparators(file), QLatin1String(table))
+                      .toStdString());
+    EXPECT_EQ(refusal(QStringLiteral("SELECT party FROM tblPV -- a note")).toStdString(),
+              QStringLiteral("The report %1 cannot be shown:\nthe query holds a comment.")
+                  .arg(QDir::toNativeSeparators(file))
+                  .toStdString());
     // Through the reading alone, past the text check.
     QList<QSqlRecord> rows;
     Reports::Refusal error;
@@ -1585,8 +1652,11 @@ TEST_P(ReportTest, OnTheServerTheReadingNeedsItsReportRole)
             << error.toStdString();
     const QString said = refusal(QStringLiteral("SELECT party FROM tblPV"));
     const QString login = Db::scalar(main, QStringLiteral("SELECT current_user")).toString();
-    EXPECT_TRUE(said.contains(QStringLiteral("CREATE ROLE \"%1\" NOLOGIN; GRANT \"%1\" TO \"%2\";").arg(role, login)))
-        << said.toStdString();
+    EXPECT_EQ(said.toStdString(), QStringLiteral("The report %1 cannot be shown:\nthe database server has no report "
+                                                 "role that this login may use (the server's administrator runs: "
+                                                 "CREATE ROLE \"%2\" NOLOGIN; GRANT \"%2\" TO \"%3\";).")
+                                      .arg(QDir::toNativeSeparators(rpt(QStringLiteral("rptPV12.rpx"))), role, login)
+                                      .toStdString());
 
     // A login that may make roles makes it again when it opens the database.
     EXPECT_TRUE(Reports::ensureReportRole(main));
