@@ -507,7 +507,8 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     }
     DialogSeam::clear();
     f.Text1->setText("12");
-    QTest::mouseClick(f.Command1, Qt::LeftButton);  // Words reads the next cheque number
+    f.setChequeNo(QString());  // no number typed: Words reads the next one
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_TRUE(DialogSeam::messages().contains("The next cheque number could not be read.\n" + down))
         << DialogSeam::messages().join(" | ").toStdString();
 
