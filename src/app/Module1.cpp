@@ -119,6 +119,8 @@ void installHooks()
     });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
+    Db::setLockedText(
+        [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");

@@ -1,6 +1,7 @@
 #include "batch/BatchRules.h"
 
 #include <limits>
+#include <QSet>
 
 #include "data/Lookups.h"
 #include "runtime/Dates.h"
@@ -242,10 +243,20 @@ void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(s
 
 void numberBlank(Rows& rows, const QString& start)
 {
-    const qint64 first = startNumber(start);
-    for (int i = 0; i < rows.size(); ++i)
-        if (rows[i].value(Cno).trimmed().isEmpty())
-            rows[i][Cno] = chequeNo(first + i);
+    // A number typed on any row, above or below, is that row's leaf: a blank
+    // row never takes it.
+    QSet<qint64> carried;
+    for (const Row& r : rows)
+        if (const auto n = Runtime::toNumber(r.value(Cno)))
+            carried.insert(qint64(Runtime::roundHalfAway(*n)));
+    qint64 next = startNumber(start);
+    for (Row& r : rows) {
+        if (!r.value(Cno).trimmed().isEmpty())
+            continue;
+        while (carried.contains(next))
+            ++next;
+        r[Cno] = chequeNo(next++);
+    }
 }
 
 Pasted paste(const QString& text, const QDate& today, const QString& bank, int decimals)

@@ -121,8 +121,9 @@ void numberFrom(Rows& rows, qint64 first);
 // Renumbering as Generate numbers: serials 1.. and cheque numbers from the
 // starting-number box itself, so a Delete moves no leaf's number.
 void renumber(Rows& rows, const QString& start);
-// Rows whose cheque number is blank take the one renumber would give them
-// (the starting number plus their place); the other rows keep theirs.
+// Rows whose cheque number is blank take, in order, the next numbers from
+// the starting number that no row of the list carries; the other rows keep
+// theirs.
 void numberBlank(Rows& rows, const QString& start);
 // Rows from clipboard text: one a line (CR LF or LF), fields split at TAB;
 // the text after the last line end is not read. A line whose cheque date is

@@ -34,6 +34,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "data/RegisterChanges.h"
 #include "kit/WindowKit.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
@@ -275,6 +276,9 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     });
     connect(txtInt, &QLineEdit::textChanged, this, &frmBPrint::txtInt_Change);
     connect(txtCno, &QLineEdit::textChanged, this, &frmBPrint::txtCno_Change);
+    // Read once the write that told it is over, from the event loop.
+    connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
+            [this](int accKey) { registerWritten(accKey); }, Qt::QueuedConnection);
     connect(FG, &QTableView::doubleClicked, this, &frmBPrint::FG_DblClick);
     connect(OptCompany, &QRadioButton::clicked, this, &frmBPrint::OptCompany_Click);
     connect(optBatch, &QRadioButton::clicked, this, &frmBPrint::OptCompany_Click);
@@ -385,7 +389,27 @@ void frmBPrint::showSum()
     lblSum->setText(model->rowCount() && sum ? Runtime::groupedAmount(*sum, decimals()) : QString());
 }
 
-void frmBPrint::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
+void frmBPrint::GetNewNos()
+{
+    txtCno->setText(Batch::firstFree(FaceLink::accountName()));
+    m_offeredCno = txtCno->text();
+}
+
+void frmBPrint::registerWritten(int accKey)
+{
+    // A run numbers its rows itself.
+    if (run->running() || (!txtCno->text().isEmpty() && txtCno->text() != m_offeredCno))
+        return;
+    const int mine = FaceLink::accountKey();
+    if (mine == 0 || (accKey != 0 && accKey != mine))
+        return;
+    // A connection closed, lost or amid another's transaction is left alone:
+    // reading would reopen it, and a renewed connection tells this again.
+    const QSqlDatabase db = Db::main();
+    if (!db.isOpen() || Db::isLost(db.connectionName()) || Db::inTransaction(db))
+        return;
+    GetNewNos();
+}
 
 void frmBPrint::startAtFreeNumber()
 {

@@ -109,6 +109,9 @@ public:
 
     void setfg();
     void GetNewNos();
+    // A cheque of the window's account was stored by any window: an offered
+    // starting number moves on to the next free one; a typed one stays.
+    void registerWritten(int accKey);
     // A starting number below 1 numbers no leaf: the first free one replaces
     // it before rows are numbered from the box.
     void startAtFreeNumber();
@@ -152,6 +155,8 @@ protected:
 private:
     void storeRows(BatchStore::Kind kind);
     BatchMessages m_messages{};
+    // The starting number GetNewNos last offered.
+    QString m_offeredCno;
     // What "Generate" reads from the boxes.
     Batch::Generate generation() const;
     int decimals() const;

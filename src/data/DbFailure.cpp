@@ -12,17 +12,47 @@ std::function<QString()>& unreachableHook()
     return hook;
 }
 
+std::function<QString()>& lockedHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
+QString hooked(const std::function<QString()>& hook, const QString& english)
+{
+    const QString fromHook = hook ? hook() : QString();
+    return fromHook.isEmpty() ? english : fromHook;
+}
+
+// SQLite's busy or locked result (its primary code in the low byte of an
+// extended one), after the busy handler gave up waiting.
+bool lockedOut(const QSqlDriver* drv, const QSqlError& error)
+{
+    if (!drv || drv->dbmsType() != QSqlDriver::SQLite)
+        return false;
+    bool number = false;
+    const int code = error.nativeErrorCode().toInt(&number);
+    if (number && ((code & 0xff) == 5 || (code & 0xff) == 6))
+        return true;
+    return error.databaseText().contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
 }  // namespace
 
 QString unreachableText()
 {
-    const QString fromHook = unreachableHook() ? unreachableHook()() : QString();
-    return fromHook.isEmpty()
-               ? QStringLiteral("The database server cannot be reached. Check the network or the server, then try again.")
-               : fromHook;
+    return hooked(unreachableHook(),
+                  QStringLiteral("The database server cannot be reached. Check the network or the server, then try again."));
 }
 
 void setUnreachableText(std::function<QString()> text) { unreachableHook() = std::move(text); }
+
+QString lockedText()
+{
+    return hooked(lockedHook(), QStringLiteral("Another program is using the database; Save again in a moment."));
+}
+
+void setLockedText(std::function<QString()> text) { lockedHook() = std::move(text); }
 
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {
@@ -47,6 +77,8 @@ QString failureMessage(const QSqlDriver* drv, const QSqlError& error, const QStr
     const QString reason = error.text().trimmed().isEmpty() ? fallback : error.text().trimmed();
     if (connectionLost(drv, error))
         return withDetail(unreachableText(), reason);
+    if (lockedOut(drv, error))
+        return withDetail(lockedText(), reason);
     return reason;
 }
 

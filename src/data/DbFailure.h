@@ -3,8 +3,9 @@
 // cannot be reached, the driver's text ("FATAL: terminating connection ...",
 // "Unable to prepare statement") says nothing a user can act on: the message
 // is one sentence saying so, and the driver's text travels with it as detail
-// (MsgBox shows it as the box's detailed text). Any other failure keeps the
-// database's reason.
+// (MsgBox shows it as the box's detailed text). So is a write the embedded
+// database refused past its wait for another program's lock. Any other
+// failure keeps the database's reason.
 
 #include <QString>
 #include <functional>
@@ -20,6 +21,12 @@ namespace Db {
 // language when a hook supplies it (Module1::installHooks).
 QString unreachableText();
 void setUnreachableText(std::function<QString()> text);
+
+// The sentence for a write the embedded database refused because another
+// program held its lock past the wait, in the interface language when a
+// hook supplies it.
+QString lockedText();
+void setLockedText(std::function<QString()> text);
 
 // Whether the failure is the connection's, not the statement's: the
 // connection is closed (the layer closes one it could not open again), or

@@ -8,6 +8,7 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <atomic>
 
 namespace DeskWait {
@@ -45,14 +46,53 @@ void end()
         QGuiApplication::restoreOverrideCursor();
 }
 
-// The window the note goes on: the active one, else the last one shown.
+bool onScreen(const QWidget* w) { return w && w->isVisible() && !w->isMinimized(); }
+
+// The windows last made active, the newest last. A box that closed before
+// the wait (a question answered) may still count as the active window until
+// the window system says otherwise; the note goes on the window under it.
+QList<QPointer<QWidget>>& activated()
+{
+    static QList<QPointer<QWidget>> windows;
+    return windows;
+}
+
+void followActivation()
+{
+    static bool following = false;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (following || !app)
+        return;
+    following = true;
+    QObject::connect(app, &QGuiApplication::focusWindowChanged, app, [](QWindow* focus) {
+        if (!focus)
+            return;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->windowHandle() != focus)
+                continue;
+            QList<QPointer<QWidget>>& list = activated();
+            list.removeIf([w](const QPointer<QWidget>& p) { return !p || p == w; });
+            list.append(w);
+            if (list.size() > 8)
+                list.removeFirst();
+            return;
+        }
+    });
+}
+
+// The window the note goes on: the active one while it is shown, else the
+// one active before it, else any shown.
 QWidget* noteWindow()
 {
-    if (QWidget* w = QApplication::activeWindow())
+    if (QWidget* w = QApplication::activeWindow(); onScreen(w))
         return w;
+    const QList<QPointer<QWidget>>& list = activated();
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if (onScreen(*it))
+            return *it;
     QWidget* found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->isVisible() && !w->isMinimized())
+        if (onScreen(w) && !(w->windowFlags() & Qt::Popup))
             found = w;
     return found;
 }
@@ -81,14 +121,17 @@ void showNote()
     // No event loop turns before the wait is over: painted here and now.
     label->repaint();
     note() = label;
-    noteUp = true;
+    noteUp = label->isVisible();
 }
 
 }  // namespace
 
 void begin()
 {
-    if (!onWindowThread() || pointerUp)
+    if (!onWindowThread())
+        return;
+    followActivation();
+    if (pointerUp)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     pointerUp = true;
@@ -100,7 +143,7 @@ void waited(qint64 ms)
     if (ms < kNoteAfterMs || !onWindowThread())
         return;
     begin();
-    if (!noteUp)
+    if (!note())
         showNote();
 }
 
@@ -110,6 +153,11 @@ void showsBox(bool up) { boxUp = up; }
 
 bool noteShown() { return noteUp || boxUp; }
 
-void setNoteText(std::function<QString()> text) { noteText() = std::move(text); }
+void setNoteText(std::function<QString()> text)
+{
+    noteText() = std::move(text);
+    if (onWindowThread())
+        followActivation();
+}
 
 }  // namespace DeskWait

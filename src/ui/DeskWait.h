@@ -26,8 +26,8 @@ void waited(qint64 ms);
 // Stop), while up is true.
 void showsBox(bool up);
 
-// From any thread: whether the busy pointer, or the note or a box, shows a
-// wait now.
+// From any thread: whether the busy pointer, or the note (on a window that
+// is shown) or a box, shows a wait now.
 bool shown();
 bool noteShown();
 

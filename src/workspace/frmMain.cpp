@@ -477,6 +477,8 @@ void frmMain::getBankDet(int bankInt)
         place(Text6, FaceRules::applyBox(twipsOf(Text6), lay.box(words2Width)));
         if (const auto n = lay.number(cno)) {
             txtCno->setText(FaceRules::chequeNumber(*n));
+            // The design's start stands until the first next number replaces it.
+            offeredCno = txtCno->text();
             cnoFromFailure = false;
         }
         place(Image3, FaceRules::applyBox(twipsOf(Image3), {std::nullopt, std::nullopt, lay.number(apl),

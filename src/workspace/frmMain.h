@@ -316,11 +316,14 @@ public:
     // when emptyOnFailure, else as it is.
     bool offerNextNo(bool emptyOnFailure, QString* error = nullptr);
     // A cheque of accKey (0: of any account) was stored, by any window: the
-    // box moves on from the number it offered, or from a typed one the
-    // register now carries. Not while designing, holding a printed leaf or
-    // driven with recording on.
+    // box moves on from the number it offered; a typed one stays, taken or
+    // not (Save asks about a taken one). Not while designing, holding a
+    // printed leaf or driven with recording on.
     void registerWritten(int accKey);
-    QString offeredCno;  // what offerNextNo last put into txtCno
+    QString offeredCno;  // what the program last put into txtCno as the next number
+    // txtCno holds a number the program offered (or none), not one the user
+    // typed for the cheque in hand.
+    bool cnoOffered() const;
     void cngChno();      // pads and checks the typed cheque number
     void getgross();     // running balance into Label8
     // The balance before the cheque's day, kept between changes of the amount.

@@ -14,6 +14,7 @@
 #include "workspace/frmFoil.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
@@ -86,6 +87,15 @@ ChequeWords::Settings wordsSettings(const frmMain& face)
     s.unitName = gUnitName;
     s.subUnitName = gSubUnitName;
     return s;
+}
+
+// A Save that failed: why, after saying that it was not saved; a lock
+// another program held is one sentence of its own.
+QString notSaved(const QString& error)
+{
+    if (Db::splitDetail(error).text == Db::lockedText())
+        return error;
+    return QStringLiteral("The cheque could not be saved.\r\n") + error;
 }
 
 QString outOfRangeMessage()
@@ -570,14 +580,15 @@ void frmMain::registerWritten(int accKey)
     const QSqlDatabase db = Db::main();
     if (!db.isOpen() || Db::isLost(db.connectionName()) || Db::inTransaction(db))
         return;
-    const bool offered = cnoFromFailure || txtCno->text().isEmpty() || txtCno->text() == offeredCno;
-    if (!offered) {
-        // A number typed for this cheque stays while it is free.
-        const auto used = ChequeNumbers::inUse(db, MBankauto, faceCno());
-        if (!used || !*used)
-            return;
-    }
-    offerNextNo(false);
+    // A number typed for this cheque is the leaf in hand: it stays, and a
+    // Save asks when another window stored it meanwhile.
+    if (cnoOffered())
+        offerNextNo(false);
+}
+
+bool frmMain::cnoOffered() const
+{
+    return cnoFromFailure || txtCno->text().isEmpty() || txtCno->text() == offeredCno;
 }
 
 // ===================================================================
@@ -621,8 +632,9 @@ void frmMain::Command1_Click()
 
     if (block == QLatin1String("1") && !Text1->text().isEmpty())
         Text1->setText(AmountFigures::closed(Text1->text(), gCurSymbol));
-    // A printed leaf kept for Save keeps the number it was printed with.
-    if (!holding() || cnoFromFailure)
+    // A printed leaf kept for Save keeps the number it was printed with, and
+    // a number typed for this cheque stays: only an offered one is renewed.
+    if (cnoFromFailure || (!holding() && cnoOffered()))
         GetNewNo();
     if (gChqLng == QLatin1String("A"))
         Text1->setText(Text1->text().remove(QLatin1Char(',')));
@@ -771,8 +783,7 @@ void frmMain::Command5_Click()
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
         return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
-        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
-               QMessageBox::Critical, QString(), this);
+        MsgBox(notSaved(error), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return;
     }
     savedClear();
@@ -783,8 +794,7 @@ bool frmMain::recordHeldLeaf()
     QString error;
     NumberedCheque::Result recorded;
     if (!heldLeaf || !PrintEngine::recordPrinted(*heldLeaf, &error, &recorded)) {
-        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok, QMessageBox::Critical,
-               QString(), this);
+        MsgBox(notSaved(error), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return false;
     }
     heldLeaf.reset();
@@ -848,6 +858,9 @@ void frmMain::ren_Click()
 void frmMain::clr1()
 {
     const OneTotal once(*this);
+    // The printed leaf's number is the register's now: the box moves on
+    // from it as from an offered one.
+    offeredCno = txtCno->text();
     Text1_Change();  // read once, for the date and account the face shows after clearing
     Text1->clear();
     Text2->clear();

@@ -159,8 +159,12 @@ bool frmMain::fillDriven(const DrivenCheque& cheque)
     dt->setDate(cheque.date);
     Text1->setText(cheque.amount);
     Text3->setPlainText(cheque.reference);
-    if (cheque.cno)
+    if (cheque.cno) {
         setChequeNo(*cheque.cno);
+        // The Words action renews it as it would an offered one, unless
+        // the driver records its own numbers.
+        offeredCno = txtCno->text();
+    }
     Command1_Click();
     return !(cheque.needsWords && gWords.isEmpty());
 }

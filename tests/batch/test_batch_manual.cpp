@@ -275,10 +275,10 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
 }
 
-// A row added by hand has no cheque number: it takes the one the starting
-// box gives its place, as the filled rows took theirs. Just Add To PDC stores
-// it under that number, and refuses one that another row carries already,
-// naming both rows; Start Printing numbers it the same way.
+// A row added by hand has no cheque number: it takes the next one from the
+// starting box that no row of the list carries. Start Printing numbers it,
+// and Just Add To PDC stores it under that number; two rows the user gave
+// one number are refused, naming both.
 TEST_P(ManualWindow, ARowWithoutAChequeNumberTakesItsNumberFromTheStartingNumber)
 {
     frmManual& w = manual();
@@ -301,23 +301,27 @@ TEST_P(ManualWindow, ARowWithoutAChequeNumberTakesItsNumberFromTheStartingNumber
         ASSERT_EQ(w.rows().at(r - 1)[Batch::Cno], "");
     };
     addRow("Dee");
+    addRow("Eve");
+    // A number typed above: the blank rows pass it by and take the one no
+    // row carries.
     typeInCell(w, 3, Batch::Cno, "93");
+    press(w.Command1, QMessageBox::No);  // Start Printing, answered No
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblPrintQuestion->text()});
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000090", "000091", "000093", "000092", "000094"}));
+    EXPECT_TRUE(jobs().isEmpty());
+
+    // Two rows the user gave one number are refused, naming both.
+    typeInCell(w, 5, Batch::Cno, "93");
     press(w.Command6, QMessageBox::Yes);
-    const QString shared = w.messages.badNumbers->text().arg(w.messages.parts.shared->text().arg("3, 4 (000093)"));
+    const QString shared = w.messages.badNumbers->text().arg(w.messages.parts.shared->text().arg("3, 5 (000093)"));
     EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", shared}));
     EXPECT_TRUE(Reader::cheques().isEmpty());
 
-    typeInCell(w, 3, Batch::Cno, "200");
-    addRow("Eve");
-    press(w.Command1, QMessageBox::No);  // Start Printing, answered No
-    EXPECT_EQ(DialogSeam::messages(), QStringList{w.lblPrintQuestion->text()});
-    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000090", "000091", "000200", "000093", "000094"}));
-    EXPECT_TRUE(jobs().isEmpty());
-
+    typeInCell(w, 5, Batch::Cno, "95");
     addRow("Fay");
     press(w.Command6, QMessageBox::Yes);
     EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
-    EXPECT_EQ(storedNumbers(), (QList<int>{90, 91, 93, 94, 95, 200}));
+    EXPECT_EQ(storedNumbers(), (QList<int>{90, 91, 92, 93, 94, 95}));
 }
 
 // On a three-decimal account the amount box and the rows show three

@@ -193,6 +193,31 @@ TEST(BatchEdit, RenumberingStartsAtTheStartingNumberAsGenerateDoes)
     EXPECT_EQ(columnOf(generate(g), Cno), columnOf(rows, Cno));
 }
 
+// A blank row takes the next number from the start that no row carries,
+// typed above it or below; typed rows keep theirs.
+TEST(BatchEdit, BlankRowsTakeTheNextNumbersNoRowCarries)
+{
+    const struct {
+        QStringList numbers;  // "" for a blank row
+        QStringList numbered;
+    } cases[] = {
+        {{"", "", ""}, {"000050", "000051", "000052"}},
+        {{"", "000051", ""}, {"000050", "000051", "000052"}},
+        {{"", "", "000050"}, {"000051", "000052", "000050"}},
+        {{"000052", "", "", "51"}, {"000052", "000050", "000053", "51"}},
+        {{"000700", ""}, {"000700", "000050"}},
+    };
+    for (const auto& c : cases) {
+        Rows rows;
+        for (const QString& n : c.numbers) {
+            rows << emptyRow();
+            rows.last()[Cno] = n;
+        }
+        numberBlank(rows, "000050");
+        EXPECT_EQ(columnOf(rows, Cno), c.numbered) << c.numbers.join(',').toStdString();
+    }
+}
+
 TEST(BatchPaste, LinesOfTabbedFieldsWithEitherLineEnd)
 {
     for (const QString eol : {"\r\n", "\n"}) {

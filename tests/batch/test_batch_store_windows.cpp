@@ -25,6 +25,7 @@
 #include "batch/BatchStore.h"
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
+#include "data/DbFailure.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
@@ -623,5 +624,44 @@ TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
 }
 
 QUILLET_ENGINES(StoreWindows);
+
+// Runs alone (see tests/CMakeLists.txt): it stops the shared server.
+class ServerRestartStoreWindows : public StoreWindows {};
+
+// Every process of the server stopped (kill -STOP): Just Add To PDC shows
+// the busy pointer within about a second of its question and ends past its
+// bound with the message for a server out of reach; once the server runs
+// again, the next store keeps the rows.
+TEST_P(ServerRestartStoreWindows, AStoreOnAStoppedServerShowsTheBusyPointerAndTheNextOneStores)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    frmBPrint& w = batch();
+    generate(w, "1000", "3");
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        TestSupport::WaitSeen seen;
+        press(w.Command6);
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_LT(waited, 45000) << "the bound is about 35 s";
+        const QStringList shown = DialogSeam::messages();
+        ASSERT_FALSE(shown.isEmpty());
+        EXPECT_EQ(shown.first(), w.lbl[4]->text());
+        EXPECT_TRUE(shown.join('|').contains(Db::unreachableText())) << shown.join('|').toStdString();
+        TestSupport::expectWaitShown(seen, waited);
+    }
+    // The next action comes through the event loop: the work that met the
+    // stopped server has ended.
+    QCoreApplication::processEvents();
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(Reader::cheques().size(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartStoreWindows, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace

@@ -251,6 +251,36 @@ TEST_P(BatchWindow, AnEmptiedStartingNumberIsTheFirstFreeOneOfTheAccount)
     EXPECT_EQ(w.txtCno->text(), "000021");
 }
 
+// The starting number follows the register as the face's does: a cheque of
+// the account stored from the face moves an offered number on, and Generate
+// starts past it; a number the user typed stays.
+TEST_P(BatchWindow, AnOfferedStartingNumberMovesOnWhenAnotherWindowStoresAChequeAndATypedOneStays)
+{
+    addCheque(acc, 20, 5);
+    frmBPrint& w = batch();
+    ASSERT_EQ(w.txtCno->text(), "000021");
+    const auto saveOnFace = [&](int cno) {
+        face->Combo1->setEditText("Payee");
+        face->Text1->setText("12");
+        face->setChequeNo(QString::number(cno));
+        DialogSeam::clear();
+        QTest::mouseClick(face->Command5, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+        QCoreApplication::processEvents();  // the register's word comes queued
+    };
+    saveOnFace(21);
+    saveOnFace(22);
+    EXPECT_EQ(w.txtCno->text(), "000023");
+    w.txtAmt->setText("300");
+    w.txtNo->setText("3");
+    w.Command3_Click();
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000023", "000024", "000025"}));
+
+    w.txtCno->setText("000050");
+    saveOnFace(23);
+    EXPECT_EQ(w.txtCno->text(), "000050");
+}
+
 TEST_P(BatchWindow, ThePayeeIsKeptOnLeavingAndComesBackAtActivationWhichResetsOnlyTheTotal)
 {
     frmBPrint& w = batch();

@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDateTime>
@@ -239,6 +241,14 @@ void ServerPaused::resume()
 
 namespace {
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
+// The busy pointer as the application holds it (what the window system is
+// given), read from the looking thread while the window's thread waits.
+bool busyPointer()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
 }  // namespace
 
 WaitSeen::WaitSeen() : m_start(nowMs())
@@ -246,7 +256,7 @@ WaitSeen::WaitSeen() : m_start(nowMs())
     m_thread = std::thread([this] {
         while (!m_done) {
             const qint64 now = elapsedMs();
-            if (DeskWait::shown()) {
+            if (busyPointer()) {
                 if (m_pointer < 0)
                     m_pointer = now;
                 m_pointerLast = now;

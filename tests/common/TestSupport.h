@@ -113,8 +113,9 @@ private:
 };
 
 // Looks, from a thread of its own, for the window showing that it waits
-// (ui/DeskWait.h) from its making on: how long after that it first showed
-// the busy pointer, and the note or a box; -1 for never. Ends when it goes.
+// (ui/DeskWait.h) from its making on: how long after that the application's
+// override cursor first was the busy pointer, and the note or a box showed;
+// -1 for never. Ends when it goes.
 class WaitSeen {
 public:
     WaitSeen();
@@ -135,8 +136,9 @@ private:
     std::thread m_thread;
 };
 
-// The window showed that it waits within about a second of from (ms after
-// seen's making) and kept showing it to near the wait's end (waited ms).
+// The window showed the busy pointer within about a second of from (ms after
+// seen's making; the ceiling is generous for a loaded machine) and kept
+// showing it to near the wait's end (waited ms).
 void expectWaitShown(const WaitSeen& seen, qint64 waited, qint64 from = 0);
 
 enum class Engine { SQLite, PostgreSQL };

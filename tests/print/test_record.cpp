@@ -307,7 +307,8 @@ TEST(Figures, AmountIsTheFiguresWithoutSymbolBlanksAndSeparators)
 
 // Another desk holds the embedded database's write lock while a printed
 // leaf is recorded: within about a second the window shows that it waits
-// (the busy pointer and a note), and once the other desk is done the leaf
+// (the busy pointer, and a note on a window still shown, though the record
+// question's box has just closed), and once the other desk is done the leaf
 // is recorded.
 TEST_P(RecordTest, ARecordWaitingOnAnotherDesksLockShowsTheWaitAndIsStoredOnceItEnds)
 {
@@ -332,16 +333,14 @@ TEST_P(RecordTest, ARecordWaitingOnAnotherDesksLockShowsTheWaitAndIsStoredOnceIt
     });
     while (!holding)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    DialogSeam::queueButton(QMessageBox::Ok);   // the hand-off's message
-    DialogSeam::queueButton(QMessageBox::Yes);  // the record question
     TestSupport::WaitSeen seen;
-    printWithEnter();
+    // Real boxes, each taken with its default button (the record's is Yes).
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { printWithEnter(); });
     otherDesk.join();
+    EXPECT_TRUE(box.shown);
     EXPECT_TRUE(sawNote) << "the note showed while the record waited";
     EXPECT_GE(seen.noteAfterMs(), seen.pointerAfterMs());
     EXPECT_GE(seen.pointerAfterMs(), 0);
-    for (const QString& m : DialogSeam::messages())
-        EXPECT_FALSE(m.contains("locked")) << m.toStdString();
     EXPECT_EQ(rows().count(), 1);
 }
 

@@ -483,7 +483,10 @@ TEST_P(PVChWindow, TheAmountFollowsTheAccountsDecimalsFromTheBoxToTheTemplatesPa
     ASSERT_TRUE(words.contains("Paper")) << words.join(' ').toStdString();
     EXPECT_EQ(words.count("12.345"), 2) << words.join(' ').toStdString();
     EXPECT_FALSE(words.contains("12.35")) << words.join(' ').toStdString();
-    EXPECT_NEAR(p.find("12.345")->yMin, p.find("Paper")->yMin, 1.0);
+    const PdfWords::Word* amount = p.find("12.345");
+    const PdfWords::Word* bill = p.find("Paper");
+    ASSERT_TRUE(amount && bill);
+    EXPECT_NEAR(amount->yMin, bill->yMin, 1.0);
     Forms::unload<frmRPV>();
 }
 

@@ -142,13 +142,15 @@ TEST_P(ReportTest, EverySampleShowsTheVoucherAndItsBillLinesAtTheTemplatesPlaces
             EXPECT_NEAR(item->xMin, leftPt(r, ctl(r, "Detail", "billdescr")), 0.5);
             EXPECT_NEAR(amount->xMax, rightPt(r, ctl(r, "Detail", "amount")), 1.0);
             EXPECT_NEAR(item->yMin - bill->yMin, 0.0, 0.5);
-            if (i > 1)
-                EXPECT_NEAR(bill->yMin - p.find(QStringLiteral("B%1").arg(i - 1))->yMin, band / 20.0, 0.5);
+            const PdfWords::Word* above = i > 1 ? p.find(QStringLiteral("B%1").arg(i - 1)) : nullptr;
+            if (above)
+                EXPECT_NEAR(bill->yMin - above->yMin, band / 20.0, 0.5);
         }
         // The footer once, under the last line.
         const PdfWords::Word* amt = p.find(QStringLiteral("1,234.50"));
-        ASSERT_TRUE(amt);
-        EXPECT_GT(amt->yMin, p.find(QStringLiteral("B3"))->yMin);
+        const PdfWords::Word* last = p.find(QStringLiteral("B3"));
+        ASSERT_TRUE(amt && last);
+        EXPECT_GT(amt->yMin, last->yMin);
     }
 }
 
@@ -189,7 +191,9 @@ TEST_P(ReportTest, EverySampleShowsTheAmountsAtTheAccountsDecimals)
                 EXPECT_EQ(w.text, QString::fromLatin1(shown));
             EXPECT_NEAR(figures[0].yMin, bill->yMin, 1.0);
             EXPECT_NEAR(figures[0].xMax, rightPt(r, ctl(r, "Detail", "amount")), 1.0);
-            EXPECT_GT(figures[1].yMin, pages.first().find(QStringLiteral("B3"))->yMin);
+            const PdfWords::Word* last = pages.first().find(QStringLiteral("B3"));
+            ASSERT_TRUE(last);
+            EXPECT_GT(figures[1].yMin, last->yMin);
             EXPECT_NEAR(figures[1].xMax, rightPt(r, ctl(r, "ReportFooter", "amt")), 1.0);
         }
     }

@@ -161,12 +161,15 @@ TEST_F(VoucherPages, ThePaymentPagePrintsEachCaptionAndValueAtItsPlace)
     const int first = 720 + 15 + 500 + 45;
     for (int i = 1; i <= 3; ++i) {
         const PdfWords::Word* bill = p.find(QStringLiteral("B%1").arg(i));
-        ASSERT_TRUE(bill);
+        const PdfWords::Word* heading = p.find(QStringLiteral("Bill"));
+        ASSERT_TRUE(bill && heading);
         EXPECT_NEAR(bill->xMin, first / 20.0, 0.5);
-        EXPECT_NEAR(bill->yMin - p.find(QStringLiteral("Bill"))->yMin, i * 15.0, 0.5);
+        EXPECT_NEAR(bill->yMin - heading->yMin, i * 15.0, 0.5);
     }
     // The number after the caption, right-aligned in its box; no button.
-    EXPECT_NEAR(p.find(QStringLiteral("00012"))->xMax, (7560 + 3375) / 20.0, 1.0);
+    const PdfWords::Word* number = p.find(QStringLiteral("00012"));
+    ASSERT_TRUE(number);
+    EXPECT_NEAR(number->xMax, (7560 + 3375) / 20.0, 1.0);
     EXPECT_FALSE(p.texts().contains(QStringLiteral("Print")));
     EXPECT_TRUE(p.texts().contains(QStringLiteral("1,234.50")));
 }

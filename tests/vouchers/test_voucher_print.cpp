@@ -228,7 +228,10 @@ TEST_P(VoucherPrinting, AThreeDecimalVoucherPrintsItsFiguresWholeThroughTheTempl
         ASSERT_TRUE(words.contains(QStringLiteral("INV9"))) << words.join(' ').toStdString();
         EXPECT_EQ(words.count(QStringLiteral("12.345")), 2) << words.join(' ').toStdString();
         EXPECT_FALSE(words.contains(QStringLiteral("12.35"))) << words.join(' ').toStdString();
-        EXPECT_NEAR(p.find(QStringLiteral("12.345"))->yMin, p.find(QStringLiteral("INV9"))->yMin, 1.0);
+        const PdfWords::Word* amount = p.find(QStringLiteral("12.345"));
+        const PdfWords::Word* bill = p.find(QStringLiteral("INV9"));
+        ASSERT_TRUE(amount && bill);
+        EXPECT_NEAR(amount->yMin, bill->yMin, 1.0);
         Forms::unload<frmReport>();
     }
     PrintEngine::setCurrentPrinter(QString());

@@ -113,9 +113,9 @@ TEST_P(PVChPrint, PrintChequeRefusesWhatItCannotPrintRight)
 
 // The face follows what the program stores on its account: a freshly chosen
 // account offers its next number, a cheque the voucher window stores moves
-// the face on, a number typed on the face stays while no window stores it,
-// and the face's own Save then takes the next number unasked.
-TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccount)
+// an offered number on, a number typed on the face stays even when another
+// window stores it, and the face's own Save then asks about it.
+TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccountAndKeepsATypedNumber)
 {
     face->chooseAccount("HSB-001");
     ASSERT_EQ(face->txtCno->text(), "000058") << "the account's next number, not its design's start";
@@ -137,8 +137,8 @@ TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccount)
     ASSERT_TRUE(storeVoucher("000058")) << DialogSeam::messages().join('|').toStdString();
     EXPECT_TRUE(shows("000059")) << face->txtCno->text().toStdString();
 
-    // Typed on the face, a free number stays; stored by another window, it
-    // gives way to the next one.
+    // Typed on the face, a number stays, free or stored by another window:
+    // it is the leaf in hand.
     face->txtCno->setFocus();
     face->txtCno->selectAll();
     QTest::keyClicks(face->txtCno, "000070");
@@ -147,16 +147,20 @@ TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccount)
     QCoreApplication::sendPostedEvents();
     EXPECT_EQ(face->txtCno->text(), "000070");
     ASSERT_TRUE(storeVoucher("000070"));
-    EXPECT_TRUE(shows("000071")) << face->txtCno->text().toStdString();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(face->txtCno->text(), "000070");
 
-    // The face's Save takes it without the taken-number question.
+    // The face's Save asks about it, and takes the next free number on the
+    // question's default.
     DialogSeam::clear();
     typeInto(face->Combo1, "ZETA");
-    DialogSeam::queueButton(QMessageBox::No);  // not kept in the payee list
     face->Text1->clear();
     typeInto(face->Text1, "40");
     QTest::mouseClick(face->Command5, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages().last(), "Record Saved ");
+    EXPECT_TRUE(DialogSeam::messages().contains(
+        "The cheque number 000070 is already recorded for this account. Record this cheque as 000071?"))
+        << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(DialogSeam::messages().last(), "Record Saved ") << DialogSeam::messages().join('|').toStdString();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = 71", {hsb})
                   .toInt(),
               1);

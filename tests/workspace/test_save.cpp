@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <memory>
+
+#include <sqlite3.h>
 
 #include "DisplayInput.h"
 #include "EntryFixture.h"
 #include "data/DbFailure.h"
+#include "data/RegisterChanges.h"
 #include "Relay.h"
 #include "data/UnsureWrite.h"
 
@@ -97,6 +101,89 @@ TEST_P(Save, RealDisplaySaveAfterThePayeeListOpenedSaves)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows.at(0).party, "City Traders");
     EXPECT_EQ(rows.at(0).amt, 250);
+}
+
+// The leaf in hand carries the number typed for it: the payee, the free
+// number 20, the amount and Enter keep 20, and Save stores it. A number
+// typed and then stored by another window stays in the box through Enter,
+// and Save asks about it rather than replacing it.
+TEST_P(Save, RealDisplayATypedNumberIsKeptByEnterAndSavedOrAskedAboutWhenStoredMeanwhile)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    const int acc = account("ACC-1");
+    addCheque(acc, 6, 10);
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    ASSERT_EQ(f.txtCno->text(), "000007");
+    // The payee, then the number and the amount typed; Enter is left to the caller.
+    const auto typeCheque = [&](const QString& cno, const QString& amount) {
+        f.Combo1->setEditText("Payee");
+        DisplayInput::click(f.txtCno);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return f.txtCno->hasFocus(); }));
+        DisplayInput::key(&f, "Ctrl+A");
+        DisplayInput::type(&f, cno);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return f.txtCno->text() == cno; })) << f.txtCno->text().toStdString();
+        DisplayInput::click(f.Text1);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return f.Text1->hasFocus(); }));
+        DisplayInput::type(&f, amount);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return f.Text1->text() == amount; }));
+    };
+    const auto enterAndSave = [&](std::optional<QMessageBox::StandardButton> answer) {
+        DisplayInput::key(&f, "Return");
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return !f.Text2->text().isEmpty(); })) << "the Words action ran";
+        DialogSeam::clear();
+        if (answer)
+            DialogSeam::queueButton(*answer);
+        DisplayInput::click(f.Command5);
+        ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); })) << "Save answered";
+    };
+
+    typeCheque("20", "12");
+    enterAndSave(std::nullopt);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(cheques().last().cno, 20);
+
+    typeCheque("30", "13");
+    addCheque(acc, 30, 5);  // another window's store of the typed number
+    RegisterChanges::written(acc);
+    QCoreApplication::processEvents();
+    enterAndSave(QMessageBox::Cancel);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The cheque number 000030 is already recorded for this account. Record this cheque as 000031?"});
+    EXPECT_EQ(f.txtCno->text(), "000030");
+    EXPECT_EQ(cheques().size(), 3);
+}
+
+// Another program holds the embedded database's write lock past the wait:
+// Save says so in one sentence, with the engine's text under the details,
+// and stores nothing; once the lock is gone, Save stores the cheque.
+TEST_P(Save, ASaveRefusedByAnotherProgramsLockSaysSoInOneSentence)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "the embedded database's write lock";
+    account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    f.Combo1->setEditText("Payee");
+    f.Text1->setText("12");
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Db::main().databaseName().toUtf8().constData(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(other, sqlite3_close);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    DialogSeam::clear();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(told[0].text, Db::lockedText());
+    EXPECT_TRUE(told[0].detail.contains("locked")) << told[0].detail.toStdString();
+    EXPECT_TRUE(cheques().isEmpty());
+
+    DialogSeam::clear();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    EXPECT_EQ(cheques().size(), 1);
 }
 
 // The real box, as a window manager frames it: its title bar holds the
@@ -420,7 +507,8 @@ TEST_P(ServerRestartSave, AfterARestartSaveStoresAndWithTheServerDownItSaysWhy)
     }
     DialogSeam::clear();
     f.Text1->setText("12");
-    QTest::mouseClick(f.Command1, Qt::LeftButton);  // Words reads the next cheque number
+    f.setChequeNo(QString());  // no number typed: Words reads the next one
+    QTest::mouseClick(f.Command1, Qt::LeftButton);
     EXPECT_TRUE(DialogSeam::messages().contains("The next cheque number could not be read.\n" + down))
         << DialogSeam::messages().join(" | ").toStdString();
 
