@@ -771,8 +771,9 @@ void frmMain::Command5_Click()
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
         return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
-        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok,
-               QMessageBox::Critical, QString(), this);
+        // What became of a write cut off says itself whether anything was stored.
+        MsgBox((saved.told ? QString() : QStringLiteral("The cheque could not be saved.\r\n")) + error,
+               QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return;
     }
     savedClear();
@@ -783,8 +784,8 @@ bool frmMain::recordHeldLeaf()
     QString error;
     NumberedCheque::Result recorded;
     if (!heldLeaf || !PrintEngine::recordPrinted(*heldLeaf, &error, &recorded)) {
-        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + error, QMessageBox::Ok, QMessageBox::Critical,
-               QString(), this);
+        MsgBox((recorded.told ? QString() : QStringLiteral("The cheque could not be saved.\r\n")) + error,
+               QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return false;
     }
     heldLeaf.reset();
@@ -834,6 +835,8 @@ void frmMain::ren_Click()
 {
     if (!settleHeldLeaf())
         return;
+    // A new entry: a last Save cut off stays with the data layer, for its own record.
+    unsureSave.reset();
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
     Combo1->setEditText(QString());
@@ -847,6 +850,7 @@ void frmMain::ren_Click()
 
 void frmMain::clr1()
 {
+    unsureSave.reset();
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
     Text1->clear();
