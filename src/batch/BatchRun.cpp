@@ -353,6 +353,7 @@ public:
     using QObject::QObject;
     Db::UnsureWrite write;
 };
+}  // namespace
 
 Db::UnsureWrite& unsureStoreOf(QWidget* window)
 {
@@ -364,10 +365,9 @@ Db::UnsureWrite& unsureStoreOf(QWidget* window)
     kept->setObjectName(name);
     return kept->write;
 }
-}  // namespace
 
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
-                 QLineEdit* startBox, const QString& question)
+                 QLineEdit* startBox, const QString& question, const QString& button)
 {
     // As Start Print refuses while a run is going, in whichever batch window.
     if (BatchWork::printing()) {
@@ -406,9 +406,11 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
                                                             : QEventLoop::ExcludeUserInputEvents);
             return !box.wasCanceled();
         };
+        Db::UnsureWrite& unsure = unsureStoreOf(startBox->window());
+        unsure.button = button;
         out = BatchStore::store(Db::main(), rows, kind,
                                 {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress,
-                                &unsureStoreOf(startBox->window()));
+                                &unsure);
     }
     if (out.stopped) {
         MsgBox(m.storeStopped->text());
@@ -424,6 +426,7 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
     else if (out.badRow)
         MsgBox(m.unreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
     else if (!out.ok)
-        MsgBox(m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);
+        // A store cut off says in its own sentence what may have been stored.
+        MsgBox(out.told ? out.error : m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);
     return out.ok;
 }

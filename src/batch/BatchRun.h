@@ -136,5 +136,10 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 // box whose Cancel or Esc stops it with nothing stored; the window's events
 // go on meanwhile. The box goes with the store, before any message.
 inline int storeProgressAfterMs = 400;
+// The batch window's last store, kept with the window (made at first use).
+Db::UnsureWrite& unsureStoreOf(QWidget* window);
+
+// button: the caption of the button that stores, named when a store cut off
+// is told.
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
-                 QLineEdit* startBox, const QString& question);
+                 QLineEdit* startBox, const QString& question, const QString& button);

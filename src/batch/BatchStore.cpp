@@ -122,15 +122,33 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
     // The account's number lock, which an issued store held to its end.
-    const auto hold = [&](QString* e) { return NumberedCheque::lock(db, target.accountKey, e); };
-    switch (write.settle(db, &out.error, hold)) {
-    case Db::UnsureWrite::Outcome::Stored:
+    const int account = target.accountKey;
+    const auto hold = [account](const QSqlDatabase& d, QString* e) { return NumberedCheque::lock(d, account, e); };
+    // A batch is its numbers: the same numbers with other rows are an edit of it.
+    Db::Written what{QStringLiteral("batch %1 %2").arg(issued ? QStringLiteral("issued") : QStringLiteral("received"))
+                         .arg(account),
+                     {},
+                     QStringLiteral("The batch of %1 cheques numbered %2 to %3")
+                         .arg(rows.size())
+                         .arg(NumberedCheque::sixDigits(read.value(0).cno),
+                              NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
+    for (int i = 0; i < rows.size(); ++i) {
+        what.record += QLatin1Char(' ') + QString::number(read[i].cno);
+        what.values << rows[i].value(Batch::Payee) + QLatin1Char('\t') + rows[i].value(Batch::Ref) +
+                           QLatin1Char('\t') + QString::number(read[i].amount, 'f', 3) + QLatin1Char('\t') +
+                           read[i].cheque.toString(Qt::ISODate) + QLatin1Char('\t') +
+                           read[i].entered.toString(Qt::ISODate);
+    }
+    switch (write.before(db, what, &out.error)) {
+    case Db::UnsureWrite::Before::Same:
         out.ok = true;
         RegisterChanges::written(target.accountKey);
         return out;
-    case Db::UnsureWrite::Outcome::Unknown:
+    case Db::UnsureWrite::Before::Differs:
+    case Db::UnsureWrite::Before::Unknown:
+        out.told = true;
         return out;
-    case Db::UnsureWrite::Outcome::NotStored:
+    case Db::UnsureWrite::Before::Write:
         break;
     }
     Db::Transaction tx(db);
@@ -177,6 +195,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     out.ok = batch.commit(&out.error) &&
              (tx.commit(&out.error) || write.failed(db, tx, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
+    out.told = write.spoke();
     if (out.ok)
         RegisterChanges::written(target.accountKey);
     return out;
@@ -218,6 +237,18 @@ QStringList members(const QSqlDatabase& db, int company, const QString& batch, Q
     return out;
 }
 
+namespace {
+// A change of a batch's members: the member is the record; added or removed,
+// what it holds. An add found stored answers only an add.
+Db::Written memberChange(int company, const QString& batch, const QString& payee, bool add)
+{
+    return {QStringLiteral("member %1 %2 %3").arg(company).arg(batch.toUpper(), payee.toUpper()),
+            {add ? QStringLiteral("added") : QStringLiteral("removed")},
+            (add ? QStringLiteral("%1 was added to the batch %2") : QStringLiteral("%1 was removed from the batch %2"))
+                .arg(payee, batch.toUpper())};
+}
+}  // namespace
+
 Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error,
           Db::UnsureWrite* unsure)
 {
@@ -226,18 +257,16 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
     QString why;
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
-    // What the change is: an add of this member found stored is this add.
-    const QVariant change = QStringList{QStringLiteral("add"), batch.toUpper(), payee};
-    switch (write.settle(db, &why)) {
-    case Db::UnsureWrite::Outcome::Stored:
-        if (write.stored == change)
-            return Added::Added;
-        break;
-    case Db::UnsureWrite::Outcome::Unknown:
+    // An add of this member found stored is this add.
+    switch (write.before(db, memberChange(company, batch, payee, true), &why)) {
+    case Db::UnsureWrite::Before::Same:
+        return Added::Added;
+    case Db::UnsureWrite::Before::Differs:
+    case Db::UnsureWrite::Before::Unknown:
         if (error)
             *error = why;
         return Added::Failed;
-    case Db::UnsureWrite::Outcome::NotStored:
+    case Db::UnsureWrite::Before::Write:
         break;
     }
     Db::Transaction tx(db);
@@ -265,7 +294,6 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
                                error);
     if (key < 0)
         return Added::Failed;
-    write.stored = change;
     if (!tx.commit(error) && write.failed(db, tx, error) != Db::UnsureWrite::Outcome::Stored)
         return Added::Failed;
     return Added::Added;
@@ -276,10 +304,17 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
-    // A removal repeated removes nothing more: only an add kept unsure
-    // must be told before the member goes.
-    if (write.settle(db, error) == Db::UnsureWrite::Outcome::Unknown)
+    // A removal repeated removes nothing more: only an add of the member
+    // kept unsure must be told before the member goes.
+    switch (write.before(db, memberChange(company, batch, payee, false), error)) {
+    case Db::UnsureWrite::Before::Same:
+        return true;
+    case Db::UnsureWrite::Before::Differs:
+    case Db::UnsureWrite::Before::Unknown:
         return false;
+    case Db::UnsureWrite::Before::Write:
+        break;
+    }
     Db::Transaction tx(db);
     if (!tx.ok()) {
         if (error)
@@ -291,7 +326,6 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
                       .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
                   {company, batch, payee}, error))
         return false;
-    write.stored = QStringList{QStringLiteral("remove"), batch.toUpper(), payee};
     return tx.commit(error) || write.failed(db, tx, error) == Db::UnsureWrite::Outcome::Stored;
 }
 

@@ -58,6 +58,9 @@ struct Outcome {
     qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
     Numbers numbers;      // rows sharing a number, issued rows without one (then nothing is stored)
     bool stopped = false; // progress asked to stop: nothing was stored
+    // error is the whole message of a store cut off, which may be stored
+    // (Db::UnsureWrite::spoke): no headline says nothing was stored.
+    bool told = false;
 };
 
 // Told of the rows written so far (of total) every few rows while a store

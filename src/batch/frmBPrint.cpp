@@ -652,7 +652,8 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         MsgBox(lblNoAccount->text());
         return;
     }
-    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno, lbl[4]->text()))
+    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno, lbl[4]->text(),
+                     (kind == BatchStore::Kind::Issued ? Command6 : Command10)->text()))
         return;
     MsgBox(lbl[5]->text());
     setfg();
@@ -705,5 +706,6 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
 }

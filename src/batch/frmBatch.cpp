@@ -123,11 +123,18 @@ void frmBatch::cmbBatch_Click()
         MsgBox(lblFailed->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
 }
 
+QString frmBatch::failedText(const QString& error) const
+{
+    // A change cut off says in its own sentence what may have been stored.
+    return m_unsure.spoke() ? error : lblFailed->text().arg(error);
+}
+
 void frmBatch::Command1_Click()
 {
     // A name too long for its column is named as this window captions it.
     const Schema::FieldNames named(WindowKit::captions(this, {{"batchname", "Label1"}, {"partyname", "Label2"}}));
     QString error;
+    m_unsure.button = Command1->text();
     switch (BatchStore::add(Db::main(), gCompKey, cmbBatch->currentText(), cmbComp->currentText(), &error,
                             &m_unsure)) {
     case BatchStore::Added::Empty:
@@ -136,7 +143,7 @@ void frmBatch::Command1_Click()
         MsgBox(lblDuplicate->text().arg(cmbComp->currentText(), cmbBatch->currentText().toUpper()));
         return;
     case BatchStore::Added::Failed:
-        MsgBox(lblFailed->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
+        MsgBox(failedText(error), QMessageBox::Ok, QMessageBox::Warning);
         return;
     case BatchStore::Added::Added:
         cmbBatch_Click();
@@ -148,9 +155,10 @@ void frmBatch::Command2_Click()
 {
     const QListWidgetItem* item = lstComp->currentItem();
     QString error;
+    m_unsure.button = Command2->text();
     if (item && !BatchStore::remove(Db::main(), gCompKey, cmbBatch->currentText(), item->text(), &error,
                                        &m_unsure))
-        MsgBox(lblFailed->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
+        MsgBox(failedText(error), QMessageBox::Ok, QMessageBox::Warning);
     cmbBatch_Click();
 }
 

@@ -43,6 +43,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QString failedText(const QString& error) const;
     // The last change, while whether the server stored it cannot be told:
     // the next one asks first.
     Db::UnsureWrite m_unsure;

@@ -542,7 +542,8 @@ void frmManual::Command6_Click()
         return;
     }
     numberBlankRows();
-    if (!storeAndSay(rows(), BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text()))
+    if (!storeAndSay(rows(), BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text(),
+                     Command6->text()))
         return;
     MsgBox(lblCopied->text());
     setfg();
@@ -592,5 +593,6 @@ void frmManual::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
 }

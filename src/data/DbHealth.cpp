@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -73,12 +74,13 @@ int socketOf(const QSqlDatabase& db)
     return server ? PQsocket(server) : -1;
 }
 
-// The work under way has ended when the window's thread is back in its own
-// event loop, not in a message box's inside that work.
-void endGivingUp(const QString& name)
+// The work under way has ended when the window's thread is back in the
+// event loop the work began in (a modal window's, or the program's), not in
+// a message box's inside that work.
+void endGivingUp(const QString& name, int level)
 {
-    if (QThread::currentThread()->loopLevel() > 1) {
-        QTimer::singleShot(100, QCoreApplication::instance(), [name] { endGivingUp(name); });
+    if (QThread::currentThread()->loopLevel() > std::max(level, 1)) {
+        QTimer::singleShot(100, QCoreApplication::instance(), [name, level] { endGivingUp(name, level); });
         return;
     }
     Lost& l = lostOnes();
@@ -99,7 +101,8 @@ void giveUpForNow(const QString& name)
         QMutexLocker lock(&l.mutex);
         l.givenUp.insert(name);
     }
-    QMetaObject::invokeMethod(app, [name] { endGivingUp(name); }, Qt::QueuedConnection);
+    const int level = QThread::currentThread()->loopLevel();
+    QMetaObject::invokeMethod(app, [name, level] { endGivingUp(name, level); }, Qt::QueuedConnection);
 }
 
 // Whether an answer waits on the socket, not yet read by the call: the

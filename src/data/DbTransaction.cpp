@@ -80,6 +80,9 @@ bool Transaction::commit(QString* error)
     if (m_outer && m_write && m_error.isEmpty() && isPostgres(m_db)) {
         QString why;
         const QVariant id = scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
+        // The server it is sent to, known before the commit can go unanswered.
+        if (why.isEmpty() && !id.isNull())
+            sent = UnsureCommit{id.toLongLong(), false, serverIdentity(m_db, &why)};
         if (!why.isEmpty()) {
             end();
             m_error = why;
@@ -87,8 +90,6 @@ bool Transaction::commit(QString* error)
             rollback();
             return false;
         }
-        if (!id.isNull())
-            sent = UnsureCommit{id.toLongLong()};
     }
     end();
     if (!m_error.isEmpty()) {
@@ -121,16 +122,65 @@ bool Transaction::commit(QString* error)
     return true;
 }
 
+QString serverIdentity(const QSqlDatabase& db, QString* error)
+{
+    const std::shared_ptr<Conn> c = conn(db);
+    if (!c->serverId.isEmpty())
+        return c->serverId;
+    QString why;
+    // Asked first, so that no statement fails inside the caller's transaction.
+    const bool control =
+        scalar(db, QStringLiteral("SELECT has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE')"), {},
+               false, &why)
+            .toBool();
+    QString id;
+    if (why.isEmpty())
+        id = control ? scalar(db,
+                              QStringLiteral("SELECT concat_ws(' ', 'system', CAST(system_identifier AS text), "
+                                             "(SELECT oid FROM pg_database WHERE datname = current_database())) "
+                                             "FROM pg_control_system()"),
+                              {}, QVariant(), &why)
+                           .toString()
+                     : scalar(db,
+                              QStringLiteral("SELECT concat_ws(' ', 'server', inet_server_addr(), inet_server_port(), "
+                                             "(SELECT oid FROM pg_database WHERE datname = current_database()), "
+                                             "CAST(pg_postmaster_start_time() AS text))"),
+                              {}, QVariant(), &why)
+                           .toString();
+    if (!why.isEmpty()) {
+        setError(error, why);
+        return QString();
+    }
+    // The connection may have been opened again meanwhile: kept on the one read.
+    conn(db)->serverId = id;
+    return id;
+}
+
 CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error)
 {
     QString why;
+    const QString server = serverIdentity(db, &why);
+    if (!why.isEmpty()) {
+        setError(error, why);
+        return CommitOutcome::Unknown;
+    }
+    if (server != commit.server) {
+        setError(error, QStringLiteral("The database server is another one than the write was sent to."));
+        return CommitOutcome::Lost;
+    }
     QString status;
     // A server that received the commit as the connection went finishes it
     // on its own: that is waited for a few seconds, not taken for unknown.
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        status = scalar(db, QStringLiteral("SELECT txid_status(?)"), {commit.transaction}, QVariant(), &why).toString();
+        // An id the server has not given yet would fail the statement: it is
+        // answered "future" instead, as one it no longer knows is NULL.
+        status = scalar(db,
+                        QStringLiteral("SELECT CASE WHEN CAST(? AS bigint) < txid_snapshot_xmax(txid_current_snapshot()) "
+                                       "THEN coalesce(txid_status(CAST(? AS bigint)), 'forgotten') ELSE 'future' END"),
+                        {commit.transaction, commit.transaction}, QVariant(), &why)
+                     .toString();
         if (!why.isEmpty() || status != QLatin1String("in progress") || waited.elapsed() > kAnswerGraceMs)
             break;
         QThread::msleep(50);
@@ -143,8 +193,15 @@ CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, 
         return CommitOutcome::Committed;
     if (status == QLatin1String("aborted"))
         return CommitOutcome::RolledBack;
+    if (status == QLatin1String("forgotten") || status == QLatin1String("future")) {
+        setError(error, QStringLiteral("The server no longer knows the write's transaction %1 (%2).")
+                            .arg(commit.transaction)
+                            .arg(status == QLatin1String("future") ? QStringLiteral("its ids are not yet that far")
+                                                                   : QStringLiteral("too old")));
+        return CommitOutcome::Lost;
+    }
     setError(error, QStringLiteral("Whether the earlier write was stored cannot be told yet (its transaction is %1).")
-                        .arg(status.isEmpty() ? QStringLiteral("no longer known") : status));
+                        .arg(status));
     return CommitOutcome::Unknown;
 }
 

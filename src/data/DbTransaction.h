@@ -26,13 +26,26 @@ struct UnsureCommit {
     // The desk gave up on a server that did not answer at all (its watch
     // shut the connection): asking it at once would wait as long again.
     bool unanswered = false;
+    // The server it was sent to (serverIdentity): an id is never asked of
+    // another server, where it names another transaction.
+    QString server;
 };
-enum class CommitOutcome { Committed, RolledBack, Unknown };
+// Lost: the server can no longer tell (the id is too old or not yet given
+// there, as after a restore, or the server is another one): it never will.
+enum class CommitOutcome { Committed, RolledBack, Unknown, Lost };
 // Whether the server made the commit. Certain only once the transaction has
 // ended on the server: ask holding a lock it held (it kept the lock to its
 // end) or after it ends (one still running is waited for a few seconds);
 // Unknown, with the reason, while it runs on or when it cannot be asked.
 CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error = nullptr);
+
+// What tells this server and database from any other for as long as it
+// keeps its transaction ids: the cluster's system identifier where the login
+// may read it, else its address, port and start time (so a restart counts
+// as another server: unknown, never wrongly answered), each with the
+// database. Read once per connection; "" with the reason when it cannot be
+// read.
+QString serverIdentity(const QSqlDatabase& db, QString* error = nullptr);
 
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits

@@ -131,12 +131,47 @@ QDate chequeDateOf(const Db::Row& row)
     return QDate();
 }
 
-// One attempt of add(); settled: earlier's outcome was looked up.
-Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
-               const Result* earlier, bool* settled)
+// What a cheque's record writes, for a Save that repeats it.
+Db::Written written(const Db::Row& row, int accKey, qint64 number)
+{
+    const auto value = [&](const char* column) {
+        for (const auto& [col, val] : row)
+            if (col.compare(QLatin1String(column), Qt::CaseInsensitive) == 0)
+                return val;
+        return QVariant();
+    };
+    const QString amount = QString::number(value("amt").toDouble(), 'f', 3);
+    const QString party = value("party").toString().trimmed();
+    return {QStringLiteral("cheque %1 %2").arg(accKey).arg(number),
+            {party, amount, value("cdate").toDate().toString(Qt::ISODate), value("sec").toString()},
+            QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(value("amt").toDouble()))};
+}
+
+}  // namespace
+
+Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
+           const Result* earlier)
 {
     Result r;
     r.number = number;
+    Db::UnsureWrite write = earlier && earlier->unsure ? *earlier->unsure : Db::UnsureWrite();
+    // Asked before the number is checked, which would find the cheque's own row.
+    switch (write.before(db, written(row, accKey, number), &r.error)) {
+    case Db::UnsureWrite::Before::Same:
+        r.outcome = Outcome::Stored;
+        r.key = write.stored.toInt();
+        r.duplicate = earlier && earlier->duplicate;
+        RegisterChanges::written(accKey, chequeDateOf(row));
+        return r;
+    case Db::UnsureWrite::Before::Differs:
+    case Db::UnsureWrite::Before::Unknown:
+        r.told = true;
+        if (write.pending())
+            r.unsure = write;
+        return r;
+    case Db::UnsureWrite::Before::Write:
+        break;
+    }
     Db::Transaction tx(db);
     if (!tx.ok()) {
         r.error = tx.error();
@@ -144,27 +179,6 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
     }
     if (!lock(db, accKey, &r.error))
         return r;
-    if (earlier && earlier->unsure) {
-        // Under the lock the earlier attempt held: it has ended.
-        Db::UnsureWrite unsure;
-        unsure.keep(*earlier->unsure);
-        switch (unsure.settle(db, &r.error)) {
-        case Db::UnsureWrite::Outcome::Stored: {
-            *settled = true;
-            Result stored = *earlier;
-            stored.outcome = Outcome::Stored;
-            stored.unsure.reset();
-            stored.error.clear();
-            RegisterChanges::written(accKey, chequeDateOf(row));
-            return stored;
-        }
-        case Db::UnsureWrite::Outcome::NotStored:
-            *settled = true;
-            break;
-        case Db::UnsureWrite::Outcome::Unknown:
-            return r;
-        }
-    }
     if (number <= 0) {
         // Read under the lock: no other desk takes it before the commit.
         number = r.number = nextNumber(db, accKey, &r.error);
@@ -192,15 +206,21 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
     if (r.key < 0 || !tx.commit(&r.error)) {
         if (r.key >= 0) {
             // The answer to the commit may have been lost: asked under the
-            // account's lock before anyone is told.
-            Db::UnsureWrite unsure;
-            switch (unsure.failed(db, tx, &r.error, [&](QString* e) { return lock(db, accKey, e); })) {
+            // account's lock before anyone is told. A number read here is the
+            // one the cheque was written with.
+            write.describe(written(row, accKey, number));
+            write.stored = r.key;
+            const Db::UnsureWrite::Outcome o =
+                write.failed(db, tx, &r.error, [accKey](const QSqlDatabase& d, QString* e) { return lock(d, accKey, e); });
+            r.told = write.spoke();
+            switch (o) {
             case Db::UnsureWrite::Outcome::Stored:
                 r.outcome = Outcome::Stored;
                 RegisterChanges::written(accKey, chequeDateOf(row));
                 return r;
             case Db::UnsureWrite::Outcome::Unknown:
-                r.unsure = unsure.commit();
+                if (write.pending())
+                    r.unsure = write;
                 return r;
             case Db::UnsureWrite::Outcome::NotStored:
                 break;
@@ -214,22 +234,6 @@ Result addOnce(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 nu
     r.outcome = Outcome::Stored;
     RegisterChanges::written(accKey, chequeDateOf(row));
     return r;
-}
-
-}  // namespace
-
-Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
-           const Result* earlier)
-{
-    bool settled = !earlier || !earlier->unsure;
-    Result r = addOnce(db, row, accKey, number, evenIfTaken, earlier, &settled);
-    if (settled || r.outcome == Outcome::Stored)
-        return r;
-    // Not told yet: the next attempt looks the earlier one up again.
-    Result kept = *earlier;
-    kept.outcome = Outcome::Failed;
-    kept.error = r.error;
-    return kept;
 }
 
 Result retry(qint64 number, const Ask& ask, const Attempt& attempt)

@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "data/Db.h"
+#include "data/UnsureWrite.h"
 
 namespace NumberedCheque {
 
@@ -36,10 +37,13 @@ struct Result {
     qint64 offered = 0;   // Taken: the next free number of the account
     bool duplicate = false;  // Stored under a number another issued row of the account carries
     QString error;        // Failed: the reason
+    // error is the whole message of a write whose commit went unanswered
+    // (Db::UnsureWrite::spoke): shown under no headline of its own.
+    bool told = false;
     // Failed when the connection was cut before the commit's answer came:
-    // the row (key, number and duplicate as they would be) may be stored all
-    // the same. Passed to add() as earlier, so the cheque is not stored twice.
-    std::optional<Db::UnsureCommit> unsure;
+    // the row may be stored all the same. Passed to add() as earlier, so
+    // the cheque is not stored twice.
+    std::optional<Db::UnsureWrite> unsure;
 };
 
 // Adds row (to tblChequeDet) with "cno" = number, unless a row of the
@@ -52,12 +56,13 @@ struct Result {
 // A commit whose answer is lost is asked about at once, under the account's
 // lock (Db::UnsureWrite): found made, the result is Stored; not made,
 // Failed; when the server cannot be asked yet, Failed with unsure set.
-// earlier: this cheque's last attempt, when its commit went unanswered
-// (Result::unsure). Under the account's lock, which that attempt held to
-// its end, its outcome is looked up first: stored, it is the result (nothing
-// is written again); not stored, the cheque is added. While that cannot be
-// told, or the look-up is not reached, the result is Failed and carries
-// earlier's unsure, key and number, for the next attempt.
+// earlier: this entry's last attempt, when its commit went unanswered
+// (Result::unsure). Every write kept unsure is looked up first, under the
+// account's lock it held to its end (Db::UnsureWrite::before): the same
+// cheque (account, number, payee, amount, date) found stored is the result
+// and nothing is written again; found stored with other values, the result
+// is Failed and told says what the register holds; while it cannot be told,
+// Failed with unsure kept for the next attempt.
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false,
            const Result* earlier = nullptr);
 

@@ -11,6 +11,7 @@
 #include "kit/Forms.h"
 #include "data/Globals.h"
 #include "data/Login.h"
+#include "data/UnsureWrite.h"
 #include "ui/Dialogs.h"
 
 namespace WindowKit {
@@ -38,6 +39,13 @@ void unloadSelf(QWidget* w)
         reg.remove(name);
     w->setAttribute(Qt::WA_DeleteOnClose, true);
     w->close();
+}
+
+void tellUnsureOnClose(QWidget* w, Db::UnsureWrite& write)
+{
+    if (write.pending())
+        MsgBox(Db::closedUnknownText(), QMessageBox::Ok, QMessageBox::Warning, QString(), w);
+    write.release();
 }
 
 void bringForward(QWidget* w)

@@ -14,6 +14,10 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
+namespace Db {
+class UnsureWrite;
+}
+
 namespace WindowKit {
 
 int px(int twips);
@@ -27,6 +31,10 @@ QFont tahoma(double points, bool bold = false);
 // Forgets the window in the registry of open windows at once and closes it;
 // it is destroyed when the handler that unloads it has returned.
 void unloadSelf(QWidget* w);
+// A window closing while whether its last write was stored cannot be told
+// says it may have been and where to look, and lets the write go (the data
+// layer keeps it until the server answers).
+void tellUnsureOnClose(QWidget* w, Db::UnsureWrite& write);
 
 // Shows w, restored when it was minimized (a maximized one stays maximized),
 // brings it in front and gives it the focus: how a menu or icon shows the

@@ -98,12 +98,12 @@ bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* r
         // The database's own words go under the details; the message says
         // in a sentence what happened.
         if (error)
-            *error = Db::splitDetail(r.error).detail.isEmpty()
-                         ? Db::withDetail(LangText::message(QStringLiteral("frmPrevew"), QStringLiteral("lblRefused"),
+            *error = r.told || !Db::splitDetail(r.error).detail.isEmpty()
+                         ? r.error
+                         : Db::withDetail(LangText::message(QStringLiteral("frmPrevew"), QStringLiteral("lblRefused"),
                                                             QStringLiteral("The database did not take the record; "
                                                                            "Show Details gives its reason.")),
-                                          r.error)
-                         : r.error;
+                                          r.error);
         return false;
     }
     return true;

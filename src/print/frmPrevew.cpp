@@ -405,7 +405,8 @@ bool frmPrevew::doPrint(PrintMode mode)
         // the file printed to stands in it, before any detail of the
         // database's, which only "Show Details" shows.
         const Db::Told told = Db::splitDetail(error);
-        QString text = lblUnrecorded->text() + QStringLiteral("\n") + told.text;
+        // A record cut off may be stored: its own sentence says so, alone.
+        QString text = recorded.told ? told.text : lblUnrecorded->text() + QStringLiteral("\n") + told.text;
         if (const QString note = takeWrittenNote(); !note.isEmpty())
             text += QStringLiteral("\n") + note;
         MsgBox(Db::withDetail(text, told.detail), QMessageBox::Ok, QMessageBox::Warning);

@@ -364,7 +364,9 @@ bool VoucherWindow::store()
         text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");
         break;
     default:
-        text = message("lblFailed", "The voucher could not be saved. Nothing was stored.\n%1").arg(o.detail);
+        // A save cut off says in its own sentence what may have been stored.
+        text = m_unsure.spoke() ? o.detail
+                                : message("lblFailed", "The voucher could not be saved. Nothing was stored.\n%1").arg(o.detail);
         break;
     }
     if (!text.isEmpty()) {
@@ -418,6 +420,7 @@ void VoucherWindow::closeEvent(QCloseEvent* e)
         return;
     }
     grid->storeWidths();
+    WindowKit::tellUnsureOnClose(this, m_unsure);
     QWidget::closeEvent(e);
 }
 

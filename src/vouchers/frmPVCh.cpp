@@ -398,8 +398,17 @@ bool frmPVCh::cmd_Click()
         return false;
     case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
-        text = message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
-                   .arg(o.detail);
+        // A save cut off says in its own sentence what may have been stored.
+        text = m_unsure.spoke()
+                   ? o.detail
+                   : message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
+                         .arg(o.detail);
+        // Found stored with other values: the window keeps the entry, and
+        // its next Save rewrites the stored cheque.
+        if (m_unsure.spoke() && isNew && o.key > 0) {
+            lblRef->setText(QString::number(o.key));
+            lblNew->setText(QString::number(o.key));
+        }
         break;
     }
     if (!text.isEmpty()) {
@@ -547,5 +556,6 @@ void frmPVCh::closeEvent(QCloseEvent* e)
         return;
     }
     gBatchPrint = false;
+    WindowKit::tellUnsureOnClose(this, m_unsure);
     QWidget::closeEvent(e);
 }

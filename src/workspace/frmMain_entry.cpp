@@ -91,9 +91,10 @@ ChequeWords::Settings wordsSettings(const frmMain& face)
 
 // A Save that failed: why, after saying that it was not saved; a lock
 // another program held is one sentence of its own.
-QString notSaved(const QString& error)
+// What became of a write cut off says itself whether anything was stored.
+QString notSaved(const QString& error, bool told)
 {
-    if (Db::splitDetail(error).text == Db::lockedText())
+    if (told || Db::splitDetail(error).text == Db::lockedText())
         return error;
     return QStringLiteral("The cheque could not be saved.\r\n") + error;
 }
@@ -783,7 +784,7 @@ void frmMain::Command5_Click()
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
         return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
-        MsgBox(notSaved(error), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        MsgBox(notSaved(error, saved.told), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return;
     }
     savedClear();
@@ -794,7 +795,7 @@ bool frmMain::recordHeldLeaf()
     QString error;
     NumberedCheque::Result recorded;
     if (!heldLeaf || !PrintEngine::recordPrinted(*heldLeaf, &error, &recorded)) {
-        MsgBox(notSaved(error), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        MsgBox(notSaved(error, recorded.told), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return false;
     }
     heldLeaf.reset();
@@ -844,6 +845,8 @@ void frmMain::ren_Click()
 {
     if (!settleHeldLeaf())
         return;
+    // A new entry: a last Save cut off stays with the data layer, for its own record.
+    unsureSave.reset();
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
     Combo1->setEditText(QString());
@@ -857,6 +860,7 @@ void frmMain::ren_Click()
 
 void frmMain::clr1()
 {
+    unsureSave.reset();
     const OneTotal once(*this);
     // The printed leaf's number is the register's now: the box moves on
     // from it as from an offered one.

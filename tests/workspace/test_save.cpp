@@ -443,7 +443,8 @@ TEST_P(Save, ASaveWhoseCommitWentUnansweredIsToldAndStoredOnce)
         return DialogSeam::messages();
     };
     const auto toldThat = [](const QStringList& shown, const QString& text) {
-        return shown.size() == 1 && shown.at(0).startsWith("The cheque could not be saved.\r\n" + text);
+        // The one sentence alone: no headline says nothing was stored.
+        return shown.size() == 1 && Db::splitDetail(shown.at(0)).text == text;
     };
 
     relay->cutAfterNextCommit();

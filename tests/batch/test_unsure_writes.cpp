@@ -1,0 +1,295 @@
+// A write whose commit's answer was lost, in every way a window writes: it
+// answers only a Save of its own record, outlives the window that made it,
+// is told truly, and never keeps a Save from going on for good. Through the
+// forwarding relay, on the server (where a commit can go unanswered).
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "../vouchers/VoucherDb.h"
+#include "Relay.h"
+#include "batch/BatchStore.h"
+#include "data/UnsureWrite.h"
+#include "ui/ErrorDetail.h"
+#include "vouchers/ChequeVoucher.h"
+#include "vouchers/VoucherRecords.h"
+#include "workspace/EntryRules.h"
+
+namespace {
+
+// What a window's write gave: stored, or the message the window shows alone.
+struct Tried {
+    bool ok = false;
+    QString message;  // the text the user reads (its detail apart)
+    bool told = false;
+};
+
+// One window's write: record 1 or 2 (two different records), record 1 as
+// first entered or edited; the rows of a record stored; how the user is
+// told of record 1 as stored.
+struct Path {
+    const char* name;
+    QString button;
+    std::function<Tried(Db::UnsureWrite&, int record, bool edited)> write;
+    std::function<int(int record)> stored;
+    QString described;
+    bool edits = true;  // whether the window can edit what it wrote
+};
+
+class UnsureWrites : public VoucherDb {
+protected:
+    void SetUp() override
+    {
+        VoucherDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        acc = addAccount(1, "100");  // "HSB-1"
+        cheque[1] = addCheque(1, acc, 100);
+        cheque[2] = addCheque(1, acc, 200, 0, QStringLiteral("BRAVO"));
+        Db::forgetKept();  // another test's database had its own
+    }
+
+    QList<Path> paths()
+    {
+        QList<Path> out;
+        // The face's Save (a cheque under its account's number).
+        out << Path{"the face's Save", "Save",
+                    [this](Db::UnsureWrite& h, int record, bool edited) {
+                        PreparedCheque::Cheque c;
+                        c.accKey = acc;
+                        c.compKey = 1;
+                        c.bank = "HSB-1";
+                        c.party = record == 1 ? "ECHO CORP" : "FOXTROT";
+                        c.odate = c.cdate = QDate(2025, 5, 2);
+                        c.amount = record == 1 ? (edited ? 555 : 500) : 20;
+                        c.cno = 500 + record;
+                        NumberedCheque::Result earlier;
+                        earlier.unsure = h;
+                        QString error;
+                        const NumberedCheque::Result r =
+                            PreparedCheque::save(Db::main(), c, &error, {}, h.pending() ? &earlier : nullptr);
+                        h = r.unsure.value_or(Db::UnsureWrite());
+                        return Tried{r.outcome == NumberedCheque::Outcome::Stored, Db::splitDetail(error).text, r.told};
+                    },
+                    [](int record) { return count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {500 + record}); },
+                    "The cheque 000501 to ECHO CORP for 500.00"};
+        for (const auto kind : {VoucherRecords::Kind::Payment, VoucherRecords::Kind::Receipt})
+            out << Path{kind == VoucherRecords::Kind::Payment ? "the payment voucher" : "the receipt voucher", "Save",
+                        [this, kind](Db::UnsureWrite& h, int record, bool edited) {
+                            VoucherRecords::Voucher v;
+                            v.number = record == 1 ? "00001" : "00002";
+                            v.bank = "HSBC";
+                            v.chequeNo = "000123";
+                            v.amount = edited ? "155" : "100";
+                            v.party = "ALPHA";
+                            v.chequeDate = QDate(2024, 3, 15);
+                            v.voucherDate = QDate(2024, 3, 16);
+                            const VoucherRecords::Outcome o =
+                                VoucherRecords::save(Db::main(), kind, 1, cheque[record], v,
+                                                     {{"B1", "", "Paper", v.amount}}, "100", &h);
+                            return Tried{o.result == VoucherRecords::Result::Saved, Db::splitDetail(o.detail).text,
+                                         h.spoke()};
+                        },
+                        [this, kind](int record) {
+                            return count(QStringLiteral("SELECT count(*) FROM %1 WHERE chkAutokey = ?")
+                                             .arg(VoucherRecords::tables(kind).voucher),
+                                         {cheque[record]});
+                        },
+                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00"};
+        out << Path{"the cheque with its voucher", "Save",
+                    [this](Db::UnsureWrite& h, int record, bool edited) {
+                        ChequeVoucher::Entry e;
+                        e.voucherNo = record == 1 ? "00011" : "00012";
+                        e.voucherDate = QDate(2025, 3, 6);
+                        e.chequeNo = record == 1 ? "000058" : "000059";
+                        e.chequeDate = QDate(2025, 3, 7);
+                        e.bank = "hsb-1";
+                        e.payee = "ALPHA";
+                        e.being = edited ? "RENT APRIL" : "RENT MARCH";
+                        e.lines = {{"B1", "05-03-2025", "Rent", "125.5"}};
+                        e.amount = "125.5";
+                        const ChequeVoucher::Outcome o =
+                            ChequeVoucher::save(Db::main(), 1, 1, "Admin", 0, e, false, &h);
+                        return Tried{o.result == ChequeVoucher::Result::Saved, Db::splitDetail(o.detail).text,
+                                     h.spoke()};
+                    },
+                    [](int record) { return count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {57 + record}); },
+                    "The cheque 000058 to ALPHA for 125.50"};
+        for (const auto kind : {BatchStore::Kind::Issued, BatchStore::Kind::Received})
+            out << Path{kind == BatchStore::Kind::Issued ? "the issued batch" : "the received batch",
+                        kind == BatchStore::Kind::Issued ? "Just Add To PDC" : "Add to Received",
+                        [this, kind](Db::UnsureWrite& h, int record, bool edited) {
+                            h.button = kind == BatchStore::Kind::Issued ? "Just Add To PDC" : "Add to Received";
+                            Batch::Rows rows;
+                            for (int i = 0; i < 2; ++i)
+                                rows << Batch::Row{"1",  "01-03-2024", "Payee", "10-04-2024", "",
+                                                   Batch::chequeNo(600 + 10 * record + i), "R",
+                                                   edited ? "11.00" : "10.00", ""};
+                            const BatchStore::Outcome o =
+                                BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &h);
+                            return Tried{o.ok, Db::splitDetail(o.error).text, o.told};
+                        },
+                        // Batches stored: each has two rows.
+                        [kind](int record) {
+                            return count(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE cno >= ? AND cno <= ? "
+                                                        "AND amtRec %1 0")
+                                             .arg(kind == BatchStore::Kind::Issued ? "=" : ">"),
+                                         {600 + 10 * record, 601 + 10 * record}) /
+                                   2;
+                        },
+                        "The batch of 2 cheques numbered 000610 to 000611"};
+        out << Path{"the saved batches' Add", "&Add",
+                    [](Db::UnsureWrite& h, int record, bool) {
+                        h.button = "&Add";
+                        QString error;
+                        const BatchStore::Added a =
+                            BatchStore::add(Db::main(), 1, "TEAM", record == 1 ? "ALPHA" : "BRAVO", &error, &h);
+                        return Tried{a == BatchStore::Added::Added, Db::splitDetail(error).text, h.spoke()};
+                    },
+                    [](int record) {
+                        return count("SELECT count(*) FROM tblbatchmain WHERE partyname = ?",
+                                     {record == 1 ? "ALPHA" : "BRAVO"});
+                    },
+                    "",
+                    false};
+        return out;
+    }
+
+    // Record 1 written while the commit's answer is lost and the server
+    // cannot be asked: told it may have been stored.
+    void writeUnknown(TestSupport::Relay& relay, const Path& p, Db::UnsureWrite& h, bool reachesServer = true)
+    {
+        const int cuts = relay.cuts;
+        if (reachesServer)
+            relay.cutAfterNextCommit();
+        else
+            relay.cutBeforeNextCommit();
+        relay.refuse(true);
+        const Tried t = p.write(h, 1, false);
+        relay.refuse(false);
+        EXPECT_EQ(relay.cuts, cuts + 1);
+        EXPECT_FALSE(t.ok);
+        EXPECT_TRUE(t.told);
+        EXPECT_EQ(t.message, Db::unknownText(p.button));
+        EXPECT_TRUE(h.pending());
+    }
+
+    int acc = 0;
+    int cheque[3] = {};
+};
+
+// (a) Another record saved in the same window is written as its own and
+// told stored; the earlier one is stored once.
+TEST_P(UnsureWrites, AnotherRecordSavedInTheSameWindowIsStoredAsItsOwn)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths()) {
+        SCOPED_TRACE(p.name);
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h);
+        const Tried other = p.write(h, 2, false);
+        EXPECT_TRUE(other.ok) << other.message.toStdString();
+        EXPECT_EQ(p.stored(2), 1);
+        EXPECT_EQ(p.stored(1), 1) << "the earlier one, stored by the server once";
+        EXPECT_EQ(Db::keptUnknown(), 0);
+    }
+}
+
+// (b) The same record edited: the register's holding is told in one
+// sentence, the edit is not saved, nothing is stored twice; the Save after
+// that goes on.
+TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths()) {
+        if (!p.edits)
+            continue;
+        SCOPED_TRACE(p.name);
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h);
+        const Tried edited = p.write(h, 1, true);
+        EXPECT_FALSE(edited.ok);
+        EXPECT_TRUE(edited.told);
+        EXPECT_EQ(edited.message, Db::storedBeforeText(p.described));
+        EXPECT_EQ(edited.message, p.described + " was stored before the connection was lost; your changes are not "
+                                                "saved.");
+        EXPECT_EQ(p.stored(1), 1);
+        EXPECT_FALSE(h.pending());
+    }
+}
+
+// (c) The window closed while it could not be told, the work entered again
+// in a new window once the server answers: found stored, stored once.
+TEST_P(UnsureWrites, TheSameWorkEnteredAgainInANewWindowIsStoredOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    EXPECT_EQ(Db::closedUnknownText(), "What you last saved in this window may have been stored, which the server "
+                                       "could not tell yet: look for it in the register before you enter it again.");
+    for (const Path& p : paths()) {
+        SCOPED_TRACE(p.name);
+        {
+            Db::UnsureWrite closing;
+            writeUnknown(*relay, p, closing);
+            closing.release();  // the window goes; the data layer keeps its write
+        }
+        EXPECT_EQ(Db::keptUnknown(), 1);
+        Db::UnsureWrite fresh;
+        const Tried again = p.write(fresh, 1, false);
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_FALSE(again.told);
+        EXPECT_EQ(p.stored(1), 1);
+        EXPECT_EQ(Db::keptUnknown(), 0);
+        // Not stored by the server, the same work is written anew.
+        Db::UnsureWrite lost;
+        ASSERT_TRUE(p.write(lost, 2, false).ok);
+        EXPECT_EQ(p.stored(2), 1);
+    }
+}
+
+// (d) A transaction the server can no longer tell of (an id it has not
+// given, as after a restore; another server): the user is told to look in
+// the register, and the next Save goes on.
+TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    QString why;
+    const QString server = Db::serverIdentity(Db::main(), &why);
+    ASSERT_FALSE(server.isEmpty()) << why.toStdString();
+    const qint64 future = Db::scalar(Db::main(), "SELECT txid_current() + 1000000").toLongLong();
+    for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{future, false, server},
+                                               Db::UnsureCommit{future - 1000000, false, "system 1"}}) {
+        // Each round from an empty register but for the vouchers' cheques.
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE CAutokey NOT IN (?, ?)",
+                             {cheque[1], cheque[2]}));
+        for (const char* table : {"tblPV", "tblRV", "tblbatchmain"})
+            ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DELETE FROM %1").arg(table)));
+        for (const Path& p : paths()) {
+            SCOPED_TRACE(p.name);
+            SCOPED_TRACE(unknowable.server.toStdString());
+            Db::UnsureWrite h;
+            writeUnknown(*relay, p, h, /*reachesServer=*/false);
+            h.keep(unknowable);
+            const Tried lost = p.write(h, 1, false);
+            EXPECT_FALSE(lost.ok);
+            EXPECT_EQ(lost.message, Db::lostText(p.button));
+            EXPECT_EQ(p.stored(1), 0);
+            const Tried again = p.write(h, 1, false);
+            EXPECT_TRUE(again.ok) << again.message.toStdString();
+            EXPECT_EQ(p.stored(1), 1);
+        }
+    }
+    EXPECT_EQ(Db::keptUnknown(), 0);
+}
+
+QUILLET_ENGINES(UnsureWrites);
+
+}  // namespace
