@@ -6,8 +6,7 @@
 #include <QHash>
 #include <QString>
 
-#include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Schema {
 

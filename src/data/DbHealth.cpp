@@ -20,7 +20,7 @@
 #include <sys/socket.h>
 
 #include "data/DbConnections.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "data/StatementStop.h"
 #include "ui/DeskWait.h"
 

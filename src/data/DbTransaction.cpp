@@ -9,11 +9,11 @@
 #include <QThread>
 
 #include "data/ColumnFit.h"
-#include "data/Db.h"
+#include "data/DbStatements.h"
 #include "data/DbCore.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Db {
 

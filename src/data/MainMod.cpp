@@ -18,7 +18,7 @@
 #include "data/Db.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
-#include "data/Schema.h"
+#include "data/SchemaSetup.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"

@@ -5,7 +5,7 @@
 
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "data/UnsureWrite.h"
 
 namespace NumberedCheque {

@@ -11,7 +11,7 @@
 #include "data/ReportScope.h"
 #include "data/ReportSqlite.h"
 #include "data/ReportTree.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Reports {
 

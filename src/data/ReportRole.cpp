@@ -5,7 +5,7 @@
 
 #include "data/Db.h"
 #include "data/DbHealth.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Reports {
 

@@ -8,7 +8,7 @@
 
 #include "data/Db.h"
 #include "data/ReportRole.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Reports {
 

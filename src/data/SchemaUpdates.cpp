@@ -11,7 +11,7 @@
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaSetup.h"
 #include "ui/Dialogs.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "data/BankSettings.h"
 #include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "masters/Accounts.h"
 #include "masters/DesignLimits.h"
 #include "kit/SafeFile.h"

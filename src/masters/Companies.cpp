@@ -6,7 +6,7 @@
 #include <QSaveFile>
 
 #include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaSetup.h"
 #include "data/VoucherLayouts.h"
 #include "masters/TextLimits.h"
 

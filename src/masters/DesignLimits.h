@@ -6,7 +6,7 @@
 
 #include <QVariant>
 
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace DesignLimits {
 

@@ -2,7 +2,7 @@
 
 #include <QLineEdit>
 
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace TextLimits {
 

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "runtime/Numbers.h"
 
 namespace Register {

@@ -3,7 +3,7 @@
 #include <QMap>
 
 #include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "upgrade/OldDatabase.h"
 #include "upgrade/UpgradeCopy.h"
 

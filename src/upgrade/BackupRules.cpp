@@ -21,7 +21,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "ui/modReg.h"
 
 namespace BackupRules {

@@ -14,7 +14,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "upgrade/OldDatabase.h"
 
 namespace UpgradeCopy {

@@ -5,7 +5,7 @@
 
 #include "data/Db.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "ui/Dialogs.h"
 #include "ui/ErrorDetail.h"
 #include "vouchers/VoucherText.h"

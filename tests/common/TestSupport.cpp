@@ -32,7 +32,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "ui/modReg.h"

@@ -23,7 +23,7 @@
 #include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 using TestSupport::EngineTest;
 

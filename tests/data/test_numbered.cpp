@@ -10,7 +10,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "data/NumberedCheque.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "data/Db.h"
 #include "data/MainMod.h"
 #include "data/Password.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 using TestSupport::EngineTest;
 

@@ -8,7 +8,7 @@
 #include "SchemaLockDesk.h"
 #include "TestSupport.h"
 #include "data/Db.h"
-#include "data/Schema.h"
+#include "data/SchemaSetup.h"
 #include "data/SchemaUpdates.h"
 #include "ui/Dialogs.h"
 #include "vouchers/modReport.h"

@@ -32,7 +32,7 @@
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "register/RegisterSums.h"
 #include "register/RegisterViews.h"
 #include "vouchers/modReport.h"

@@ -10,7 +10,7 @@
 #include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "kit/FaceLink.h"
 #include "ui/Dialogs.h"
 

@@ -11,7 +11,7 @@
 #include <QSqlQuery>
 #include <QTest>
 
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "masters/ChequePicture.h"
 #include "masters/frmSettings.h"
 #include "test_settings_fixture.h"

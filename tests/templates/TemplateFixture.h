@@ -4,7 +4,7 @@
 // template's every position holds a value of its own.
 
 #include "../upgrade/UpgradeFixture.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 
 class TemplateFixture : public UpgradeFixture {
 protected:

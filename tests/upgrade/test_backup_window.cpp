@@ -20,7 +20,7 @@
 #include "BackupFixture.h"
 #include "kit/Forms.h"
 #include "app/Openers.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "ui/Dialogs.h"
 #include "upgrade/frmBackup.h"
 

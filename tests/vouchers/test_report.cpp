@@ -20,7 +20,7 @@
 #include "data/ReportPlanJudge.h"
 #include "data/ReportRole.h"
 #include "data/ReportTree.h"
-#include "data/Schema.h"
+#include "data/SchemaSetup.h"
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
 

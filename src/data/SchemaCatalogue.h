@@ -1,12 +1,24 @@
 #pragma once
 // The tables of the main and picture databases, their columns in their fixed
-// order (readers address columns by position), and their creation on the
-// embedded SQLite engine and on PostgreSQL.
+// order (readers address columns by position), and their statements of
+// creation on the embedded SQLite engine and on PostgreSQL. The bottom of the
+// data layer: it includes no other file of it (data/SchemaSetup makes the
+// tables).
 
+#include <QList>
+#include <QPair>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <vector>
+
+namespace Db {
+
+// A row's values by column name, as the statements write them.
+using Row = QList<QPair<QString, QVariant>>;
+
+}  // namespace Db
 
 namespace Schema {
 
@@ -41,26 +53,6 @@ QStringList indexes();
 // database (at its end, in this order); the tables they create.
 const QStringList& updatedColumns(const QString& table);
 bool updatesCreate(const QString& table);
-
-// True when the database has the table.
-bool hasTable(const QSqlDatabase& db, const QString& table);
-
-// Creates every missing table of the main database and, when the database was
-// empty, its first data: the company "Default Company" with its first user and
-// the print-settings template row with key 1. One transaction. On the server
-// it first takes the program's schema lock, waiting at most 10 s for another
-// desk that holds it (making or updating the tables): then it fails with
-// busy set, having done nothing, and may be called again.
-bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr);
-// Takes the program's schema lock for the rest of the open transaction (the
-// server's; on SQLite the write transaction holds the whole database), as
-// ensureMain does: busy set when another desk held it past the wait.
-bool lockSchema(const QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
-bool ensureImages(QSqlDatabase db, QString* error = nullptr);
-
-// The first user of a new company (its key given), as the rule for a new
-// company has it. Used at first start and by the company window.
-bool addFirstUser(QSqlDatabase db, int compKey, QString* error = nullptr);
 
 // A name as the server quotes an identifier: in double quotes, its own
 // double quotes doubled.

@@ -1,4 +1,4 @@
-#include "data/Db.h"
+#include "data/DbStatements.h"
 
 #include <QHash>
 #include <QMutex>
@@ -15,7 +15,7 @@
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/RegisterChanges.h"
-#include "data/Schema.h"
+#include "data/SchemaCatalogue.h"
 #include "runtime/Numbers.h"
 
 namespace Db {

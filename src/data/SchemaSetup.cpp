@@ -1,0 +1,206 @@
+#include "data/SchemaSetup.h"
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include "data/Db.h"
+#include "data/DbFailure.h"
+#include "data/DbHealth.h"
+#include "data/Password.h"
+#include "data/ReportRole.h"
+#include "ui/modReg.h"
+
+namespace Schema {
+namespace {
+
+// The server-wide lock taken while the schema is made.
+constexpr qint64 kSchemaLock = 0x5175696c6c6574;
+
+// How long a desk's start waits for another desk that holds it.
+constexpr int kSchemaLockWaitMs = 10000;
+
+}  // namespace
+
+bool hasTable(const QSqlDatabase& db, const QString& table)
+{
+    QStringList tables;
+    {
+        const Db::ServerWatch watch(db);
+        tables = db.tables();
+    }
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+bool addFirstUser(QSqlDatabase db, int compKey, QString* error)
+{
+    const QString pass = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Security"),
+                                            QStringLiteral("firstPassword"));
+    Db::Row row{{QStringLiteral("compAutokey"), compKey},
+                {QStringLiteral("username1"), QStringLiteral("Admin")},
+                {QStringLiteral("password1"), Password::hash(pass)},
+                {QStringLiteral("usertype"), QStringLiteral("Admin")},
+                {QStringLiteral("active"), QStringLiteral("Yes")},
+                {QStringLiteral("lastlogin"), QDate::currentDate()}};
+    return Db::insert(db, QStringLiteral("tblLogin"), row, error) > 0;
+}
+
+static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool* wasEmpty,
+                         QString* error)
+{
+    const Engine e = engineOf(db);
+    *wasEmpty = true;
+    for (const auto& t : tables)
+        if (hasTable(db, t.name))
+            *wasEmpty = false;
+    for (const auto& t : tables) {
+        if (hasTable(db, t.name))
+            continue;
+        QSqlQuery q(db);
+        bool made = false;
+        {
+            const Db::ServerWatch watch(db);
+            made = q.exec(createStatement(t, e));
+        }
+        // Rights a server may hand every role by default stay off the
+        // program's tables: only the login reads them (the report role
+        // reads the company's views alone).
+        if (made && e == Engine::PostgreSQL) {
+            const Db::ServerWatch watch(db);
+            made = q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name));
+        }
+        if (!made) {
+            if (error)
+                *error = q.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The server's schema lock, for the rest of the transaction. Another desk
+// making or updating the tables is waited for at most kSchemaLockWaitMs:
+// then busy is set and nothing is done. The wait bound stays for the rest
+// of the transaction, which takes no other lock that another desk holds.
+bool lockSchema(const QSqlDatabase& db, QString* error, bool* busy)
+{
+    if (busy)
+        *busy = false;
+    if (engineOf(db) != Engine::PostgreSQL)
+        return true;
+    if (!Db::exec(db, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
+                  {QString::number(kSchemaLockWaitMs)}, error))
+        return false;
+    const Db::ServerWatch watch(db);
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(?)"))) {
+        q.addBindValue(kSchemaLock);
+        if (q.exec())
+            return true;
+    }
+    // lock_not_available: the wait ran out.
+    if (busy)
+        *busy = q.lastError().nativeErrorCode() == QLatin1String("55P03");
+    if (error)
+        *error = Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut()));
+    return false;
+}
+
+bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
+{
+    if (busy)
+        *busy = false;
+    // Two first starts at once: the second waits for the first (SQLite's
+    // write lock, a lock of its own on the server), then finds its tables.
+    Db::Transaction tx(db);
+    if (!tx.ok())
+        return tx.commit(error);
+    if (!lockSchema(db, error, busy))
+        return false;
+    bool wasEmpty = false;
+    if (!ensureTables(db, mainTables(), &wasEmpty, error))
+        return false;
+    if (wasEmpty) {
+        Db::Row comp{{QStringLiteral("compCode"), 12222},
+                     {QStringLiteral("displayname"), QStringLiteral("Default Company")},
+                     {QStringLiteral("address"), QString()},
+                     {QStringLiteral("phone"), QString()},
+                     {QStringLiteral("email"), QString()},
+                     {QStringLiteral("cname"), QString()},
+                     {QStringLiteral("cphone"), QString()},
+                     {QStringLiteral("active"), QStringLiteral("1")}};
+        const int compKey = Db::insert(db, QStringLiteral("tblCompMain"), comp, error);
+        if (compKey <= 0 || !addFirstUser(db, compKey, error))
+            return false;
+        // The print-settings template row, copied for every new design. Its
+        // empty texts are stored as "" (a null QString would bind NULL).
+        const QString none = QStringLiteral("");
+        Db::Row tpl{{QStringLiteral("BSAutokey"), 1},
+                    {QStringLiteral("AccAutokey"), 0},
+                    {QStringLiteral("font"), QStringLiteral("Arial")},
+                    {QStringLiteral("style"), QStringLiteral("Bold")},
+                    {QStringLiteral("printer"), none},
+                    {QStringLiteral("orient"), QStringLiteral("dd-MM-yyyy")},
+                    {QStringLiteral("spare"), none},
+                    {QStringLiteral("decname"), QStringLiteral("Cents")},
+                    {QStringLiteral("logo"), QStringLiteral("No")},
+                    {QStringLiteral("align"), QStringLiteral("Left")},
+                    {QStringLiteral("lng"), QStringLiteral("E")},
+                    {QStringLiteral("ar"), QStringLiteral("100")},
+                    {QStringLiteral("arr"), none},
+                    {QStringLiteral("symbol"), QStringLiteral("#")},
+                    {QStringLiteral("curname"), none},
+                    {QStringLiteral("block"), QStringLiteral("0")},
+                    {QStringLiteral("ar1"), none},
+                    {QStringLiteral("ar2"), none}};
+        if (Db::insert(db, QStringLiteral("tblBankSettings"), tpl, error) != 1)
+            return false;
+        if (engineOf(db) == Engine::PostgreSQL) {
+            // The explicit key 1 did not move the identity's sequence.
+            const Db::ServerWatch watch(db);
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral(
+                    "SELECT setval(pg_get_serial_sequence('tblbanksettings', 'bsautokey'), "
+                    "(SELECT MAX(BSAutokey) FROM tblBankSettings))"))) {
+                if (error)
+                    *error = q.lastError().text();
+                return false;
+            }
+        }
+    }
+    if (!tx.commit(error))
+        return false;
+    Reports::ensureReportRole(db);
+    // The register's views select by company and a date, ordered by that date
+    // and the key, or by company and cheque number; their sums (brought
+    // forward, totals, the row count) read only the two "sums" indexes, which
+    // hold every column those statements touch. The cheque face and the
+    // batch runs ask per keystroke or per cheque for an account's amounts by
+    // cheque date (the running total, read from the index alone), its last
+    // issued number, whether a number is in use, and whether a payee is
+    // known. Only speed depends on these, so a database where they cannot be
+    // made still opens.
+    for (const QString& ix : indexes()) {
+        const Db::ServerWatch watch(db);
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix);
+    }
+    return true;
+}
+
+bool ensureImages(QSqlDatabase db, QString* error)
+{
+    Db::Transaction tx(db);
+    if (!tx.ok())
+        return tx.commit(error);
+    bool wasEmpty = false;
+    if (!ensureTables(db, imageTables(), &wasEmpty, error))
+        return false;
+    return tx.commit(error);
+}
+
+}  // namespace Schema

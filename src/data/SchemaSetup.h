@@ -1,0 +1,36 @@
+#pragma once
+// The making of the main and picture databases: their missing tables, the
+// first data of a new one, and the program's schema lock that desks making
+// or updating the tables take. Above the statements (data/Db.h); the tables
+// themselves are described in data/SchemaCatalogue.h.
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include "data/SchemaCatalogue.h"
+
+namespace Schema {
+
+// True when the database has the table.
+bool hasTable(const QSqlDatabase& db, const QString& table);
+
+// Creates every missing table of the main database and, when the database was
+// empty, its first data: the company "Default Company" with its first user and
+// the print-settings template row with key 1. One transaction. On the server
+// it first takes the program's schema lock, waiting at most 10 s for another
+// desk that holds it (making or updating the tables): then it fails with
+// busy set, having done nothing, and may be called again.
+bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr);
+
+// Takes the program's schema lock for the rest of the open transaction (the
+// server's; on SQLite the write transaction holds the whole database), as
+// ensureMain does: busy set when another desk held it past the wait.
+bool lockSchema(const QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
+
+bool ensureImages(QSqlDatabase db, QString* error = nullptr);
+
+// The first user of a new company (its key given), as the rule for a new
+// company has it. Used at first start and by the company window.
+bool addFirstUser(QSqlDatabase db, int compKey, QString* error = nullptr);
+
+}  // namespace Schema
