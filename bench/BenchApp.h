@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 class BenchApp {
 public:

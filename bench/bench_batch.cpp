@@ -42,7 +42,7 @@
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/frmMain.h"
 

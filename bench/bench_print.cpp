@@ -17,7 +17,7 @@
 #include "BarePage.h"
 #include "BenchApp.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using namespace PrintEngine;
 

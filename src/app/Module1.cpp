@@ -17,6 +17,7 @@
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
 #include "data/DbFailure.h"
+#include "data/DbTell.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/DeskWait.h"
@@ -118,6 +119,10 @@ void installHooks()
         return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
+    // The data layer shows no window itself: its messages and its wait go
+    // through these.
+    Db::setTellHook([](const QString& text) { MsgBox(text); });
+    Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });

@@ -28,7 +28,7 @@
 #include "data/SchemaUpdates.h"
 #include "kit/LangText.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using WindowSetup::addControl;
 

@@ -20,7 +20,7 @@
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace {
 

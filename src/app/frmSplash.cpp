@@ -14,7 +14,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/modReport.h"
 
 using WindowSetup::placeTwips;

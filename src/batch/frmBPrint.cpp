@@ -42,7 +42,7 @@
 #include "masters/Payees.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "kit/ChequeFace.h"
 
 using WindowKit::place;

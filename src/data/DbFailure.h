@@ -10,7 +10,7 @@
 #include <QString>
 #include <functional>
 
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 
 class QSqlDriver;
 class QSqlError;

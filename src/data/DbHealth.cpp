@@ -20,9 +20,9 @@
 #include <sys/socket.h>
 
 #include "data/DbConnections.h"
+#include "data/DbTell.h"
 #include "data/SchemaCatalogue.h"
 #include "data/StatementStop.h"
-#include "ui/DeskWait.h"
 
 namespace Db {
 
@@ -209,7 +209,7 @@ ServerWatch::ServerWatch(const QSqlDatabase& db)
         return;
     // Whatever the window's thread asks the server may keep it waiting,
     // unpainted: the busy pointer says so from the start.
-    DeskWait::begin();
+    Db::waitBegins();
     const int socket = socketOf(db);
     if (socket < 0)
         return;

@@ -17,11 +17,10 @@
 
 #include "data/Db.h"
 #include "data/DbFailure.h"
+#include "data/DbTell.h"
 #include "data/Globals.h"
 #include "data/SchemaSetup.h"
-#include "ui/DeskWait.h"
-#include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace MainMod {
 namespace {
@@ -158,7 +157,7 @@ int waitOutLock(void*, int count)
     const qint64 waited = clock.elapsed();
     if (waited >= kLockWaitMs)
         return 0;
-    DeskWait::waited(waited);
+    Db::waited(waited);
     sqlite3_sleep(count < 10 ? 5 : 25);
     return 1;
 }
@@ -384,7 +383,7 @@ QString authMode()
 
 bool connectDb(bool renew)
 {
-    DeskWait::begin();
+    Db::waitBegins();
     QString error;
     // A server that cannot be reached leaves the connection marked lost, so
     // the next statement opens it again once the server is back. When it
@@ -504,7 +503,7 @@ void openImgDb()
         ok = Schema::ensureImages(db, &error);
     if (!ok) {
         db.close();
-        MsgBox(QStringLiteral("Image File Not Found") + QString(15, QLatin1Char(' ')) + error);
+        Db::tell(QStringLiteral("Image File Not Found") + QString(15, QLatin1Char(' ')) + error);
     }
 }
 

@@ -9,7 +9,7 @@
 #include "data/DbHealth.h"
 #include "data/Password.h"
 #include "data/ReportRole.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace Schema {
 namespace {

@@ -10,9 +10,9 @@
 #include "data/Db.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
+#include "data/DbTell.h"
 #include "data/MainMod.h"
 #include "data/SchemaSetup.h"
-#include "ui/Dialogs.h"
 
 namespace {
 
@@ -164,7 +164,7 @@ void addColumns(const QString& table, const QStringList& columns, const QStringL
     QString error;
     const auto make = [&](const QSqlDatabase& db, QString* e) { return addMissing(db, table, columns, e); };
     if (update(make, fills, &error) == Update::Updated)
-        MsgBox(kUpdated);
+        Db::tell(kUpdated);
 }
 
 }  // namespace
@@ -238,10 +238,10 @@ void createVoucherTables()
     };
     switch (update(make, {}, &error)) {
     case Update::Updated:
-        MsgBox(kUpdated);
+        Db::tell(kUpdated);
         break;
     case Update::Failed:
-        MsgBox(error);
+        Db::tell(error);
         break;
     case Update::Nothing:
     case Update::GaveUp:

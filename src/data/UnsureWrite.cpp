@@ -5,7 +5,7 @@
 
 #include "data/Db.h"
 #include "data/ProgramLog.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 
 namespace Db {
 

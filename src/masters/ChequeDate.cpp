@@ -2,7 +2,7 @@
 
 #include "data/ColumnFit.h"
 #include "data/Db.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace ChequeDate {
 

@@ -21,7 +21,7 @@
 #include "kit/WindowKit.h"
 #include "masters/frmAccount.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using WindowKit::place;
 using WindowKit::px;

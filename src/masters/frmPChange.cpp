@@ -15,7 +15,7 @@
 #include "masters/Users.h"
 #include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using WindowKit::place;
 using WindowKit::px;

@@ -26,7 +26,7 @@
 #include "kit/DialogTwips.h"
 #include "masters/SettingsRules.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using DialogTwips::label;
 

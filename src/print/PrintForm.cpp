@@ -4,7 +4,7 @@
 
 #include "data/Globals.h"
 #include "masters/ChequeDate.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace PrintEngine {
 

@@ -18,8 +18,8 @@
 #include "print/PrintForm.h"
 #include "print/frmPrev.h"
 #include "ui/Dialogs.h"
-#include "ui/ErrorDetail.h"
-#include "ui/modReg.h"
+#include "runtime/ErrorDetail.h"
+#include "runtime/modReg.h"
 #include "ui/DeskWait.h"
 
 using namespace PrintEngine;

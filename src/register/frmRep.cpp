@@ -42,7 +42,7 @@
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "ui/saveWidths.h"
 #include "workspace/EntryRules.h"
 #include "workspace/ShellRules.h"

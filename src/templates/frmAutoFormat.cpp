@@ -14,7 +14,7 @@
 #include "templates/ListFill.h"
 #include "templates/TemplateLibrary.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "upgrade/UpgradeCopy.h"
 #include "upgrade/frmUpgrade.h"
 

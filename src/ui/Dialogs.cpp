@@ -1,6 +1,6 @@
 #include "ui/Dialogs.h"
 
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 
 #include <QAbstractButton>
 #include <QApplication>

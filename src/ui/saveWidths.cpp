@@ -3,7 +3,7 @@
 #include <QTableView>
 
 #include "runtime/Twips.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace saveWidths {
 

@@ -22,7 +22,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace BackupRules {
 namespace {

@@ -28,7 +28,7 @@
 #include "kit/DialogTwips.h"
 #include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "upgrade/UpgradeGrid.h"
 
 using WindowKit::tahoma;

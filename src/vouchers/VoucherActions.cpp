@@ -10,7 +10,7 @@
 #include "kit/Forms.h"
 #include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/VoucherText.h"
 

@@ -5,7 +5,7 @@
 #include "runtime/Currency.h"
 #include "runtime/Numbers.h"
 #include "ui/PrinterChoice.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/VoucherPage.h"
 #include "words/English.h"
 #include "words/modArab.h"

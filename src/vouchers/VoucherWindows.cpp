@@ -25,7 +25,7 @@
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/VoucherActions.h"
 #include "vouchers/ReportWindows.h"

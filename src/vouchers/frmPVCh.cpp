@@ -30,7 +30,7 @@
 #include "masters/Payees.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/ReportWindows.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace WorksheetImport {
 namespace {

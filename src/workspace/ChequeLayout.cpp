@@ -8,7 +8,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/SchemaCatalogue.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "data/MainMod.h"
 #include "runtime/Numbers.h"
 #include "runtime/Twips.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/ShellRules.h"
 #include "workspace/frmMain.h"
 

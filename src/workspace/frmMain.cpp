@@ -23,7 +23,7 @@
 #include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/ChequeLayout.h"
 #include "workspace/FaceRules.h"
 #include "workspace/frmRulers.h"

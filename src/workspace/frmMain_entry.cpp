@@ -24,7 +24,7 @@
 #include "runtime/Twips.h"
 #include "ui/Autocomplete.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/AmountFigures.h"
 #include "workspace/ChequeWords.h"
 #include "masters/Payees.h"

@@ -23,7 +23,7 @@
 #include "kit/LangText.h"
 #include "ui/Dialogs.h"
 #include "ui/comboHeight.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/ShellRules.h"
 #include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"

@@ -26,7 +26,7 @@
 #include "data/Login.h"
 #include "data/Password.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using AppTest::StartupTest;
 using AppTest::waitFor;

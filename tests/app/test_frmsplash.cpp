@@ -14,7 +14,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using AppTest::StartupTest;
 

@@ -27,7 +27,7 @@
 #include "ui/Dialogs.h"
 #include "runtime/Twips.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using TestSupport::TempHome;
 

@@ -15,7 +15,7 @@
 #include "kit/modLang.h"
 #include "data/Globals.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using AppTest::StartupTest;
 

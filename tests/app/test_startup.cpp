@@ -20,7 +20,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "masters/frmDate.h"
 #include "masters/frmSettings.h"
 #include "print/frmPrevew.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
 #include "workspace/frmSize.h"

@@ -17,7 +17,7 @@
 #include "XlsxFixture.h"
 #include "batch/BatchImport.h"
 #include "masters/frmImportComp.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using namespace BatchFixture;
 

@@ -5,7 +5,7 @@
 
 #include "BatchFixture.h"
 #include "Relay.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 #include "BatchColumns.h"
 #include "batch/BatchStore.h"
 #include "workspace/EntryRules.h"

@@ -11,7 +11,7 @@
 #include "Relay.h"
 #include "batch/BatchStore.h"
 #include "data/UnsureWrite.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/VoucherRecords.h"
 #include "workspace/EntryRules.h"

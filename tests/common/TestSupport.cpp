@@ -35,7 +35,7 @@
 #include "data/SchemaCatalogue.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace TestSupport {
 

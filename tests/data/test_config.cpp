@@ -15,7 +15,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using TestSupport::TempHome;
 

@@ -11,7 +11,7 @@
 #include "MastersFixture.h"
 #include "masters/frmAccList.h"
 #include "masters/frmAccount.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 class AccountList : public MastersDb {
 protected:

@@ -5,7 +5,7 @@
 #include "data/Login.h"
 #include "data/VoucherLayouts.h"
 #include "masters/Companies.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 class CompanyRules : public CompanyDb {};
 

@@ -17,7 +17,7 @@
 #include "data/Globals.h"
 #include "masters/SettingsRules.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace SettingsTesting {
 

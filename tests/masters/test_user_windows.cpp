@@ -16,7 +16,7 @@
 #include "masters/Users.h"
 #include "masters/frmPChange.h"
 #include "masters/frmUser.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace {
 const QString kEnterAll = QStringLiteral("Enter all Details                ");

@@ -13,7 +13,7 @@
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using namespace PrintEngine;
 

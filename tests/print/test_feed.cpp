@@ -18,7 +18,7 @@
 #include "print/ChequePrinter.h"
 #include "print/PrintHandoff.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using namespace PrintEngine;
 using PdfWords::Page;

@@ -19,7 +19,7 @@
 #include "print/PrintHandoff.h"
 #include "print/frmPrevew.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using namespace PrintEngine;
 using PrintHandoff::Origin;

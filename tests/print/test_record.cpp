@@ -24,7 +24,7 @@
 #include "print/ChequeRecord.h"
 #include "print/PrintHandoff.h"
 #include "print/frmPrevew.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 

@@ -30,7 +30,7 @@
 #include "workbook/eXportGrid.h"
 #include "register/frmRep.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using Register::View;
 

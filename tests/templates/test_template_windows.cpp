@@ -19,7 +19,7 @@
 #include "templates/frmAutoFormat.h"
 #include "templates/frmPSeries.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "upgrade/frmUpgrade.h"
 #include "workspace/ChequeLayout.h"
 

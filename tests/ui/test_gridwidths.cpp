@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "TestSupport.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "ui/saveWidths.h"
 
 using TestSupport::TempHome;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 using TestSupport::TempHome;
 

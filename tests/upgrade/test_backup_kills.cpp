@@ -13,7 +13,7 @@
 #include <QThread>
 
 #include "BackupFixture.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 namespace {
 

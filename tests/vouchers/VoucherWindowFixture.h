@@ -19,7 +19,7 @@
 #include "app/Openers.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"

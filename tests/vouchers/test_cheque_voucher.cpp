@@ -3,7 +3,7 @@
 
 #include "Relay.h"
 #include "VoucherDb.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "words/conWords.h"
 

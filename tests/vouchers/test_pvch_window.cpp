@@ -27,7 +27,7 @@
 #include "app/Openers.h"
 #include "runtime/Dates.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/ReportViewer.h"

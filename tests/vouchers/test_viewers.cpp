@@ -12,7 +12,7 @@
 #include "kit/Forms.h"
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/ReportViewer.h"
 #include "vouchers/ReportWindows.h"
 #include "vouchers/VoucherPage.h"

@@ -19,7 +19,7 @@
 #include "ui/Dialogs.h"
 #include "ui/PrinterChoice.h"
 #include "ui/WindowPlace.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "vouchers/VoucherPage.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include "Relay.h"
 #include "VoucherDb.h"
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 #include "vouchers/VoucherRecords.h"
 
 using namespace VoucherRecords;

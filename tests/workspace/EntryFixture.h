@@ -8,7 +8,7 @@
 
 #include "FaceFixture.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/frmMain.h"
 
 namespace EntryFixture {

@@ -19,7 +19,7 @@
 #include "app/Openers.h"
 #include "app/frmMdi.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/frmFoil.h"
 #include "workspace/frmMain.h"
 

@@ -2,7 +2,7 @@
 
 #include "FaceFixture.h"
 #include "ui/Dialogs.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/FaceRules.h"
 #include "workspace/frmMain.h"
 

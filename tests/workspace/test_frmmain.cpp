@@ -7,7 +7,7 @@
 
 #include "FaceFixture.h"
 #include "runtime/Twips.h"
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 #include "workspace/frmMain.h"
 
 using namespace FaceFixture;

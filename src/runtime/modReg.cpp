@@ -1,4 +1,4 @@
-#include "ui/modReg.h"
+#include "runtime/modReg.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "ui/ErrorDetail.h"
+#include "runtime/ErrorDetail.h"
 
 namespace Db {
 namespace {

@@ -1,0 +1,22 @@
+#pragma once
+// What the data layer tells the user, and the sign that the window's thread
+// waits on the database, through hooks the program's start sets
+// (Module1::installHooks): the layer itself shows no window. A hook not set
+// does nothing.
+
+#include <QString>
+#include <functional>
+
+namespace Db {
+
+// A message for the user (a box with OK): "Database Updated", a failure.
+void tell(const QString& text);
+void setTellHook(std::function<void(const QString& text)> hook);
+
+// Work that may wait on the database starts (the busy pointer, at once), and
+// the window's thread has waited ms so far on a lock another desk holds.
+void waitBegins();
+void waited(qint64 ms);
+void setWaitHooks(std::function<void()> begins, std::function<void(qint64 ms)> waited);
+
+}  // namespace Db
