@@ -8,7 +8,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "data/ReportReading.h"
+#include "reportguard/ReportReading.h"
 
 namespace Reports {
 

@@ -1,7 +1,6 @@
 #include "vouchers/ReportRefusalText.h"
 
 #include "data/DbFailure.h"
-#include "data/ReportQueryCheck.h"
 #include "vouchers/VoucherText.h"
 
 namespace Reports {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportReading.h"
 
 namespace Reports {
 

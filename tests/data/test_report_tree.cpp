@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "data/ReportPlanJudge.h"
-#include "data/ReportTree.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportTree.h"
 
 using Reports::Grammar;
 using Reports::Reason;

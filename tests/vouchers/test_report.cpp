@@ -17,11 +17,11 @@
 
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
-#include "data/ReportPlanJudge.h"
 #include "data/ReportRole.h"
-#include "data/ReportTree.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportTree.h"
 #include "ui/Dialogs.h"
 
 using Reports::Reason;

@@ -1,4 +1,4 @@
-#include "data/ReportPlan.h"
+#include "reportguard/ReportPlan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -7,9 +7,9 @@
 #include <QVariant>
 
 #include "data/Db.h"
-#include "data/ReportLimits.h"
-#include "data/ReportPlanJudge.h"
-#include "data/ReportScope.h"
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportScope.h"
 
 namespace Reports {
 

@@ -10,8 +10,8 @@
 #include <QString>
 #include <QVariant>
 
-#include "data/ReportLimits.h"
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportRefusal.h"
 
 struct sqlite3;
 

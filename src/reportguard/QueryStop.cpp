@@ -1,4 +1,4 @@
-#include "data/QueryStop.h"
+#include "reportguard/QueryStop.h"
 
 #include <QSqlDriver>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "data/ReportQueryCheck.h"
+#include "reportguard/ReportQueryCheck.h"
 
 #include <QList>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include <QJsonValue>
 #include <QString>
 
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportRefusal.h"
 
 namespace Reports {
 

@@ -1,4 +1,4 @@
-#include "data/ReportSqlite.h"
+#include "reportguard/ReportSqlite.h"
 
 #include <QSqlField>
 
@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "data/Db.h"
-#include "data/ReportQueryCheck.h"
-#include "data/ReportScope.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
 
 namespace Reports {
 

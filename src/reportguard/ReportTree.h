@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportRefusal.h"
 
 namespace Reports {
 

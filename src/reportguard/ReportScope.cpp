@@ -1,4 +1,4 @@
-#include "data/ReportScope.h"
+#include "reportguard/ReportScope.h"
 
 #include <QRegularExpression>
 #include <QSqlDriver>

@@ -5,7 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportRefusal.h"
 
 namespace Reports {
 

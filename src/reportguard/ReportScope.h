@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/ReportRefusal.h"
+#include "reportguard/ReportRefusal.h"
 
 namespace Reports {
 

@@ -1,17 +1,17 @@
-#include "data/ReportReading.h"
+#include "reportguard/ReportReading.h"
 
 #include <QDeadlineTimer>
 #include <QSqlField>
 
 #include "data/Db.h"
 #include "data/Globals.h"
-#include "data/QueryStop.h"
-#include "data/ReportPlan.h"
-#include "data/ReportPlanJudge.h"
-#include "data/ReportScope.h"
-#include "data/ReportSqlite.h"
-#include "data/ReportTree.h"
 #include "data/SchemaCatalogue.h"
+#include "reportguard/QueryStop.h"
+#include "reportguard/ReportPlan.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportScope.h"
+#include "reportguard/ReportSqlite.h"
+#include "reportguard/ReportTree.h"
 
 namespace Reports {
 

@@ -9,11 +9,11 @@
 #include <QString>
 #include <QVariant>
 
-#include "data/QueryStop.h"
-#include "data/ReportLimits.h"
-#include "data/ReportQueryCheck.h"
-#include "data/ReportRefusal.h"
-#include "data/ReportScope.h"
+#include "reportguard/QueryStop.h"
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportRefusal.h"
+#include "reportguard/ReportScope.h"
 
 namespace Reports {
 

@@ -1,4 +1,4 @@
-#include "data/ReportPlanJudge.h"
+#include "reportguard/ReportPlanJudge.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

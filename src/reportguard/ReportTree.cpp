@@ -1,4 +1,4 @@
-#include "data/ReportTree.h"
+#include "reportguard/ReportTree.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -11,10 +11,10 @@
 
 #include <algorithm>
 
-#include "data/ReportLimits.h"
-#include "data/ReportPlanJudge.h"
-#include "data/ReportQueryCheck.h"
-#include "data/ReportScope.h"
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
 
 namespace Reports {
 
