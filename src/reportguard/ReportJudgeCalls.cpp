@@ -1,0 +1,264 @@
+#include "reportguard/ReportTreeJudge.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
+#include "reportguard/ReportTree.h"
+
+namespace Reports::tree {
+
+// The calls, operators and casts of an expression.
+
+// A number the grammar reads as a whole number: a constant, a cast to
+// integer or bigint, a length, or arithmetic on those.
+bool Judge::isWholeNumber(const QJsonValue& v)
+{
+    const Node n = nodeOf(v);
+    if (n.kind == QLatin1String("A_Const"))
+        return n.fields.contains(QLatin1String("ival"));
+    if (n.kind == QLatin1String("TypeCast")) {
+        const QStringList type =
+            namesOf(n.fields.value(QLatin1String("typeName")).toObject().value(QLatin1String("names")));
+        return !type.isEmpty() && (type.last() == QLatin1String("int4") || type.last() == QLatin1String("int8"));
+    }
+    if (n.kind == QLatin1String("FuncCall")) {
+        const QString name = namesOf(n.fields.value(QLatin1String("funcname"))).constLast();
+        return name == QLatin1String("length") || name == QLatin1String("char_length");
+    }
+    if (n.kind == QLatin1String("A_Expr") && n.fields.value(QLatin1String("kind")).toString() ==
+                                                QLatin1String("AEXPR_OP")) {
+        const QString op = namesOf(n.fields.value(QLatin1String("name"))).value(0);
+        if (op != QLatin1String("+") && op != QLatin1String("-") && op != QLatin1String("*") &&
+            op != QLatin1String("/"))
+            return false;
+        return (!n.fields.contains(QLatin1String("lexpr")) || isWholeNumber(n.fields.value(QLatin1String("lexpr")))) &&
+               isWholeNumber(n.fields.value(QLatin1String("rexpr")));
+    }
+    return false;
+}
+
+QString Judge::constantText(const QJsonObject& fields)
+{
+    return fields.value(QLatin1String("sval")).toObject().value(QLatin1String("sval")).toString();
+}
+
+// A quoted text of the query of at most `longest` bytes.
+bool Judge::isShortText(const QJsonValue& v, int longest)
+{
+    const Node n = nodeOf(v);
+    return n.kind == QLatin1String("A_Const") && n.fields.contains(QLatin1String("sval")) &&
+           constantText(n.fields).toUtf8().size() <= longest;
+}
+
+// The blanks a trim takes off when it is told which: a few spaces.
+bool Judge::isBlankSet(const QJsonValue& v)
+{
+    const QString set = constantText(nodeOf(v).fields);
+    return isShortText(v, kMaxTrimSet) && !set.isEmpty() && set.count(QLatin1Char(' ')) == set.size();
+}
+
+bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
+{
+    if (!onlyFields(f, {"funcname", "args", "agg_filter", "over", "agg_star", "agg_distinct", "funcformat"}))
+        return false;
+    const QStringList names = namesOf(f.value(QLatin1String("funcname")));
+    const QString name = names.constLast().toLower();
+    if (names.size() > 2 || (names.size() == 2 && names.first() != QLatin1String("pg_catalog")))
+        return fail(Reason::Call, names.join(QLatin1Char('.')));
+    // SQLite's authorizer judges its own functions (strftime, julianday).
+    const bool allowed = m_grammar == Grammar::PostgreSQL
+                             ? isServerFunction(name)
+                             : (isAllowedFunction(name) || name == QLatin1String("btrim"));
+    if (!allowed)
+        return fail(Reason::Call, name);
+    const QJsonArray args = f.value(QLatin1String("args")).toArray();
+    if ((name == QLatin1String("substring") || name == QLatin1String("substr")) &&
+        std::any_of(args.begin() + std::min<qsizetype>(1, args.size()), args.end(),
+                    [](const QJsonValue& a) { return !isWholeNumber(a); }))
+        return fail(Reason::CallForm, name);
+    if ((name == QLatin1String("btrim") || name == QLatin1String("ltrim") || name == QLatin1String("rtrim") ||
+         name == QLatin1String("trim")) &&
+        args.size() > 1 && !isBlankSet(args.at(1)))
+        return fail(Reason::CallForm, name == QLatin1String("btrim") ? QStringLiteral("trim") : name);
+    if ((name == QLatin1String("to_char") || name == QLatin1String("strftime")) && args.size() > 1 &&
+        !isShortText(name == QLatin1String("to_char") ? args.at(1) : args.at(0), kMaxQueryText))
+        return fail(Reason::CallForm, name);
+    // A padding to a width written out: as long as a quoted text at most.
+    const bool padding = name == QLatin1String("lpad") || name == QLatin1String("rpad");
+    if (padding) {
+        const QJsonObject width = nodeOf(args.size() > 1 ? args.at(1) : QJsonValue()).fields;
+        const int chars = width.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
+        if (args.size() < 2 || args.size() > 3 || nodeOf(args.at(1)).kind != QLatin1String("A_Const") ||
+            !width.contains(QLatin1String("ival")) || chars > kMaxQueryText ||
+            (args.size() == 3 && !isShortText(args.at(2), kMaxQueryText)))
+            return fail(Reason::CallForm, name);
+    }
+    if (name == QLatin1String("concat"))
+        m->growth = 0;
+    if (!children(args, scope, depth, m, name == QLatin1String("concat")))
+        return false;
+    // A format makes a text as long as itself, whatever it formats.
+    if (name == QLatin1String("to_char") || name == QLatin1String("strftime"))
+        m->growth = 2;
+    else if (padding || name == QLatin1String("count") || name == QLatin1String("length") ||
+             name == QLatin1String("char_length") || name.endsWith(QLatin1String("rank")) ||
+             name == QLatin1String("row_number"))
+        m->growth = 1;
+    if (f.contains(QLatin1String("agg_filter")) && !child(f, "agg_filter", scope, depth, m))
+        return false;
+    if (f.contains(QLatin1String("over"))) {
+        // An OVER that names a window: its definition was judged with the SELECT.
+        const QJsonObject over = f.value(QLatin1String("over")).toObject();
+        if (!window(QJsonObject{{QStringLiteral("WindowDef"), over}}, scope, depth))
+            return false;
+    }
+    return true;
+}
+
+bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
+{
+    if (!onlyFields(f, {"arg", "typeName"}))
+        return false;
+    const QJsonObject type = f.value(QLatin1String("typeName")).toObject();
+    QStringList names = namesOf(type.value(QLatin1String("names")));
+    if (names.size() == 2 && names.first() == QLatin1String("pg_catalog"))
+        names.removeFirst();
+    // The type as a template writes it.
+    static const QHash<QString, QString> written_as = {
+        {QStringLiteral("int4"), QStringLiteral("integer")}, {QStringLiteral("int8"), QStringLiteral("bigint")},
+        {QStringLiteral("int2"), QStringLiteral("smallint")}, {QStringLiteral("bpchar"), QStringLiteral("char")},
+        {QStringLiteral("bool"), QStringLiteral("boolean")}, {QStringLiteral("float4"), QStringLiteral("real")},
+        {QStringLiteral("float8"), QStringLiteral("double precision")},
+    };
+    QString written = names.size() == 1 ? written_as.value(names.first(), names.first()) : names.join(QLatin1Char('.'));
+    QStringList lengths;
+    for (const QJsonValue& t : type.value(QLatin1String("typmods")).toArray()) {
+        const Node mod = nodeOf(t);
+        const int length = mod.fields.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
+        lengths << (mod.kind == QLatin1String("A_Const") && mod.fields.contains(QLatin1String("ival"))
+                        ? QString::number(length)
+                        : QStringLiteral("?"));
+        if (lengths.last() == QLatin1String("?") || length > kMaxCastLength)
+            lengths.last() = QStringLiteral("!") + lengths.last();
+    }
+    if (!lengths.isEmpty())
+        written += QStringLiteral("(%1)").arg(lengths.join(QLatin1Char(','))).remove(QLatin1Char('!'));
+    static const QSet<QString> types = {
+        QStringLiteral("text"), QStringLiteral("varchar"), QStringLiteral("int4"), QStringLiteral("int8"),
+        QStringLiteral("numeric"), QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("bool"),
+    };
+    const bool shape = !type.contains(QLatin1String("arrayBounds")) && !type.value(QLatin1String("setof")).toBool() &&
+                       !type.value(QLatin1String("pct_type")).toBool();
+    const bool longer = std::any_of(lengths.begin(), lengths.end(),
+                                    [](const QString& l) { return l.startsWith(QLatin1Char('!')); });
+    // An interval written out (INTERVAL '30 days'): a constant, whatever its fields.
+    const Node arg = nodeOf(f.value(QLatin1String("arg")));
+    if (shape && names == QStringList{QStringLiteral("interval")} && arg.kind == QLatin1String("A_Const") &&
+        arg.fields.contains(QLatin1String("sval")))
+        return child(f, "arg", scope, depth, m);
+    // SQLite reads a cast's type by its own rules and ignores a length.
+    if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
+        return fail(Reason::Cast, written);
+    return child(f, "arg", scope, depth, m);
+}
+
+bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
+{
+    if (!onlyFields(f, {"kind", "name", "lexpr", "rexpr"}))
+        return false;
+    const QString kind = f.value(QLatin1String("kind")).toString();
+    const QStringList names = namesOf(f.value(QLatin1String("name")));
+    const QString op = names.join(QLatin1Char('.'));
+    const auto both = [&](bool sum) {
+        if (!child(f, "lexpr", scope, depth, m, sum))
+            return false;
+        const QJsonValue r = f.value(QLatin1String("rexpr"));
+        const QJsonValue list = nodeOf(r).kind == QLatin1String("List")
+                                    ? nodeOf(r).fields.value(QLatin1String("items"))
+                                    : QJsonValue(QJsonArray{r});
+        return children(list, scope, depth, m, sum);
+    };
+    if (kind == QLatin1String("AEXPR_OP")) {
+        static const QSet<QString> comparing = {
+            QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+            QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="),
+        };
+        // Joining texts, adding and multiplying (a path, a long number)
+        // can make a value as long as both sides together.
+        static const QSet<QString> joining = {QStringLiteral("||"), QStringLiteral("+"), QStringLiteral("*"),
+                                              QStringLiteral("-")};
+        static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
+        if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
+            return fail(Reason::Operator, op);
+        m->growth = 0;
+        if (!both(joining.contains(op)))
+            return false;
+        if (comparing.contains(op))
+            m->growth = 1;
+        m->growth = std::max(m->growth, 1.0);
+        return true;
+    }
+    if (kind == QLatin1String("AEXPR_LIKE") || kind == QLatin1String("AEXPR_ILIKE")) {
+        // The server compares the pattern with every place of a text
+        // and looks at no cancel while it does.
+        // A pattern joined from short texts and values ('%' || :name ||
+        // '%') is judged on its parts; its values are bounded when it runs.
+        PatternParts parts;
+        if (!patternParts(f.value(QLatin1String("rexpr")), &parts) || parts.bytes > kMaxServerPatternBytes)
+            return fail(Reason::Pattern, QString::number(kMaxServerPatternBytes));
+        if (!parts.values.isEmpty())
+            patterns << parts;
+        return child(f, "lexpr", scope, depth, m) && (m->growth = 1, ++m->size, true);
+    }
+    if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT") ||
+        kind == QLatin1String("AEXPR_IN") || kind.contains(QLatin1String("BETWEEN")))
+        return both(false) && (m->growth = 1, true);
+    if (kind == QLatin1String("AEXPR_NULLIF"))
+        return both(false);
+    return part(kind);
+}
+
+bool Judge::valueFunction(const QJsonObject& f)
+{
+    const QString op = f.value(QLatin1String("op")).toString();
+    QString name = op.mid(6).toLower();  // "SVFOP_SESSION_USER"
+    if (op == QLatin1String("SVFOP_CURRENT_DATE"))
+        return true;
+    // SQLite's own clock values say nothing of a server.
+    if (m_grammar == Grammar::SQLite &&
+        (op == QLatin1String("SVFOP_CURRENT_TIME") || op == QLatin1String("SVFOP_CURRENT_TIMESTAMP")))
+        return true;
+    return fail(Reason::ValueFunction, name);
+}
+
+// A LIKE pattern of quoted texts and values joined by "||", with an
+// ESCAPE of one character (the grammar's like_escape).
+bool Judge::patternParts(const QJsonValue& v, PatternParts* parts)
+{
+    const Node n = nodeOf(v);
+    if (n.kind == QLatin1String("A_Const") && n.fields.contains(QLatin1String("sval"))) {
+        parts->bytes += int(constantText(n.fields).toUtf8().size());
+        return true;
+    }
+    if (n.kind == QLatin1String("ParamRef")) {
+        parts->values << n.fields.value(QLatin1String("number")).toInt() - 1;
+        return true;
+    }
+    if (n.kind == QLatin1String("A_Expr") && n.fields.value(QLatin1String("kind")).toString() == QLatin1String("AEXPR_OP") &&
+        namesOf(n.fields.value(QLatin1String("name"))) == QStringList{QStringLiteral("||")})
+        return patternParts(n.fields.value(QLatin1String("lexpr")), parts) &&
+               patternParts(n.fields.value(QLatin1String("rexpr")), parts);
+    if (n.kind == QLatin1String("FuncCall") &&
+        namesOf(n.fields.value(QLatin1String("funcname"))).constLast() == QLatin1String("like_escape")) {
+        const QJsonArray args = n.fields.value(QLatin1String("args")).toArray();
+        return args.size() == 2 && isShortText(args.at(1), 4) && patternParts(args.at(0), parts);
+    }
+    return false;
+}
+
+}  // namespace Reports::tree

@@ -1,0 +1,419 @@
+#include "reportguard/ReportTreeJudge.h"
+
+#include <QJsonArray>
+
+#include <algorithm>
+
+#include "reportguard/ReportLimits.h"
+#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
+#include "reportguard/ReportTree.h"
+
+namespace Reports::tree {
+
+// The parts of a SELECT a report may use, and the names it reads.
+
+Node nodeOf(const QJsonValue& v)
+{
+    const QJsonObject o = v.toObject();
+    if (o.size() != 1)
+        return {};
+    return {o.begin().key(), o.begin().value().toObject()};
+}
+
+QString stringOf(const QJsonValue& v) { return nodeOf(v).fields.value(QLatin1String("sval")).toString(); }
+
+// The names of a list of String nodes ("pg_catalog", "btrim").
+QStringList namesOf(const QJsonValue& list)
+{
+    QStringList names;
+    for (const QJsonValue& v : list.toArray())
+        names << (nodeOf(v).kind == QLatin1String("String") ? stringOf(v) : QStringLiteral("*"));
+    return names;
+}
+
+// What a part of the tree is called in a refusal: its SQL where it has one.
+QString partName(const QString& kind)
+{
+    static const QHash<QString, QString> names = {
+        {QStringLiteral("intoClause"), QStringLiteral("INTO")},
+        {QStringLiteral("lockingClause"), QStringLiteral("FOR UPDATE or FOR SHARE")},
+        {QStringLiteral("valuesLists"), QStringLiteral("VALUES")},
+        {QStringLiteral("groupDistinct"), QStringLiteral("GROUP BY DISTINCT")},
+        {QStringLiteral("GroupingSet"), QStringLiteral("GROUPING SETS, ROLLUP or CUBE")},
+        {QStringLiteral("GroupingFunc"), QStringLiteral("GROUPING")},
+        {QStringLiteral("RangeFunction"), QStringLiteral("a function in FROM")},
+        {QStringLiteral("RangeTableFunc"), QStringLiteral("XMLTABLE")},
+        {QStringLiteral("RangeTableSample"), QStringLiteral("TABLESAMPLE")},
+        {QStringLiteral("lateral"), QStringLiteral("LATERAL")},
+        {QStringLiteral("CollateClause"), QStringLiteral("COLLATE")},
+        {QStringLiteral("A_Indices"), QStringLiteral("a subscript")},
+        {QStringLiteral("useOp"), QStringLiteral("ORDER BY ... USING")},
+        {QStringLiteral("agg_order"), QStringLiteral("ORDER BY inside a call")},
+        {QStringLiteral("agg_within_group"), QStringLiteral("WITHIN GROUP")},
+        {QStringLiteral("func_variadic"), QStringLiteral("VARIADIC")},
+        {QStringLiteral("search_clause"), QStringLiteral("SEARCH")},
+        {QStringLiteral("cycle_clause"), QStringLiteral("CYCLE")},
+        {QStringLiteral("AEXPR_SIMILAR"), QStringLiteral("SIMILAR TO")},
+        {QStringLiteral("AEXPR_OP_ANY"), QStringLiteral("ANY")},
+        {QStringLiteral("AEXPR_OP_ALL"), QStringLiteral("ALL")},
+        {QStringLiteral("XmlExpr"), QStringLiteral("an XML expression")},
+        {QStringLiteral("XmlSerialize"), QStringLiteral("XMLSERIALIZE")},
+        {QStringLiteral("SetToDefault"), QStringLiteral("DEFAULT")},
+        {QStringLiteral("CurrentOfExpr"), QStringLiteral("CURRENT OF")},
+        {QStringLiteral("MultiAssignRef"), QStringLiteral("a row assignment")},
+        {QStringLiteral("NamedArgExpr"), QStringLiteral("a named argument")},
+        {QStringLiteral("ROWCOMPARE_SUBLINK"), QStringLiteral("a row compared with a subquery")},
+        {QStringLiteral("MULTIEXPR_SUBLINK"), QStringLiteral("a row compared with a subquery")},
+        {QStringLiteral("ParamRef"), QStringLiteral("a parameter")},
+        {QStringLiteral("A_Star"), QStringLiteral("*")},
+    };
+    return names.value(kind, kind);
+}
+
+bool Judge::statement(const QJsonValue& v)
+{
+    QList<Column> out;
+    return select(v, 1, nullptr, &out);
+}
+
+bool Judge::fail(Reason reason, const QString& value)
+{
+    if (refusal.isNone())
+        refusal = refused(reason, value);
+    return false;
+}
+
+// Fields a node may carry; any other field that is set is refused.
+bool Judge::onlyFields(const QJsonObject& fields, std::initializer_list<const char*> allowed)
+{
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        bool known = it.key() == QLatin1String("location");
+        for (const char* a : allowed)
+            known = known || it.key() == QLatin1String(a);
+        if (!known)
+            return part(it.key());
+    }
+    return true;
+}
+
+bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Column>* out)
+{
+    const Node n = nodeOf(v);
+    if (n.kind != QLatin1String("SelectStmt"))
+        return n.kind.isEmpty() ? part(QStringLiteral("an empty part")) : fail(Reason::NotSelect);
+    if (depth > kMaxNesting)
+        return fail(Reason::Nesting, QString::number(kMaxNesting));
+    const QJsonObject& f = n.fields;
+    if (!onlyFields(f, {"targetList", "fromClause", "whereClause", "groupClause", "havingClause", "sortClause",
+                        "limitCount", "limitOffset", "limitOption", "withClause", "op", "all", "larg", "rarg",
+                        "distinctClause", "windowClause"}))
+        return false;
+    const int frames = int(m_with.size());
+    const bool ok = selectBody(f, depth, outer, out);
+    while (m_with.size() > frames)
+        m_with.removeLast();
+    return ok;
+}
+
+bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QList<Column>* out)
+{
+    if (f.contains(QLatin1String("withClause")) && !with(f.value(QLatin1String("withClause")), depth, outer))
+        return false;
+    const QString op = f.value(QLatin1String("op")).toString();
+    Scope scope;
+    scope.outer = outer;
+    if (!op.isEmpty() && op != QLatin1String("SETOP_NONE")) {
+        // A union and its kin: the columns of both sides, the larger of each.
+        QList<Column> left, right;
+        // Each side stands as a SELECT's fields alone.
+        const auto side = [&](const char* name) {
+            return QJsonValue(QJsonObject{{QStringLiteral("SelectStmt"), f.value(QLatin1String(name))}});
+        };
+        if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
+            return false;
+        for (int i = 0; i < left.size(); ++i) {
+            if (i < right.size()) {
+                left[i].measure.size = std::max(left[i].measure.size, right[i].measure.size);
+                left[i].measure.growth = std::max(left[i].measure.growth, right[i].measure.growth);
+            }
+        }
+        *out = left;
+    } else {
+        QList<QJsonValue> conditions;
+        int tables = 0;
+        for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
+            if (!fromItem(item, depth, outer, &scope.sources, &conditions, &tables))
+                return false;
+        for (const QJsonValue& c : conditions) {
+            Measure m;
+            if (!measured(c, scope, depth, &m))
+                return false;
+        }
+        for (const QJsonValue& t : f.value(QLatin1String("targetList")).toArray())
+            if (!target(t, scope, depth, out))
+                return false;
+        for (const char* clause : {"whereClause", "havingClause"}) {
+            Measure m;
+            if (f.contains(QLatin1String(clause)) && !measured(f.value(QLatin1String(clause)), scope, depth, &m))
+                return false;
+        }
+        for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
+            Measure m;
+            if (!measured(g, scope, depth, &m))
+                return false;
+        }
+        for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
+            Measure m;
+            if (!d.toObject().isEmpty() && !measured(d, scope, depth, &m))  // {} stands for plain DISTINCT
+                return false;
+        }
+        for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
+            if (!window(w, scope, depth))
+                return false;
+    }
+    if (out->size() > kMaxColumns)
+        return fail(Reason::TooManyColumns, QString::number(kMaxColumns));
+    // ORDER BY may name the result's own columns: those are plain here.
+    for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
+        if (!sortBy(s, scope, depth))
+            return false;
+    for (const char* bound : {"limitCount", "limitOffset"}) {
+        if (!f.contains(QLatin1String(bound)))
+            continue;
+        const QString kind = nodeOf(f.value(QLatin1String(bound))).kind;
+        if (kind != QLatin1String("A_Const") && kind != QLatin1String("ParamRef"))
+            return part(QStringLiteral("LIMIT or OFFSET of anything but a number"));
+    }
+    return true;
+}
+
+bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
+{
+    const QJsonObject f = v.toObject();
+    if (f.value(QLatin1String("recursive")).toBool())
+        return fail(Reason::Recursive);
+    if (!onlyFields(f, {"ctes"}))
+        return false;
+    m_with.append(WithFrame());
+    const QJsonArray parts = f.value(QLatin1String("ctes")).toArray();
+    for (const QJsonValue& p : parts)
+        m_with.last().defining.insert(nodeOf(p).fields.value(QLatin1String("ctename")).toString());
+    for (const QJsonValue& p : parts) {
+        const Node cte = nodeOf(p);
+        if (cte.kind != QLatin1String("CommonTableExpr"))
+            return part(cte.kind);
+        if (!onlyFields(cte.fields, {"ctename", "aliascolnames", "ctematerialized", "ctequery"}))
+            return false;
+        QList<Column> columns;
+        // A part's tables count where it is named, once for each place.
+        const int tables = m_tables;
+        if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
+            return false;
+        rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
+        const QString name = cte.fields.value(QLatin1String("ctename")).toString();
+        m_with.last().defining.remove(name);
+        m_with.last().parts.insert(name, columns);
+        m_with.last().tables.insert(name, m_tables - tables);
+        m_tables = tables;
+    }
+    return true;
+}
+
+void Judge::rename(QList<Column>* columns, const QJsonValue& names)
+{
+    const QStringList given = namesOf(names);
+    for (int i = 0; i < given.size() && i < columns->size(); ++i)
+        (*columns)[i].name = given.at(i);
+}
+
+QString Judge::aliasOf(const QJsonObject& f, QJsonValue* columnNames)
+{
+    const QJsonObject alias = f.value(QLatin1String("alias")).toObject();
+    *columnNames = alias.value(QLatin1String("colnames"));
+    return alias.value(QLatin1String("aliasname")).toString();
+}
+
+bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<Source>* sources,
+              QList<QJsonValue>* conditions, int* tables)
+{
+    const Node n = nodeOf(v);
+    const QJsonObject& f = n.fields;
+    QJsonValue columnNames;
+    if (n.kind == QLatin1String("RangeVar")) {
+        if (!onlyFields(f, {"relname", "inh", "relpersistence", "alias", "schemaname", "catalogname"}))
+            return false;
+        const QString name = f.value(QLatin1String("relname")).toString();
+        QStringList written = {f.value(QLatin1String("catalogname")).toString(),
+                               f.value(QLatin1String("schemaname")).toString(), name};
+        written.removeAll(QString());
+        if (written.size() > 1)
+            return fail(Reason::Table, written.join(QLatin1Char('.')));
+        const QString alias = aliasOf(f, &columnNames);
+        for (int i = int(m_with.size()) - 1; i >= 0; --i) {
+            if (m_with.at(i).defining.contains(name))
+                return fail(Reason::Recursive);
+            if (m_with.at(i).parts.contains(name)) {
+                Source s{alias.isEmpty() ? name : alias, true, m_with.at(i).parts.value(name)};
+                rename(&s.columns, columnNames);
+                sources->append(s);
+                return countTables(tables, m_with.at(i).tables.value(name));
+            }
+        }
+        if (!isReportTable(name))
+            return fail(Reason::Table, name);
+        sources->append({alias.isEmpty() ? name : alias, false, {}});
+        return countTables(tables, 1);
+    }
+    if (n.kind == QLatin1String("RangeSubselect")) {
+        if (f.value(QLatin1String("lateral")).toBool())
+            return part(QStringLiteral("lateral"));
+        if (!onlyFields(f, {"subquery", "alias"}))
+            return false;
+        Source s;
+        s.derived = true;
+        s.name = aliasOf(f, &columnNames);
+        if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &s.columns))
+            return false;
+        rename(&s.columns, columnNames);
+        sources->append(s);
+        return countTables(tables, 0);
+    }
+    if (n.kind == QLatin1String("JoinExpr")) {
+        if (!onlyFields(f, {"jointype", "isNatural", "larg", "rarg", "usingClause", "quals", "alias",
+                            "join_using_alias", "rtindex"}))
+            return false;
+        QList<Source> both;
+        if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &both, conditions, tables) ||
+            !fromItem(f.value(QLatin1String("rarg")), depth, outer, &both, conditions, tables))
+            return false;
+        if (f.contains(QLatin1String("quals")))
+            conditions->append(f.value(QLatin1String("quals")));
+        const QString alias = aliasOf(f, &columnNames);
+        if (!alias.isEmpty()) {
+            // The join's name stands for the columns of both sides.
+            Source joined{alias, true, {}};
+            for (const Source& s : both)
+                joined.columns << s.columns;
+            sources->append(joined);
+        } else {
+            *sources << both;
+        }
+        return true;
+    }
+    return part(n.kind);
+}
+
+bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Column>* out)
+{
+    const Node n = nodeOf(v);
+    if (n.kind != QLatin1String("ResTarget"))
+        return part(n.kind);
+    if (!onlyFields(n.fields, {"name", "val"}))
+        return false;
+    const QJsonValue val = n.fields.value(QLatin1String("val"));
+    const Node e = nodeOf(val);
+    if (e.kind == QLatin1String("ColumnRef")) {
+        const QStringList names = namesOf(e.fields.value(QLatin1String("fields")));
+        if (!names.isEmpty() && names.last() == QLatin1String("*")) {
+            // "*" and "t.*" among the columns: every column they stand for.
+            if (names.size() > 2)
+                return fail(Reason::Table, names.mid(0, names.size() - 1).join(QLatin1Char('.')));
+            for (const Source& s : scope.sources)
+                if (names.size() == 1 || s.name == names.first())
+                    for (const Column& c : s.columns) {
+                        m_total += c.measure.size;
+                        out->append(c);
+                    }
+            if (m_total > kMaxQuerySize)
+                return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
+            return true;
+        }
+    }
+    Measure m;
+    if (!measured(val, scope, depth, &m))
+        return false;
+    // A column's name as the server gives it: its own, or that of the
+    // column or function it shows.
+    QString name = n.fields.value(QLatin1String("name")).toString();
+    if (name.isEmpty() && e.kind == QLatin1String("ColumnRef"))
+        name = namesOf(e.fields.value(QLatin1String("fields"))).value(0).isEmpty()
+                   ? QString()
+                   : namesOf(e.fields.value(QLatin1String("fields"))).constLast();
+    if (name.isEmpty() && e.kind == QLatin1String("FuncCall"))
+        name = namesOf(e.fields.value(QLatin1String("funcname"))).constLast();
+    out->append({name, m});
+    return true;
+}
+
+bool Judge::sortBy(const QJsonValue& v, const Scope& scope, int depth)
+{
+    const Node n = nodeOf(v);
+    if (n.kind != QLatin1String("SortBy"))
+        return part(n.kind);
+    if (!onlyFields(n.fields, {"node", "sortby_dir", "sortby_nulls"}))
+        return false;
+    Measure m;
+    return measured(n.fields.value(QLatin1String("node")), scope, depth, &m);
+}
+
+bool Judge::window(const QJsonValue& v, const Scope& scope, int depth)
+{
+    const Node n = nodeOf(v);
+    if (n.kind != QLatin1String("WindowDef"))
+        return part(n.kind);
+    const QJsonObject& f = n.fields;
+    if (!onlyFields(f, {"name", "refname", "partitionClause", "orderClause", "frameOptions", "startOffset",
+                        "endOffset"}))
+        return false;
+    for (const char* offset : {"startOffset", "endOffset"})
+        if (f.contains(QLatin1String(offset)) &&
+            nodeOf(f.value(QLatin1String(offset))).kind != QLatin1String("A_Const"))
+            return part(QStringLiteral("a window frame of anything but a number"));
+    if (!measuredList(f.value(QLatin1String("partitionClause")), scope, depth))
+        return false;
+    for (const QJsonValue& s : f.value(QLatin1String("orderClause")).toArray())
+        if (!sortBy(s, scope, depth))
+            return false;
+    return true;
+}
+
+// A column named by a reference, as far as the query's own derived
+// tables and WITH parts tell: their columns are expressions. False when
+// none of them has it (a report table's column, a plain value).
+bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
+{
+    for (const Scope* s = &scope; s; s = s->outer) {
+        bool found = false;
+        Measure best{0, 0};
+        for (const Source& source : s->sources) {
+            if (names.size() == 2 && source.name != names.first())
+                continue;
+            for (const Column& c : source.columns)
+                if (c.name == names.last()) {
+                    found = true;
+                    best.size = std::max(best.size, c.measure.size);
+                    best.growth = std::max(best.growth, c.measure.growth);
+                }
+            if (names.size() == 2 && source.derived)
+                break;
+        }
+        if (found) {
+            *m = best;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Judge::isSource(const QString& name, const Scope& scope)
+{
+    for (const Scope* s = &scope; s; s = s->outer)
+        for (const Source& source : s->sources)
+            if (source.name == name)
+                return true;
+    return false;
+}
+
+}  // namespace Reports::tree

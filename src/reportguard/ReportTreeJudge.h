@@ -1,0 +1,160 @@
+#pragma once
+// The judge of a report query's tree, for the guard's own files: the tree's
+// nodes as the grammar's reading gives them, the measure of a value, the
+// scopes of a SELECT, and the judge itself, whose members are written by
+// concern: parts and names (ReportJudgeParts.cpp); calls, operators and casts
+// (ReportJudgeCalls.cpp); nesting, size and growth (ReportJudgeBounds.cpp).
+// Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include "reportguard/ReportRefusal.h"
+#include "reportguard/ReportTreeTypes.h"
+
+namespace Reports {
+
+namespace tree {
+
+// A node of the tree: {"Kind": {fields}}.
+struct Node {
+    QString kind;
+    QJsonObject fields;
+};
+
+// A value's measure: how many parts its expression comes to with every
+// derived column written out, and how many times over it can be longer
+// than the largest value it starts from (a text of the query or of a row).
+struct Measure {
+    double size = 1;
+    double growth = 1;
+};
+
+struct Column {
+    QString name;
+    Measure measure;
+};
+
+// What a SELECT reads from: a report table (its columns are plain values)
+// or a derived table or WITH part (its columns are expressions).
+struct Source {
+    QString name;
+    bool derived = false;
+    QList<Column> columns;
+};
+
+struct Scope {
+    QList<Source> sources;
+    const Scope* outer = nullptr;
+};
+
+// The WITH parts in sight, and those being defined (a part that names one
+// of these reads itself: recursion, with or without the word).
+struct WithFrame {
+    QHash<QString, QList<Column>> parts;
+    QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
+    QSet<QString> defining;
+};
+
+Node nodeOf(const QJsonValue& v);
+QString stringOf(const QJsonValue& v);
+// The names of a list of String nodes ("pg_catalog", "btrim").
+QStringList namesOf(const QJsonValue& list);
+// What a part of the tree is called in a refusal: its SQL where it has one.
+QString partName(const QString& kind);
+
+class Judge {
+public:
+    explicit Judge(Grammar grammar) : m_grammar(grammar) {}
+
+    Refusal refusal;
+    QList<PatternParts> patterns;
+
+    bool statement(const QJsonValue& v);
+
+private:
+    Grammar m_grammar;
+    QList<WithFrame> m_with;
+    double m_total = 0;
+    int m_tables = 0;
+
+    // One more table read: within the bounds of its FROM and of the query.
+    bool countTables(int* inFrom, int tables);
+
+    bool fail(Reason reason, const QString& value = QString());
+    bool part(const QString& kind) { return fail(Reason::Part, partName(kind)); }
+
+    // Fields a node may carry; any other field that is set is refused.
+    bool onlyFields(const QJsonObject& fields, std::initializer_list<const char*> allowed);
+
+    // One expression: measured, and bounded on its own and in the query's total.
+    bool measured(const QJsonValue& v, const Scope& scope, int depth, Measure* m);
+
+    bool measuredList(const QJsonValue& list, const Scope& scope, int depth);
+
+    bool select(const QJsonValue& v, int depth, const Scope* outer, QList<Column>* out);
+
+    bool selectBody(const QJsonObject& f, int depth, const Scope* outer, QList<Column>* out);
+
+    bool with(const QJsonValue& v, int depth, const Scope* outer);
+
+    static void rename(QList<Column>* columns, const QJsonValue& names);
+
+    static QString aliasOf(const QJsonObject& f, QJsonValue* columnNames);
+
+    bool fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<Source>* sources,
+                  QList<QJsonValue>* conditions, int* tables);
+
+    bool target(const QJsonValue& v, const Scope& scope, int depth, QList<Column>* out);
+
+    bool sortBy(const QJsonValue& v, const Scope& scope, int depth);
+
+    bool window(const QJsonValue& v, const Scope& scope, int depth);
+
+    // A column named by a reference, as far as the query's own derived
+    // tables and WITH parts tell: their columns are expressions. False when
+    // none of them has it (a report table's column, a plain value).
+    static bool column(const QStringList& names, const Scope& scope, Measure* m);
+
+    static bool isSource(const QString& name, const Scope& scope);
+
+    bool children(const QJsonValue& list, const Scope& scope, int depth, Measure* m, bool sum);
+
+    bool child(const QJsonObject& f, const char* field, const Scope& scope, int depth, Measure* m, bool sum = false);
+
+    // A number the grammar reads as a whole number: a constant, a cast to
+    // integer or bigint, a length, or arithmetic on those.
+    static bool isWholeNumber(const QJsonValue& v);
+
+    static QString constantText(const QJsonObject& fields);
+
+    // A quoted text of the query of at most `longest` bytes.
+    static bool isShortText(const QJsonValue& v, int longest);
+
+    // The blanks a trim takes off when it is told which: a few spaces.
+    static bool isBlankSet(const QJsonValue& v);
+
+    bool call(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
+
+    bool cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
+
+    bool operation(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
+
+    // A LIKE pattern of quoted texts and values joined by "||", with an
+    // ESCAPE of one character (the grammar's like_escape).
+    static bool patternParts(const QJsonValue& v, PatternParts* parts);
+
+    bool sublink(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
+
+    bool valueFunction(const QJsonObject& f);
+
+    bool expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m);
+};
+
+}  // namespace tree
+}  // namespace Reports

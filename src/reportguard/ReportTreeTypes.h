@@ -1,0 +1,40 @@
+#pragma once
+// What a report query's tree and its judge share: the grammar a tree is
+// judged by, the tree's bounds, and the parts of a pattern that takes values.
+
+#include <QList>
+
+namespace Reports {
+
+// Whose rules the tree is judged by. SQLite reads its own dialect, and its
+// authorizer judges calls and casts there: the grammar's reading of such a
+// template (where it can read it) bounds the nesting, sizes and tables.
+enum class Grammar { PostgreSQL, SQLite };
+
+// How deep SELECTs may nest (subqueries, derived tables, WITH parts); the
+// outermost SELECT is the first level.
+constexpr int kMaxNesting = 8;
+// How many parts one expression may come to once every reference to a
+// derived table's or WITH part's column is written out as that column's
+// expression (the server's planner copies it so), and the whole query.
+constexpr int kMaxExpressionSize = 1000;
+constexpr int kMaxQuerySize = 20000;
+// The longest length a cast may give (varchar(n), numeric(n, s)).
+constexpr int kMaxCastLength = 1000;
+// How many tables one FROM may read (joined, or derived tables and WITH
+// parts named there), and the query in all, through every SELECT, set
+// operation and WITH part: the planner weighs every order of joining them,
+// and a few dozen of them take it hundreds of MB and seconds no cancel reaches.
+constexpr int kMaxFromTables = 10;
+constexpr int kMaxTables = 30;
+
+// A LIKE or ILIKE pattern made of quoted texts and values joined by "||":
+// the values it takes (by the caller's positions) and the bytes of its
+// quoted texts. Its values are known only when it runs, so the reading
+// bounds the whole then.
+struct PatternParts {
+    QList<int> values;
+    int bytes = 0;
+};
+
+}  // namespace Reports
