@@ -1,6 +1,6 @@
 #pragma once
 // The data layer's connections by name, and what both its statements
-// (data/Db.cpp) and the health of its server connections (data/DbHealth.cpp)
+// (data/DbStatements.cpp) and the health of its server connections (data/DbHealth.cpp)
 // use of one another: it stands beneath both, so neither includes the other
 // both ways. Callers include data/Db.h, which brings this in.
 

@@ -1,6 +1,6 @@
 #pragma once
 // What the data layer's own files share: the state kept for each connection
-// and the one way a statement runs. For data/Db.cpp and data/DbTransaction.cpp
+// and the one way a statement runs. For data/DbStatements.cpp and data/DbTransaction.cpp
 // only; everyone else uses data/Db.h.
 
 #include <QHash>

@@ -3,7 +3,7 @@
 // connections marked lost (a server restart, a server that could not be
 // reached), the check of a connection that may be lost and its reopening.
 // Its public face is in data/DbConnections.h (serverOptions, ensureOpen, reopen,
-// closeLost, isLost); this header is for data/Db.cpp.
+// closeLost, isLost); this header is for data/DbStatements.cpp.
 
 #include <QSqlDatabase>
 #include <QSqlError>
