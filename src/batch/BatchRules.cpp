@@ -127,10 +127,17 @@ QString chequeNo(qint64 number) { return Runtime::formatNumber(double(number), u
 
 qint64 startNumber(const QString& box) { return qint64(Runtime::roundHalfAway(Runtime::toNumber(box).value_or(0))); }
 
-QString firstFree(const QString& accountName)
+QString firstFree(const QString& accountName, QString* error)
 {
-    const int key = accountName.isEmpty() ? 0 : GVariables::getAccKey(accountName);
-    return chequeNo(qint64(MainMod::getLastCno(key)) + 1);
+    QString why;
+    const int key = accountName.isEmpty() ? 0 : GVariables::getAccKey(accountName, &why);
+    const int last = key > 0 && why.isEmpty() ? MainMod::getLastCno(key, &why) : 0;
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return QString();
+    }
+    return chequeNo(qint64(last) + 1);
 }
 
 QDate chequeDate(const QDate& first, int months, int row)

@@ -74,7 +74,8 @@ QString chequeNo(qint64 number);
 qint64 startNumber(const QString& box);
 // The first free number of the named account (the face's): its newest
 // issued cheque's number plus one; "000001" when there is no account.
-QString firstFree(const QString& accountName);
+// On a failed read, "" with the reason in error.
+QString firstFree(const QString& accountName, QString* error = nullptr);
 
 // --- generation ---
 struct Generate {

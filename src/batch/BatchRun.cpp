@@ -19,6 +19,7 @@
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
+#include "runtime/Numbers.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
 #include "kit/ChequeFace.h"
@@ -336,8 +337,47 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblNotPositiveRows",
               QStringLiteral("Nothing has been stored. Rows with an amount of 0 or less: %1. A cheque must be for "
                              "more than 0: correct or delete them.")),
+        label("lblStartUnread",
+              QStringLiteral("The first free cheque number could not be read, so no cheque has been numbered: %1")),
     };
 }
+
+StartBox::StartBox(QLineEdit* box) : m_box(box)
+{
+    QObject::connect(box, &QLineEdit::textEdited, box, [this] { m_unread = false; });
+}
+
+bool StartBox::offer(QString* error)
+{
+    QString why;
+    const QString next = Batch::firstFree(FaceLink::accountName(), &why);
+    if (next.isEmpty()) {
+        if (error)
+            *error = why;
+        m_unread = true;
+        // An emptied box shows again the last number it offered.
+        if (!Runtime::isNumber(m_box->text()) && !m_offered.isEmpty())
+            m_box->setText(m_offered);
+        return false;
+    }
+    m_unread = false;
+    m_box->setText(next);
+    m_offered = m_box->text();
+    return true;
+}
+
+bool StartBox::ready(QLabel* unread)
+{
+    if (!m_unread && Batch::startNumber(m_box->text()) >= 1)
+        return true;
+    QString why;
+    if (offer(&why))
+        return true;
+    MsgBox(unread->text().arg(why), QMessageBox::Ok, QMessageBox::Warning);
+    return false;
+}
+
+bool StartBox::offered() const { return m_unread || m_box->text().isEmpty() || m_box->text() == m_offered; }
 
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
 {

@@ -120,10 +120,35 @@ struct BatchMessages {
     QLabel* storing;      // %1 rows written, %2 of the store
     QLabel* storeStopped;
     QLabel* notPositiveRows;  // %1 the rows of amount 0 or less: nothing stored
+    QLabel* startUnread;      // %1 the database's reason: no row numbered
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
+
+// A batch window's starting-number box: the first free number of the
+// face's account. A read that fails leaves the box with the number it
+// showed (never "000001" in its place), marked unread until the user types
+// in it or a read works; no row is numbered from an unread start.
+class StartBox {
+public:
+    explicit StartBox(QLineEdit* box);
+    // The first free number into the box; false with the reason when the
+    // read fails (the box keeps its number, or gets back the last one it
+    // showed when it was emptied).
+    bool offer(QString* error = nullptr);
+    // Before rows are numbered from the box: a start below 1 or unread is
+    // read again; false, after saying why (unread: %1 the reason), when it
+    // cannot be.
+    bool ready(QLabel* unread);
+    // The box holds what offer put there (or nothing): not a typed start.
+    bool offered() const;
+
+private:
+    QLineEdit* m_box;
+    QString m_offered;  // what offer last put into the box
+    bool m_unread = false;
+};
 
 // Stores the rows under the face's account in one go, after the window's
 // checks: refused, saying so (m.running), while a run of any batch window is

@@ -275,6 +275,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
             cmbMode_Click();
     });
     connect(txtInt, &QLineEdit::textChanged, this, &frmBPrint::txtInt_Change);
+    m_start = std::make_unique<StartBox>(txtCno);
     connect(txtCno, &QLineEdit::textChanged, this, &frmBPrint::txtCno_Change);
     // Read once the write that told it is over, from the event loop.
     connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
@@ -389,16 +390,12 @@ void frmBPrint::showSum()
     lblSum->setText(model->rowCount() && sum ? Runtime::groupedAmount(*sum, decimals()) : QString());
 }
 
-void frmBPrint::GetNewNos()
-{
-    txtCno->setText(Batch::firstFree(FaceLink::accountName()));
-    m_offeredCno = txtCno->text();
-}
+void frmBPrint::GetNewNos() { m_start->offer(); }
 
 void frmBPrint::registerWritten(int accKey)
 {
     // A run numbers its rows itself.
-    if (run->running() || (!txtCno->text().isEmpty() && txtCno->text() != m_offeredCno))
+    if (run->running() || !m_start->offered())
         return;
     const int mine = FaceLink::accountKey();
     if (mine == 0 || (accKey != 0 && accKey != mine))
@@ -411,11 +408,7 @@ void frmBPrint::registerWritten(int accKey)
     GetNewNos();
 }
 
-void frmBPrint::startAtFreeNumber()
-{
-    if (Batch::startNumber(txtCno->text()) < 1)
-        GetNewNos();
-}
+bool frmBPrint::startAtFreeNumber() { return m_start->ready(m_messages.startUnread); }
 
 bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
 
@@ -436,7 +429,8 @@ void frmBPrint::selectRow(int r)
 void frmBPrint::Command3_Click()
 {
     gAddToReport = Check1->isChecked();
-    startAtFreeNumber();
+    if (!startAtFreeNumber())
+        return;
     setfg();
     std::optional<Batch::Rows> rows = optBatch->isChecked() ? SetData() : Batch::generate(generation());
     if (!rows)
@@ -572,7 +566,8 @@ void frmBPrint::FG_Delete()
 
 void frmBPrint::getSerial()
 {
-    startAtFreeNumber();
+    if (!startAtFreeNumber())
+        return;
     Batch::Rows rows = model->rows();
     Batch::renumber(rows, txtCno->text());
     model->setRows(std::move(rows));

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <array>
 #include <functional>
+#include <memory>
 
 #include "batch/BatchModel.h"
 #include "workbook/WorksheetImport.h"
@@ -112,9 +113,10 @@ public:
     // A cheque of the window's account was stored by any window: an offered
     // starting number moves on to the next free one; a typed one stays.
     void registerWritten(int accKey);
-    // A starting number below 1 numbers no leaf: the first free one replaces
-    // it before rows are numbered from the box.
-    void startAtFreeNumber();
+    // A starting number below 1, or one a read could not give, numbers no
+    // leaf: the first free one replaces it before rows are numbered from the
+    // box; false (after saying why) when it cannot be read.
+    bool startAtFreeNumber();
     void addcomp();
     bool checkValid() const;
     void getSerial();
@@ -155,8 +157,8 @@ protected:
 private:
     void storeRows(BatchStore::Kind kind);
     BatchMessages m_messages{};
-    // The starting number GetNewNos last offered.
-    QString m_offeredCno;
+    // The starting-number box: what it last offered, and a failed read.
+    std::unique_ptr<StartBox> m_start;
     // What "Generate" reads from the boxes.
     Batch::Generate generation() const;
     int decimals() const;

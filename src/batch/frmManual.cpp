@@ -269,6 +269,7 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
     connect(Command9, &QPushButton::clicked, this, &frmManual::Command9_Click);
     connect(Check1, &QCheckBox::clicked, this, &frmManual::Check1_Click);
     connect(Timer1, &QTimer::timeout, this, &frmManual::Timer1_Timer);
+    m_start = std::make_unique<StartBox>(txtCno);
     connect(txtCno, &QLineEdit::textChanged, this, &frmManual::txtCno_Change);
     connect(txtInt, &QLineEdit::textChanged, this, &frmManual::txtInt_Change);
     connect(fg, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
@@ -380,20 +381,22 @@ void frmManual::fg_EditEnded(int r)
 
 void frmManual::getSerial()
 {
-    startAtFreeNumber();
+    if (!startAtFreeNumber())
+        return;
     Batch::Rows all = rows();
     BatchStore::Manual::renumber(all, txtCno->text());
     setRows(all);
 }
 
-void frmManual::numberBlankRows()
+bool frmManual::numberBlankRows()
 {
-    startAtFreeNumber();
+    if (!startAtFreeNumber())
+        return false;
     Batch::Rows all = rows();
     Batch::numberBlank(all, txtCno->text());
     QScopedValueRollback<bool> filling(m_filling, true);
     for (int r = 0; r < all.size(); ++r)
-        writeRow(r + 1, all[r]);
+        writeRow(r + 1, all[r]);    return true;
 }
 
 void frmManual::setDate()
@@ -439,13 +442,9 @@ bool frmManual::eventFilter(QObject* watched, QEvent* e)
 
 // --- the boxes ---
 
-void frmManual::GetNewNos() { txtCno->setText(Batch::firstFree(FaceLink::accountName())); }
+void frmManual::GetNewNos() { m_start->offer(); }
 
-void frmManual::startAtFreeNumber()
-{
-    if (Batch::startNumber(txtCno->text()) < 1)
-        GetNewNos();
-}
+bool frmManual::startAtFreeNumber() { return m_start->ready(messages.startUnread); }
 
 void frmManual::AddBatch()
 {
@@ -491,7 +490,8 @@ bool frmManual::SetData()
     setRows({});
     if (cmbBatch->currentIndex() < 0)
         return true;
-    startAtFreeNumber();
+    if (!startAtFreeNumber())
+        return false;
     QString error;
     const QStringList members = BatchStore::members(Db::main(), gCompKey, cmbBatch->currentText(), &error);
     if (!error.isEmpty()) {
@@ -541,7 +541,8 @@ void frmManual::Command6_Click()
         MsgBox(messages.noAccount->text());
         return;
     }
-    numberBlankRows();
+    if (!numberBlankRows())
+        return;
     if (!storeAndSay(rows(), BatchStore::Kind::Issued, messages, lbl8->text(), txtCno, lblAddQuestion->text(),
                      Command6->text()))
         return;
@@ -563,7 +564,8 @@ void frmManual::Command1_Click()
         MsgBox(lblNoCheques->text());
         return;
     }
-    numberBlankRows();
+    if (!numberBlankRows())
+        return;
     run->start(lblPrintQuestion->text(), Check1->isChecked());
 }
 

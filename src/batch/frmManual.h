@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDate>
 #include <functional>
+#include <memory>
 
 #include "batch/BatchRun.h"
 
@@ -78,13 +79,15 @@ public:
 
     void setfg();
     void GetNewNos();
-    // A starting number below 1 numbers no leaf: the first free one replaces
-    // it before rows are numbered from the box.
-    void startAtFreeNumber();
+    // A starting number below 1, or one a read could not give, numbers no
+    // leaf: the first free one replaces it before rows are numbered from the
+    // box; false (after saying why) when it cannot be read.
+    bool startAtFreeNumber();
     void AddBatch();
     void getSerial();
-    // Rows without a cheque number take theirs from the starting number.
-    void numberBlankRows();
+    // Rows without a cheque number take theirs from the starting number;
+    // false when it cannot be read.
+    bool numberBlankRows();
     void setDate();
     bool SetData();
     bool checkValid() const;
@@ -121,4 +124,5 @@ private:
     int decimals() const;
     void writeRow(int r, const Batch::Row& row);
     bool m_filling = false;
+    std::unique_ptr<StartBox> m_start;  // the starting-number box
 };

@@ -32,6 +32,7 @@ struct ServerWatch::Armed {
     int socket = -1;
     QDeadlineTimer deadline;
     bool cut = false;  // under the watcher's lock
+    int loopLevel = 0;  // the calling thread's event loop when the call began
 };
 
 namespace {
@@ -91,7 +92,8 @@ void endGivingUp(const QString& name, int level)
 // A server that left a call unanswered is not asked again in the work under
 // way: each reopening would wait out its connect timeout, and the work would
 // take as many bounds as it has statements. The next action asks again.
-void giveUpForNow(const QString& name)
+// level: the event loop the calling thread was in (the watch runs apart).
+void giveUpForNow(const QString& name, int level)
 {
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
@@ -101,7 +103,6 @@ void giveUpForNow(const QString& name)
         QMutexLocker lock(&l.mutex);
         l.givenUp.insert(name);
     }
-    const int level = QThread::currentThread()->loopLevel();
     QMetaObject::invokeMethod(app, [name, level] { endGivingUp(name, level); }, Qt::QueuedConnection);
 }
 
@@ -147,7 +148,7 @@ struct Watcher {
             }
             ::shutdown((*first)->socket, SHUT_RDWR);
             (*first)->cut = true;
-            giveUpForNow((*first)->name);
+            giveUpForNow((*first)->name, (*first)->loopLevel);
             armed.erase(first);
         }
     }
@@ -216,6 +217,7 @@ ServerWatch::ServerWatch(const QSqlDatabase& db)
     m_armed = std::make_shared<Armed>();
     m_armed->name = db.connectionName();
     m_armed->socket = socket;
+    m_armed->loopLevel = QThread::currentThread()->loopLevel();
     m_armed->deadline.setRemainingTime(kStatementMs + kAnswerGraceMs);
     Watcher& w = watcher();
     std::lock_guard<std::mutex> held(w.lock);

@@ -37,10 +37,16 @@ Outcome fail(Result r, const QString& detail = QString(), int line = 0)
 
 }  // namespace
 
-QString nextChequeNo(const QString& bank)
+QString nextChequeNo(const QString& bank, QString* error)
 {
-    const int acc = GVariables::getAccKey(bank);
-    const int last = acc > 0 ? MainMod::getLastCno(acc) : 0;
+    QString why;
+    const int acc = GVariables::getAccKey(bank, &why);
+    const int last = acc > 0 && why.isEmpty() ? MainMod::getLastCno(acc, &why) : 0;
+    if (!why.isEmpty()) {
+        if (error)
+            *error = why;
+        return QString();
+    }
     return QString::number(qint64(last) + 1).rightJustified(6, QLatin1Char('0'));
 }
 
@@ -124,6 +130,8 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
 {
     if (e.bank.trimmed().isEmpty() || e.payee.trimmed().isEmpty())
         return fail(Result::NoBankOrPayee);
+    if (e.voucherNo.trimmed().isEmpty())
+        return fail(Result::NoVoucherNo);
     if (chequeKey != 0 && userType.compare(QLatin1String("User"), Qt::CaseInsensitive) == 0)
         return fail(Result::Denied);
     if (chequeKey == 0)
@@ -297,6 +305,11 @@ std::optional<Entry> load(const QSqlDatabase& db, int compKey, int chequeKey, QS
     }
     Entry e;
     e.voucherNo = VoucherRecords::nextNumber(db, VoucherRecords::Kind::Payment, compKey, &failure);
+    if (e.voucherNo.isEmpty()) {  // no entry without the number it would show
+        if (error)
+            *error = failure;
+        return std::nullopt;
+    }
     e.voucherDate = QDate::currentDate();
     e.bank = GVariables::getAccBank(c->accKey, &failure);
     if (!failure.isEmpty()) {

@@ -33,8 +33,9 @@ struct Entry {
 
 // The next cheque number of the named account of the login's company:
 // its newest issued cheque's number plus one, six digits; "000001" when the
-// name matches no account or the account has issued none.
-QString nextChequeNo(const QString& bank);
+// name matches no account or the account has issued none. On a failed
+// read, "" with the reason in error.
+QString nextChequeNo(const QString& bank, QString* error = nullptr);
 
 // "0.000" for the divisor "1000", else "0.00".
 QString amountFormat(const QString& divisor);
@@ -69,6 +70,7 @@ QVariantList templateValues(int chequeKey, const QString& amountText, bool cash)
 enum class Result {
     Saved,
     NoBankOrPayee,  // the bank or the payee box is empty
+    NoVoucherNo,    // the voucher number is empty
     UnknownBank,    // the bank text names no account of the company
     BadBillAmount,  // a first save with a bill amount that is no number (line from 1)
     BadChequeNo,    // the cheque number is not a whole number from 0 to 2147483647

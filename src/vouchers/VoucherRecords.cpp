@@ -187,6 +187,8 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
         return Outcome{r, detail, line};
     };
     // Everything is checked before anything is written.
+    if (v.number.trimmed().isEmpty())
+        return fail(Result::NoNumber);
     const auto amount = storedAmount(v.amount, divisor);
     if (!amount)
         return fail(Result::BadAmount, v.amount, 0);

@@ -99,6 +99,7 @@ enum class Result {
     Saved,
     Deleted,
     NotFound,       // no such cheque (save) or no stored voucher (delete)
+    NoNumber,       // the voucher number is empty: nothing is stored
     Duplicate,      // another voucher of the kind and company has the number
     BadAmount,      // detail: the amount text that is not a number; line: its
                     // bill line (from 1), 0 for the voucher's own amount
@@ -116,7 +117,7 @@ struct Outcome {
 // every line of the cheque. Blank lines are left out. Payment: every other
 // line, an amount that is not a number as 0. Receipt: only lines with an
 // amount, which must be a number.
-// Nothing is stored unless all of it is.
+// Nothing is stored unless all of it is, and nothing without a number.
 // unsure: the window's last save, when its commit went unanswered: asked
 // about first (found stored, it is the outcome and nothing is written
 // again), and kept when this save's own commit goes unanswered. Such a

@@ -247,7 +247,7 @@ void VoucherWindow::getVno()
 {
     QString error;
     txtNo->setText(VoucherRecords::nextNumber(Db::main(), m_kind, gCompKey, &error));
-    if (!error.isEmpty())
+    if (txtNo->text().isEmpty())
         MsgBox(message("lblNoNumber", "The next voucher number could not be read:\n%1").arg(error), QMessageBox::Ok,
                QMessageBox::Warning, QString(), this);
 }
@@ -359,6 +359,9 @@ bool VoucherWindow::store()
                            : message("lblBadLine", "The amount \"%1\" of bill line %2 is not a number. Nothing was saved.")
                                  .arg(o.detail)
                                  .arg(o.line);
+        break;
+    case VoucherRecords::Result::NoNumber:
+        text = message("lblNoVoucherNo", "The voucher has no number. Give it its number; nothing was saved.");
         break;
     case VoucherRecords::Result::NotFound:
         text = message("lblNoCheque", "The cheque of this voucher was not found. Nothing was saved.");

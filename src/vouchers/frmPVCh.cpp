@@ -254,15 +254,19 @@ void frmPVCh::getVno()
 {
     QString error;
     txtNo->setText(VoucherRecords::nextNumber(Db::main(), VoucherRecords::Kind::Payment, gCompKey, &error));
-    if (!error.isEmpty())
+    if (txtNo->text().isEmpty())
         MsgBox(message("lblNoNumber", "The next voucher number could not be read:\n%1").arg(error), QMessageBox::Ok,
                QMessageBox::Warning, QString(), this);
 }
 
 void frmPVCh::GetNewNo()
 {
-    if (!gAddToReport)
-        lblCNo->setText(ChequeVoucher::nextChequeNo(lblBank->currentText()));
+    if (gAddToReport)
+        return;
+    // A failed read keeps the number shown (Save checks it under the
+    // account's number lock), never 000001 in its place.
+    if (const QString next = ChequeVoucher::nextChequeNo(lblBank->currentText()); !next.isEmpty())
+        lblCNo->setText(next);
 }
 
 void frmPVCh::lblBank_Change()
@@ -371,6 +375,9 @@ bool frmPVCh::cmd_Click()
     QString text;
     switch (o.result) {
     case ChequeVoucher::Result::Saved:
+        break;
+    case ChequeVoucher::Result::NoVoucherNo:
+        text = message("lblNoVoucherNo", "The voucher has no number. Give it its number; nothing was saved.");
         break;
     case ChequeVoucher::Result::NoBankOrPayee:
         text = QStringLiteral("Please select bank name and Party Name");

@@ -421,7 +421,7 @@ void frmMain::bankname_Click(int Index)
         setpos();
         // The number the account's next cheque takes, not the design's start.
         if (!gAddToReport)
-            offerNextNo(true);
+            offerNextNo();
     }
     paintLeaf();
     showHeldLeaf();
@@ -651,7 +651,7 @@ void frmMain::reloadAccount()
     applyAccountSettings();
     setpos();
     if (!gAddToReport)
-        offerNextNo(true);
+        offerNextNo();
     gShowImg = showImageSetting();
     paintLeaf();
     showHeldLeaf();

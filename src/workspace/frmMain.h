@@ -312,9 +312,9 @@ public:
     void savePayee();    // stores the payee box's text as a payee of the company
     void GetNewNo();     // the account's next number into txtCno (not while gAddToReport)
     // The account's next number into txtCno without a word; false with the
-    // reason on a failed read, which leaves the box empty (cnoFromFailure)
-    // when emptyOnFailure, else as it is.
-    bool offerNextNo(bool emptyOnFailure, QString* error = nullptr);
+    // reason on a failed read, which leaves the box showing its last number,
+    // marked cnoFromFailure.
+    bool offerNextNo(QString* error = nullptr);
     // A cheque of accKey (0: of any account) was stored, by any window: the
     // box moves on from the number it offered; a typed one stays, taken or
     // not (Save asks about a taken one). Not while designing, holding a

@@ -516,9 +516,12 @@ void frmMain::txtCno_LostFocus() { cngChno(); }
 
 void frmMain::cngChno()
 {
+    // What a failed read left stays as it is until typed over (Save and the
+    // print read the number again).
+    if (cnoFromFailure)
+        return;
     const auto typed = Runtime::toNumber(txtCno->text());
-    // Left empty: the account's next number, when one was read; after a
-    // failed read the box stays empty (Save and the print read it again).
+    // Left empty: the account's next number, when one was read.
     if (!typed && GCno <= 0)
         return;
     const qint64 number = typed ? qint64(Runtime::roundHalfAway(*typed)) : GCno;
@@ -544,24 +547,22 @@ void frmMain::GetNewNo()
     if (gAddToReport)
         return;
     QString error;
-    if (!offerNextNo(true, &error))
+    if (!offerNextNo(&error))
         MsgBox(QStringLiteral("The next cheque number could not be read.\n") + error, QMessageBox::Ok,
                QMessageBox::Critical, QString(), this);
 }
 
-bool frmMain::offerNextNo(bool emptyOnFailure, QString* error)
+bool frmMain::offerNextNo(QString* error)
 {
     QString why;
     const qint64 next = ChequeNumbers::next(MBankauto, &why);
     if (!why.isEmpty()) {
         if (error)
             *error = why;
-        // The box stays empty rather than offering a number that may be taken.
-        if (emptyOnFailure) {
-            GCno = 0;
-            setChequeNo(QString());
-            cnoFromFailure = true;
-        }
+        // The box keeps the number it showed, marked as no number of the
+        // register: Save and the print's record read the number again.
+        GCno = 0;
+        cnoFromFailure = true;
         return false;
     }
     GCno = next;
@@ -584,7 +585,7 @@ void frmMain::registerWritten(int accKey)
     // A number typed for this cheque is the leaf in hand: it stays, and a
     // Save asks when another window stored it meanwhile.
     if (cnoOffered())
-        offerNextNo(false);
+        offerNextNo();
 }
 
 bool frmMain::cnoOffered() const

@@ -3,6 +3,7 @@
 // cheques printed into a PDF printer in a temporary folder.
 
 #include "../workspace/PdfPrintFixture.h"
+#include "Relay.h"
 #include "batch/frmBPrint.h"
 
 namespace BatchFixture {
@@ -75,7 +76,41 @@ protected:
         return out;
     }
 
+    // Reads of the register fail until registerBack(): on the server an
+    // outage (the main connection, carried by a relay, dropped and every new
+    // one refused), on SQLite its table moved aside.
+    void registerOut()
+    {
+        if (GetParam() == TestSupport::Engine::PostgreSQL) {
+            if (!relay)
+                relay = TestSupport::relayMain();
+            ASSERT_TRUE(relay);
+            relay->refuse(true);
+            relay->dropCarried();
+        } else {
+            ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+        }
+    }
+    void registerBack()
+    {
+        if (relay)
+            relay->refuse(false);
+        else
+            ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    }
+
+    // The one message shown: the first free number could not be read, with
+    // the reason.
+    static void expectStartUnread()
+    {
+        const QString unread = "The first free cheque number could not be read, so no cheque has been numbered: ";
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_TRUE(DialogSeam::messages()[0].startsWith(unread)) << DialogSeam::messages()[0].toStdString();
+        EXPECT_GT(DialogSeam::messages()[0].size(), unread.size()) << "the reason is told";
+    }
+
     int acc = 0;
+    std::unique_ptr<TestSupport::Relay> relay;
 };
 
 }  // namespace BatchFixture

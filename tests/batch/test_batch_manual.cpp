@@ -279,6 +279,32 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
 // starting box that no row of the list carries. Start Printing numbers it,
 // and Just Add To PDC stores it under that number; two rows the user gave
 // one number are refused, naming both.
+// A first free number that cannot be read (an outage) never puts 000001 in
+// the starting-number box: it keeps the number it showed, and Set Data and
+// Just Add To PDC number no row until the number is read.
+TEST_P(ManualWindow, AStartingNumberThatCannotBeReadKeepsTheLastOneAndNoRowIsNumberedFromIt)
+{
+    addCheque(acc, 20, 5);
+    frmManual& w = manual();
+    ASSERT_EQ(w.txtCno->text(), "000021");
+    chooseBatch(w, {"Zed", "Amy"});
+    registerOut();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);  // Clear Data reads the first free number
+    EXPECT_EQ(w.txtCno->text(), "000021");
+    w.txtAmt->setText("300");
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);  // Set Data
+    expectStartUnread();
+    EXPECT_EQ(w.fg->rowCount(), 0);
+    EXPECT_EQ(w.txtCno->text(), "000021");
+
+    registerBack();
+    addCheque(acc, 21, 5);  // another desk took the number meanwhile
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000022", "000023"}));
+}
+
 TEST_P(ManualWindow, ARowWithoutAChequeNumberTakesItsNumberFromTheStartingNumber)
 {
     frmManual& w = manual();

@@ -277,6 +277,12 @@ TEST_P(BatchNumbers, TheFirstFreeNumberFollowsTheNewestIssuedChequeByKey)
     EXPECT_EQ(firstFree("hsb-001"), "000013");
     addCheque(acc, 999999, 10);
     EXPECT_EQ(firstFree("HSB-001"), "1000000");
+    // A read that fails gives no number, never 000001, and says why.
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+    QString why;
+    EXPECT_EQ(firstFree("HSB-001", &why), "");
+    EXPECT_FALSE(why.isEmpty());
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
 }
 
 QUILLET_ENGINES(BatchNumbers);

@@ -251,6 +251,37 @@ TEST_P(BatchWindow, AnEmptiedStartingNumberIsTheFirstFreeOneOfTheAccount)
     EXPECT_EQ(w.txtCno->text(), "000021");
 }
 
+// A first free number that cannot be read (an outage) never puts 000001 in
+// the starting-number box: it keeps the number it showed, an emptied box
+// shows it again, and Generate numbers no row until the number is read.
+TEST_P(BatchWindow, AStartingNumberThatCannotBeReadKeepsTheLastOneAndGenerateWaitsForIt)
+{
+    addCheque(acc, 20, 5);
+    frmBPrint& w = batch();
+    ASSERT_EQ(w.txtCno->text(), "000021");
+    registerOut();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);  // Clear Data reads the first free number
+    EXPECT_EQ(w.txtCno->text(), "000021");
+    w.txtCno->setFocus();
+    w.txtCno->selectAll();
+    QTest::keyClick(w.txtCno, Qt::Key_Backspace);
+    EXPECT_EQ(w.txtCno->text(), "000021");
+    w.txtAmt->setText("300");
+    w.txtNo->setText("3");
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    expectStartUnread();
+    EXPECT_EQ(w.model->rowCount(), 0);
+    EXPECT_EQ(w.txtCno->text(), "000021");
+
+    registerBack();
+    addCheque(acc, 21, 5);  // another desk took the number meanwhile
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000022", "000023", "000024"}));
+    EXPECT_EQ(w.txtCno->text(), "000022");
+}
+
 // The starting number follows the register as the face's does: a cheque of
 // the account stored from the face moves an offered number on, and Generate
 // starts past it; a number the user typed stays.

@@ -64,6 +64,13 @@ Relay::~Relay()
         close(fd);
 }
 
+void Relay::dropCarried()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int fd : m_fds)
+        shutdown(fd, SHUT_RDWR);
+}
+
 QString Relay::host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
 
 bool Relay::dropAll(bool drop) { return std::system(drop ? "ip link set lo down" : "ip link set lo up") == 0; }

@@ -45,6 +45,9 @@ public:
     // While set, a new connection is accepted and dropped at once: the
     // server cannot be reached.
     void refuse(bool on) { m_refuse = on; }
+    // Every connection carried so far is dropped, as a server that went
+    // away drops them (with refuse: an outage).
+    void dropCarried();
 
     // The loopback of this network goes down, as a link does when its cable
     // is pulled, or comes up again (for a process in a network of its own).

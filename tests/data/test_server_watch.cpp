@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QObject>
@@ -29,6 +32,7 @@
 #include "Relay.h"
 #include "TestSupport.h"
 #include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -247,4 +251,53 @@ TEST_P(ServerRestartStopped, AStatementOnAStoppedServerEndsWithinItsBoundAndTheN
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT 3", {}, QVariant(), &error).toInt(), 3) << error.toStdString();
     // The connection opened again keeps the server's own bound.
     EXPECT_EQ(Db::scalar(Db::main(), "SHOW statement_timeout").toString(), "30s");
+}
+
+// A statement given up inside a modal window's own event loop (the program's
+// loop beneath it): once the thread is back in that modal loop the work has
+// ended, and the next statement asks the server again while the window stays
+// open.
+TEST_P(ServerRestartStopped, AStatementGivenUpInAModalWindowLeavesTheNextOneInThatWindowWorking)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    QString first, second;
+    QVariant answer;
+    bool stopped = false, waitedOut = false, openAtTheEnd = false;
+    QEventLoop program;
+    QTimer::singleShot(0, &program, [&] {
+        QDialog window;
+        QTimer::singleShot(0, &window, [&] {
+            {
+                TestSupport::ServerPaused paused(postmaster);
+                stopped = paused.stop();
+                Db::scalar(Db::main(), "SELECT 2", {}, QVariant(), &first);
+            }
+            // Back in the window's loop, the mark goes; a generous ceiling
+            // only against a hang.
+            auto* poll = new QTimer(&window);
+            QElapsedTimer ceiling;
+            ceiling.start();
+            QObject::connect(poll, &QTimer::timeout, &window, [&, poll, ceiling] {
+                waitedOut = ceiling.elapsed() > 60000;
+                if (Db::givenUp(Db::kMain) && !waitedOut)
+                    return;
+                poll->stop();
+                answer = Db::scalar(Db::main(), "SELECT 3", {}, QVariant(), &second);
+                openAtTheEnd = window.isVisible();
+                window.done(0);
+            });
+            poll->start(50);
+        });
+        window.exec();
+        program.quit();
+    });
+    program.exec();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(Db::splitDetail(first).text, Db::unreachableText()) << first.toStdString();
+    EXPECT_FALSE(waitedOut) << "the mark stayed while the window was open";
+    EXPECT_EQ(answer.toInt(), 3) << second.toStdString();
+    EXPECT_TRUE(openAtTheEnd);
 }

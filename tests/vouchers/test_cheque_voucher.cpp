@@ -115,6 +115,7 @@ TEST_P(ChequeVoucherTest, RefusalsAndFailuresStoreNothing)
     const std::vector<Case> cases{
         {"no payee", [](Entry& e) { e.payee = "  "; }, Result::NoBankOrPayee},
         {"no bank", [](Entry& e) { e.bank.clear(); }, Result::NoBankOrPayee},
+        {"no voucher number", [](Entry& e) { e.voucherNo = " "; }, Result::NoVoucherNo},
         {"unknown bank", [](Entry& e) { e.bank = "NOT AN ACCOUNT"; }, Result::UnknownBank},
         {"bill amount no number", [](Entry& e) { e.lines[1].amount = "abc"; }, Result::BadBillAmount},
         {"a line that cannot be stored", [](Entry& e) { e.lines[2].billNo = QString(51, 'x'); }, Result::Failed},
@@ -173,6 +174,12 @@ TEST_P(ChequeVoucherTest, ChequeNumbersFollowTheAccountAndTotalsReadWholeAmounts
     ASSERT_EQ(save(Db::main(), 1, 7, QStringLiteral("Admin"), 0, e).result, Result::Saved);
     EXPECT_EQ(nextChequeNo(QStringLiteral("hsb-1")), "000058");
     EXPECT_EQ(nextChequeNo(QStringLiteral("NONE")), "000001");
+    // A read that fails gives no number, never 000001, and says why.
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
+    QString why;
+    EXPECT_EQ(nextChequeNo(QStringLiteral("HSB-1"), &why), "");
+    EXPECT_FALSE(why.isEmpty());
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
 
     EXPECT_EQ(amountFormat("1000"), "0.000");
     EXPECT_EQ(amountFormat(""), "0.00");

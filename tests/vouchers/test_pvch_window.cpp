@@ -278,6 +278,31 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
 }
 
+// The cheque with its voucher is never saved without the voucher number the
+// window shows: an emptied box is refused, in words, and nothing is stored.
+TEST_P(PVChWindow, AVoucherWithoutANumberIsRefusedAndNothingIsStored)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->txtNo->text(), "00001");
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t05-03-2025\tRent\t100\r\n");
+    w->txtNo->clear();
+    DialogSeam::clear();
+    EXPECT_FALSE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"The voucher has no number. Give it its number; nothing was saved."});
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet") + count("SELECT count(*) FROM tblPV") +
+                  count("SELECT count(*) FROM tblPVDet"),
+              0);
+    EXPECT_FALSE(gPVPrint);
+    w->txtNo->setText(QStringLiteral("00001"));
+    DialogSeam::clear();
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE trim(pvno) = '00001'"), 1);
+}
+
 TEST_P(PVChWindow, PrintPVFillsTheBuiltInPage)
 {
     frmPVCh* w = open();

@@ -278,6 +278,32 @@ TEST_P(VoucherWindows, WidthsSurviveClosingAndCopyFlexCopiesTheGrid)
     EXPECT_EQ(w->FG->columnWidth(3), 300);
 }
 
+// A voucher never goes into the register without the number its window
+// shows: an emptied number box is refused, in words, and nothing is stored.
+TEST_P(VoucherWindows, AVoucherWithoutANumberIsRefusedAndNothingIsStored)
+{
+    const QString refused = "The voucher has no number. Give it its number; nothing was saved.";
+    const auto tryEmpty = [&](auto* w, const char* table) {
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->txtNo->text(), "00001");
+        w->txtNo->setText(QStringLiteral("  "));
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{refused}) << table;
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1").arg(table)), 0) << table;
+        EXPECT_EQ(w->txtNo->text(), "  ") << "the window keeps what was typed";
+        w->txtNo->setText(QStringLiteral("00001"));
+        DialogSeam::clear();
+        EXPECT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM %1 WHERE trim(%2) = '00001'")
+                            .arg(table, QString(table) == QLatin1String("tblPV") ? "pvno" : "rvno")),
+                  1)
+            << table;
+    };
+    tryEmpty(open<frmPV>(addCheque(1, two, 300)), "tblPV");
+    tryEmpty(open<frmRV>(addCheque(1, two, 0, 10)), "tblRV");
+}
+
 QUILLET_ENGINES(VoucherWindows);
 
 TEST(BillGridText, PadCellCutsOrPadsWithATab)

@@ -487,26 +487,31 @@ TEST_P(Entry, NumberBoxKeepsNumbersPadsThemAndAsksAboutOnesInUse)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{refused, refused}));
 }
 
-// A failed read of the next number leaves the box empty, never "0", until a
-// number is read; leaving it empty meanwhile keeps it empty.
-TEST_P(Entry, AfterAFailedNumberReadTheBoxStaysEmptyUntilANumberIsRead)
+// A failed read of the next number leaves the box with the number it
+// showed, never empty or "0", marked as no number of the register; leaving
+// the box keeps it; the next read that works puts the register's number in.
+TEST_P(Entry, AfterAFailedNumberReadTheBoxKeepsItsLastNumberUntilANumberIsRead)
 {
     const int acc = account("ACC-1");
     addCheque(acc, 45, 10);
     frmMain& f = open();
+    ASSERT_EQ(f.txtCno->text(), "000046");
     ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeDet RENAME TO tblChequeAway"));
     f.Combo1->setEditText("ALPHA");
     words("12");
     EXPECT_TRUE(DialogSeam::messages().join('|').contains("The next cheque number could not be read."));
-    EXPECT_EQ(f.txtCno->text(), "");
+    EXPECT_EQ(f.txtCno->text(), "000046");
     EXPECT_TRUE(f.cnoFromFailure);
     f.txtCno->setFocus();
     f.Text1->setFocus();
-    EXPECT_EQ(f.txtCno->text(), "");
+    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_TRUE(f.cnoFromFailure) << "leaving the box makes it no number of the register";
     ASSERT_TRUE(Db::exec(Db::main(), "ALTER TABLE tblChequeAway RENAME TO tblChequeDet"));
+    addCheque(acc, 46, 10);  // another desk took the number meanwhile
     DialogSeam::clear();
     words("12");
-    EXPECT_EQ(f.txtCno->text(), "000046");
+    EXPECT_EQ(f.txtCno->text(), "000047");
+    EXPECT_FALSE(f.cnoFromFailure);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 

@@ -671,8 +671,8 @@ QUILLET_ENGINES(HeldLeaf);
 QUILLET_ENGINES(HandoffTest);
 
 // Runs alone (see tests/CMakeLists.txt): it stops and starts the shared
-// server. A number box filled while the server was down holds no number of
-// the register: Save and the print's record read the number again.
+// server. A number box that kept its number while the server was down holds
+// no number of the register: Save and the print's record read it again.
 class ServerRestartHandoff : public HandoffTest {};
 
 TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrintsRecord)
@@ -684,12 +684,15 @@ TEST_P(ServerRestartHandoff, ANumberFromAFailedReadIsReadAgainBySaveAndByThePrin
     open();
     face->Combo1->setEditText("ALPHA");
     const auto wordsWithTheServerDown = [&] {
+        const QString shown = face->txtCno->text();
+        EXPECT_FALSE(shown.isEmpty());
         EXPECT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
         DialogSeam::clear();
         QTest::mouseClick(face->Command1, Qt::LeftButton);
         EXPECT_TRUE(DialogSeam::messages().join('|').contains("The next cheque number could not be read."))
             << DialogSeam::messages().join('|').toStdString();
-        EXPECT_EQ(face->txtCno->text(), "");
+        EXPECT_EQ(face->txtCno->text(), shown) << "the box keeps the last number it showed";
+        EXPECT_TRUE(face->cnoFromFailure);
         EXPECT_TRUE(TestSupport::pgCtl("-w start"));
         DialogSeam::clear();
     };
