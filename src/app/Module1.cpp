@@ -20,6 +20,7 @@
 #include "data/DbTell.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "data/SchemaUpdates.h"
 #include "ui/DeskWait.h"
 #include "data/UnsureWrite.h"
 #include "ui/Dialogs.h"
@@ -106,9 +107,19 @@ void installHooks()
     MainMod::setConnectFailedHandler(reportFailure);
     // Cancel ends a start; an update given up leaves the older tables as
     // they are, for the next start to bring up to date.
+    // The desk that holds the lock says when it is updating the database.
     MainMod::setSchemaBusyHandler([](MainMod::SchemaWait wait) {
+        const bool updating = SchemaUpdates::anotherDeskUpdating(Db::main());
         const QString text =
-            wait == MainMod::SchemaWait::Start
+            updating && wait == MainMod::SchemaWait::Start
+                ? mainModText("lblSchemaUpdating",
+                              "Another desk is updating the database and has not finished within ten seconds.\n"
+                              "Retry to wait for it again, or Cancel to close Quillet.")
+            : updating ? mainModText("lblSchemaUpdatingUpdate",
+                                     "Another desk is updating the database and has not finished within ten "
+                                     "seconds.\nRetry to wait for it again, or Cancel to go on without this update; "
+                                     "the next start makes it.")
+            : wait == MainMod::SchemaWait::Start
                 ? mainModText("lblSchemaBusy",
                               "Another desk is creating or updating the database's tables and has not finished "
                               "within ten seconds.\nRetry to wait for it again, or Cancel to close Quillet.")
@@ -123,9 +134,15 @@ void installHooks()
     // through these.
     Db::setTellHook([](const QString& text) { MsgBox(text); });
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
+    SchemaUpdates::setUpdatingNote(
+        [] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });
+    Db::setUpdatingElsewhereText([] {
+        return mainModText("lblDbUpdatingElsewhere",
+                           "Another desk is updating the database; try again once it has finished.");
+    });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
                            "The database server cannot be reached. Check the network or the server, then try again.");

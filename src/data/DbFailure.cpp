@@ -18,6 +18,12 @@ std::function<QString()>& lockedHook()
     return hook;
 }
 
+std::function<QString()>& updatingElsewhereHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
 QString hooked(const std::function<QString()>& hook, const QString& english)
 {
     const QString fromHook = hook ? hook() : QString();
@@ -53,6 +59,14 @@ QString lockedText()
 }
 
 void setLockedText(std::function<QString()> text) { lockedHook() = std::move(text); }
+
+QString updatingElsewhereText()
+{
+    return hooked(updatingElsewhereHook(),
+                  QStringLiteral("Another desk is updating the database; try again once it has finished."));
+}
+
+void setUpdatingElsewhereText(std::function<QString()> text) { updatingElsewhereHook() = std::move(text); }
 
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {

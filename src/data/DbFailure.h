@@ -28,6 +28,12 @@ void setUnreachableText(std::function<QString()> text);
 QString lockedText();
 void setLockedText(std::function<QString()> text);
 
+// The sentence for a statement the server stopped at the connection's bound
+// while another desk's update of the tables held them, in the interface
+// language when a hook supplies it.
+QString updatingElsewhereText();
+void setUpdatingElsewhereText(std::function<QString()> text);
+
 // Whether the failure is the connection's, not the statement's: the
 // connection is closed (the layer closes one it could not open again), or
 // the server ended or never had the session (SQLSTATE classes 08 and 57P,

@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 
 #include "data/DbConnections.h"
+#include "data/DbFailure.h"
 #include "data/DbTell.h"
 #include "data/SchemaCatalogue.h"
 #include "data/StatementStop.h"
@@ -160,10 +161,10 @@ Watcher& watcher()
     return *w;
 }
 
-QString noAnswerText()
+QString noAnswerText(int boundMs = kStatementMs)
 {
     return QStringLiteral("The server gave no answer within %1 seconds; the connection to it was closed.")
-        .arg((kStatementMs + kAnswerGraceMs) / 1000);
+        .arg((boundMs + kAnswerGraceMs) / 1000);
 }
 
 enum class Health { Works, Reopened, Lost };
@@ -204,7 +205,7 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
 
 }  // namespace
 
-ServerWatch::ServerWatch(const QSqlDatabase& db)
+ServerWatch::ServerWatch(const QSqlDatabase& db, int boundMs)
 {
     if (!bounded(db))
         return;
@@ -218,7 +219,7 @@ ServerWatch::ServerWatch(const QSqlDatabase& db)
     m_armed->name = db.connectionName();
     m_armed->socket = socket;
     m_armed->loopLevel = QThread::currentThread()->loopLevel();
-    m_armed->deadline.setRemainingTime(kStatementMs + kAnswerGraceMs);
+    m_armed->deadline.setRemainingTime(qint64(boundMs) + kAnswerGraceMs);
     Watcher& w = watcher();
     std::lock_guard<std::mutex> held(w.lock);
     if (!w.running) {
@@ -247,16 +248,45 @@ bool ServerWatch::cut() const
     return m_armed->cut;
 }
 
-QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut)
+QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut, int boundMs)
 {
     if (cut)
-        return QSqlError(noAnswerText(), failure.text(), QSqlError::ConnectionError);
+        return QSqlError(noAnswerText(boundMs), failure.text(), QSqlError::ConnectionError);
     // The bound the window's connection set for the server (57014, as a
     // statement stopped on purpose: none is, on that connection).
-    if (bounded(db) && failure.nativeErrorCode() == QLatin1String("57014"))
+    if (bounded(db) && failure.nativeErrorCode() == QLatin1String("57014")) {
+        // An update of the tables holds them for the whole of its work: the
+        // server answered, and the statement was only waiting on that desk.
+        if (updatingElsewhere(db))
+            return QSqlError(QString(), withDetail(updatingElsewhereText(), failure.text()),
+                             QSqlError::StatementError, failure.nativeErrorCode());
         return QSqlError(failure.driverText(), failure.databaseText(), QSqlError::ConnectionError,
                          failure.nativeErrorCode());
+    }
     return failure;
+}
+
+QString updatingMark() { return QStringLiteral("Quillet: updating the database"); }
+
+bool updatingElsewhere(const QSqlDatabase& db)
+{
+    if (!isPostgres(db))
+        return false;
+    const QString name = db.connectionName() + QStringLiteral(" updating probe");
+    bool found = false;
+    {
+        QSqlDatabase probe = QSqlDatabase::cloneDatabase(db, name);
+        // A server that answered a moment ago: a short bound of its own.
+        probe.setConnectOptions(serverOptions(QStringLiteral("options='-c statement_timeout=5000'")));
+        if (probe.open()) {
+            QSqlQuery q(probe);
+            found = q.prepare(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE application_name = ? LIMIT 1")) &&
+                    (q.addBindValue(updatingMark()), q.exec()) && q.next();
+        }
+        probe.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
 }
 
 bool markLost(const QString& connectionName, std::optional<bool> lost)

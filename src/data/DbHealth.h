@@ -49,10 +49,11 @@ constexpr int kAnswerGraceMs = 5000;
 // and its grace, the connection's socket is shut, and the call ends at once
 // as on a lost connection. On any other connection or engine it does
 // nothing. Arm one per call: a watch over several statements would bound
-// them together.
+// them together. A statement given a longer bound of its own on the server
+// (boundMs) is watched for that bound and its grace.
 class ServerWatch {
 public:
-    explicit ServerWatch(const QSqlDatabase& db);
+    explicit ServerWatch(const QSqlDatabase& db, int boundMs = kStatementMs);
     ~ServerWatch();
     ServerWatch(const ServerWatch&) = delete;
     ServerWatch& operator=(const ServerWatch&) = delete;
@@ -67,7 +68,17 @@ private:
 // What a failed call on db means to the user: a call the watch cut, or a
 // statement the window's bound ended on the server, is a server out of
 // reach (failureMessage then says so), with the driver's words as detail;
-// any other failure stands as it is.
-QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut);
+// but a statement the bound ended while another desk updates the tables
+// waited on that desk, and says so (updatingElsewhereText). Any other
+// failure stands as it is. boundMs: the watch's, for the detail.
+QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut, int boundMs = kStatementMs);
+
+// The server's name for the session of a desk updating the tables, while
+// its update's transaction lasts.
+QString updatingMark();
+// Whether a desk's session is so named now, asked on a connection of its
+// own (db's transaction may be one its failure ended): false on SQLite and
+// when it cannot be told.
+bool updatingElsewhere(const QSqlDatabase& db);
 
 }  // namespace Db

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/DbTell.h"
@@ -17,6 +18,16 @@
 namespace {
 
 const QString kUpdated = QStringLiteral("Database Updated");
+
+// A fill's bound per row of the register, on top of the window's: many
+// times what a server takes, so only a server that stopped meets it.
+constexpr qint64 kFillMsPerRow = 1;
+
+std::function<void()>& updatingNote()
+{
+    static std::function<void()> n;
+    return n;
+}
 
 // The rows a new column is filled for: those it leaves empty, so that a
 // row another desk stored since keeps its value.
@@ -53,22 +64,40 @@ bool leftEmpty(const QSqlDatabase& db, const QString& column)
     return why.isEmpty() && v.toInt() == 1;
 }
 
-// A fill of the whole register may run past the window's bound on a large
-// one: the server's bound is lifted for the rest of this transaction only,
-// and the statement runs without the desk's watch, which would give it up
-// at that bound too.
+// How long a fill of the register may run: past the window's bound on a
+// large register, yet bounded, so that a server that stops answering during
+// it is given up as any other. From the rows it may touch.
+int fillBoundMs(const QSqlDatabase& db, QString* error)
+{
+    QString why;
+    const QVariant rows = Db::scalar(db, QStringLiteral("SELECT COUNT(*) FROM tblChequeDet"), {}, QVariant(), &why);
+    if (!why.isEmpty()) {
+        *error = why;
+        return -1;
+    }
+    return int(qMin<qint64>(Db::kStatementMs + rows.toLongLong() * kFillMsPerRow, 1000 * 60 * 60 * 24));
+}
+
+// The fill runs with its own bound, the server's for the rest of this
+// transaction and the desk's watch over the statement.
 bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error)
 {
+    int boundMs = Db::kStatementMs;
     if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
-        !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', '0', true)"), {}, error))
+        ((boundMs = fillBoundMs(db, error)) < 0 ||
+         !Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true)"), {QString::number(boundMs)},
+                   error)))
         return false;
+    const Db::ServerWatch watch(db, boundMs);
     QSqlQuery q(db);
     bool ran = q.prepare(fill.sql);
     for (int i = 0; ran && i < fill.params.size(); ++i)
         q.bindValue(i, fill.params.at(i));
     ran = ran && q.exec();
-    if (!ran)
-        *error = Db::failureMessage(q.driver(), q.lastError());
+    if (!ran) {
+        Db::noteFailure(db, true);
+        *error = Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut(), boundMs));
+    }
     return ran;
 }
 
@@ -80,9 +109,40 @@ enum class Update { Nothing, Updated, Failed, GaveUp };
 // missing (true when it added anything); then every column of fills that is
 // new, or was left empty, is filled. Committed before the caller says
 // "Database Updated": a desk that starts meanwhile waits for the lock as a
-// start does (asking whether to wait on), then finds the work done.
-Update update(const std::function<std::optional<bool>(const QSqlDatabase&, QString*)>& make, const QStringList& fills,
-              QString* error)
+// start does (asking whether to wait on, told that this desk updates the
+// database), then finds the work done. busy: the lock was not had.
+using Make = std::function<std::optional<bool>(const QSqlDatabase&, QString*)>;
+Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& fills, QString* error, bool* busy)
+{
+    Db::Transaction tx(db);
+    if (!tx.ok()) {
+        *error = tx.error();
+        return Update::Failed;
+    }
+    if (!Schema::lockSchema(db, error, busy) || !SchemaUpdates::markUpdating(db, error))
+        return Update::Failed;
+    if (updatingNote())
+        updatingNote()();
+    const std::optional<bool> made = make(db, error);
+    if (!made)
+        return Update::Failed;
+    // Asked once the columns are there: a statement on a missing one
+    // would end the server's transaction.
+    QStringList empty = *made ? fills : QStringList();
+    for (const QString& c : fills)
+        if (!*made && leftEmpty(db, c))
+            empty << c;
+    for (const QString& c : empty) {
+        const std::optional<Fill> f = fillOf(c);
+        if (f && !fillRows(db, *f, error))
+            return Update::Failed;
+    }
+    if (!tx.commit(error))
+        return Update::Failed;
+    return *made ? Update::Updated : Update::Nothing;
+}
+
+Update update(const Make& make, const QStringList& fills, QString* error)
 {
     QSqlDatabase db = Db::main();
     if (!db.isOpen()) {
@@ -90,36 +150,20 @@ Update update(const std::function<std::optional<bool>(const QSqlDatabase&, QStri
         return Update::Failed;
     }
     for (;;) {
-        Db::Transaction tx(db);
-        if (!tx.ok()) {
-            *error = tx.error();
-            return Update::Failed;
-        }
         bool busy = false;
-        if (!Schema::lockSchema(db, error, &busy)) {
-            if (busy && MainMod::waitForSchemaAgain())
-                continue;
-            return busy ? Update::GaveUp : Update::Failed;
-        }
-        const std::optional<bool> made = make(db, error);
-        if (!made)
-            return Update::Failed;
-        // Asked once the columns are there: a statement on a missing one
-        // would end the server's transaction.
-        QStringList empty = *made ? fills : QStringList();
-        for (const QString& c : fills)
-            if (!*made && leftEmpty(db, c))
-                empty << c;
-        for (const QString& c : empty) {
-            const std::optional<Fill> f = fillOf(c);
-            if (f && !fillRows(db, *f, error))
-                return Update::Failed;
-        }
-        if (!tx.commit(error))
-            return Update::Failed;
-        return *made ? Update::Updated : Update::Nothing;
+        const Update done = updateOnce(db, make, fills, error, &busy);
+        if (!busy)
+            return done;
+        // Asked once the transaction has ended: the question reads who
+        // holds the lock.
+        if (!MainMod::waitForSchemaAgain())
+            return Update::GaveUp;
     }
 }
+
+// Whether the update failed on a server out of reach: told, once; the
+// checks after it find the server given up and say nothing.
+bool unreachable(const QString& error) { return Db::splitDetail(error).text == Db::unreachableText(); }
 
 // Adds the columns of table that the database lacks, with the types of the
 // schema, in the schema's order (they follow the columns already there).
@@ -163,8 +207,11 @@ void addColumns(const QString& table, const QStringList& columns, const QStringL
 {
     QString error;
     const auto make = [&](const QSqlDatabase& db, QString* e) { return addMissing(db, table, columns, e); };
-    if (update(make, fills, &error) == Update::Updated)
+    const Update done = update(make, fills, &error);
+    if (done == Update::Updated)
         Db::tell(kUpdated);
+    else if (done == Update::Failed && unreachable(error))
+        Db::tell(error);
 }
 
 }  // namespace
@@ -190,10 +237,27 @@ void check(int n)
     if (n < 1 || n > int(std::size(checks)))
         return;
     const Check& c = checks[n - 1];
-    if (!Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query)).ok() ||
-        (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
+    const Db::Snapshot probe = Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query));
+    // A server given up in this work was told already.
+    if (!probe.ok() && Db::givenUp(Db::kMain))
+        return;
+    if (!probe.ok() || (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
         c.addition();
 }
+
+std::function<void()> setUpdatingNote(std::function<void()> note)
+{
+    std::swap(updatingNote(), note);
+    return note;
+}
+
+bool markUpdating(const QSqlDatabase& db, QString* error)
+{
+    return Schema::engineOf(db) != Schema::Engine::PostgreSQL ||
+           Db::exec(db, QStringLiteral("SELECT set_config('application_name', ?, true)"), {Db::updatingMark()}, error);
+}
+
+bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(db); }
 
 }  // namespace SchemaUpdates
 

@@ -12,12 +12,29 @@
 // sec column that an earlier version added and left empty in every row is
 // filled at the next start, without a message.
 
+#include <QSqlDatabase>
+#include <QString>
+#include <functional>
+
 namespace SchemaUpdates {
 
 // Runs check n, 1 to 6: 1 when the login window is created, 2 to 6 (in that
 // order) when the splash window is activated. A check whose query runs does
 // nothing else.
 void check(int n);
+
+// Set by the application: shows that this desk is updating the database,
+// called once an update holds the schema lock, before it changes anything;
+// what it shows lasts until the window's thread is back in an event loop.
+// None set does nothing. Gives the one it replaces.
+std::function<void()> setUpdatingNote(std::function<void()> note);
+
+// Marks this desk's open transaction, for other desks to read, as an update
+// of the tables (on the server; nothing on SQLite). The mark ends with it.
+bool markUpdating(const QSqlDatabase& db, QString* error = nullptr);
+// Whether another desk's transaction is so marked now: false on SQLite, and
+// when it cannot be told.
+bool anotherDeskUpdating(const QSqlDatabase& db);
 
 }  // namespace SchemaUpdates
 

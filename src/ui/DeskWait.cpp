@@ -97,14 +97,15 @@ QWidget* noteWindow()
     return found;
 }
 
-void showNote()
+void showNote(QString text = QString())
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
     // On the window that waits, whose surface is shown already; without one
     // (the start), a small window of its own.
     QWidget* window = noteWindow();
-    const QString text = noteText() ? noteText()() : QString();
+    if (text.isEmpty() && noteText())
+        text = noteText()();
     auto* label = new QLabel(text.isEmpty() ? QStringLiteral("Waiting for the database...") : text, window);
     if (!window)
         label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
@@ -145,6 +146,16 @@ void waited(qint64 ms)
     begin();
     if (!note())
         showNote();
+}
+
+void noteNow(const QString& text)
+{
+    if (!onWindowThread())
+        return;
+    begin();
+    if (note())
+        delete note().data();
+    showNote(text);
 }
 
 bool shown() { return pointerUp; }

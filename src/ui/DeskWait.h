@@ -22,6 +22,11 @@ void begin();
 // on, the busy pointer and the note.
 void waited(qint64 ms);
 
+// Work known to take a while starts (an update of the database's tables):
+// the busy pointer and the note with text, at once, until the thread is
+// back in an event loop.
+void noteNow(const QString& text);
+
 // A box of the work's own shows the wait (a reading's progress with its
 // Stop), while up is true.
 void showsBox(bool up);

@@ -253,9 +253,10 @@ TEST_P(UnsureWrites, TheSameWorkEnteredAgainInANewWindowIsStoredOnce)
     }
 }
 
-// (d) A transaction the server can no longer tell of (an id it has not
-// given, as after a restore; another server): the user is told to look in
-// the register, and the next Save goes on.
+// (d) A transaction the server can no longer tell of (an id older than the
+// status it keeps, answered NULL; an id it has not given, as after a
+// restore; another server): the user is told to look in the register, and
+// the next Save goes on.
 TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
 {
     QUILLET_SERVER_ONLY();
@@ -265,7 +266,12 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
     const QString server = Db::serverIdentity(Db::main(), &why);
     ASSERT_FALSE(server.isEmpty()) << why.toStdString();
     const qint64 future = Db::scalar(Db::main(), "SELECT txid_current() + 1000000").toLongLong();
-    for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{future, false, server},
+    // A new cluster keeps no status below the ids its making froze.
+    const qint64 old = 4;
+    ASSERT_EQ(Db::scalar(Db::main(), "SELECT CASE WHEN txid_status(?) IS NULL THEN 1 ELSE 0 END", {old}).toInt(), 1)
+        << "the server still tells of transaction " << old;
+    for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{old, false, server},
+                                               Db::UnsureCommit{future, false, server},
                                                Db::UnsureCommit{future - 1000000, false, "system 1"}}) {
         // Each round from an empty register but for the vouchers' cheques.
         ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE CAutokey NOT IN (?, ?)",

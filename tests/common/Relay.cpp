@@ -119,9 +119,16 @@ void Relay::accepting()
     }
 }
 
+void Relay::muteAfter(const QByteArray& text)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_muteText = text;
+}
+
 void Relay::carry(int client, int server)
 {
     char buf[8192];
+    bool mute = false;
     while (!m_stop) {
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (poll(p, 2, 100) <= 0)
@@ -130,8 +137,13 @@ void Relay::carry(int client, int server)
             if (!p[i].revents)
                 continue;
             const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-            if (n <= 0)
+            if (n <= 0) {
+                if (mute)
+                    shutdown(server, SHUT_RDWR);
                 return;
+            }
+            if (mute && i == 1)
+                continue;
             const bool commit = i == 0 && commits(buf, n);
             if (commit && m_dropCommit.exchange(false)) {
                 ++cuts;
@@ -153,6 +165,14 @@ void Relay::carry(int client, int server)
             }
             if (i == 0 && m_armed.exchange(false))
                 silenced = dropAll(true);
+            if (i == 0 && !mute) {
+                std::lock_guard<std::mutex> lock(m_lock);
+                if (!m_muteText.isEmpty() && QByteArray::fromRawData(buf, int(n)).contains(m_muteText)) {
+                    m_muteText.clear();
+                    mute = true;
+                    ++muted;
+                }
+            }
         }
     }
 }

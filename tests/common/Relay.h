@@ -42,6 +42,14 @@ public:
     // connection is dropped instead (the server rolls the transaction back).
     void cutBeforeNextCommit() { m_dropCommit = true; }
     std::atomic<int> cuts{0};
+    // From the first request holding text on (a statement's words, as the
+    // program sends them), the server's answers on that connection are read
+    // and thrown away: to the program the server stopped answering there.
+    // When the program gives the connection up, the server's side is closed
+    // too, as the server would see a stopped desk's. muted counts such
+    // connections.
+    void muteAfter(const QByteArray& text);
+    std::atomic<int> muted{0};
     // While set, a new connection is accepted and dropped at once: the
     // server cannot be reached.
     void refuse(bool on) { m_refuse = on; }
@@ -65,6 +73,7 @@ private:
     int m_port = 0;
     std::atomic<bool> m_stop{false}, m_armed{false}, m_cutCommit{false}, m_dropCommit{false}, m_refuse{false};
     std::mutex m_lock;
+    QByteArray m_muteText;  // under m_lock
     std::vector<int> m_fds;
     std::vector<std::thread> m_threads;
 };

@@ -14,6 +14,7 @@
 #include "app/Module1.h"
 #include "data/Db.h"
 #include "data/MainMod.h"
+#include "data/SchemaUpdates.h"
 
 class SchemaLockDesk {
 public:
@@ -38,6 +39,8 @@ public:
 
     bool held() const { return m_held; }
     QString error() const { return m_query ? m_query->lastError().text() : QString(); }
+    // The desk's work is an update of the tables, as the program marks one.
+    bool markUpdating() { return SchemaUpdates::markUpdating(m_db); }
     // A statement of the desk's work, inside its transaction.
     bool run(const QString& sql) { return m_query->exec(sql); }
     // From now on the start's question is answered "wait on"; at the first

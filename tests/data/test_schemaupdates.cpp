@@ -2,13 +2,22 @@
 // nothing; a missing piece is added once, with one "Database Updated", and
 // the next start finds it.
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QGuiApplication>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
+#include "Relay.h"
 #include "SchemaLockDesk.h"
 #include "TestSupport.h"
 #include "data/Db.h"
 #include "data/SchemaSetup.h"
+#include "data/DbFailure.h"
 #include "data/SchemaUpdates.h"
 #include "ui/Dialogs.h"
 #include "vouchers/modReport.h"
@@ -250,3 +259,135 @@ TEST_P(SchemaUpdatesLockTest, AnUpdateGivenUpAtTheLockIsAskedOnceAndTheNextStart
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdatesLockTest, ::testing::Values(TestSupport::Engine::PostgreSQL),
                          [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
+
+// Another desk holds the schema lock while it updates the tables: this
+// desk's update, waiting on it, is told so whole.
+TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
+{
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
+    SchemaLockDesk first;
+    ASSERT_TRUE(first.held()) << first.error().toStdString();
+    ASSERT_TRUE(first.markUpdating()) << first.error().toStdString();
+    Module1::installHooks();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    SchemaUpdates::check(4);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"Another desk is updating the database and has not finished within ten seconds.\n"
+                          "Retry to wait for it again, or Cancel to go on without this update; the next start "
+                          "makes it."});
+}
+
+// A desk's update holds the register past the window's bound: a Save on
+// this desk, waiting on it, is told that another desk is updating the
+// database, not that the server cannot be reached; nothing is stored, and
+// the connection goes on once the update is done.
+TEST_P(SchemaUpdatesLockTest, ASaveWaitingPastTheBoundOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
+{
+    Module1::installHooks();
+    SchemaLockDesk other;
+    ASSERT_TRUE(other.held()) << other.error().toStdString();
+    ASSERT_TRUE(other.markUpdating()) << other.error().toStdString();
+    ASSERT_TRUE(other.run("ALTER TABLE tblChequeDet ADD COLUMN fill_test VARCHAR(5)")) << other.error().toStdString();
+
+    QString error;
+    int key = 0;
+    {
+        Db::Transaction tx(Db::main());
+        ASSERT_TRUE(tx.ok());
+        key = Db::insert(Db::main(), "tblChequeDet", {{"compAutokey", 1}, {"party", "Waits"}, {"amt", 5}}, &error);
+    }
+    EXPECT_LE(key, 0);
+    EXPECT_EQ(Db::splitDetail(error).text, "Another desk is updating the database; try again once it has finished.");
+    EXPECT_TRUE(Db::splitDetail(error).detail.contains("statement timeout")) << error.toStdString();
+
+    ASSERT_TRUE(other.run("ROLLBACK"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(Db::insert(Db::main(), "tblChequeDet", {{"compAutokey", 1}, {"party", "Goes on"}, {"amt", 5}}), 0);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE party = 'Waits'").toInt(), 0);
+}
+
+namespace {
+
+// The text of the waiting note shown now, "" for none.
+QString shownNote()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* note = qobject_cast<QLabel*>(w); note && note->objectName() == "deskWaitNote" && note->isVisible())
+            return note->text();
+    return QString();
+}
+
+bool busyPointer()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+}  // namespace
+
+// The server stops answering once the new status column's fill is sent (the
+// relay throws its answers away): the note said the database is being
+// updated, under the busy pointer, and the update is given up within its
+// bound and the watch's margin with the one message for a server out of
+// reach; nothing of it was stored, and the next start makes it.
+TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinTheBoundWithOneMessage)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to stop answering";
+    ASSERT_GT(addCheque(100, 0), 0);
+    drop("tblChequeDet", "status");
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    relay->muteAfter("UPDATE tblChequeDet SET status");
+
+    // A fill never given up would wait for ever: after a long while the
+    // relay drops the connection, which ends the wait and fails the test.
+    std::mutex lock;
+    std::condition_variable woken;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!woken.wait_for(held, std::chrono::seconds(150), [&] { return done; }))
+            relay->dropCarried();
+    });
+
+    Module1::installHooks();
+    const auto program = SchemaUpdates::setUpdatingNote({});
+    ASSERT_TRUE(program);
+    QStringList notes;
+    bool pointer = false;
+    SchemaUpdates::setUpdatingNote([&] {
+        program();
+        notes << shownNote();
+        pointer = busyPointer();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const QStringList shown = start();
+    const qint64 ms = clock.elapsed();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    woken.notify_all();
+    guard.join();
+    SchemaUpdates::setUpdatingNote(program);
+
+    EXPECT_EQ(relay->muted, 1) << "the fill was sent";
+    EXPECT_EQ(notes, QStringList{"Updating the database\u2026"});
+    EXPECT_TRUE(pointer);
+    EXPECT_EQ(shown, QStringList{Db::unreachableText()});
+    RecordProperty("given_up_ms", std::to_string(ms));
+    EXPECT_LT(ms, 90000) << "the bound of a one-row register is about 30 s, and the watch's margin 5 s";
+
+    // The server rolled the update back once the desk gave the connection up.
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TestSupport::connectThrough(*relay));
+    EXPECT_FALSE(has("tblChequeDet", "status"));
+    EXPECT_EQ(start(), QStringList{"Database Updated"});
+    Db::Snapshot rs = Db::Snapshot::open(Db::main(), "select status from tblChequeDet");
+    ASSERT_TRUE(rs.ok());
+    EXPECT_EQ(rs.text(0), "Printed");
+}

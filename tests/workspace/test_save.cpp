@@ -470,6 +470,74 @@ TEST_P(Save, ASaveWhoseCommitWentUnansweredIsToldAndStoredOnce)
     EXPECT_EQ(rows.at(2).cno, cno);
 }
 
+// After a Save whose outcome could not be told, the face's next Save is
+// its own: another cheque entered after Clear is stored and told stored
+// beside the first; the same cheque with its amount changed is told what
+// the register holds, whole, and is not stored twice.
+TEST_P(Save, AfterAnUnknownSaveAnotherChequeIsStoredAndAnEditedOneIsToldWhatTheRegisterHolds)
+{
+    QUILLET_SERVER_ONLY();
+    account("ACC-1");
+    for (const char* name : {"Payee", "Other"})
+        Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", name}, {"active", "1"}});
+    frmMain& f = open();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto enter = [&](const char* payee, const char* amount, const char* cno) {
+        f.Combo1->setEditText(QString());
+        f.Text1->clear();
+        QTest::keyClicks(f.Combo1, payee);
+        QTest::keyClicks(f.Text1, amount);
+        f.setChequeNo(cno);
+    };
+    const auto save = [&] {
+        DialogSeam::clear();
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        return DialogSeam::messages();
+    };
+    const auto unknown = [&] {
+        relay->cutAfterNextCommit();
+        relay->refuse(true);
+        const QStringList shown = save();
+        relay->refuse(false);
+        return shown.size() == 1 && Db::splitDetail(shown.at(0)).text == Db::unknownText();
+    };
+    const auto held = [&](int cno) {
+        QStringList out;
+        for (const ChequeRow& c : cheques())
+            if (c.cno == cno)
+                out << QStringLiteral("%1 %2").arg(c.party).arg(c.amt);
+        return out;
+    };
+
+    enter("Payee", "500", "5");
+    ASSERT_TRUE(unknown()) << DialogSeam::messages().join(" | ").toStdString();
+    f.ren->trigger();
+    enter("Other", "700", "6");
+    EXPECT_EQ(save(), QStringList{"Record Saved "});
+    EXPECT_EQ(held(5), QStringList{"Payee 500"}) << "the first, stored by the server once";
+    EXPECT_EQ(held(6), QStringList{"Other 700"});
+    // The same without Clear: typed over.
+    enter("Payee", "500", "7");
+    ASSERT_TRUE(unknown()) << DialogSeam::messages().join(" | ").toStdString();
+    enter("Other", "800", "8");
+    EXPECT_EQ(save(), QStringList{"Record Saved "});
+    EXPECT_EQ(held(7), QStringList{"Payee 500"});
+    EXPECT_EQ(held(8), QStringList{"Other 800"});
+
+    enter("Payee", "500", "9");
+    ASSERT_TRUE(unknown()) << DialogSeam::messages().join(" | ").toStdString();
+    f.Text1->clear();
+    QTest::keyClicks(f.Text1, "555");
+    const QStringList told = save();
+    ASSERT_EQ(told.size(), 1) << told.join(" | ").toStdString();
+    EXPECT_EQ(Db::splitDetail(told.at(0)).text,
+              "The cheque 000009 to Payee for 500.00 was stored before the connection was lost; your changes are not "
+              "saved.");
+    EXPECT_EQ(held(9), QStringList{"Payee 500"});
+    EXPECT_EQ(f.Text1->text(), "555") << "the entry stays, unsaved";
+}
+
 QUILLET_ENGINES(Save);
 
 // Runs alone (see tests/CMakeLists.txt): it restarts the shared server.
