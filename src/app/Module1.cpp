@@ -134,8 +134,7 @@ void installHooks()
     // through these.
     Db::setTellHook([](const QString& text) { MsgBox(text); });
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
-    SchemaUpdates::setUpdatingNote(
-        [] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
+    Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });

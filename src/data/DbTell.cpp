@@ -7,6 +7,7 @@ struct Hooks {
     std::function<void(const QString&)> tell;
     std::function<void()> waitBegins;
     std::function<void(qint64)> waited;
+    std::function<void()> updating;
 };
 
 Hooks& hooks()
@@ -42,5 +43,13 @@ void setWaitHooks(std::function<void()> begins, std::function<void(qint64)> wait
     hooks().waitBegins = std::move(begins);
     hooks().waited = std::move(waited);
 }
+
+void updating()
+{
+    if (hooks().updating)
+        hooks().updating();
+}
+
+void setUpdatingHook(std::function<void()> hook) { hooks().updating = std::move(hook); }
 
 }  // namespace Db

@@ -19,4 +19,10 @@ void waitBegins();
 void waited(qint64 ms);
 void setWaitHooks(std::function<void()> begins, std::function<void(qint64 ms)> waited);
 
+// Work known to hold the database a while starts (an update of its tables,
+// once it holds the schema lock): the busy pointer and a note saying so, at
+// once, until the window's thread is back in an event loop.
+void updating();
+void setUpdatingHook(std::function<void()> hook);
+
 }  // namespace Db

@@ -23,12 +23,6 @@ const QString kUpdated = QStringLiteral("Database Updated");
 // times what a server takes, so only a server that stopped meets it.
 constexpr qint64 kFillMsPerRow = 1;
 
-std::function<void()>& updatingNote()
-{
-    static std::function<void()> n;
-    return n;
-}
-
 // The rows a new column is filled for: those it leaves empty, so that a
 // row another desk stored since keeps its value.
 struct Fill {
@@ -121,8 +115,7 @@ Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& f
     }
     if (!Schema::lockSchema(db, error, busy) || !SchemaUpdates::markUpdating(db, error))
         return Update::Failed;
-    if (updatingNote())
-        updatingNote()();
+    Db::updating();
     const std::optional<bool> made = make(db, error);
     if (!made)
         return Update::Failed;
@@ -243,12 +236,6 @@ void check(int n)
         return;
     if (!probe.ok() || (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
         c.addition();
-}
-
-std::function<void()> setUpdatingNote(std::function<void()> note)
-{
-    std::swap(updatingNote(), note);
-    return note;
 }
 
 bool markUpdating(const QSqlDatabase& db, QString* error)

@@ -14,7 +14,6 @@
 
 #include <QSqlDatabase>
 #include <QString>
-#include <functional>
 
 namespace SchemaUpdates {
 
@@ -22,12 +21,6 @@ namespace SchemaUpdates {
 // order) when the splash window is activated. A check whose query runs does
 // nothing else.
 void check(int n);
-
-// Set by the application: shows that this desk is updating the database,
-// called once an update holds the schema lock, before it changes anything;
-// what it shows lasts until the window's thread is back in an event loop.
-// None set does nothing. Gives the one it replaces.
-std::function<void()> setUpdatingNote(std::function<void()> note);
 
 // Marks this desk's open transaction, for other desks to read, as an update
 // of the tables (on the server; nothing on SQLite). The mark ends with it.

@@ -354,15 +354,6 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     });
 
     Module1::installHooks();
-    const auto program = SchemaUpdates::setUpdatingNote({});
-    ASSERT_TRUE(program);
-    QStringList notes;
-    bool pointer = false;
-    SchemaUpdates::setUpdatingNote([&] {
-        program();
-        notes << shownNote();
-        pointer = busyPointer();
-    });
     QElapsedTimer clock;
     clock.start();
     const QStringList shown = start();
@@ -373,11 +364,11 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     }
     woken.notify_all();
     guard.join();
-    SchemaUpdates::setUpdatingNote(program);
 
     EXPECT_EQ(relay->muted, 1) << "the fill was sent";
-    EXPECT_EQ(notes, QStringList{"Updating the database\u2026"});
-    EXPECT_TRUE(pointer);
+    // Shown when the update began, they last until the event loop turns.
+    EXPECT_EQ(shownNote(), "Updating the database\u2026");
+    EXPECT_TRUE(busyPointer());
     EXPECT_EQ(shown, QStringList{Db::unreachableText()});
     RecordProperty("given_up_ms", std::to_string(ms));
     EXPECT_LT(ms, 90000) << "the bound of a one-row register is about 30 s, and the watch's margin 5 s";
