@@ -1,6 +1,7 @@
 #include "reportguard/ReportTreeJudge.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -10,7 +11,38 @@
 #include "reportguard/ReportScope.h"
 #include "reportguard/ReportTree.h"
 
-namespace Reports::tree {
+namespace Reports {
+
+bool withinNumberPlaces(const QString& number)
+{
+    static const QRegularExpression written(
+        QStringLiteral("^\\s*[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?)0*(\\d+))?\\s*$"));
+    const QRegularExpressionMatch m = written.match(number);
+    const QString whole = m.captured(1);
+    const QString fraction = m.captured(2);
+    if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty()))
+        return true;
+    const QString digits = whole + fraction;
+    qsizetype first = 0;
+    while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
+        ++first;
+    if (first == digits.size())
+        return true;  // zero, however written
+    if (m.captured(4).size() > 6)
+        return false;
+    const qint64 exponent = (m.captured(3) == QLatin1String("-") ? -1 : 1) * m.captured(4).toLongLong();
+    const qint64 highest = whole.size() - 1 - first + exponent;
+    const qint64 lowest = exponent - fraction.size();
+    return highest < kMaxNumberPlaces && lowest >= -kMaxNumberPlaces;
+}
+
+QString shownNumber(const QString& number)
+{
+    const QString n = number.trimmed();
+    return n.size() > 40 ? n.left(30) + QStringLiteral("...") + n.right(6) : n;
+}
+
+namespace tree {
 
 // Each expression measured: nesting, size and growth within bounds.
 
@@ -103,9 +135,10 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     if (n.kind == QLatin1String("A_Const")) {
         if (f.contains(QLatin1String("bsval")))
             return fail(Reason::Cast, QStringLiteral("bit"));
-        // A number written out is as long as a text.
         const QString number = f.value(QLatin1String("fval")).toObject().value(QLatin1String("fval")).toString();
-        if (constantText(f).size() > kMaxQueryText || number.size() > kMaxQueryText)
+        if (!withinNumberPlaces(number))
+            return fail(Reason::Number, shownNumber(number));
+        if (constantText(f).size() > kMaxQueryText)
             return fail(Reason::LongText, QString::number(kMaxQueryText));
         return true;
     }
@@ -170,4 +203,5 @@ bool Judge::countTables(int* inFrom, int tables)
     return true;
 }
 
-}  // namespace Reports::tree
+}  // namespace tree
+}  // namespace Reports

@@ -62,6 +62,80 @@ bool Judge::isBlankSet(const QJsonValue& v)
     return isShortText(v, kMaxTrimSet) && !set.isEmpty() && set.count(QLatin1Char(' ')) == set.size();
 }
 
+// The most characters a pattern of to_char (or SQLite's strftime) writes,
+// over every date, time and number it may format: a Julian day (J) is ten
+// digits, a month's name nine, a year seven, a Roman number fifteen.
+int Judge::widestFormat(const QString& pattern, bool strftime)
+{
+    int widest = 0;
+    if (strftime) {
+        static const QHash<QChar, int> fields = {
+            {QLatin1Char('d'), 2},  {QLatin1Char('e'), 2},  {QLatin1Char('f'), 6}, {QLatin1Char('F'), 11},
+            {QLatin1Char('H'), 2},  {QLatin1Char('I'), 2},  {QLatin1Char('j'), 3}, {QLatin1Char('k'), 2},
+            {QLatin1Char('l'), 2},  {QLatin1Char('m'), 2},  {QLatin1Char('M'), 2}, {QLatin1Char('p'), 2},
+            {QLatin1Char('P'), 2},  {QLatin1Char('R'), 5},  {QLatin1Char('S'), 2}, {QLatin1Char('T'), 8},
+            {QLatin1Char('u'), 1},  {QLatin1Char('U'), 2},  {QLatin1Char('V'), 2}, {QLatin1Char('w'), 1},
+            {QLatin1Char('W'), 2},  {QLatin1Char('Y'), 5},  {QLatin1Char('G'), 5}, {QLatin1Char('g'), 2},
+            {QLatin1Char('%'), 1},
+        };
+        for (int i = 0; i < pattern.size(); ++i) {
+            if (pattern.at(i) != QLatin1Char('%') || i + 1 == pattern.size()) {
+                ++widest;
+                continue;
+            }
+            // A Julian day or seconds with their fraction, and any field
+            // this list does not know, at their widest.
+            widest += fields.value(pattern.at(++i), 24);
+        }
+        return widest;
+    }
+    // Longest first, as to_char reads them; either case.
+    static const QList<std::pair<QString, int>> fields = {
+        {QStringLiteral("Y,YYY"), 9}, {QStringLiteral("SSSSS"), 5}, {QStringLiteral("MONTH"), 9},
+        {QStringLiteral("HH24"), 2},  {QStringLiteral("HH12"), 2},  {QStringLiteral("SSSS"), 5},
+        {QStringLiteral("A.M."), 4},  {QStringLiteral("P.M."), 4},  {QStringLiteral("B.C."), 4},
+        {QStringLiteral("A.D."), 4},  {QStringLiteral("YYYY"), 7},  {QStringLiteral("IYYY"), 7},
+        {QStringLiteral("IDDD"), 3},  {QStringLiteral("EEEE"), 8},  {QStringLiteral("YYY"), 3},
+        {QStringLiteral("IYY"), 3},   {QStringLiteral("MON"), 3},   {QStringLiteral("DAY"), 9},
+        {QStringLiteral("DDD"), 3},   {QStringLiteral("TZH"), 3},   {QStringLiteral("TZM"), 2},
+        {QStringLiteral("FF1"), 1},   {QStringLiteral("FF2"), 2},   {QStringLiteral("FF3"), 3},
+        {QStringLiteral("FF4"), 4},   {QStringLiteral("FF5"), 5},   {QStringLiteral("FF6"), 6},
+        {QStringLiteral("HH"), 2},    {QStringLiteral("MI"), 2},    {QStringLiteral("SS"), 2},
+        {QStringLiteral("MS"), 3},    {QStringLiteral("US"), 6},    {QStringLiteral("AM"), 2},
+        {QStringLiteral("PM"), 2},    {QStringLiteral("BC"), 2},    {QStringLiteral("AD"), 2},
+        {QStringLiteral("YY"), 2},    {QStringLiteral("IY"), 2},    {QStringLiteral("MM"), 2},
+        {QStringLiteral("DY"), 3},    {QStringLiteral("DD"), 2},    {QStringLiteral("ID"), 1},
+        {QStringLiteral("WW"), 2},    {QStringLiteral("IW"), 2},    {QStringLiteral("CC"), 5},
+        {QStringLiteral("RM"), 4},    {QStringLiteral("TZ"), 6},    {QStringLiteral("OF"), 9},
+        {QStringLiteral("RN"), 15},   {QStringLiteral("PR"), 2},    {QStringLiteral("PL"), 1},
+        {QStringLiteral("SG"), 1},    {QStringLiteral("TH"), 2},    {QStringLiteral("FM"), 0},
+        {QStringLiteral("FX"), 0},    {QStringLiteral("TM"), 0},    {QStringLiteral("SP"), 0},
+        {QStringLiteral("J"), 10},    {QStringLiteral("L"), 5},     {QStringLiteral("V"), 0},
+    };
+    for (int i = 0; i < pattern.size();) {
+        if (pattern.at(i) == QLatin1Char('"')) {
+            // Quoted words are written as they stand.
+            int j = i + 1;
+            while (j < pattern.size() && pattern.at(j) != QLatin1Char('"'))
+                j += pattern.at(j) == QLatin1Char('\\') ? 2 : 1;
+            widest += j - i - 1;
+            i = j + 1;
+            continue;
+        }
+        int width = 1;
+        int length = 1;
+        for (const auto& [field, chars] : fields)
+            if (QStringView(pattern).mid(i, field.size()).compare(field, Qt::CaseInsensitive) == 0) {
+                width = chars;
+                length = int(field.size());
+                break;
+            }
+        widest += width;
+        i += length;
+    }
+    return widest;
+}
+
 bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
 {
     if (!onlyFields(f, {"funcname", "args", "agg_filter", "over", "agg_star", "agg_distinct", "funcformat"}))
@@ -102,9 +176,13 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         m->growth = 0;
     if (!children(args, scope, depth, m, name == QLatin1String("concat")))
         return false;
-    // A format makes a text as long as itself, whatever it formats.
-    if (name == QLatin1String("to_char") || name == QLatin1String("strftime"))
-        m->growth = 2;
+    // A format makes a text as long as the widest its pattern writes,
+    // whatever it formats; the pattern is a text of the query.
+    if ((name == QLatin1String("to_char") || name == QLatin1String("strftime")) && args.size() > 1) {
+        const QString pattern = constantText(nodeOf(args.at(name == QLatin1String("to_char") ? 1 : 0)).fields);
+        m->growth = std::max(1.0, double(widestFormat(pattern, name == QLatin1String("strftime"))) /
+                                      std::max<qsizetype>(1, pattern.size()));
+    }
     else if (padding || name == QLatin1String("count") || name == QLatin1String("length") ||
              name == QLatin1String("char_length") || name.endsWith(QLatin1String("rank")) ||
              name == QLatin1String("row_number"))
@@ -161,6 +239,13 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     if (shape && names == QStringList{QStringLiteral("interval")} && arg.kind == QLatin1String("A_Const") &&
         arg.fields.contains(QLatin1String("sval")))
         return child(f, "arg", scope, depth, m);
+    // A quoted text made a number is held to a number's places.
+    static const QSet<QString> numbers = {
+        QStringLiteral("numeric"), QStringLiteral("int2"),   QStringLiteral("int4"),  QStringLiteral("int8"),
+        QStringLiteral("float4"),  QStringLiteral("float8"), QStringLiteral("money"),
+    };
+    if (names.size() == 1 && numbers.contains(names.first()) && !numberText(f.value(QLatin1String("arg"))))
+        return false;
     // SQLite reads a cast's type by its own rules and ignores a length.
     if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
         return fail(Reason::Cast, written);
@@ -195,6 +280,10 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
         if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
             return fail(Reason::Operator, op);
+        // A quoted text beside an arithmetic operator is made a number.
+        if (!comparing.contains(op) && op != QLatin1String("||") &&
+            (!numberText(f.value(QLatin1String("lexpr"))) || !numberText(f.value(QLatin1String("rexpr")))))
+            return false;
         m->growth = 0;
         if (!both(joining.contains(op)))
             return false;
@@ -221,6 +310,15 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
     if (kind == QLatin1String("AEXPR_NULLIF"))
         return both(false);
     return part(kind);
+}
+
+bool Judge::numberText(const QJsonValue& v)
+{
+    const Node n = nodeOf(v);
+    if (n.kind != QLatin1String("A_Const") || !n.fields.contains(QLatin1String("sval")) ||
+        withinNumberPlaces(constantText(n.fields)))
+        return true;
+    return fail(Reason::Number, shownNumber(constantText(n.fields)));
 }
 
 bool Judge::valueFunction(const QJsonObject& f)

@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "reportguard/ReportTokens.h"
+
 namespace Reports {
 
 // Functions a template may call: each only computes a value from its
@@ -311,74 +313,14 @@ Growth valueGrowth(const QString& sql)
 
 bool shallowQuery(const QString& sql, Refusal* why)
 {
-    // Words that start a clause: no operator chains across them.
-    static const QSet<QString> clauses = {
-        QStringLiteral("select"), QStringLiteral("from"),  QStringLiteral("where"),  QStringLiteral("group"),
-        QStringLiteral("having"), QStringLiteral("order"), QStringLiteral("limit"),  QStringLiteral("offset"),
-        QStringLiteral("union"),  QStringLiteral("except"), QStringLiteral("intersect"), QStringLiteral("when"),
-        QStringLiteral("then"),   QStringLiteral("else"),  QStringLiteral("end"),    QStringLiteral("on"),
-        QStringLiteral("join"),   QStringLiteral("as"),    QStringLiteral("with"),   QStringLiteral("window"),
-    };
-    static const QString operatorMarks = QStringLiteral("+-*/<>=~!@#%^&|");
-    struct Level {
-        int chain = 0;  // links chained in this level since its last clause or comma
-        int items = 1;
-        int below = 0;  // the chain of the levels it opens in
-    };
-    QList<Level> levels = {Level()};
-    int tokens = 0;
-    const auto fail = [&](Reason reason, int bound) {
-        *why = refused(reason, QString::number(bound));
-        return false;
-    };
-    const auto link = [&] {
-        Level& l = levels.last();
-        return ++l.chain + l.below <= kMaxChain;
-    };
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c.isSpace())
-            continue;
-        if (++tokens > kMaxTokens)
-            return fail(Reason::Tokens, kMaxTokens);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            const int end = int(sql.indexOf(c, i + 1));
-            i = end < 0 ? n : end;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString word = sql.mid(i, j - i).toLower();
-            if (word == QLatin1String("and") || word == QLatin1String("or")) {
-                if (!link())
-                    return fail(Reason::Chain, kMaxChain);
-            } else if (clauses.contains(word)) {
-                levels.last().chain = 0;
-            }
-            i = j - 1;
-        } else if (c.isDigit()) {
-            while (i + 1 < n && (sql.at(i + 1).isLetterOrNumber() || sql.at(i + 1) == QLatin1Char('.')))
-                ++i;
-        } else if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
-            Level l;
-            l.below = levels.last().below + levels.last().chain + 1;
-            if (l.below > kMaxChain)
-                return fail(Reason::Chain, kMaxChain);
-            levels.append(l);
-        } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
-            if (levels.size() > 1)
-                levels.removeLast();
-        } else if (c == QLatin1Char(',')) {
-            levels.last().chain = 0;
-            if (++levels.last().items > kMaxListItems)
-                return fail(Reason::ListItems, kMaxListItems);
-        } else if (operatorMarks.contains(c)) {
-            while (i + 1 < n && operatorMarks.contains(sql.at(i + 1)))
-                ++i;
-            if (!link())
-                return fail(Reason::Chain, kMaxChain);
-        }
+    for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+        Tokens tokens;
+        int values = 0;
+        if (!grammarText(sql, g, &tokens, &values, why))
+            return false;
+        // A text the scanner cannot read reaches no parser.
+        if (tokens.error.isEmpty() && !boundedTokens(tokens, why))
+            return false;
     }
     return true;
 }

@@ -106,9 +106,14 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return fail(shape);
     // Each value counts as a quoted text of its length does, before
     // anything runs; one that makes a LIKE pattern within the pattern's bound.
-    for (int i = 0; i < params.size(); ++i)
+    // A value that reads as a number is held to a number's places wherever
+    // the query puts it: the server makes a number of a value by its place.
+    for (int i = 0; i < params.size(); ++i) {
         if (textLength(params.at(i)) > kMaxQueryText)
             return fail(refused(Reason::LongValue, QString::number(i + 1)));
+        if (!withinNumberPlaces(params.at(i).toString()))
+            return fail(refused(Reason::NumberValue, QString::number(i + 1)));
+    }
     for (const PatternParts& p : tree.patterns) {
         qint64 bytes = p.bytes;
         for (int i : p.values)

@@ -36,6 +36,9 @@ enum class Reason {
     ExpressionSize,      // value: the most parts one expression may come to
     QuerySize,           // value: the most parts the query may come to
     Chain,               // value: the most operators chained without brackets
+    Depth,               // value: how many levels brackets and CASE may nest
+    Number,              // value: a number written in the query, past what a template's number may be
+    NumberValue,         // value: the parameter whose value makes such a number
     ListItems,           // value: the most items one list may have
     Tokens,              // value: the most words and marks the query may have
     FromTables,          // value: the most tables one FROM may read

@@ -12,74 +12,12 @@
 #include <algorithm>
 
 #include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportTokens.h"
 #include "reportguard/ReportTreeJudge.h"
 
 namespace Reports {
 
 namespace {
-
-// The query as the grammar takes it: "?" numbered "$1", "$2" in order and,
-// for SQLite, its other quotes of names (backticks, square brackets) as
-// double quotes. Quoted texts and names are copied as they stand.
-QString forGrammar(const QString& sql, Grammar grammar)
-{
-    QString out;
-    int n = 0;
-    for (int i = 0; i < sql.size(); ++i) {
-        const QChar c = sql.at(i);
-        QChar close;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            close = c;
-        else if (grammar == Grammar::SQLite && c == QLatin1Char('`'))
-            close = c;
-        else if (grammar == Grammar::SQLite && c == QLatin1Char('['))
-            close = QLatin1Char(']');
-        if (!close.isNull()) {
-            int end = i + 1;
-            while (end < sql.size() && sql.at(end) != close)
-                ++end;
-            if (c == QLatin1Char('`') || c == QLatin1Char('[')) {
-                QString name = sql.mid(i + 1, end - i - 1);
-                out += QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-            } else {
-                out += sql.mid(i, end - i + 1);
-            }
-            i = end;
-        } else if (c == QLatin1Char('?')) {
-            out += QStringLiteral("$%1").arg(++n);
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The deparsed text with each "$n" as "?", and for each the value's position.
-QString positional(const QString& text, QList<int>* values)
-{
-    QString out;
-    for (int i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            // Quotes inside are doubled: each pair closes and opens again.
-            int end = i + 1;
-            while (end < text.size() && text.at(end) != c)
-                ++end;
-            out += text.mid(i, end - i + 1);
-            i = end;
-        } else if (c == QLatin1Char('$') && i + 1 < text.size() && text.at(i + 1).isDigit()) {
-            int j = i + 1;
-            while (j < text.size() && text.at(j).isDigit())
-                ++j;
-            values->append(text.mid(i + 1, j - i - 1).toInt() - 1);
-            out += QLatin1Char('?');
-            i = j - 1;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
 
 // A table's name as the template spells it: the grammar folds unquoted
 // names to lower case, and a refusal names what the user wrote. Quoted
@@ -116,10 +54,9 @@ struct Reading {
     QJsonDocument tree;
 };
 
-Reading read(const QString& sql)
+Reading read(const QByteArray& input)
 {
     Reading r;
-    const QByteArray input = sql.toUtf8();
     PgQueryProtobufParseResult parsed = pg_query_parse_protobuf(input.constData());
     if (parsed.error) {
         r.error = QString::fromUtf8(parsed.error->message);
@@ -155,14 +92,27 @@ Reading read(const QString& sql)
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
 {
     *out = JudgedQuery();
-    // Counted before the parser library, which recurses on each link.
-    if (!shallowQuery(sql, why))
+    Tokens tokens;
+    int values = 0;
+    if (!grammarText(sql, grammar, &tokens, &values, why))
         return false;
-    const Reading r = read(forGrammar(sql, grammar));
+    // Counted before the parser library, which recurses on each link, on the
+    // tokens of the very text it is given.
+    if (tokens.error.isEmpty() && !boundedTokens(tokens, why))
+        return false;
+    Reading r;
+    if (tokens.error.isEmpty())
+        r = read(tokens.text);
+    else
+        r.error = tokens.error;
+    const auto inOrder = [&] {
+        for (int i = 0; i < values; ++i)
+            out->values << i;
+    };
     if (!r.error.isEmpty()) {
         if (grammar == Grammar::SQLite) {
             out->text = sql;
-            positional(forGrammar(sql, grammar), &out->values);
+            inOrder();
             return true;
         }
         *why = refused(Reason::Syntax, r.error);
@@ -183,10 +133,10 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->judged = true;
     out->patterns = judge.patterns;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positional(r.text, &out->values);
+        out->text = positionalText(r.text, &out->values);
     } else {
         out->text = sql;
-        positional(forGrammar(sql, grammar), &out->values);
+        inOrder();
     }
     return true;
 }

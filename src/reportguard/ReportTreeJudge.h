@@ -139,6 +139,8 @@ private:
     // The blanks a trim takes off when it is told which: a few spaces.
     static bool isBlankSet(const QJsonValue& v);
 
+    static int widestFormat(const QString& pattern, bool strftime);
+
     bool call(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
 
     bool cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
@@ -152,6 +154,9 @@ private:
     bool sublink(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
 
     bool valueFunction(const QJsonObject& f);
+
+    // A quoted text the query makes a number of: within a number's places.
+    bool numberText(const QJsonValue& v);
 
     bool expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m);
 };

@@ -3,6 +3,7 @@
 // judged by, the tree's bounds, and the parts of a pattern that takes values.
 
 #include <QList>
+#include <QString>
 
 namespace Reports {
 
@@ -27,6 +28,17 @@ constexpr int kMaxCastLength = 1000;
 // and a few dozen of them take it hundreds of MB and seconds no cancel reaches.
 constexpr int kMaxFromTables = 10;
 constexpr int kMaxTables = 30;
+
+// A number a template writes, or is handed as a value, holds what money and
+// counts need: no place further than 30 from the decimal point on either
+// side. The server builds a number of any length a text asks for (1e65000
+// is one of 65,001 digits) and works out arithmetic on constants while it
+// plans, in steps that look at no cancel. Text that is not a number in
+// digits, a point and an exponent passes (the engine says what it is).
+constexpr int kMaxNumberPlaces = 30;
+bool withinNumberPlaces(const QString& number);
+// A number as a refusal shows it: a long one cut short.
+QString shownNumber(const QString& number);
 
 // A LIKE or ILIKE pattern made of quoted texts and values joined by "||":
 // the values it takes (by the caller's positions) and the bytes of its

@@ -16,6 +16,7 @@
 #include "ui/PrinterChoice.h"
 #include "vouchers/modReport.h"
 #include "ui/DeskWait.h"
+#include "reportguard/ReportTreeTypes.h"
 
 namespace Reports {
 
@@ -443,9 +444,12 @@ bool Report::run(QString* error)
         for (const Parameter& p : m_params)
             if (p.name == n) {
                 // Named here; the reading bounds every value again.
-                if (p.value.toString().size() > kMaxQueryText) {
+                const Reason past = p.value.toString().size() > kMaxQueryText        ? Reason::LongValue
+                                    : !withinNumberPlaces(p.value.toString()) ? Reason::NumberValue
+                                                                                : Reason::None;
+                if (past != Reason::None) {
                     if (error)
-                        *error = refusalText(refused(Reason::LongValue, n));
+                        *error = refusalText(refused(past, n));
                     return false;
                 }
                 bound << p.value;

@@ -1,6 +1,7 @@
 #include "vouchers/ReportRefusalText.h"
 
 #include "data/DbFailure.h"
+#include "reportguard/ReportTreeTypes.h"
 #include "vouchers/VoucherText.h"
 
 namespace Reports {
@@ -65,6 +66,18 @@ QString refusalText(const Refusal& r)
         return reportText("lblQuerySize", "the query comes to more than %1 parts").arg(r.value);
     case Reason::Chain:
         return reportText("lblChain", "the query chains more than %1 operators without brackets").arg(r.value);
+    case Reason::Depth:
+        return reportText("lblDepth", "the query nests brackets or CASE more than %1 levels deep").arg(r.value);
+    case Reason::Number:
+        return reportText("lblNumber", "the query writes the number %1, which has more places than a template's "
+                                       "number may have (%2 on either side of the decimal point)")
+            .arg(r.value)
+            .arg(kMaxNumberPlaces);
+    case Reason::NumberValue:
+        return reportText("lblNumberValue", "the value of the parameter \"%1\" makes a number of more places than a "
+                                            "template's number may have (%2 on either side of the decimal point)")
+            .arg(r.value)
+            .arg(kMaxNumberPlaces);
     case Reason::ListItems:
         return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
     case Reason::Tokens:

@@ -62,6 +62,7 @@ TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
         // What an office writes: patterns joined from a value, an escape,
         // a row's neighbours.
         "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' AND party NOT ILIKE 'a!%%' ESCAPE '!'",
+        "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' ESCAPE '!'",
         "SELECT party, lag(amount) OVER (ORDER BY vdate), lead(amount, 1, 0) OVER (ORDER BY vdate) FROM tblPV",
     };
     for (const char* sql : taken)
@@ -175,11 +176,18 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT %1").arg(termsOf(" + ", 302)), Reason::Chain, "300"},
         {QStringLiteral("SELECT 1 FROM tblPV WHERE %1").arg(QStringList(160, QStringLiteral("a = 1")).join(" AND ")),
          Reason::Chain, "300"},
-        {QStringLiteral("SELECT %1").arg(QStringLiteral("(").repeated(301) + QStringLiteral("1") +
-                                         QStringLiteral(")").repeated(301)),
+        {QStringLiteral("SELECT %1").arg(QStringLiteral("(").repeated(101) + QStringLiteral("1") +
+                                         QStringLiteral(")").repeated(101)),
+         Reason::Depth, "100"},
+        {QStringLiteral("SELECT %1 AS a").arg(QStringLiteral("CASE WHEN a > 0 THEN ").repeated(101) + QStringLiteral("1") +
+                                              QStringLiteral(" END").repeated(101)),
+         Reason::Depth, "100"},
+        {QStringLiteral("SELECT %1").arg(QStringLiteral("(a + a + a + ").repeated(80) + QStringLiteral("1") +
+                                         QStringLiteral(")").repeated(80)),
          Reason::Chain, "300"},
-        {QStringLiteral("SELECT %1").arg(QStringLiteral("(a + ").repeated(160) + QStringLiteral("1") +
-                                         QStringLiteral(")").repeated(160)),
+        {QStringLiteral("SELECT a%1 AS a").arg(QStringLiteral("::text").repeated(301)), Reason::Chain, "300"},
+        {QStringList(302, QStringLiteral("SELECT 1")).join(QLatin1String(" UNION ")), Reason::Chain, "300"},
+        {QStringLiteral("SELECT 1 FROM tblPV%1").arg(QStringLiteral(" JOIN tblPV ON true").repeated(301)),
          Reason::Chain, "300"},
         {QStringLiteral("SELECT 1 FROM tblPV WHERE cno IN (%1)").arg(termsOf(", ", 1001)), Reason::ListItems, "1000"},
         {QStringLiteral("SELECT %1").arg(QStringList(30, QStringLiteral("greatest(%1)").arg(termsOf(", ", 400)))
@@ -210,7 +218,13 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y"),
          Reason::Table, "tblLogin"},
         {QStringLiteral("SELECT '%1'").arg(QString(1001, QLatin1Char('x'))), Reason::LongText, "1000"},
-        {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::LongText, "1000"},
+        // A number by its value: its places either side of the point.
+        {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::Number, "1000000"},
+        {QStringLiteral("SELECT 1e65000-1"), Reason::Number, "1e65000"},
+        {QStringLiteral("SELECT 1e30"), Reason::Number, "1e30"},
+        {QStringLiteral("SELECT 0.%1").arg(QString(30, QLatin1Char('0')) + QLatin1Char('1')), Reason::Number, "0.000"},
+        {QStringLiteral("SELECT CAST('9e130000' AS numeric)"), Reason::Number, "9e130000"},
+        {QStringLiteral("SELECT amount * '1e65000' FROM tblPV"), Reason::Number, "1e65000"},
         {QStringLiteral("SELECT FROM WHERE"), Reason::Syntax, "syntax error"},
     };
     for (const auto& c : cases) {
@@ -235,6 +249,51 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
     }
     const Judged lite = judge(QStringLiteral("SELECT party FROM tblPV WHERE party GLOB 'A*'"), Grammar::SQLite);
     EXPECT_TRUE(lite.ok && !lite.query.judged);
+}
+
+// The bounds before the parser are counted on the tokens of the grammar's
+// own scanner over the text its parser is given: a chain hidden behind a
+// character the two dialects read apart is counted, and what SQLite would
+// read otherwise than the grammar reads it is refused.
+TEST(ReportTree, ACharacterTheDialectsReadApartIsReadAsTheGrammarReadsIt)
+{
+    const QString chain = QStringList(5001, QStringLiteral("1")).join(QLatin1String("+"));
+    const struct {
+        QString sql;
+        Grammar grammar;
+        Reason reason;
+    } cases[] = {
+        {QStringLiteral("SELECT p.chkAutokey AS party, 0 ` %1 ` 0 AS v FROM tblPV p").arg(chain), Grammar::PostgreSQL,
+         Reason::Chain},
+        {QStringLiteral("SELECT [a\"] + %1 + [b\"] AS v FROM tblPV").arg(chain), Grammar::SQLite, Reason::Chain},
+        {QStringLiteral("SELECT `a\"` + %1 + `b\"` AS v FROM tblPV").arg(chain), Grammar::SQLite, Reason::Chain},
+        {QStringLiteral("SELECT 1 -- it's\n + %1 AS v -- it's").arg(chain), Grammar::SQLite, Reason::Chain},
+        {QStringLiteral("SELECT 1 /* /* */ + %1 AS v /* */").arg(chain), Grammar::SQLite, Reason::Chain},
+        {QStringLiteral("SELECT 1 AS \"a''\", 'b\"' + %1 AS v").arg(chain), Grammar::PostgreSQL, Reason::Chain},
+        {QStringLiteral("SELECT E'\\'' AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT $$x$$ AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT $t$ ' $t$ AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT U&'\\0041' AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT X'41' AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT 'a'\n'b' AS a"), Grammar::SQLite, Reason::QuotingDiffers},
+        {QStringLiteral("SELECT ?1 AS a"), Grammar::SQLite, Reason::UnnamedPlaceholder},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(80).toStdString());
+        const Judged j = judge(c.sql, c.grammar);
+        EXPECT_FALSE(j.ok);
+        EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+    }
+    // Each dialect's own quotes and comments, read as it reads them.
+    Judged j = judge(QStringLiteral("SELECT `pa``rty` AS \"x$$\", [cno] AS x$$ FROM tblPV -- it's\n"
+                                    "WHERE party <> 'a''b' /* it's */ AND cno = ?"),
+                     Grammar::SQLite);
+    EXPECT_TRUE(j.ok && j.query.judged) << j.why.value.toStdString();
+    EXPECT_EQ(j.query.values, QList<int>{0});
+    j = judge(QStringLiteral("SELECT $$it's$$ AS a, E'\\'' AS b, U&'\\0041' AS c, $t$?$t$ AS d, x$$ "
+                             "FROM (SELECT 1 AS x$$) t /* /* ? */ ' */ WHERE x$$ = ? -- ?"));
+    ASSERT_TRUE(j.ok) << j.why.value.toStdString();
+    EXPECT_EQ(j.query.values, QList<int>{0});
 }
 
 // A pattern joined from values is bounded when its values are known: the
