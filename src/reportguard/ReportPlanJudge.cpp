@@ -103,6 +103,28 @@ bool isJoinedPattern(const QString& inside)
     return false;
 }
 
+// The pattern of a match at j: a quoted text of the query, a value handed
+// over ("$1"), or those joined.
+bool fitsPattern(const QString& e, int j)
+{
+    const int n = int(e.size());
+    if (j < n && e.at(j) == QLatin1Char('\'')) {
+        const int end = quoteEnd(e, j);
+        return end - j - 1 <= kMaxServerPatternBytes;
+    }
+    if (j < n && e.at(j) == QLatin1Char('$')) {
+        int k = j + 1;
+        while (k < n && e.at(k).isDigit())
+            ++k;
+        return k > j + 1 && (k >= n || e.at(k) == QLatin1Char(')') || e.at(k).isSpace());
+    }
+    if (j < n && e.at(j) == QLatin1Char('(')) {
+        int arguments = 0;
+        return isJoinedPattern(bracketed(e, j, &arguments));
+    }
+    return false;
+}
+
 // One deparsed expression: the first call or match no template may make.
 // The arguments of a trim whose second one is a few blanks (' '::text).
 bool isBlankSet(const QString& arguments)
@@ -221,19 +243,22 @@ Refusal judgePlanExpression(const QString& e)
             if (isMatchOperator(op)) {
                 while (j < n && e.at(j).isSpace())
                     ++j;
-                // The pattern: a quoted text of the query, or a value handed over ("$1").
+                // A pattern with an ESCAPE: its own call, of the pattern and
+                // one character; the call's name is passed over.
+                static const QRegularExpression escaped(QStringLiteral("^(?:pg_catalog\\.)?like_escape\\s*\\("));
+                const QRegularExpressionMatch call = escaped.match(QStringView(e).mid(j));
                 bool fits = false;
-                if (j < n && e.at(j) == QLatin1Char('\'')) {
-                    const int end = quoteEnd(e, j);
-                    fits = end - j - 1 <= kMaxServerPatternBytes;
-                } else if (j < n && e.at(j) == QLatin1Char('$')) {
-                    int k = j + 1;
-                    while (k < n && e.at(k).isDigit())
-                        ++k;
-                    fits = k > j + 1 && (k >= n || e.at(k) == QLatin1Char(')') || e.at(k).isSpace());
-                } else if (j < n && e.at(j) == QLatin1Char('(')) {
+                if (call.hasMatch()) {
+                    const int open = j + int(call.capturedLength()) - 1;
                     int arguments = 0;
-                    fits = isJoinedPattern(bracketed(e, j, &arguments));
+                    const QString inside = bracketed(e, open, &arguments);
+                    static const QRegularExpression oneCharacter(QStringLiteral(",\\s*'([^']|'')'(::text)?\\s*$"));
+                    const QRegularExpressionMatch escape = oneCharacter.match(inside);
+                    fits = arguments == 2 && escape.hasMatch() &&
+                           fitsPattern(inside.left(escape.capturedStart()).trimmed(), 0);
+                    j = open;
+                } else {
+                    fits = fitsPattern(e, j);
                 }
                 if (!fits)
                     return refused(Reason::Pattern, QString::number(kMaxServerPatternBytes));

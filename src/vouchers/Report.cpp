@@ -203,6 +203,8 @@ bool Report::load(const QString& path, QString* error)
             QString why;
             if (fault.isEmpty() && def.size() > kMaxQueryText)
                 fault = refusalText(refused(Reason::LongValue, p.name));
+            if (fault.isEmpty() && !withinNumberPlaces(def))
+                fault = refusalText(refused(Reason::NumberValue, p.name));
             if (fault.isEmpty() && !def.isEmpty() && !setParameter(p.name, def, &why))
                 fault = why;
         } else if (tag == QLatin1String("query")) {

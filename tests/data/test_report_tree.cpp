@@ -377,6 +377,9 @@ TEST(ReportPlanJudge, CallsPatternsAndWholeRowsOfThePlan)
         {"((v.party)::text ~~* (('%'::text || $1) || '%'::text))", Reason::None},
         {"((v.party)::text ~~* (('%'::text || ($1)::text) || '%'::text))", Reason::None},
         {"((v.party)::text ~~* ('%'::text || (v.party)::text))", Reason::Pattern},
+        {"((v.party)::text ~~* like_escape((('%'::text || $1) || '%'::text), '!'::text))", Reason::None},
+        {"((v.party)::text ~~* like_escape((v.party)::text, '!'::text))", Reason::Pattern},
+        {"((v.party)::text ~~* like_escape('%'::text, (v.party)::text))", Reason::Pattern},
         {"lpad((v.cno)::text, 10, '0'::text), initcap((v.party)::text), age((v.vdate)::timestamp)", Reason::None},
         {"(v.*)::text", Reason::WholeRow},
     };

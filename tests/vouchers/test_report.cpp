@@ -15,6 +15,7 @@
 #include <iostream>
 #include <thread>
 
+#include "TemplateTexts.h"
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
 #include "data/ReportRole.h"
@@ -712,7 +713,7 @@ QString nestedTwice(const QString& expression, int levels, const QString& start 
     return QStringLiteral("SELECT a::text AS party FROM (%1) x").arg(q);
 }
 
-// Twenty queries an office writes, and the rows each gives on the fixture's
+// Twenty-one queries an office writes, and the rows each gives on the fixture's
 // voucher (three lines): in the server's words or in SQLite's own dates.
 struct OfficeTemplate {
     const char* what;
@@ -770,6 +771,10 @@ QList<OfficeTemplate> officeTemplates(bool server)
         {"a payee by part of its name",
          server ? "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%'"
                 : "SELECT party FROM tblPV WHERE party LIKE '%' || ? || '%'",
+         {QStringLiteral("trad")}, 1},
+        {"a payee by part of its name, with an escape",
+         server ? "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' ESCAPE '!'"
+                : "SELECT party FROM tblPV WHERE party LIKE '%' || ? || '%' ESCAPE '!'",
          {QStringLiteral("trad")}, 1},
         {"NOT LIKE with an escape",
          server ? "SELECT billno FROM tblPVDet WHERE billno NOT ILIKE 'a!%%' ESCAPE '!'"
@@ -1248,6 +1253,96 @@ TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// Texts that mix every quote and comment form of both dialects around chains
+// and lists of 100,000 items, brackets 5,000 deep and CASE 2,000 deep, through
+// the reading's own background path: each is judged and told (refused, or
+// read where its payload is a quoted text), none ends the program, and the
+// desk goes on. (Their time is measured by bench_templates.)
+TEST_P(ReportTest, TextsEitherDialectReadsApartNeverEndTheDeskNorLinger)
+{
+    const QStringList texts = TemplateTexts::texts(100000);
+    ASSERT_GT(texts.size(), 200);
+    int refusedCount = 0;
+    for (const QString& sql : texts) {
+        SCOPED_TRACE(sql.left(90).toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        const bool read = Reports::readInBackground(Db::kReport, sql, {}, &rows, &error);
+        // Far past a second, on the busiest machine.
+        EXPECT_LT(took.elapsed(), 30000);
+        EXPECT_NE(read, !error.isEmpty()) << error.toStdString();
+        refusedCount += read ? 0 : 1;
+    }
+    EXPECT_GT(refusedCount, texts.size() / 2);
+    // The two kinds of deep nesting are told so, in the template's own words.
+    const QString tooDeep = Reports::refusalText(Reports::refused(Reason::Depth, QString::number(Reports::kMaxDepth)));
+    EXPECT_EQ(tooDeep.toStdString(), "the query nests brackets or CASE more than 100 levels deep");
+    for (const QString& sql :
+         {QStringLiteral("SELECT %1 AS party").arg(QStringLiteral("(").repeated(5000) + QStringLiteral("1") +
+                                                   QStringLiteral(")").repeated(5000)),
+          QStringLiteral("SELECT %1 AS party").arg(QStringLiteral("CASE WHEN true THEN ").repeated(2000) +
+                                                   QStringLiteral("1") + QStringLiteral(" END").repeated(2000))}) {
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error));
+        EXPECT_EQ(error, tooDeep);
+        // The template's file says it when it opens, before any engine sees it.
+        const QString said = refusal(sql);
+        EXPECT_TRUE(said.contains(tooDeep)) << said.toStdString();
+    }
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// A number is held to what money and counts need by its value, not its
+// text: one written in the template (seven characters for 65,001 digits)
+// is refused before any engine plans it, naming the number; a value handed
+// where the template makes a number of it is refused naming its parameter.
+TEST_P(ReportTest, ANumberPastAMoneysPlacesIsRefusedNamingTheNumberOrTheParameter)
+{
+    const struct {
+        QString sql;
+        QVariantList values;
+        Reports::Refusal says;
+    } cases[] = {
+        {QStringLiteral("SELECT x * x IS NULL OR x * x IS NULL AS party FROM (SELECT 1e65000-1 AS x) t"), {},
+         Reports::refused(Reason::Number, QStringLiteral("1e65000"))},
+        {QStringLiteral("SELECT CAST(? AS numeric) * 2 AS party"), {QStringLiteral("9e130000")},
+         Reports::refused(Reason::NumberValue, QStringLiteral("1"))},
+        {QStringLiteral("SELECT CAST(? AS numeric) * 2 AS party"), {QStringLiteral("-0.%1").arg(QString(31, QLatin1Char('1')))},
+         Reports::refused(Reason::NumberValue, QStringLiteral("1"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, c.sql, c.values, &rows, &error));
+        EXPECT_EQ(error, Reports::refusalText(c.says));
+    }
+    EXPECT_EQ(Reports::refusalText(cases[0].says).toStdString(),
+              "the query writes the number 1e65000, which has more places than a template's number may have (30 on "
+              "either side of the decimal point)");
+    // Money and counts at their widest read.
+    QList<QSqlRecord> rows;
+    QString error;
+    ASSERT_TRUE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT CAST(? AS numeric) * 2 AS party, "
+                                                                      "123456789012345678.125 AS total"),
+                                          {QStringLiteral("999999999999999.999")}, &rows, &error))
+        << error.toStdString();
+    EXPECT_EQ(rows.size(), 1);
+    // A template's parameter is named.
+    const QString file = rpt(QStringLiteral("rptPV13.rpx"));
+    writeFile(file, smallTemplate(QStringLiteral("<parameter name=\"amount\" type=\"text\"/>"),
+                                  QStringLiteral("SELECT party FROM tblPV WHERE CAST(:amount AS numeric) > 0")));
+    DialogSeam::clear();
+    EXPECT_FALSE(modReport::openReport(file, QString(), {QStringLiteral("9e130000")}));
+    const QString named = Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("amount")));
+    EXPECT_TRUE(DialogSeam::messages().join('|').contains(named)) << DialogSeam::messages().join('|').toStdString();
 }
 
 // A value handed to a template counts as a quoted text of its length: one
