@@ -218,6 +218,9 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT party FROM (WITH x AS (SELECT username1 AS party FROM tblLogin) SELECT party FROM x) y"),
          Reason::Table, "tblLogin"},
         {QStringLiteral("SELECT '%1'").arg(QString(1001, QLatin1Char('x'))), Reason::LongText, "1000"},
+        // A format grows a value by the widest its pattern writes: a Julian day is ten digits.
+        {QStringLiteral("SELECT %1 FROM tblPV").arg(QStringList(7, QStringLiteral("to_char(vdate, 'J')")).join(" || ")),
+         Reason::Growth, "64"},
         // A number by its value: its places either side of the point.
         {QStringLiteral("SELECT 1%1.5").arg(QString(1001, QLatin1Char('0'))), Reason::Number, "1000000"},
         {QStringLiteral("SELECT 1e65000-1"), Reason::Number, "1e65000"},
@@ -242,7 +245,9 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
                                       std::pair{QStringLiteral("SELECT `nosuch` FROM [tblLogin]"), Reason::Table},
                                       std::pair{QStringLiteral("SELECT sql FROM sqlite_master"), Reason::Table},
                                       std::pair{QStringLiteral("SELECT party FROM main.tblPV"), Reason::Table},
-                                      std::pair{QStringLiteral("SELECT readfile('/etc/passwd')"), Reason::Call}}) {
+                                      std::pair{QStringLiteral("SELECT readfile('/etc/passwd')"), Reason::Call},
+                                      std::pair{QStringLiteral("SELECT %1 FROM tblPV").arg(QStringList(6, QStringLiteral("strftime('%J', vdate)")).join(" || ")),
+                                                Reason::Growth}}) {
         const Judged j = judge(sql, Grammar::SQLite);
         EXPECT_FALSE(j.ok) << sql.left(80).toStdString();
         EXPECT_EQ(j.why.reason, reason) << sql.left(80).toStdString();
