@@ -19,16 +19,15 @@ done
 mapfile -d '' files < <(find "${dirs[@]}" -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -print0 | sort -z)
 [ "${#files[@]}" -gt 0 ] || { echo "check-knots: no sources in ${dirs[*]}" >&2; exit 2; }
 
-awk -v label="${label%/}/" '
+awk -v label="${label%/}/" -f "$here/include-paths.awk" -f <(cat <<'AWK'
+BEGIN { includeLoad() }
 function unit(path) { sub(/\.(h|hpp|cpp)$/, "", path); return path }
 function folder(path) { return substr(path, 1, index(path, "/") - 1) }
 FNR == 1 { from = unit(FILENAME); own = folder(FILENAME); if (!(from in id)) { id[from] = ++n; name[n] = from } }
-/^[ \t]*#[ \t]*include[ \t]*"[^"\/]+\// {
-    target = $0
-    sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", target)
-    sub(/".*/, "", target)
-    line = $0
-    sub(/^[ \t]+/, "", line)
+/^[ \t]*#[ \t]*include/ {
+    target = includeTarget($0, FILENAME)
+    if (target == "") next
+    line = includeShown($0)
     if (own == "data" && folder(target) == "ui") {
         print label FILENAME ":" FNR ": data/ includes ui/, the windows below it: " line
         failed = 1
@@ -68,7 +67,8 @@ END {
     }
     exit failed
 }
-' "${files[@]}" && echo "check-knots: ${dirs[*]}: includes run one way, none from data/ into ui/" || {
+AWK
+) "${files[@]}" && echo "check-knots: ${dirs[*]}: includes run one way, none from data/ into ui/" || {
     rc=$?
     echo "check-knots: includes that run both ways in ${dirs[*]}, or from data/ into ui/" >&2
     exit "$rc"

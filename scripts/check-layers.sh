@@ -14,7 +14,7 @@ cd "$root"
 mapfile -d '' files < <(find . -type f \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' \) -printf '%P\0' | sort -z)
 [ "${#files[@]}" -gt 0 ] || { echo "check-layers: no sources under $root" >&2; exit 2; }
 
-awk -v label="${label%/}/" -v order="$order" '
+awk -v label="${label%/}/" -v order="$order" -f "$here/include-paths.awk" -f <(cat <<'AWK'
 BEGIN {
     while ((getline line < order) > 0) {
         sub(/#.*/, "", line)
@@ -23,6 +23,7 @@ BEGIN {
             rank[line] = ++n
     }
     if (n == 0) { print "check-layers: " order " lists no folder" > "/dev/stderr"; failed = 2; exit 2 }
+    includeLoad()
 }
 FNR == 1 {
     rel = label FILENAME
@@ -32,30 +33,31 @@ FNR == 1 {
         failed = 1
     }
 }
-/^[ \t]*#[ \t]*include[ \t]*"[^"\/]+\// {
+/^[ \t]*#[ \t]*include/ {
     # A file directly in the root (main.cpp) stands above every folder.
     if (own == "" || !(own in rank)) next
-    target = $0
-    sub(/^[ \t]*#[ \t]*include[ \t]*"/, "", target)
-    sub(/\/.*/, "", target)
+    target = includeTarget($0, FILENAME)
+    if (target == "") next
+    if (!index(target, "/")) {
+        print rel ":" FNR ": " own "/ includes " target ", which stands above every folder: " includeShown($0)
+        failed = 1
+        next
+    }
+    target = substr(target, 1, index(target, "/") - 1)
     if (target == own) next
     if (!(target in rank)) {
-        # Only folders of this tree count; other quoted paths are not ours.
-        if (system("test -d \"" target "\"") == 0) {
-            print rel ":" FNR ": includes folder \"" target "\", which the layer order does not place"
-            failed = 1
-        }
+        print rel ":" FNR ": includes folder \"" target "\", which the layer order does not place"
+        failed = 1
         next
     }
     if (rank[target] > rank[own]) {
-        line = $0
-        sub(/^[ \t]+/, "", line)
-        print rel ":" FNR ": " own "/ includes " target "/, a folder above it: " line
+        print rel ":" FNR ": " own "/ includes " target "/, a folder above it: " includeShown($0)
         failed = 1
     }
 }
 END { exit failed }
-' "${files[@]}" && echo "check-layers: every include points down the layer order" || {
+AWK
+) "${files[@]}" && echo "check-layers: every include points down the layer order" || {
     rc=$?
     echo "check-layers: includes against the layer order ($order)" >&2
     exit "$rc"

@@ -75,6 +75,8 @@ fi
 "${runas[@]}" "$pgbin/createdb" -h 127.0.0.1 -p "$port" -U postgres quillet_test
 
 export QUILLET_TEST_PG="127.0.0.1:$port"
+# The server's log, for tests that read what a start left there.
+export QUILLET_TEST_PG_LOG="$pgroot/log"
 start_display
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -703,4 +703,5 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     gAddToReport = false;
     WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
+    FaceLink::batchClosed();
 }

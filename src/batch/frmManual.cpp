@@ -597,4 +597,5 @@ void frmManual::closeEvent(QCloseEvent* e)
     gAddToReport = false;
     WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
+    FaceLink::batchClosed();
 }

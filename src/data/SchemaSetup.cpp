@@ -20,6 +20,28 @@ constexpr qint64 kSchemaLock = 0x5175696c6c6574;
 // How long a desk's start waits for another desk that holds it.
 constexpr int kSchemaLockWaitMs = 10000;
 
+// Whether the index "name ON table (...)" is still to be made by this
+// login: it is not there, and on the server the login owns the table (or
+// is a member of its owner), as making it asks. A login that may not make
+// it does not try: the refusal would stand in the server's log at every
+// start. A lookup that fails makes nothing; only speed depends on indexes.
+bool indexToMake(const QSqlDatabase& db, const QString& ix)
+{
+    const QString name = ix.section(QLatin1Char(' '), 0, 0);
+    const QString table = ix.section(QLatin1Char(' '), 2, 2);
+    if (engineOf(db) == Engine::PostgreSQL)
+        return Db::scalar(db,
+                          QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_class i"
+                                         " WHERE i.relnamespace = t.relnamespace AND i.relname = lower(?))"
+                                         " AND pg_has_role(t.relowner, 'USAGE')"
+                                         " FROM pg_class t WHERE t.oid = to_regclass(?)"),
+                          {name, table}, false)
+            .toBool();
+    return Db::scalar(db, QStringLiteral("SELECT COUNT(*) = 0 FROM sqlite_master WHERE lower(name) = lower(?)"),
+                      {name}, false)
+        .toBool();
+}
+
 }  // namespace
 
 bool hasTable(const QSqlDatabase& db, const QString& table)
@@ -185,6 +207,8 @@ bool ensureMain(QSqlDatabase db, QString* error, bool* busy)
     // known. Only speed depends on these, so a database where they cannot be
     // made still opens.
     for (const QString& ix : indexes()) {
+        if (!indexToMake(db, ix))
+            continue;
         const Db::ServerWatch watch(db);
         QSqlQuery q(db);
         q.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + ix);

@@ -17,6 +17,7 @@ struct Hooks {
     std::function<void(const QString&)> selectAccount;  // frmMain.bankname_Click for a name
     std::function<bool()> inDesignMode;         // the date placeholder is shown
     std::function<void()> refreshPayees;        // frmMain.adcmb
+    std::function<void()> batchClosed;          // the offered number follows the register again
 };
 
 void install(Hooks hooks);
@@ -32,5 +33,8 @@ void reloadAccountOf(int accKey);
 void selectAccount(const QString& name);
 bool inDesignMode();
 void refreshPayees();
+// A batch window closed: while it was open a recording batch kept its own
+// numbers on the face, which ignored the register's writes meanwhile.
+void batchClosed();
 
 }  // namespace FaceLink

@@ -612,14 +612,10 @@ void frmRep::Command9_Click()
     // failed read has already been reported and leaves nothing to export.
     if (!model->fetchAll())
         return;
+    // The cells the grid shows, as it shows them: its hidden columns (the
+    // row key, and the sums it keeps for its own figures) stay out.
     eXportGrid::ViewGrid grid(*FG);
     grid.setFixedCols(1);
-    // The twip-wide columns are hidden on screen but belong to the export.
-    grid.setColWidths([this](int c) {
-        if (FG->isColumnHidden(c) && c < Register::kColumns)
-            return Register::kColumnTwips[c];
-        return FG->columnWidth(c) * 15;
-    });
     eXportGrid::exportGrid(grid, QStringLiteral("Cheque List"), true, true);
 }
 

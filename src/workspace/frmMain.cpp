@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QCloseEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "kit/FaceLink.h"
 #include "print/PrintFace.h"
@@ -82,7 +83,10 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
                        [this] { reloadAccount(); },
                        [this](const QString& name) { chooseAccount(name); },
                        [this] { return mDesign; },
-                       [this] { adcmb(); }});
+                       [this] { adcmb(); },
+                       // Read from the event loop, once the closing window's
+                       // switches are off, as after any other window's store.
+                       [this] { QTimer::singleShot(0, this, [this] { registerWritten(0); }); }});
 }
 
 frmMain::~frmMain()

@@ -475,8 +475,12 @@ void frmMain::leaveDesign()
     clearSelection();
     newbank->setText(cap->text());
     showFoil();
-    // The account designed is the face's now, with all its print settings.
+    // The account designed is the face's now, with all its print settings,
+    // and the box offers the number its next cheque takes, not the design's
+    // start.
     applyAccountSettings();
+    if (!gAddToReport)
+        offerNextNo();
 }
 
 // The sizing frame while designing, the plain face otherwise.

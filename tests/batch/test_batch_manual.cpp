@@ -21,6 +21,7 @@
 #include "BatchColumns.h"
 #include "XlsxFixture.h"
 #include "BatchFixture.h"
+#include "DisplayInput.h"
 #include "app/Openers.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
@@ -273,6 +274,23 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(w.txtCno->text(), "000100");
     QTest::mouseClick(w.Command3, Qt::LeftButton);
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
+}
+
+// Stored with "Add to Report" ticked, the rows leave the face's number alone
+// while the window is open; "&Close" hands the face the register's next.
+TEST_P(ManualWindow, TheFaceOffersTheNumberAfterTheStoredRowsOnceTheWindowCloses)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy"});
+    fill(w, "100");
+    ASSERT_TRUE(gAddToReport);
+    press(w.Command6, QMessageBox::Yes);
+    ASSERT_EQ(storedNumbers(), (QList<int>{90, 91}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(face->txtCno->text(), "000001");
+    QTest::mouseClick(w.Command5, Qt::LeftButton);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000092"; }))
+        << face->txtCno->text().toStdString();
 }
 
 // A row added by hand has no cheque number: it takes the next one from the

@@ -10,6 +10,7 @@
 
 #include "../print/PdfWords.h"
 #include "BatchFixture.h"
+#include "DisplayInput.h"
 #include "TestSupport.h"
 #include "app/Openers.h"
 
@@ -530,6 +531,33 @@ TEST_P(BatchRun, NoKeyOnARunsPreviewPrintsALeafAgain)
     ASSERT_TRUE(own);
     EXPECT_FALSE(own->driven());
     EXPECT_EQ(own->Label11->text(), "Press 'Enter' key to Print 'Esc' to Cancel");
+}
+
+// While the window is open the face shows the numbers the batch used; once
+// Esc closes it, the face offers the register's next number again.
+TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRegisterWhenTheBatchWindowCloses)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    ASSERT_EQ(face->txtCno->text(), "000001");
+    frmBPrint& w = batch();
+    generate(w, "100", "2");
+    ASSERT_TRUE(w.Check1->isChecked());
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DisplayInput::click(w.Command1);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w.running(); })) << "Start Print";
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    w.Timer1_Timer();
+    ASSERT_FALSE(w.running());
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_EQ(face->txtCno->text(), "000051");
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
+    DisplayInput::key(&w, "Escape");
+    ASSERT_TRUE(DisplayInput::waitFor([] { return !Forms::existing<frmBPrint>(); })) << "Esc closed the window";
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000052"; }))
+        << face->txtCno->text().toStdString();
 }
 
 // Without a run, Esc closes the window as "&Close" does.

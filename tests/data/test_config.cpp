@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLabel>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -227,6 +228,49 @@ TEST_F(ServerConnection, SqlAuthenticationPasswordReachesTheServerUnchanged)
     // fields: a concatenated string would have broken at the quote.
     EXPECT_TRUE(MainMod::connectDb(true));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), "quillet_clerk");
+}
+
+// A start with a login that may use the tables but does not own them: the
+// indexes the owner made are looked up, not made again, so the server's log
+// gains no refusal of the start's statements.
+TEST_F(ServerConnection, AStartWithALoginThatDoesNotOwnTheTablesLeavesTheServerLogClean)
+{
+    const QString logPath = qEnvironmentVariable("QUILLET_TEST_PG_LOG");
+    if (logPath.isEmpty())
+        GTEST_SKIP() << "no server log for this run (QUILLET_TEST_PG_LOG unset)";
+    QFile log(logPath);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << log.errorString().toStdString();
+    if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'quillet_plain'").toInt() > 0) {
+        ASSERT_TRUE(Db::exec(Db::main(), "DROP OWNED BY quillet_plain"));
+        ASSERT_TRUE(Db::exec(Db::main(), "DROP ROLE quillet_plain"));
+    }
+    ASSERT_TRUE(Db::exec(Db::main(), "CREATE ROLE quillet_plain LOGIN"));
+    for (const char* grant : {"GRANT USAGE ON SCHEMA public TO quillet_plain",
+                              "GRANT ALL ON ALL TABLES IN SCHEMA public TO quillet_plain",
+                              "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO quillet_plain"})
+        ASSERT_TRUE(Db::exec(Db::main(), grant)) << grant;
+    const QString db = gSqlDb;
+    MainMod::closeAll();
+    const qint64 from = log.size();
+
+    home->writeFile("path.txt", QStringLiteral("%1;%2;quillet_plain;\n").arg(pg, db).toUtf8());
+    MainMod::readPath();
+    ASSERT_TRUE(MainMod::connectDb(true));
+    ASSERT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), "quillet_plain");
+    // A mark logged after the start: once it is in the log, so is all the
+    // start left there.
+    const QString mark = QStringLiteral("quillet start mark %1").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DO $$BEGIN RAISE LOG '%1'; END$$").arg(mark)));
+    QString since;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            log.seek(from);
+            since = QString::fromUtf8(log.readAll());
+            return since.contains(mark);
+        },
+        30000))
+        << "the mark never reached the log";
+    EXPECT_FALSE(since.contains("must be owner")) << since.toStdString();
 }
 
 TEST_F(ServerConnection, ASuccessfulTestClearsTheReason)

@@ -34,6 +34,15 @@ grep -qF "$tree/guard/" <<<"$out" && fail "an include outside the knot was named
 printf '#include "data/Catalogue.h"\n' > "$tree/data/Catalogue.cpp"
 printf '#include "data/Health.h"\n#include "data/Catalogue.h"\n' > "$tree/data/Health.cpp"
 
+# The same knot with bare includes, read beside the including file.
+printf '#include "Catalogue.h"\n#include "Health.h"\n' > "$tree/data/Catalogue.cpp"
+printf '#include "Health.h"\n#include "Db.h"\n' > "$tree/data/Health.cpp"
+out=$(bash "$check" "$tree" data guard 2>&1) && fail "a knot of bare includes passed: $out"
+grep -qF "knot of data/Catalogue, data/Db, data/Health" <<<"$out" || fail "the bare knot's files are not named: $out"
+grep -qF "$tree/data/Health.cpp:2: #include \"Db.h\"" <<<"$out" || fail "the bare include is not named: $out"
+printf '#include "data/Catalogue.h"\n' > "$tree/data/Catalogue.cpp"
+printf '#include "data/Health.h"\n#include "data/Catalogue.h"\n' > "$tree/data/Health.cpp"
+
 # Two files of the other folder, directly; only the folders named are checked.
 printf '#pragma once\n#include "guard/Reading.h"\n' > "$tree/guard/Tree.h"
 printf '#include "guard/Reading.h"\n#include "guard/Tree.h"\n' > "$tree/guard/Reading.cpp"
@@ -46,6 +55,12 @@ printf '#include "guard/Reading.h"\n' > "$tree/guard/Reading.cpp"
 printf '#pragma once\n#include "ui/Dialogs.h"\n' > "$tree/data/Health.h"
 out=$(bash "$check" "$tree" data guard 2>&1) && fail "data/ including ui/ passed: $out"
 grep -qF "$tree/data/Health.h:2:" <<<"$out" || fail "the ui/ include is not named with its line: $out"
+printf '#pragma once\n' > "$tree/data/Health.h"
+# In angle brackets, beside a system header of the same folder name's look.
+printf '#pragma once\n#include <QString>\n#include <sys/stat.h>\n#include <ui/Dialogs.h>\n' > "$tree/data/Health.h"
+out=$(bash "$check" "$tree" data guard 2>&1) && fail "data/ including <ui/...> passed: $out"
+grep -qF "$tree/data/Health.h:4:" <<<"$out" || fail "the angle-bracket include is not named with its line: $out"
+[ "$(grep -c ':[0-9]*: ' <<<"$out")" = 1 ] || fail "more than the one include was reported: $out"
 printf '#pragma once\n' > "$tree/data/Health.h"
 
 bash "$check" "$tree" data guard >/dev/null 2>&1 || fail "the mended tree was refused"

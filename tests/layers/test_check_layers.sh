@@ -26,6 +26,20 @@ out=$(bash "$check" "$tree" 2>&1) && fail "a misplaced include passed: $out"
 grep -qF "$tree/data/Db.h:3:" <<<"$out" || fail "the failure does not name file and line: $out"
 [ "$(grep -c ':[0-9]*: ' <<<"$out")" = 1 ] || fail "more than the one include was reported: $out"
 
+# The same reach written from the file's own folder, from the root in angle
+# brackets, and bare to a header at the root, which stands above every folder.
+printf '#pragma once\n' > "$tree/Version.h"
+for inc in '"../kit/Forms.h"' '<kit/Forms.h>' '"Version.h"'; do
+    printf '#pragma once\n#include "Numbers.h"\n#include %s\n' "$inc" > "$tree/runtime/Numbers.h"
+    printf '#pragma once\n#include "runtime/Numbers.h"\n#include <QString>\n#include %s\n' "$inc" > "$tree/data/Db.h"
+    out=$(bash "$check" "$tree" 2>&1) && fail "the include $inc passed: $out"
+    grep -qF "$tree/data/Db.h:4:" <<<"$out" || fail "the include $inc is not named with its line: $out"
+    grep -qF "$tree/runtime/Numbers.h:3:" <<<"$out" || fail "the include $inc of runtime/ is not named: $out"
+    [ "$(grep -c ':[0-9]*: ' <<<"$out")" = 2 ] || fail "more than the includes $inc were reported: $out"
+done
+rm "$tree/Version.h"
+printf '#pragma once\n#include <QString>\n' > "$tree/runtime/Numbers.h"
+
 # A folder the order does not place.
 printf '#pragma once\n#include "runtime/Numbers.h"\n' > "$tree/data/Db.h"
 mkdir -p "$tree/attic"

@@ -330,7 +330,10 @@ TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
     EXPECT_TRUE(gReprintBank.isEmpty());
 }
 
-TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
+// The Interval view, read back: the sheet holds the cells the grid shows,
+// in its order, and no column it hides (the row key, Received, Balance,
+// Reference).
+TEST_P(RegisterWindow, ToExcelWritesTheCellsTheIntervalViewShowsInItsOrderForAnyUser)
 {
     gUserType = QStringLiteral("User");
     ExportCatcher saved;
@@ -345,17 +348,23 @@ TEST_P(RegisterWindow, ToExcelWritesTheWholeGridAsItStandsForAnyUser)
     const auto book = XlsxProbe::read(opened.first());
     ASSERT_TRUE(book);
     EXPECT_EQ(book->sheets, QStringList{QStringLiteral("Cheque List")});
+    const QList<int> shown = shownColumns(*w->FG);
+    QStringList header;
+    for (int i = 0; i < book->colCount(); ++i)
+        header << book->text(0, i);
+    EXPECT_EQ(header.join(" | "), "S.No | Entry Date | Pay Against | Cheque Date | Bank | Cheque No | Amount | User | Status");
+    ASSERT_EQ(book->colCount(), shown.size());
     const int rows = w->Rows();
     ASSERT_GT(rows, 4);
-    // Header, brought forward, every cheque and "Total", each cell as the grid shows it,
-    // the hidden key column included.
+    // Header, brought forward, every cheque and "Total", each cell as the grid shows it.
     for (int r = 0; r < rows - 1; ++r)
-        for (int c = 0; c < Register::kColumns; ++c) {
-            const auto day = book->date(r, c);
-            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
-            const QString shown =
+        for (int i = 0; i < shown.size(); ++i) {
+            const int c = shown[i];
+            const auto day = book->date(r, i);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, i);
+            const QString cell =
                 r == 0 ? w->model->headerData(c, Qt::Horizontal).toString() : w->TextMatrix(r, c);
-            EXPECT_EQ(got, shown) << r << "," << c;
+            EXPECT_EQ(got, cell) << r << "," << c;
         }
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }

@@ -289,7 +289,8 @@ TEST_P(Design, AStartNumberTypedWhileDesigningIsStoredAsTyped)
     toggle();
     ASSERT_FALSE(f.mDesign);
     EXPECT_EQ(layoutValue(acc, "cno").toInt(), 100002);
-    EXPECT_EQ(f.txtCno->text(), "100002");
+    // Back on the face, the box offers the account's next number.
+    EXPECT_EQ(f.txtCno->text(), "100003");
 }
 
 TEST_P(Design, DraggingMovesAndSizesFieldsInTwips)

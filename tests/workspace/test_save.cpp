@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <memory>
 
 #include <sqlite3.h>
@@ -12,6 +13,7 @@
 #include "data/DbFailure.h"
 #include "data/RegisterChanges.h"
 #include "Relay.h"
+#include "app/Openers.h"
 #include "data/UnsureWrite.h"
 
 using namespace EntryFixture;
@@ -153,6 +155,45 @@ TEST_P(Save, RealDisplayATypedNumberIsKeptByEnterAndSavedOrAskedAboutWhenStoredM
               QStringList{"The cheque number 000030 is already recorded for this account. Record this cheque as 000031?"});
     EXPECT_EQ(f.txtCno->text(), "000030");
     EXPECT_EQ(cheques().size(), 3);
+}
+
+// A new account, designed and saved, is on the face with the number its
+// first cheque takes, not the design's start: Enter's Words keeps it and
+// Save stores it.
+TEST_P(Save, RealDisplayANewAccountOffersItsFirstNumberFromItsDesignOnAndSavesIt)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    const int acc = FaceFixture::addAccount(1, "NEW-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+    const auto cleared = qScopeGuard([] { Openers::clear(); });
+    frmMain& f = open();
+    f.newbank->trigger();
+    ASSERT_TRUE(f.mDesign);
+    ASSERT_EQ(f.txtCno->text(), "000000");
+    f.newbank->trigger();
+    ASSERT_FALSE(f.mDesign);
+    EXPECT_EQ(f.txtCno->text(), "000001");
+
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, kWindowWaitMs));
+    f.Combo1->setEditText("Payee");
+    DisplayInput::click(f.Text1);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return f.Text1->hasFocus(); }));
+    DisplayInput::type(&f, "75");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return f.Text1->text() == "75"; }));
+    DisplayInput::key(&f, "Return");
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return !f.Text2->text().isEmpty(); })) << "the Words action ran";
+    EXPECT_EQ(f.txtCno->text(), "000001");
+    DialogSeam::clear();
+    DisplayInput::click(f.Command5);
+    ASSERT_TRUE(DisplayInput::waitFor([] { return !DialogSeam::messages().isEmpty(); })) << "Save answered";
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].accKey, acc);
+    EXPECT_EQ(rows[0].cno, 1);
+    EXPECT_EQ(f.txtCno->text(), "000002");
 }
 
 // Another program holds the embedded database's write lock past the wait:
