@@ -4,6 +4,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <algorithm>
+#include <cctype>
+
 #include "reportguard/ReportTokens.h"
 
 namespace Reports {
@@ -43,138 +46,95 @@ bool isAllowedFunction(const QString& w)
 
 namespace {
 
-bool isBlank(QChar c) { return c.isSpace(); }
-
-// The two engines read quotes differently: SQLite also quotes names in
-// backticks and square brackets, the server does not. A query is scanned
-// as each engine reads it, and taken only when both readings agree.
-enum class Dialect { SQLite, PostgreSQL };
-
 // Words that stand before a bracket without calling anything.
-bool isKeyword(const QString& w)
+bool isKeyword(const QByteArray& w)
 {
-    static const QSet<QString> words = {
-        QStringLiteral("select"),  QStringLiteral("from"),     QStringLiteral("where"),   QStringLiteral("and"),
-        QStringLiteral("or"),      QStringLiteral("not"),      QStringLiteral("in"),      QStringLiteral("exists"),
-        QStringLiteral("any"),     QStringLiteral("all"),      QStringLiteral("some"),    QStringLiteral("values"),
-        QStringLiteral("over"),    QStringLiteral("filter"),   QStringLiteral("within"),  QStringLiteral("on"),
-        QStringLiteral("join"),    QStringLiteral("using"),    QStringLiteral("when"),    QStringLiteral("then"),
-        QStringLiteral("else"),    QStringLiteral("case"),     QStringLiteral("is"),      QStringLiteral("between"),
-        QStringLiteral("like"),    QStringLiteral("ilike"),    QStringLiteral("union"),   QStringLiteral("intersect"),
-        QStringLiteral("except"),  QStringLiteral("having"),   QStringLiteral("by"),      QStringLiteral("distinct"),
-        QStringLiteral("as"),      QStringLiteral("lateral"),  QStringLiteral("cast"),    QStringLiteral("limit"),
-        QStringLiteral("offset"),  QStringLiteral("escape"),  QStringLiteral("with"),    QStringLiteral("group"),
+    static const QSet<QByteArray> words = {
+        "select", "from",   "where",  "and",    "or",      "not",       "in",     "exists", "any",    "all",
+        "some",   "values", "over",   "filter", "within",  "on",        "join",   "using",  "when",   "then",
+        "else",   "case",   "is",     "between", "like",   "ilike",     "union",  "intersect", "except", "having",
+        "by",     "distinct", "as",   "lateral", "cast",   "limit",     "offset", "escape", "with",   "group",
     };
     return words.contains(w);
 }
 
-struct Scan {
-    QString positional;
+bool isWord(QByteArrayView t) { return std::isalpha(uchar(t.front())) || t.front() == '_' || uchar(t.front()) >= 0x80; }
+bool isQuoted(QByteArrayView t) { return t.front() == '\'' || t.front() == '"'; }
+
+// One engine's reading of the template, token by token: its placeholders
+// (a ":" with a name right after it), where the statement ends, and what a
+// template may not hold.
+struct Reading {
+    Tokens tokens;
     QStringList names;
+    QList<int> placeholders;  // tokens that are a placeholder's ":"
+    int end = 0;              // tokens before the ";" that ends the statement
 };
 
-bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, Refusal* error)
+bool readTokens(Reading* r, bool sqlite, Refusal* error)
 {
-    QString out;
-    scan->names.clear();
-    const int n = int(sql.size());
-    // The last two words or marks before the current place, for telling a
-    // call from a keyword, a cast's type or a name's column list.
-    enum class Tok { None, Word, QuotedName, Text, Mark };
-    Tok last = Tok::None;
-    QString lastWord, beforeLast;
-    auto push = [&](Tok t, const QString& word) {
-        beforeLast = last == Tok::Word ? lastWord : (last == Tok::Mark ? lastWord : QString());
-        last = t;
-        lastWord = word;
-    };
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        QChar close;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
-            close = c;
-        else if (dialect == Dialect::SQLite && c == QLatin1Char('`'))
-            close = c;
-        else if (dialect == Dialect::SQLite && c == QLatin1Char('['))
-            close = QLatin1Char(']');
-        if (!close.isNull()) {
-            const int end = int(sql.indexOf(close, i + 1));
-            if (end < 0) {
-                *error = refused(Reason::UnclosedQuote);
-                return false;
-            }
-            out += sql.mid(i, end - i + 1);
-            push(c == QLatin1Char('\'') ? Tok::Text : Tok::QuotedName, QString());
-            i = end;
-        } else if ((c == QLatin1Char('-') && sql.mid(i, 2) == QLatin1String("--")) ||
-                   (c == QLatin1Char('/') && sql.mid(i, 2) == QLatin1String("/*"))) {
+    const Tokens& t = r->tokens;
+    if (!t.error.isEmpty()) {
+        *error = t.error.contains(QLatin1String("unterminated")) ? refused(Reason::UnclosedQuote)
+                                                                 : refused(Reason::Syntax, t.error);
+        return false;
+    }
+    r->end = int(t.list.size());
+    QByteArray last, beforeLast;
+    for (int i = 0; i < t.list.size(); ++i) {
+        const QByteArrayView s = t.at(i);
+        const QByteArray word = isWord(s) ? s.toByteArray().toLower() : QByteArray();
+        if (s.startsWith("--") || s.startsWith("/*")) {
             *error = refused(Reason::Comment);
             return false;
-        } else if (c == QLatin1Char(';')) {
-            for (int j = i + 1; j < n; ++j)
-                if (!isBlank(sql.at(j))) {
-                    *error = refused(Reason::SecondStatement);
-                    return false;
-                }
-            break;
-        } else if (c == QLatin1Char(':') && i + 1 < n && sql.at(i + 1) == QLatin1Char(':')) {
-            out += QLatin1String("::");  // a cast, not a placeholder
-            push(Tok::Mark, QStringLiteral("::"));
-            ++i;
-        } else if (c == QLatin1Char(':') && i + 1 < n && (sql.at(i + 1).isLetter() || sql.at(i + 1) == QLatin1Char('_'))) {
-            int j = i + 1;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            scan->names.append(sql.mid(i + 1, j - i - 1));
-            out += QLatin1Char('?');
-            push(Tok::Mark, QStringLiteral("?"));
-            i = j - 1;
-        } else if (c == QLatin1Char('?')) {
-            *error = refused(Reason::UnnamedPlaceholder);
-            return false;
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            const QString word = sql.mid(i, j - i);
-            if (last == Tok::Word && lastWord == QLatin1String("with") &&
-                word.compare(QLatin1String("recursive"), Qt::CaseInsensitive) == 0) {
-                *error = refused(Reason::Recursive);
+        }
+        if (s == ";") {
+            if (i + 1 < t.list.size()) {
+                *error = refused(Reason::SecondStatement);
                 return false;
             }
-            out += word;
-            push(Tok::Word, word.toLower());
-            i = j - 1;
-        } else if (c.isDigit()) {
-            int j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('.')))
-                ++j;
-            out += sql.mid(i, j - i);
-            push(Tok::Mark, QStringLiteral("0"));
-            i = j - 1;
-        } else if (isBlank(c)) {
-            out += c;
-        } else {
-            if (c == QLatin1Char('(')) {
-                // What stands before a bracket is a keyword, a type after
-                // "AS" or "::", the column list of a name being defined, or a
-                // function, which must be one that changes nothing.
-                if (last == Tok::QuotedName || last == Tok::Text) {
-                    *error = refused(Reason::QuotedCall);
-                    return false;
-                }
-                if (last == Tok::Word && !isKeyword(lastWord) && beforeLast != QLatin1String("as") &&
-                    beforeLast != QLatin1String("::") && beforeLast != QLatin1String("with") &&
-                    !isAllowedFunction(lastWord)) {
-                    *error = refused(Reason::Call, lastWord);
-                    return false;
-                }
-            }
-            out += c;
-            push(Tok::Mark, QString(c));
+            r->end = i;
+            break;
         }
+        // SQLite is given "$n" for each "?" the template holds; the grammar reads "?" as an operator.
+        if ((sqlite && s.front() == '$') || (!sqlite && !isQuoted(s) && !isWord(s) && s.contains('?'))) {
+            *error = refused(Reason::UnnamedPlaceholder);
+            return false;
+        }
+        if (s == ":") {
+            if (i + 1 == t.list.size() || !t.touches(i + 1) || !isWord(t.at(i + 1))) {
+                *error = refused(Reason::UnnamedPlaceholder);
+                return false;
+            }
+            r->names << QString::fromUtf8(t.at(i + 1));
+            r->placeholders << i;
+            beforeLast = last;
+            last = "?";
+            ++i;
+            continue;
+        }
+        if (last == "with" && word == "recursive") {
+            *error = refused(Reason::Recursive);
+            return false;
+        }
+        // What stands before a bracket is a keyword, a type after "AS" or
+        // "::", the column list of a name being defined, or a function,
+        // which must be one that changes nothing.
+        if (s == "(" && i > 0) {
+            const QByteArrayView before = t.at(i - 1);
+            if (isQuoted(before)) {
+                *error = refused(Reason::QuotedCall);
+                return false;
+            }
+            if (!last.isEmpty() && isWord(before) && !isKeyword(last) && beforeLast != "as" && beforeLast != "::" &&
+                beforeLast != "with" && !isAllowedFunction(QString::fromUtf8(last))) {
+                *error = refused(Reason::Call, QString::fromUtf8(last));
+                return false;
+            }
+        }
+        beforeLast = last;
+        last = isWord(s) ? word : s.toByteArray();
     }
-    scan->positional = out;
     return true;
 }
 
@@ -182,10 +142,6 @@ bool scanQuery(const QString& sql, Dialect dialect, Scan* scan, Refusal* error)
 
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, Refusal* error)
 {
-    int i = 0;
-    const int n = int(sql.size());
-    while (i < n && isBlank(sql.at(i)))
-        ++i;
     static const QRegularExpression withRecursive(QStringLiteral("^\\s*with\\s+recursive\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
     if (withRecursive.match(sql).hasMatch()) {
@@ -193,33 +149,51 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
         return false;
     }
     // A SELECT, or WITH parts and then the SELECT (the tree tells which).
-    int j = i;
-    while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-        ++j;
-    const QString first = sql.mid(i, j - i).toLower();
-    if (first != QLatin1String("select") && first != QLatin1String("with")) {
+    static const QRegularExpression first(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (!first.match(sql).hasMatch()) {
         *error = refused(Reason::NotSelect);
         return false;
     }
-    // Escapes and dollar quoting would let the engine read quotes otherwise
-    // than this scan does; a template has no need of them.
+    // Escapes and dollar quoting would let one engine read quotes otherwise
+    // than the other does; a template has no need of them.
     if (sql.contains(QLatin1Char('\\')) || sql.contains(QLatin1Char('$'))) {
         *error = refused(Reason::BackslashOrDollar);
         return false;
     }
-    if (!shallowQuery(sql, error))
+    // Each engine's reading, by the grammar's own scanner: the server's of
+    // the text, SQLite's of the text with its own quotes of names read.
+    Reading server, lite;
+    server.tokens = scanTokens(sql.toUtf8());
+    if (!readTokens(&server, false, error))
         return false;
-    Scan lite, server;
-    if (!scanQuery(sql, Dialect::SQLite, &lite, error) || !scanQuery(sql, Dialect::PostgreSQL, &server, error))
+    Tokens liteTokens;
+    int values = 0;
+    if (!grammarText(sql, Grammar::SQLite, &liteTokens, &values, error))
         return false;
-    if (lite.positional != server.positional || lite.names != server.names) {
+    lite.tokens = liteTokens;
+    if (!readTokens(&lite, true, error))
+        return false;
+    if (lite.names != server.names) {
         *error = refused(Reason::QuotingDiffers);
         return false;
     }
-    if (!boundedValues(lite.positional, error))
+    if (!boundedTokens(server.tokens, error) || !boundedTokens(lite.tokens, error))
         return false;
-    *positional = lite.positional;
-    *names = lite.names;
+    // The template's text up to its end, each placeholder as "?".
+    const Tokens& t = server.tokens;
+    QByteArray out;
+    int from = 0;
+    for (const int i : server.placeholders) {
+        out += QByteArrayView(t.text).sliced(from, t.list.at(i).start - from);
+        out += '?';
+        from = t.list.at(i + 1).end;
+    }
+    const int end = server.end < t.list.size() ? t.list.at(server.end).start : int(t.text.size());
+    out += QByteArrayView(t.text).sliced(from, std::max(0, end - from));
+    if (!boundedValues(QString::fromUtf8(out), error))
+        return false;
+    *positional = QString::fromUtf8(out);
+    *names = server.names;
     return true;
 }
 
@@ -229,8 +203,7 @@ namespace {
 // most one more value below it into one for each "||" and each further
 // argument of concat it holds, so the product over the query's SELECTs
 // bounds how far a value grows from the largest it starts from (a text of
-// the query, or a value of a report table). Counted on the text as both
-// engines read it.
+// the query, or a value of a report table). Counted on the grammar's tokens.
 struct Growth {
     double factor = 1;
     int longestText = 0;  // characters of the longest quoted text
@@ -239,7 +212,7 @@ struct Growth {
     bool rowsJoined = false;
 };
 
-Growth valueGrowth(const QString& sql)
+Growth valueGrowth(const Tokens& t)
 {
     struct Block {
         int depth;
@@ -249,58 +222,43 @@ Growth valueGrowth(const QString& sql)
     QList<Block> open = {{0, 0}};
     QList<bool> concatBracket = {false};
     int depth = 0;
-    QString lastWord;
+    QByteArray lastWord;
     const auto close = [&](int atDepth) {
         while (!open.isEmpty() && open.last().depth >= atDepth && open.size() > 1) {
             g.factor *= open.last().joins + 1;
             open.removeLast();
         }
     };
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            int end = i + 1;
-            while (end < n && !(sql.at(end) == c && (end + 1 >= n || sql.at(end + 1) != c)))
-                end += sql.at(end) == c ? 2 : 1;
-            if (c == QLatin1Char('\''))
-                g.longestText = qMax(g.longestText, end - i - 1);
-            i = end;
+    for (int i = 0; i < t.list.size(); ++i) {
+        const QByteArrayView s = t.at(i);
+        if (s.front() == '\'') {
+            g.longestText = std::max(g.longestText, int(QString::fromUtf8(s).size()) - 2);
             lastWord.clear();
-        } else if (c.isLetter() || c == QLatin1Char('_')) {
-            int j = i;
-            while (j < n && (sql.at(j).isLetterOrNumber() || sql.at(j) == QLatin1Char('_')))
-                ++j;
-            lastWord = sql.mid(i, j - i).toLower();
-            int k = j;
-            while (k < n && sql.at(k).isSpace())
-                ++k;
-            if (lastWord == QLatin1String("array") && k < n &&
-                (sql.at(k) == QLatin1Char('(') || sql.at(k) == QLatin1Char('[')))
+        } else if (isWord(s)) {
+            lastWord = s.toByteArray().toLower();
+            if (lastWord == "array" && i + 1 < t.list.size() && (t.at(i + 1) == "(" || t.at(i + 1) == "["))
                 g.rowsJoined = true;
-            if (lastWord == QLatin1String("select")) {
+            if (lastWord == "select") {
                 // A SELECT beside another (a union) starts a block of its own.
                 if (open.size() > 1 && open.last().depth == depth)
                     close(depth);
                 open.append({depth, 0});
             }
-            i = j - 1;
-        } else if (c == QLatin1Char('(')) {
+        } else if (s == "(") {
             ++depth;
-            concatBracket.append(lastWord == QLatin1String("concat"));
+            concatBracket.append(lastWord == "concat");
             lastWord.clear();
-        } else if (c == QLatin1Char(')')) {
+        } else if (s == ")") {
             close(depth);
-            depth = qMax(0, depth - 1);
+            depth = std::max(0, depth - 1);
             if (concatBracket.size() > 1)
                 concatBracket.removeLast();
             lastWord.clear();
-        } else if (c == QLatin1Char('|') && i + 1 < n && sql.at(i + 1) == QLatin1Char('|')) {
+        } else if (s == "," && concatBracket.last()) {
             ++open.last().joins;
-            ++i;
-        } else if (c == QLatin1Char(',') && concatBracket.last()) {
-            ++open.last().joins;
-        } else if (!c.isSpace()) {
+        } else {
+            if (s.front() != '"')
+                open.last().joins += int(s.count("||"));
             lastWord.clear();
         }
     }
@@ -311,23 +269,9 @@ Growth valueGrowth(const QString& sql)
 
 }  // namespace
 
-bool shallowQuery(const QString& sql, Refusal* why)
-{
-    for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
-        Tokens tokens;
-        int values = 0;
-        if (!grammarText(sql, g, &tokens, &values, why))
-            return false;
-        // A text the scanner cannot read reaches no parser.
-        if (tokens.error.isEmpty() && !boundedTokens(tokens, why))
-            return false;
-    }
-    return true;
-}
-
 bool boundedValues(const QString& sql, Refusal* why)
 {
-    const Growth g = valueGrowth(sql);
+    const Growth g = valueGrowth(scanTokens(sql.toUtf8()));
     if (g.rowsJoined) {
         *why = refused(Reason::Call, QStringLiteral("array"));
         return false;

@@ -12,10 +12,12 @@ namespace Reports {
 
 // The query of a template turned into what the driver runs: one SELECT,
 // its ":name" placeholders replaced by "?" in order (names returned in
-// order). Refuses anything else: another statement, a second statement
+// order). Read token by token by the grammar's own scanner, as the server
+// reads the text and as SQLite does (its quotes of names read first), and
+// refused unless both readings pass: another statement, a second statement
 // after a ";", comments, quoting that SQLite and the server would read
-// differently, and calls of any function but those that only compute a
-// value. False with the reason.
+// differently, calls of any function but those that only compute a value,
+// and the bounds before the parser. False with the reason.
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, Refusal* why);
 
 // Whether a template may call the function (a lower-case name).
@@ -43,7 +45,5 @@ constexpr int kMaxDepth = 100;
 constexpr int kMaxChain = 300;
 constexpr int kMaxListItems = 1000;
 constexpr int kMaxTokens = 20000;
-// The bounds above on the text as each engine's dialect is given to the grammar.
-bool shallowQuery(const QString& sql, Refusal* why);
 
 }  // namespace Reports

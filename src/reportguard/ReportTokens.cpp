@@ -280,7 +280,8 @@ bool boundedTokens(const Tokens& t, Refusal* why)
         const QByteArray word = std::isalpha(uchar(f)) || f == '_' ? s.toByteArray().toLower() : QByteArray();
         const bool opens = s == "(" || s == "[" || word == "case";
         const bool closes = s == ")" || s == "]" || word == "end";
-        bool link = isOperatorChar(f) || linking.contains(word);
+        // A ":" alone names a template's value (":name"), which links nothing.
+        const bool link = (isOperatorChar(f) && s != ":") || linking.contains(word);
         if (opens) {
             if (levels.size() > kMaxDepth)
                 return fail(Reason::Depth, kMaxDepth);
@@ -298,9 +299,9 @@ bool boundedTokens(const Tokens& t, Refusal* why)
                 return fail(Reason::ListItems, kMaxListItems);
         } else if (clauses.contains(word)) {
             levels.last().chain = 0;
-            link = stacking.contains(word) && ++levels.last().stacked > kMaxChain;
-            if (link)
+            if (stacking.contains(word) && ++levels.last().stacked > kMaxChain)
                 return fail(Reason::Chain, kMaxChain);
+            continue;
         }
         if (link && ++levels.last().chain + levels.last().below > kMaxChain)
             return fail(Reason::Chain, kMaxChain);

@@ -1323,6 +1323,9 @@ TEST_P(ReportTest, ANumberPastAMoneysPlacesIsRefusedNamingTheNumberOrTheParamete
         QString error;
         EXPECT_FALSE(Reports::readInBackground(Db::kReport, c.sql, c.values, &rows, &error));
         EXPECT_EQ(error, Reports::refusalText(c.says));
+        // Refused on the desk: no server process folds the number on.
+        if (Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL)
+            EXPECT_EQ(endlessRunning(), 0);
     }
     EXPECT_EQ(Reports::refusalText(cases[0].says).toStdString(),
               "the query writes the number 1e65000, which has more places than a template's number may have (30 on "
