@@ -1,5 +1,6 @@
 #include "reportguard/ReportSqlite.h"
 
+#include <QDate>
 #include <QSqlField>
 
 #include <sqlite3.h>
@@ -58,7 +59,8 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     case SQLITE_FUNCTION: {
         // LIKE and GLOB are operators, run as functions.
         const QString name = QString::fromUtf8(b).toLower();
-        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob"))
+        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob") ||
+            name == QLatin1String("current_date"))
             return SQLITE_OK;
         if (refusal->table.isEmpty() && refusal->function.isEmpty())
             refusal->function = name;
@@ -98,6 +100,13 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+// CURRENT_DATE as the desk's date: SQLite's own gives UTC's.
+void deskDate(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+    sqlite3_result_text(context, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle(Db::sqliteHandle(db))
@@ -114,6 +123,8 @@ SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle
     // Without the list a count of rows could not be judged: nothing is read.
     failure = names.error();
     sqlite3_set_authorizer(m_handle, authorize, &m_refusal);
+    // A function of the connection's own comes before the built-in one.
+    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, deskDate, nullptr, nullptr, nullptr);
 }
 
 SqliteGuard::~SqliteGuard()
@@ -121,6 +132,7 @@ SqliteGuard::~SqliteGuard()
     if (!m_handle)
         return;
     sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);

@@ -55,8 +55,15 @@ QString forGrammar(const QString& sql, Grammar grammar)
 }
 
 // The deparsed text with each "$n" as "?", and for each the value's position.
-QString positional(const QString& text, QList<int>* values)
+// With `deskDate` each CURRENT_DATE becomes a value too (position -1), the
+// desk's date handed over: in the text written out from the tree an
+// unquoted CURRENT_DATE is always the date (a name so spelled is quoted).
+QString positional(const QString& text, QList<int>* values, bool deskDate = false)
 {
+    static const QString today = QStringLiteral("CURRENT_DATE");
+    const auto nameChar = [](QChar c) {
+        return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c == QLatin1Char('.');
+    };
     QString out;
     for (int i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
@@ -74,6 +81,12 @@ QString positional(const QString& text, QList<int>* values)
             values->append(text.mid(i + 1, j - i - 1).toInt() - 1);
             out += QLatin1Char('?');
             i = j - 1;
+        } else if (deskDate && QStringView(text).mid(i).startsWith(today, Qt::CaseInsensitive) &&
+                   (i == 0 || !nameChar(text.at(i - 1))) &&
+                   (i + today.size() >= text.size() || !nameChar(text.at(i + today.size())))) {
+            values->append(-1);
+            out += QStringLiteral("CAST(? AS date)");
+            i += int(today.size()) - 1;
         } else {
             out += c;
         }
@@ -183,7 +196,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->judged = true;
     out->patterns = judge.patterns;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positional(r.text, &out->values);
+        out->text = positional(r.text, &out->values, true);
     } else {
         out->text = sql;
         positional(forGrammar(sql, grammar), &out->values);
