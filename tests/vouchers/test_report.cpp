@@ -1225,8 +1225,8 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
 
 // A template whose text would make the grammar's tree thousands of links
 // deep (or long) is refused by the bound it passes, through the reading's
-// own background path on both engines, each well within a second or so of
-// judging; the desk goes on and the next template reads.
+// own background path on both engines; the desk goes on and the next
+// template reads.
 TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
 {
     const struct {
@@ -1263,11 +1263,9 @@ TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
         SCOPED_TRACE(sql.left(60).toStdString());
         QList<QSqlRecord> rows;
         QString error;
-        QElapsedTimer took;
-        took.start();
+        // (How long each takes is measured by bench_report_refusals; the
+        // reading's own time limit keeps this from hanging.)
         EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error));
-        // About a second on a busy machine; the ceiling is generous.
-        EXPECT_LT(took.elapsed(), 5000);
         EXPECT_EQ(error, Reports::refusalText(expected));
     }
     // A template file of such a query is refused when it opens, in the same words.
@@ -1530,7 +1528,7 @@ TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
                                          {}, &rows, &why))
             << told(why);
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("2027-01-15 00:00:00+00 UTC 3 days"));
+        EXPECT_EQ(rows.first().value(0).toString().toStdString(), "2027-01-15 00:00:00+00 UTC 3 days");
     });
 }
 
@@ -1563,12 +1561,11 @@ TEST_P(ReportTest, TodayIsTheDesksDate)
 // A field without a format prints its value as people read it: a date in
 // the program's date format (the time only where it is not midnight), a
 // number of fixed scale with its decimals, an interval as the server writes
-// it whatever the login's style.
+// it (in its own style, whatever the login's: see the settings above).
 TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
         GTEST_SKIP() << "intervals and numbers of fixed scale are the server's";
-    Db::exec(QSqlDatabase::database(Db::kReport), QStringLiteral("SET IntervalStyle = 'iso_8601'"));
     const QString query =
         QStringLiteral("SELECT p.party, CAST(p.cdate AS timestamp) AS midnight, CAST(p.cdate AS timestamp) + "
                        "INTERVAL '90 minutes' AS later, age(p.vdate, p.cdate) AS span, age(p.cdate, p.cdate) AS nothing, "
@@ -1603,7 +1600,6 @@ TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
         lines.last() += w.text;
         top = w.yMin;
     }
-    Db::exec(QSqlDatabase::database(Db::kReport), QStringLiteral("RESET IntervalStyle"));
     EXPECT_EQ(lines, (QStringList{QStringLiteral("ALPHA TRADING"), QStringLiteral("15-03-2024"), QStringLiteral("15-03-2024 01:30:00"),
                                   QStringLiteral("1 day"), QStringLiteral("00:00:00"), QStringLiteral("1234.50")}));
 }
