@@ -1564,17 +1564,19 @@ TEST_P(ReportTest, TodayIsTheDesksDate)
 // it (in its own style, whatever the login's: see the settings above).
 TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
 {
-    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
-        GTEST_SKIP() << "intervals and numbers of fixed scale are the server's";
+    // Intervals and numbers of a fixed scale are the server's; on the
+    // embedded database a table's date column is read as a date.
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const QString query =
-        QStringLiteral("SELECT p.party, CAST(p.cdate AS timestamp) AS midnight, CAST(p.cdate AS timestamp) + "
-                       "INTERVAL '90 minutes' AS later, age(p.vdate, p.cdate) AS span, age(p.cdate, p.cdate) AS nothing, "
-                       "CAST(p.amt AS numeric(12,2)) AS amt FROM tblPV p WHERE p.chkAutokey = :chkAuto");
-    const char* columns[] = {"midnight", "later", "span", "nothing", "amt"};
+        pg ? QStringLiteral("SELECT p.party, CAST(p.cdate AS timestamp) AS midnight, CAST(p.cdate AS timestamp) + "
+                            "INTERVAL '90 minutes' AS later, age(p.vdate, p.cdate) AS span, age(p.cdate, p.cdate) AS "
+                            "nothing, CAST(p.amt AS numeric(12,2)) AS amt FROM tblPV p WHERE p.chkAutokey = :chkAuto")
+           : QStringLiteral("SELECT p.party, p.cdate AS midnight FROM tblPV p WHERE p.chkAutokey = :chkAuto");
+    const QStringList columns = pg ? QStringList{"midnight", "later", "span", "nothing", "amt"} : QStringList{"midnight"};
     QString controls;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < columns.size(); ++i)
         controls += QStringLiteral("<field name=\"%1\" left=\"0\" top=\"%2\" width=\"6000\" height=\"255\" column=\"%1\"/>")
-                        .arg(QString::fromLatin1(columns[i]))
+                        .arg(columns.at(i))
                         .arg(i * 400);
     const QString file = rpt(QStringLiteral("rptPV12.rpx"));
     writeFile(file, QString::fromUtf8(smallTemplate(QStringLiteral("<parameter name=\"chkAuto\" type=\"integer\"/>"),
@@ -1600,8 +1602,11 @@ TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
         lines.last() += w.text;
         top = w.yMin;
     }
-    EXPECT_EQ(lines, (QStringList{QStringLiteral("ALPHA TRADING"), QStringLiteral("15-03-2024"), QStringLiteral("15-03-2024 01:30:00"),
-                                  QStringLiteral("1 day"), QStringLiteral("00:00:00"), QStringLiteral("1234.50")}));
+    QStringList expected = {QStringLiteral("ALPHA TRADING"), QStringLiteral("15-03-2024")};
+    if (pg)
+        expected << QStringLiteral("15-03-2024 01:30:00") << QStringLiteral("1 day") << QStringLiteral("00:00:00")
+                 << QStringLiteral("1234.50");
+    EXPECT_EQ(lines, expected);
 }
 
 // Templates read the voucher and cheque tables only: the logins, the
