@@ -100,6 +100,23 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+// The text of a column the table declares a date (as the program stores
+// dates: "2024-03-15", "2024-03-15T09:30:00.000") as that date; any other
+// text as it stands.
+QVariant stored(const QString& text, QMetaType::Type date)
+{
+    if (date == QMetaType::QDate) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            return d;
+    } else if (date == QMetaType::QDateTime) {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid())
+            return at;
+    }
+    return text;
+}
+
 // CURRENT_DATE as the desk's date: SQLite's own gives UTC's.
 void deskDate(sqlite3_context* context, int, sqlite3_value**)
 {
@@ -174,8 +191,14 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
             return failed();
     const int columns = sqlite3_column_count(raw);
     QSqlRecord shape;
-    for (int c = 0; c < columns; ++c)
+    QList<QMetaType::Type> dates;  // a column of a table's dates: how its text is read
+    for (int c = 0; c < columns; ++c) {
         shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
+        const QByteArray declared = QByteArray(sqlite3_column_decltype(raw, c)).toUpper();
+        dates << (declared == "DATE" ? QMetaType::QDate
+                  : declared == "DATETIME" ? QMetaType::QDateTime
+                                           : QMetaType::UnknownType);
+    }
     qint64 bytes = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -205,8 +228,9 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
                                               sqlite3_column_bytes(raw, c)));
                 break;
             case SQLITE_TEXT:
-                record.setValue(c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
-                                                     sqlite3_column_bytes(raw, c)));
+                record.setValue(c, stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
+                                                            sqlite3_column_bytes(raw, c)),
+                                          dates.at(c)));
                 break;
             default:
                 break;  // null
