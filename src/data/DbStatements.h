@@ -16,6 +16,7 @@
 #include <QList>
 #include <QPair>
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -90,6 +91,8 @@ public:
 
     int columnCount() const { return m_columns.count(); }
     QString columnName(int pos) const { return m_columns.fieldName(pos); }
+    // A column as the engine describes it: its type, length and scale.
+    QSqlField column(int pos) const { return m_columns.field(pos); }
     int columnIndex(const QString& name) const { return m_columns.indexOf(name); }
 
     // Fields of the current row; null when out of range or unknown.

@@ -102,7 +102,7 @@ QString dropPlanFunctionStatement()
 }
 
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     int milliseconds, Refusal* error)
+                     qint64 milliseconds, Refusal* error)
 {
     QString why;
     QVariant json;
@@ -113,15 +113,12 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
             *error = refused(Reason::Database, tx.error());
             return false;
         }
-        if (why.isEmpty())
-            Db::exec(db, QStringLiteral("SELECT set_config('plan_cache_mode', 'force_generic_plan', true), "
-                                        "set_config('statement_timeout', ?, true)"),
-                     {QString::number(milliseconds)}, &why);
-        // Prepared and planned as the report role: names resolve as they
-        // will for the reading, and what the planner works out early (a
-        // call on constants, a setting it reads while it weighs a
-        // condition) has that role's rights too.
-        if (why.isEmpty() && asReportRole(db, scope, &why))
+        // Prepared and planned as the report role and under the reading's
+        // settings: names resolve as they will for the reading, and what the
+        // planner works out early (a call on constants, a setting it reads
+        // while it weighs a condition) has that role's rights and sees none
+        // of the login's settings.
+        if (asReportReading(db, scope, milliseconds, &why))
             prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(kPlanStatement, numbered(sql)), {}, &why);
         // The plan comes only when it is of a size a report's plan has:
         // constants worked out while planning can be of any size.

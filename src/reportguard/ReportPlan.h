@@ -25,6 +25,6 @@ QString dropPlanFunctionStatement();
 // that plan, as the server resolved every name and view, must be the reads
 // the company's views make. Nothing runs.
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     int milliseconds, Refusal* error);
+                     qint64 milliseconds, Refusal* error);
 
 }  // namespace Reports

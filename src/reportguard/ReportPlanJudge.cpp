@@ -205,6 +205,11 @@ Refusal judgePlanExpression(const QString& e)
             int k = j;
             while (k < n && e.at(k).isSpace())
                 ++k;
+            // A subquery compared by hashing its rows ("(hashed SubPlan 1)"):
+            // its table is held whole in memory, which no setting bounds
+            // and which never spills to disk.
+            if (parts == QStringList{QStringLiteral("hashed")} && e.mid(k).startsWith(QLatin1String("SubPlan")))
+                return refused(Reason::HashedSubquery);
             const bool call = k < n && (e.at(k) == QLatin1Char('(') || e.at(k) == QLatin1Char('['));
             const QString name = parts.isEmpty() ? QString() : parts.last();
             if (call && !inType && !(parts.size() == 1 && isExpressionWord(name))) {

@@ -1,5 +1,6 @@
 #include "reportguard/ReportReading.h"
 
+#include <QDate>
 #include <QDeadlineTimer>
 #include <QSqlField>
 
@@ -56,18 +57,6 @@ qint64 textLength(const QVariant& v)
     return 0;
 }
 
-// The settings the reading runs under, for its transaction only: no JIT
-// compiler (it looks at no cancel while it compiles), UTC and the C locale
-// (no template reads the server's own), and little memory for each sort.
-const QString kReadingSettings = QStringLiteral(
-    "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
-    "set_config('TimeZone', 'UTC', true), set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
-    "set_config('lc_numeric', 'C', true), set_config('work_mem', '4MB', true)");
-// Temporary files are bounded only by a login that may (a superuser's);
-// for any other the administrator sets temp_file_limit for the login.
-const QString kTempFiles = QStringLiteral(
-    "SELECT set_config('temp_file_limit', '100MB', true) FROM pg_roles WHERE rolname = current_user AND rolsuper");
-
 qint64 bytesOf(const QVariant& v)
 {
     switch (v.typeId()) {
@@ -121,9 +110,12 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         if (bytes > kMaxServerPatternBytes)
             return fail(refused(Reason::Pattern, QString::number(kMaxServerPatternBytes)));
     }
+    // Today is the desk's date: on the server handed over as a value, on
+    // SQLite the guard's CURRENT_DATE.
+    const QString today = QDate::currentDate().toString(Qt::ISODate);
     QVariantList values;
     for (int i : tree.values)
-        values << params.value(i);
+        values << (i < 0 ? QVariant(today) : params.value(i));
     QString why;
     // On the server with the function that gives the plan: it takes numbers
     // only and plans the one statement the check prepared.
@@ -143,14 +135,13 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     };
     // Planning may take long too (a call on constants is made then): the
     // time limit and Stop hold for it as for the reading.
-    const auto timeLeft = [&] { return QString::number(qMax(qint64(1), deadline.remainingTime())); };
     if (server) {
         stopper->arm(db);
         bool planned = false;
         Refusal judged;
         {
             const Watchdog watchdog(stopper, deadline);
-            planned = checkServerPlan(db, tree.text, int(values.size()), scope, timeLeft().toInt(), &judged);
+            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline.remainingTime(), &judged);
         }
         stopper->disarm();
         if (!planned)
@@ -161,9 +152,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(refused(Reason::Database, tx.error()));
-    if (server && (!Db::exec(db, kReadingSettings, {timeLeft()}, &why) || !Db::exec(db, kTempFiles, {}, &why)))
-        return fail(refused(Reason::Database, why));
-    if (server && !asReportRole(db, scope, &why))
+    if (server && !asReportReading(db, scope, deadline.remainingTime(), &why))
         return fail(refused(Reason::Database, why));
     QString readError;
     Refusal refusal;
@@ -195,7 +184,9 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
                 }
                 QSqlRecord record;
                 for (int c = 0; c < columns; ++c) {
-                    QSqlField field(q.columnName(c));
+                    // The column's type and scale go with the value: a
+                    // report prints a number of fixed scale with its decimals.
+                    QSqlField field = q.column(c);
                     const QVariant value = q.value(c);
                     bytes += bytesOf(value);
                     field.setValue(value);

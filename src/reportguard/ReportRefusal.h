@@ -50,6 +50,7 @@ enum class Reason {
     TooLarge,            // value: the byte limit of the reading
     ValueTooLarge,       // value: the byte limit of one value
     PlanTooLarge,        // value: the byte limit of the server's plan
+    HashedSubquery,      // the server would hold a subquery's rows in memory it does not bound
     TooManyColumns,      // value: the most columns a row may have
     TooLong,             // value: the time limit in seconds
     Stopped,

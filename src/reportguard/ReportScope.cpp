@@ -168,9 +168,28 @@ void CompanyScope::drop()
     tx.commit();
 }
 
-bool asReportRole(const QSqlDatabase& db, const CompanyScope& scope, QString* error)
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, QString* error)
 {
-    return Db::exec(db, QStringLiteral("SELECT set_config('role', ?, true)"), {scope.role}, error);
+    // No JIT compiler (it looks at no cancel while it compiles); UTC, the C
+    // locale and the server's own date and interval styles, so no setting of
+    // the login reaches a value or a message; little memory for each sort;
+    // the generic plan, so the reading runs the plan that was judged.
+    static const QString settings = QStringLiteral(
+        "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
+        "set_config('TimeZone', 'UTC', true), set_config('DateStyle', 'ISO, YMD', true), "
+        "set_config('IntervalStyle', 'postgres', true), set_config('extra_float_digits', '1', true), "
+        "set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
+        "set_config('lc_numeric', 'C', true), set_config('work_mem', '4MB', true), "
+        "set_config('plan_cache_mode', 'force_generic_plan', true)");
+    // Temporary files and the messages' language are set only by a login
+    // that may (a superuser's); for any other the administrator sets
+    // temp_file_limit for the login.
+    static const QString superuserSettings = QStringLiteral(
+        "SELECT set_config('temp_file_limit', '100MB', true), set_config('lc_messages', 'C', true) "
+        "FROM pg_roles WHERE rolname = current_user AND rolsuper");
+    return Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds))}, error) &&
+           Db::exec(db, superuserSettings, {}, error) &&
+           Db::exec(db, QStringLiteral("SELECT set_config('role', ?, true)"), {scope.role}, error);
 }
 
 }  // namespace Reports

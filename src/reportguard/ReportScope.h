@@ -66,8 +66,11 @@ private:
     bool m_attached = false;
 };
 
-// SET LOCAL ROLE to the report role, for the rest of the transaction: every
-// query the statement makes, whatever it calls, has that role's rights.
-bool asReportRole(const QSqlDatabase& db, const CompanyScope& scope, QString* error);
+// For the rest of the transaction, before anything of the template is
+// planned: the settings every reading runs under (whatever the login's own),
+// with a statement timeout of `milliseconds`, then SET LOCAL ROLE to the
+// report role, so every query the statement makes, whatever it calls, has
+// that role's rights. The plan check and the reading both take these.
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, QString* error);
 
 }  // namespace Reports

@@ -1,5 +1,6 @@
 #include "reportguard/ReportSqlite.h"
 
+#include <QDate>
 #include <QSqlField>
 
 #include <sqlite3.h>
@@ -58,7 +59,8 @@ int authorize(void* state, int action, const char* a, const char* b, const char*
     case SQLITE_FUNCTION: {
         // LIKE and GLOB are operators, run as functions.
         const QString name = QString::fromUtf8(b).toLower();
-        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob"))
+        if (isAllowedFunction(name) || name == QLatin1String("like") || name == QLatin1String("glob") ||
+            name == QLatin1String("current_date"))
             return SQLITE_OK;
         if (refusal->table.isEmpty() && refusal->function.isEmpty())
             refusal->function = name;
@@ -98,6 +100,30 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
     }
 }
 
+// The text of a column the table declares a date (as the program stores
+// dates: "2024-03-15", "2024-03-15T09:30:00.000") as that date; any other
+// text as it stands.
+QVariant stored(const QString& text, QMetaType::Type date)
+{
+    if (date == QMetaType::QDate) {
+        const QDate d = QDate::fromString(text, Qt::ISODate);
+        if (d.isValid())
+            return d;
+    } else if (date == QMetaType::QDateTime) {
+        const QDateTime at = QDateTime::fromString(text, Qt::ISODateWithMs);
+        if (at.isValid())
+            return at;
+    }
+    return text;
+}
+
+// CURRENT_DATE as the desk's date: SQLite's own gives UTC's.
+void deskDate(sqlite3_context* context, int, sqlite3_value**)
+{
+    const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
+    sqlite3_result_text(context, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+}
+
 }  // namespace
 
 SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle(Db::sqliteHandle(db))
@@ -114,6 +140,8 @@ SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle
     // Without the list a count of rows could not be judged: nothing is read.
     failure = names.error();
     sqlite3_set_authorizer(m_handle, authorize, &m_refusal);
+    // A function of the connection's own comes before the built-in one.
+    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, deskDate, nullptr, nullptr, nullptr);
 }
 
 SqliteGuard::~SqliteGuard()
@@ -121,6 +149,7 @@ SqliteGuard::~SqliteGuard()
     if (!m_handle)
         return;
     sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);
@@ -162,8 +191,14 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
             return failed();
     const int columns = sqlite3_column_count(raw);
     QSqlRecord shape;
-    for (int c = 0; c < columns; ++c)
+    QList<QMetaType::Type> dates;  // a column of a table's dates: how its text is read
+    for (int c = 0; c < columns; ++c) {
         shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
+        const QByteArray declared = QByteArray(sqlite3_column_decltype(raw, c)).toUpper();
+        dates << (declared == "DATE" ? QMetaType::QDate
+                  : declared == "DATETIME" ? QMetaType::QDateTime
+                                           : QMetaType::UnknownType);
+    }
     qint64 bytes = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
@@ -193,8 +228,9 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
                                               sqlite3_column_bytes(raw, c)));
                 break;
             case SQLITE_TEXT:
-                record.setValue(c, QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
-                                                     sqlite3_column_bytes(raw, c)));
+                record.setValue(c, stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
+                                                            sqlite3_column_bytes(raw, c)),
+                                          dates.at(c)));
                 break;
             default:
                 break;  // null

@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QSqlDatabase>
+#include <QSqlField>
 #include <QXmlStreamReader>
 
 #include "data/Db.h"
+#include "data/Globals.h"
 #include "data/MainMod.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -507,6 +509,36 @@ void Report::layOut()
     }
 }
 
+namespace {
+
+// A value without a format, as people read it: a date in the program's
+// date format, with the time only where it is not midnight; a number of
+// fixed scale with that many decimals; anything else (an interval among
+// them) as the database wrote it.
+QString plainText(const QVariant& v, int scale)
+{
+    switch (v.typeId()) {
+    case QMetaType::QDate:
+        return Runtime::formatDate(v.toDate(), gDateFmt);
+    case QMetaType::QDateTime: {
+        const QDateTime at = v.toDateTime();
+        const QTime time = at.time();
+        if (time == QTime(0, 0))
+            return Runtime::formatDate(at.date(), gDateFmt);
+        return Runtime::formatDate(at.date(), gDateFmt) + QLatin1Char(' ') +
+               time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    }
+    case QMetaType::Double:
+        if (scale >= 0)
+            return QString::number(v.toDouble(), 'f', scale);
+        return v.toString();
+    default:
+        return v.toString();
+    }
+}
+
+}  // namespace
+
 QString Report::textOf(const Control& c, int row) const
 {
     if (c.kind == Control::Kind::Text || c.textSet)
@@ -514,15 +546,21 @@ QString Report::textOf(const Control& c, int row) const
     if (c.kind != Control::Kind::Field)
         return {};
     QVariant v;
+    int scale = -1;  // the decimals of a number of fixed scale
     if (!c.parameter.isEmpty()) {
         for (const Parameter& p : m_params)
             if (p.name == c.parameter)
                 v = p.value;
     } else if (row >= 0 && row < m_rows.size()) {
-        v = m_rows.at(row).value(c.column);
+        const QSqlField field = m_rows.at(row).field(c.column);
+        v = field.value();
+        if (field.metaType().id() == QMetaType::Double)
+            scale = field.precision();
     }
-    if (v.isNull() || c.format.isEmpty())
-        return v.isNull() ? QString() : v.toString();
+    if (v.isNull())
+        return {};
+    if (c.format.isEmpty())
+        return plainText(v, scale);
     if (isDatePattern(c.format)) {
         QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : v.toDateTime().date();
         if (!d.isValid())

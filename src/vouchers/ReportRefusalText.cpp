@@ -100,6 +100,10 @@ QString refusalText(const Refusal& r)
         return reportText("lblValueTooLarge", "a value of the query is larger than %1 bytes").arg(r.value);
     case Reason::PlanTooLarge:
         return reportText("lblPlanTooLarge", "the query's plan is larger than %1 bytes").arg(r.value);
+    case Reason::HashedSubquery:
+        return reportText("lblHashedSubquery", "the query compares with a subquery (NOT IN, IN, = ANY) in a form "
+                                               "the server would hold whole in memory; write it with NOT EXISTS or "
+                                               "EXISTS");
     case Reason::TooManyColumns:
         return reportText("lblTooManyColumns", "the query gives rows of more than %1 columns").arg(r.value);
     case Reason::TooLong:

@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <iostream>
 #include <thread>
 
@@ -667,6 +668,15 @@ long processKb(const QString& process, const char* field)
     return -1;
 }
 
+// The server process of a connection, its peak mark reset; 0 when it
+// could not be reset.
+int peakReset(const QSqlDatabase& db)
+{
+    const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 ? pid : 0;
+}
+
 long statusKb(const char* field) { return processKb(QStringLiteral("self"), field); }
 
 // How far the process's resident size rose above where it stood while `run`
@@ -988,6 +998,28 @@ struct ServerLogins {
     }
     QStringList all() const { return {superuser, creator, plain}; }
 
+    // Runs `body` on a report connection as each login in turn, and checks
+    // that the login's server process stayed below 300 MB meanwhile.
+    void eachWithinMemory(const std::function<void(QSqlDatabase&, const QString&)>& body) const
+    {
+        for (const QString& login : all()) {
+            SCOPED_TRACE(login.toStdString());
+            const QString name = QStringLiteral("as_") + login;
+            {
+                QSqlDatabase db = open(login, name);
+                ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+                const int pid = peakReset(db);
+                ASSERT_GT(pid, 0) << "the peak mark is reset";
+                body(db, login);
+                const long peak = processKb(QString::number(pid), "VmHWM");
+                EXPECT_GT(peak, 0);
+                EXPECT_LT(peak, 300 * 1024);
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+    }
+
     // The report connection as `login`, named `name`; the login that may
     // create roles has first opened the database as the program's start does.
     QSqlDatabase open(const QString& login, const QString& name) const
@@ -1103,10 +1135,8 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
         {
             QSqlDatabase db = logins.open(login, name);
             ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
-            const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-            ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak mark is reset";
-            clear.close();
+            const int pid = peakReset(db);
+            ASSERT_GT(pid, 0) << "the peak mark is reset";
             for (const auto& c : refusals) {
                 SCOPED_TRACE(c.sql.left(80).toStdString());
                 QList<QSqlRecord> rows;
@@ -1200,8 +1230,8 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
 
 // A template whose text would make the grammar's tree thousands of links
 // deep (or long) is refused by the bound it passes, through the reading's
-// own background path on both engines, each well within a second or so of
-// judging; the desk goes on and the next template reads.
+// own background path on both engines; the desk goes on and the next
+// template reads.
 TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
 {
     const struct {
@@ -1238,11 +1268,9 @@ TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
         SCOPED_TRACE(sql.left(60).toStdString());
         QList<QSqlRecord> rows;
         QString error;
-        QElapsedTimer took;
-        took.start();
+        // (How long each takes is measured by bench_report_refusals; the
+        // reading's own time limit keeps this from hanging.)
         EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error));
-        // About a second on a busy machine; the ceiling is generous.
-        EXPECT_LT(took.elapsed(), 5000);
         EXPECT_EQ(error, Reports::refusalText(expected));
     }
     // A template file of such a query is refused when it opens, in the same words.
@@ -1440,10 +1468,8 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
             ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
             if (login == logins.superuser)
                 Db::exec(db, QStringLiteral("SET TimeZone = 'Asia/Kolkata'"));
-            const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-            ASSERT_TRUE(clear.open(QIODevice::WriteOnly) && clear.write("5") == 1) << "the peak mark is reset";
-            clear.close();
+            const int pid = peakReset(db);
+            ASSERT_GT(pid, 0) << "the peak mark is reset";
             const auto lastStatement = [&] {
                 return Db::scalar(Db::main(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {pid})
                     .toString();
@@ -1508,6 +1534,177 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
     }
     EXPECT_LT(took.elapsed(), 30000) << "refused, not stopped at the 60 s limit";
     Reports::setQueryLimits(kept);
+}
+
+// A subquery compared by hashing its rows holds them all in the server's
+// memory, which no setting bounds: refused with every login, naming the
+// form that reads instead; that form reads, and no server process grows
+// past a few hundred MB. Each table of the cross join is estimated at
+// about one row (a condition whose selectivity the server cannot know)
+// while it gives all three, so the server would keep the subquery's 6,561
+// rows in one table.
+TEST_P(ReportTest, OnTheServerASubqueryHeldWholeInMemoryIsRefusedNamingExists)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    ServerLogins logins;
+    QStringList tables, conditions;
+    for (int i = 0; i < 8; ++i) {
+        tables << QStringLiteral("tblPVDet t%1").arg(i);
+        conditions << QStringLiteral("t%1.billno || '' = t%1.billno AND t%1.descr || '' = t%1.descr").arg(i);
+    }
+    const QString crossed =
+        QStringLiteral("SELECT t0.billno || t7.descr FROM %1 WHERE %2").arg(tables.join(", "), conditions.join(" AND "));
+    const QString hashed[] = {
+        QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party NOT IN (%1)").arg(crossed),
+        QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party = ANY (%1) OR p.pvno = 'none'").arg(crossed),
+        QStringLiteral("SELECT p.party IN (%1) AS party FROM tblPV p").arg(crossed),
+    };
+    const QString sentence = Reports::refusalText(Reports::refused(Reason::HashedSubquery));
+    EXPECT_TRUE(sentence.contains(QLatin1String("NOT EXISTS")) && sentence.contains(QLatin1String(" EXISTS")));
+    const QString instead = QStringLiteral("SELECT p.party FROM tblPV p WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 "
+                                           "AND t0.billno || t7.descr = p.party)")
+                                .arg(tables.join(", "), conditions.join(" AND "));
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) {
+        for (const QString& sql : hashed) {
+            SCOPED_TRACE(sql.left(60).toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, sql, {}, &rows, &why));
+            EXPECT_EQ(why.reason, Reason::HashedSubquery) << told(why);
+        }
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        EXPECT_TRUE(Reports::readLimited(db, instead, {}, &rows, &why)) << told(why);
+        EXPECT_EQ(rows.size(), 1);
+    });
+}
+
+// The plan check and the reading run under the same settings, whatever the
+// login's own (a time zone east of UTC, its own date and interval styles):
+// no value and no refusal, whether the server meets it while planning or
+// while reading, shows the login's zone or styles.
+TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    ServerLogins logins;
+    const QString settings = QStringLiteral("SET TimeZone = 'Asia/Kolkata'; SET DateStyle = 'SQL, DMY'; "
+                                            "SET IntervalStyle = 'iso_8601'");
+    for (const QString& login : {logins.creator, logins.plain})
+        for (const QString& set : settings.split(QStringLiteral("; ")))
+            logins.admin(QStringLiteral("ALTER ROLE %1 %2").arg(Schema::quotedName(login), set));
+    const QString midnight = QStringLiteral("date_trunc('day', CAST('2027-01-15' AS date))");
+    // A constant the planner works out while it weighs the condition, and
+    // the same fault where the server meets it only when it reads.
+    const QString faults[] = {
+        QStringLiteral("SELECT party FROM tblPV WHERE chkAutokey = CAST(to_char(%1, 'TZ') AS integer)").arg(midnight),
+        QStringLiteral("SELECT party FROM tblPV WHERE chkAutokey = CAST(CAST(%1 AS text) AS integer)").arg(midnight),
+        QStringLiteral("SELECT party FROM tblPV WHERE CAST(to_char(%1, 'TZ') || party AS integer) = 1").arg(midnight),
+    };
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
+        if (login == logins.superuser)
+            for (const QString& set : settings.split(QStringLiteral("; ")))
+                Db::exec(db, set);
+        ASSERT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), QStringLiteral("Asia/Kolkata"));
+        for (const QString& sql : faults) {
+            SCOPED_TRACE(sql.toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, sql, {}, &rows, &why));
+            const QString said = Reports::refusalText(why) + why.value + why.detail;
+            EXPECT_TRUE(said.contains(QLatin1String("UTC")) || said.contains(QLatin1String("+00"))) << said.toStdString();
+            for (const char* shown : {"IST", "+05:30", "19800"})
+                EXPECT_FALSE(said.contains(QLatin1String(shown))) << said.toStdString();
+        }
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        ASSERT_TRUE(Reports::readLimited(db,
+                                         QStringLiteral("SELECT CAST(%1 AS text) || ' ' || to_char(%1, 'TZ') || ' ' "
+                                                        "|| CAST(INTERVAL '3 days' AS text) AS party")
+                                             .arg(midnight),
+                                         {}, &rows, &why))
+            << told(why);
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.first().value(0).toString().toStdString(), "2027-01-15 00:00:00+00 UTC 3 days");
+    });
+}
+
+// Today in a template is the desk's date on both engines, whatever UTC's:
+// the process runs in a zone whose date differs from UTC's at this hour.
+TEST_P(ReportTest, TodayIsTheDesksDate)
+{
+    const QByteArray kept = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    // Twelve hours behind UTC before its noon, fourteen ahead after.
+    qputenv("TZ", QDateTime::currentDateTimeUtc().time().hour() < 12 ? "Etc/GMT+12" : "Etc/GMT-14");
+    tzset();
+    const QDate desk = QDate::currentDate();
+    QList<QSqlRecord> rows;
+    Reports::Refusal why;
+    const bool read = Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                           QStringLiteral("SELECT CURRENT_DATE AS party FROM tblPV p"), {}, &rows, &why);
+    const QDate utc = QDateTime::currentDateTimeUtc().date();
+    if (hadZone)
+        qputenv("TZ", kept);
+    else
+        qunsetenv("TZ");
+    tzset();
+    ASSERT_NE(desk, utc) << "the zone was chosen for its date";
+    ASSERT_TRUE(read) << told(why);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(0).toDate(), desk) << rows.first().value(0).toString().toStdString();
+}
+
+// A field without a format prints its value as people read it: a date in
+// the program's date format (the time only where it is not midnight), a
+// number of fixed scale with its decimals, an interval as the server writes
+// it (in its own style, whatever the login's: see the settings above).
+TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
+{
+    // Intervals and numbers of a fixed scale are the server's; on the
+    // embedded database a table's date column is read as a date.
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QString query =
+        pg ? QStringLiteral("SELECT p.party, CAST(p.cdate AS timestamp) AS midnight, CAST(p.cdate AS timestamp) + "
+                            "INTERVAL '90 minutes' AS later, age(p.vdate, p.cdate) AS span, age(p.cdate, p.cdate) AS "
+                            "nothing, CAST(p.amt AS numeric(12,2)) AS amt FROM tblPV p WHERE p.chkAutokey = :chkAuto")
+           : QStringLiteral("SELECT p.party, p.cdate AS midnight FROM tblPV p WHERE p.chkAutokey = :chkAuto");
+    const QStringList columns = pg ? QStringList{"midnight", "later", "span", "nothing", "amt"} : QStringList{"midnight"};
+    QString controls;
+    for (int i = 0; i < columns.size(); ++i)
+        controls += QStringLiteral("<field name=\"%1\" left=\"0\" top=\"%2\" width=\"6000\" height=\"255\" column=\"%1\"/>")
+                        .arg(columns.at(i))
+                        .arg(i * 400);
+    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+    writeFile(file, QString::fromUtf8(smallTemplate(QStringLiteral("<parameter name=\"chkAuto\" type=\"integer\"/>"),
+                                                    query, controls))
+                        .replace(QStringLiteral("height=\"600\""), QStringLiteral("height=\"2400\""))
+                        .toUtf8());
+    DialogSeam::clear();
+    ASSERT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
+    const QList<PdfWords::Page> pages = printed(*modReport::gCrReport);
+    ASSERT_EQ(pages.size(), 1);
+    // The page's lines, top to bottom, each of its words left to right.
+    QList<PdfWords::Word> words = pages.first().words;
+    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+        return std::abs(a.yMin - b.yMin) > 2 ? a.yMin < b.yMin : a.xMin < b.xMin;
+    });
+    QStringList lines;
+    double top = -100;
+    for (const PdfWords::Word& w : words) {
+        if (std::abs(w.yMin - top) > 2)
+            lines << QString();
+        else
+            lines.last() += QLatin1Char(' ');
+        lines.last() += w.text;
+        top = w.yMin;
+    }
+    QStringList expected = {QStringLiteral("ALPHA TRADING"), QStringLiteral("15-03-2024")};
+    if (pg)
+        expected << QStringLiteral("15-03-2024 01:30:00") << QStringLiteral("1 day") << QStringLiteral("00:00:00")
+                 << QStringLiteral("1234.50");
+    EXPECT_EQ(lines, expected);
 }
 
 // Templates read the voucher and cheque tables only: the logins, the
