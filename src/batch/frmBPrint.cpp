@@ -701,6 +701,6 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
-    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
     QDialog::closeEvent(e);
 }
