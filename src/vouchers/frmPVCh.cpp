@@ -385,6 +385,7 @@ bool frmPVCh::cmd_Click()
     // The number the cheque was offered and took.
     if (e.chequeNo != lblCNo->text())
         lblCNo->setText(e.chequeNo);
+    m_unsaved.markSent();
     QString text;
     switch (o.result) {
     case ChequeVoucher::Result::Saved:

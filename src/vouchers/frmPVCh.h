@@ -99,7 +99,7 @@ private:
     void printPV1(int chequeKey);
     VoucherActions::Entries entries() const;
 
-    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }};
+    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }, &m_unsure};
     // The last save, while whether the server stored it cannot be told:
     // the next save asks first.
     Db::UnsureWrite m_unsure;

@@ -20,6 +20,9 @@
 
 #include "../print/PdfWords.h"
 #include "DisplayInput.h"
+#include "Relay.h"
+#include "data/UnsureWrite.h"
+#include "runtime/ErrorDetail.h"
 #include "data/DbFailure.h"
 #include "data/MainMod.h"
 #include "VoucherDb.h"
@@ -602,6 +605,33 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 2, 5)});
     EXPECT_EQ(count("SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {first}), 5);
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
+}
+
+// A Save cut off after the server stored the cheque: closing the window
+// says once that it may have been stored, and asks nothing.
+TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("Alpha"));
+    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    relay->refuse(false);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{Db::closedUnknownText()});
+    EXPECT_FALSE(Forms::existing<frmPVCh>() && Forms::existing<frmPVCh>()->isVisible());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 1"), 1);
 }
 
 QUILLET_ENGINES(PVChWindow);
