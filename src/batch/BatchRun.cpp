@@ -403,6 +403,14 @@ public:
 };
 }  // namespace
 
+QString lockNamed(const QString& error, const QString& locked, const QString& button)
+{
+    const Db::Told why = Db::splitDetail(error);
+    if (why.text != Db::lockedText())
+        return error;
+    return Db::withDetail(locked.arg(QString(button).remove(QLatin1Char('&'))), why.detail);
+}
+
 BatchStore::Unsure& unsureStoreOf(QWidget* window)
 {
     const QString name = QStringLiteral("unsureStore");
@@ -434,7 +442,6 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         return false;
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
-    const QString pressed = QString(button).remove(QLatin1Char('&'));
     BatchStore::Unsure& unsure = unsureStoreOf(startBox->window());
     unsure.write.button = button;
     const auto store = [&](bool again) {
@@ -469,9 +476,7 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
             return false;
         out = store(true);
     }
-    // Another program's lock: the sentence names the button to press again.
-    if (const Db::Told why = Db::splitDetail(out.error); why.text == Db::lockedText())
-        out.error = Db::withDetail(m.locked->text().arg(pressed), why.detail);
+    out.error = lockNamed(out.error, m.locked->text(), button);
     if (out.stopped) {
         MsgBox(m.storeStopped->text());
         return false;

@@ -165,6 +165,10 @@ private:
 // box whose Cancel or Esc stops it with nothing stored; the window's events
 // go on meanwhile. The box goes with the store, before any message.
 inline int storeProgressAfterMs = 400;
+// A failure's text whose sentence is another program's lock
+// (Db::lockedText) gets locked in its place, "%1" the button to press again
+// (its caption); any other text stays.
+QString lockNamed(const QString& error, const QString& locked, const QString& button);
 // The batch window's stores whose commit went unanswered, kept with the
 // window (made at first use).
 BatchStore::Unsure& unsureStoreOf(QWidget* window);

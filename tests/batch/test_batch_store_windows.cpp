@@ -630,26 +630,55 @@ TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
 }
 
 // Another program holds the embedded database's write lock past the wait:
-// the store says so naming the button that was pressed, with the engine's
-// text under the details, and stores nothing.
-TEST_P(StoreWindows, AStoreRefusedByAnotherProgramsLockNamesTheButtonPressed)
+// a store or a change says so naming the button that was pressed, with the
+// engine's text under the details, and stores nothing.
+TEST_P(StoreWindows, AWriteRefusedByAnotherProgramsLockNamesTheButtonPressed)
 {
     if (GetParam() != TestSupport::Engine::SQLite)
         GTEST_SKIP() << "the embedded database's write lock";
-    frmBPrint& w = batch();
-    generate(w, "1000", "2");
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        const char* told;  // the last message, whole
+    } cases[] = {
+        {"the batch window's Just Add To PDC",
+         [&] {
+             frmBPrint& w = batch();
+             generate(w, "1000", "2");
+             press(w.Command6);
+         },
+         "The cheques could not be stored, none of them has been added: Another program is using the database; press "
+         "Just Add To PDC again in a moment."},
+        {"the saved batches' Add",
+         [&] {
+             face->cbatch->trigger();
+             frmBatch* w = Forms::existing<frmBatch>();
+             ASSERT_TRUE(w);
+             w->cmbBatch->setEditText("RENT");
+             w->cmbComp->setEditText("Acme");
+             DialogSeam::clear();
+             QTest::mouseClick(w->Command1, Qt::LeftButton);
+         },
+         "The batches could not be read or changed: Another program is using the database; press Add again in a "
+         "moment."},
+    };
+    Openers::registerAll();
+    face->refreshMenuItems();
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open(Db::main().databaseName().toUtf8().constData(), &other), SQLITE_OK);
     const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(other, sqlite3_close);
-    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
-    press(w.Command6);
-    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
-    const QList<DialogSeam::Shown> told = DialogSeam::taken();
-    ASSERT_EQ(told.size(), 2) << DialogSeam::messages().join('|').toStdString();
-    EXPECT_EQ(told[1].text, "The cheques could not be stored, none of them has been added: Another program is using "
-                            "the database; press Just Add To PDC again in a moment.");
-    EXPECT_TRUE(told[1].detail.contains("locked")) << told[1].detail.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        c.press();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last().text, c.told);
+        EXPECT_TRUE(told.last().detail.contains("locked")) << told.last().detail.toStdString();
+    }
     EXPECT_TRUE(Reader::cheques().isEmpty());
+    EXPECT_TRUE(members(1, "RENT").isEmpty());
 }
 
 // Add to Received cut off after the server stored the rows: edited, the
