@@ -702,10 +702,7 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
                 .toString()};
     };
     const auto cutOff = [&] {
-        relay->cutAfterNextCommit();
-        relay->refuse(true);
-        press(w.Command10);
-        relay->refuse(false);
+        TestSupport::answerLost(*relay, [&] { press(w.Command10); });
         ASSERT_EQ(DialogSeam::messages().size(), 2);
         EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Add to Received"));
     };

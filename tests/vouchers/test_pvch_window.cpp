@@ -619,11 +619,8 @@ TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
     w->lblBank->setEditText(QStringLiteral("HSB-1"));
     w->txtPay->setEditText(QStringLiteral("Alpha"));
     paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
-    relay->cutAfterNextCommit();
-    relay->refuse(true);
     DialogSeam::clear();
-    QTest::mouseClick(w->cmd, Qt::LeftButton);
-    relay->refuse(false);
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
     ASSERT_EQ(DialogSeam::messages().size(), 1);
     EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
     DialogSeam::clear();

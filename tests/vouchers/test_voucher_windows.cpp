@@ -533,11 +533,8 @@ TEST_P(VoucherWindows, ClosingAfterASaveThatMayHaveBeenStoredSaysOneTrueSentence
         ASSERT_TRUE(w);
         select(w, 1, 4);
         type(w, "100");
-        relay->cutAfterNextCommit();
-        relay->refuse(true);
         DialogSeam::clear();
-        QTest::mouseClick(w->cmd, Qt::LeftButton);
-        relay->refuse(false);
+        TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
         ASSERT_EQ(DialogSeam::messages().size(), 1);
         EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
         if (changed)
