@@ -13,12 +13,14 @@
 #include "kit/Forms.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/NumberedCheque.h"
 #include "kit/WindowKit.h"
 #include "print/frmPrev.h"
 #include "print/frmPrevew.h"
 #include "runtime/Dates.h"
+#include "runtime/ErrorDetail.h"
 #include "runtime/Numbers.h"
 #include "ui/DeskWait.h"
 #include "ui/Dialogs.h"
@@ -339,6 +341,12 @@ BatchMessages makeBatchMessages(QWidget* window)
                              "more than 0: correct or delete them.")),
         label("lblStartUnread",
               QStringLiteral("The first free cheque number could not be read, so no cheque has been numbered: %1")),
+        label("lblStoreTwice",
+              QStringLiteral("The cheques %1 were stored before the connection to the database server was lost. "
+                             "Store them again, so that the register holds them twice?")),
+        label("lblStoreAgain", QStringLiteral("Store Them Again")),
+        label("lblCancelStore", QStringLiteral("Cancel")),
+        label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
     };
 }
 
@@ -391,11 +399,19 @@ namespace {
 class UnsureStore : public QObject {
 public:
     using QObject::QObject;
-    Db::UnsureWrite write;
+    BatchStore::Unsure write;
 };
 }  // namespace
 
-Db::UnsureWrite& unsureStoreOf(QWidget* window)
+QString lockNamed(const QString& error, const QString& locked, const QString& button)
+{
+    const Db::Told why = Db::splitDetail(error);
+    if (why.text != Db::lockedText())
+        return error;
+    return Db::withDetail(locked.arg(QString(button).remove(QLatin1Char('&'))), why.detail);
+}
+
+BatchStore::Unsure& unsureStoreOf(QWidget* window)
 {
     const QString name = QStringLiteral("unsureStore");
     for (QObject* child : window->children())
@@ -426,9 +442,10 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         return false;
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
-    BatchStore::Outcome out;
-    DeskWait::begin();
-    {
+    BatchStore::Unsure& unsure = unsureStoreOf(startBox->window());
+    unsure.write.button = button;
+    const auto store = [&](bool again) {
+        DeskWait::begin();
         // The store is one transaction on the window's connection: the events
         // turn between rows, user input only once the modal box is up (so no
         // other window's action joins the transaction). The box ends with the
@@ -446,12 +463,20 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
                                                             : QEventLoop::ExcludeUserInputEvents);
             return !box.wasCanceled();
         };
-        Db::UnsureWrite& unsure = unsureStoreOf(startBox->window());
-        unsure.button = button;
-        out = BatchStore::store(Db::main(), rows, kind,
-                                {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress,
-                                &unsure);
+        return BatchStore::store(Db::main(), rows, kind,
+                                 {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress,
+                                 &unsure, again);
+    };
+    BatchStore::Outcome out = store(false);
+    if (!out.storedBefore.isEmpty()) {
+        const QList<MsgButton> answers{{QMessageBox::Yes, m.storeAgain->text()},
+                                       {QMessageBox::Cancel, m.cancelStore->text()}};
+        if (MsgBox(m.storedBefore->text().arg(listed(out.storedBefore)), answers, QMessageBox::Cancel,
+                   QMessageBox::Question) != QMessageBox::Yes)
+            return false;
+        out = store(true);
     }
+    out.error = lockNamed(out.error, m.locked->text(), button);
     if (out.stopped) {
         MsgBox(m.storeStopped->text());
         return false;

@@ -121,6 +121,10 @@ struct BatchMessages {
     QLabel* storeStopped;
     QLabel* notPositiveRows;  // %1 the rows of amount 0 or less: nothing stored
     QLabel* startUnread;      // %1 the database's reason: no row numbered
+    QLabel* storedBefore;     // %1 the numbers of received rows found stored: store them again?
+    QLabel* storeAgain;       // its button that stores them again
+    QLabel* cancelStore;      // its button that stores nothing
+    QLabel* locked;           // %1 the button pressed: another program holds the database
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
@@ -161,10 +165,17 @@ private:
 // box whose Cancel or Esc stops it with nothing stored; the window's events
 // go on meanwhile. The box goes with the store, before any message.
 inline int storeProgressAfterMs = 400;
-// The batch window's last store, kept with the window (made at first use).
-Db::UnsureWrite& unsureStoreOf(QWidget* window);
+// A failure's text whose sentence is another program's lock
+// (Db::lockedText) gets locked in its place, "%1" the button to press again
+// (its caption); any other text stays.
+QString lockNamed(const QString& error, const QString& locked, const QString& button);
+// The batch window's stores whose commit went unanswered, kept with the
+// window (made at first use).
+BatchStore::Unsure& unsureStoreOf(QWidget* window);
 
+// Received rows an earlier store of the window, cut off, was found to have
+// stored are asked about (m.storedBefore): only the answer stores them again.
 // button: the caption of the button that stores, named when a store cut off
-// is told.
+// is told and when another program's lock refuses it.
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox, const QString& question, const QString& button);

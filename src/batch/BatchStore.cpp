@@ -91,7 +91,7 @@ bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, N
 }
 
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress, Db::UnsureWrite* unsure)
+              const Progress& progress, Unsure* unsure, bool storeAgain)
 {
     // Often enough that a window answers within a moment, seldom enough to cost nothing.
     constexpr int kProgressRows = 100;
@@ -119,49 +119,78 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.numbers.unnumbered.clear();
     if (!out.numbers.clean())
         return out;
-    Db::UnsureWrite own;
-    Db::UnsureWrite& write = unsure ? *unsure : own;
-    // The account's number lock, which an issued store held to its end.
+    Unsure own;
+    Unsure& kept = unsure ? *unsure : own;
+    Db::UnsureWrite& write = kept.write;
+    // The account's number lock, which a store holds to its end.
     const int account = target.accountKey;
     const auto hold = [account](const QSqlDatabase& d, QString* e) { return NumberedCheque::lock(d, account, e); };
-    // A batch is its numbers: the same numbers with other rows are an edit of it.
-    Db::Written what{QStringLiteral("batch %1 %2").arg(issued ? QStringLiteral("issued") : QStringLiteral("received"))
-                         .arg(account),
-                     {},
-                     QStringLiteral("The batch of %1 cheques numbered %2 to %3")
-                         .arg(rows.size())
-                         .arg(NumberedCheque::sixDigits(read.value(0).cno),
-                              NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
+    const QString kindName = issued ? QStringLiteral("issued") : QStringLiteral("received");
+    // A row is its number and drawer or payee (compared as the register
+    // compares names); the batch, its rows as a set, in any order.
+    QStringList keys, values;
     for (int i = 0; i < rows.size(); ++i) {
-        what.record += QLatin1Char(' ') + QString::number(read[i].cno);
-        what.values << rows[i].value(Batch::Payee) + QLatin1Char('\t') + rows[i].value(Batch::Ref) +
-                           QLatin1Char('\t') + QString::number(read[i].amount, 'f', 3) + QLatin1Char('\t') +
-                           read[i].cheque.toString(Qt::ISODate) + QLatin1Char('\t') +
-                           read[i].entered.toString(Qt::ISODate);
+        keys << QStringLiteral("%1 %2 %3 %4").arg(kindName).arg(account).arg(read[i].cno).arg(
+                    rows[i].value(Batch::Payee).toLower());
+        values << QStringList{keys.last(), read[i].cheque.toString(Qt::ISODate), QString::number(read[i].amount, 'f', 3),
+                              rows[i].value(Batch::Ref), read[i].entered.toString(Qt::ISODate)}
+                      .join(QLatin1Char('\t'));
     }
+    values.sort();
+    // One record per account and kind: a store finds the window's last one
+    // whatever its rows, and tells it apart by them below.
+    const Db::Written what{QStringLiteral("batch %1 %2").arg(kindName).arg(account), values,
+                           QStringLiteral("The batch of %1 cheques numbered %2 to %3")
+                               .arg(rows.size())
+                               .arg(NumberedCheque::sixDigits(read.value(0).cno),
+                                    NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
     switch (write.before(db, what, &out.error)) {
     case Db::UnsureWrite::Before::Same:
+        for (const QString& k : std::as_const(keys))
+            kept.found.insert(k);
         out.ok = true;
         RegisterChanges::written(target.accountKey);
         return out;
-    case Db::UnsureWrite::Before::Differs:
+    case Db::UnsureWrite::Before::Differs: {
+        // The rows found stored, whose keys the earlier store kept.
+        bool shared = false;
+        for (const QString& k : write.stored.toStringList()) {
+            kept.found.insert(k);
+            shared = shared || keys.contains(k);
+        }
+        if (shared) {
+            out.told = true;
+            return out;
+        }
+        // Another batch: stored as its own, the earlier one settled.
+        const QString button = write.button;
+        write = Db::UnsureWrite();
+        write.button = button;
+        out.error.clear();
+        break;
+    }
     case Db::UnsureWrite::Before::Unknown:
         out.told = true;
         return out;
     case Db::UnsureWrite::Before::Write:
         break;
     }
+    // The issued rows found stored are caught by their numbers below.
+    if (!issued && !storeAgain) {
+        for (int i = 0; i < rows.size(); ++i)
+            if (kept.found.contains(keys[i]))
+                out.storedBefore << read[i].cno;
+        if (!out.storedBefore.isEmpty())
+            return out;
+    }
     Db::Transaction tx(db);
     if (!tx.ok()) {
         out.error = tx.error();
         return out;
     }
+    if (!NumberedCheque::lock(db, target.accountKey, &out.error))
+        return out;
     if (issued) {
-        QList<qint64> numbers;
-        for (const ReadRow& r : read)
-            numbers << r.cno;
-        if (!NumberedCheque::lock(db, target.accountKey, &out.error))
-            return out;
         const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, &out.error);
         if (!taken)
             return out;
@@ -193,6 +222,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.stopped = true;
         return out;
     }
+    write.stored = keys;
     out.ok = batch.commit(&out.error) &&
              (tx.commit(&out.error) || write.failed(db, tx, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
     out.told = write.spoke();

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QHash>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -61,6 +62,20 @@ struct Outcome {
     // error is the whole message of a store cut off, which may be stored
     // (Db::UnsureWrite::spoke): no headline says nothing was stored.
     bool told = false;
+    // Received rows that an earlier store, cut off, was found to have stored
+    // (their numbers, in row order): nothing is stored until the user
+    // chooses to store them again.
+    QList<qint64> storedBefore;
+};
+
+// A batch window's stores whose commit went unanswered: the last one, as
+// the data layer keeps it, and the rows such stores were found to have
+// stored, by account, number and drawer (whatever their dates and amounts),
+// which a received store of the window asks about before storing any of
+// them again.
+struct Unsure {
+    Db::UnsureWrite write;
+    QSet<QString> found;
 };
 
 // Told of the rows written so far (of total) every few rows while a store
@@ -74,16 +89,23 @@ using Progress = std::function<bool(int written, int total)>;
 // Then one transaction: a failure keeps nothing. Issued rows take the
 // account's numbers: checked inside that transaction under the account's
 // number lock, so when another desk holds any of them, nothing is stored.
-// Received rows carry the drawers' numbers and are not checked.
+// Received rows carry the drawers' numbers and are not checked; they are
+// stored under the same lock, which an earlier store's question waits on.
 // A stop asked by progress rolls the transaction back: nothing is stored.
 // While the transaction is open, no run's tick records a leaf into it
 // (a tick waits while any transaction is open on the window's connection).
-// unsure: the window's last store, when its commit went unanswered: asked
-// about first (found stored, the outcome is ok and nothing is stored again),
-// and kept when this store's own commit goes unanswered. Such a commit is
-// asked about before the outcome is given (Db::UnsureWrite).
+// unsure: the window's, when its last store's commit went unanswered: asked
+// about first. A batch is its rows as a set (number, drawer or payee,
+// dates, amount, reference), in any order: found stored, the outcome is ok
+// and nothing is stored again; found stored with other values, the batch
+// holding any of its rows is told what the register holds and nothing is
+// stored, and a received store holding any of them later gives
+// storedBefore unless storeAgain (the user chose to). A batch of none of
+// its rows is stored as its own. This store is kept when its own commit
+// goes unanswered, and such a commit is asked about before the outcome is
+// given (Db::UnsureWrite).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr);
+              const Progress& progress = {}, Unsure* unsure = nullptr, bool storeAgain = false);
 // The register's text columns that store writes, by the titles of the grid
 // columns they come from ("|" between the titles, as the grid takes them):
 // "party" is "Pay Against". For the messages that refuse a text.

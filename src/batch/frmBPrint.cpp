@@ -701,7 +701,7 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
-    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
     QDialog::closeEvent(e);
     FaceLink::batchClosed();
 }

@@ -10,6 +10,7 @@
 
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
+#include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
@@ -65,6 +66,9 @@ frmBatch::frmBatch(QWidget* parent) : QDialog(parent)
                                           QStringLiteral("%1 is already a member of the batch %2."));
     lblFailed = WindowKit::hiddenLabel(this, QStringLiteral("lblFailed"),
                                        QStringLiteral("The batches could not be read or changed: %1"));
+    lblLocked = WindowKit::hiddenLabel(this, QStringLiteral("lblLocked"),
+                                       QStringLiteral("Another program is using the database; press %1 again in a "
+                                                      "moment."));
 
     connect(Command1, &QPushButton::clicked, this, &frmBatch::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmBatch::Command2_Click);
@@ -123,10 +127,10 @@ void frmBatch::cmbBatch_Click()
         MsgBox(lblFailed->text().arg(error), QMessageBox::Ok, QMessageBox::Warning);
 }
 
-QString frmBatch::failedText(const QString& error) const
+QString frmBatch::failedText(const QString& error, const QPushButton* pressed) const
 {
     // A change cut off says in its own sentence what may have been stored.
-    return m_unsure.spoke() ? error : lblFailed->text().arg(error);
+    return m_unsure.spoke() ? error : lblFailed->text().arg(lockNamed(error, lblLocked->text(), pressed->text()));
 }
 
 void frmBatch::Command1_Click()
@@ -143,7 +147,7 @@ void frmBatch::Command1_Click()
         MsgBox(lblDuplicate->text().arg(cmbComp->currentText(), cmbBatch->currentText().toUpper()));
         return;
     case BatchStore::Added::Failed:
-        MsgBox(failedText(error), QMessageBox::Ok, QMessageBox::Warning);
+        MsgBox(failedText(error, Command1), QMessageBox::Ok, QMessageBox::Warning);
         return;
     case BatchStore::Added::Added:
         cmbBatch_Click();
@@ -158,7 +162,7 @@ void frmBatch::Command2_Click()
     m_unsure.button = Command2->text();
     if (item && !BatchStore::remove(Db::main(), gCompKey, cmbBatch->currentText(), item->text(), &error,
                                        &m_unsure))
-        MsgBox(failedText(error), QMessageBox::Ok, QMessageBox::Warning);
+        MsgBox(failedText(error, Command2), QMessageBox::Ok, QMessageBox::Warning);
     cmbBatch_Click();
 }
 

@@ -30,6 +30,7 @@ public:
     QWidget* Picture1;
     QLabel* lblDuplicate;   // %1 payee, %2 batch
     QLabel* lblFailed;      // %1 the database's reason
+    QLabel* lblLocked;      // %1 the button pressed: another program holds the database
 
 public slots:
     void Form_Load();
@@ -43,7 +44,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    QString failedText(const QString& error) const;
+    QString failedText(const QString& error, const QPushButton* pressed) const;
     // The last change, while whether the server stored it cannot be told:
     // the next one asks first.
     Db::UnsureWrite m_unsure;

@@ -595,7 +595,7 @@ void frmManual::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
-    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
     QDialog::closeEvent(e);
     FaceLink::batchClosed();
 }

@@ -149,17 +149,25 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
     QString error;
-    // A new cheque is its account's number; a rewrite, its row.
+    // A new cheque is its account's number; a rewrite, its row. Names as
+    // the register compares them, amounts as numbers at the three decimals
+    // the voucher keeps.
     Db::Written what{chequeKey != 0 ? QStringLiteral("cheque %1").arg(chequeKey)
-                                    : QStringLiteral("new cheque %1 %2 %3").arg(compKey).arg(e.bank).arg(qint64(*cno)),
-                     {e.bank, e.payee.trimmed(), QString::number(*amount, 'f', 3), QString::number(qint64(*cno)),
+                                    : QStringLiteral("new cheque %1 %2 %3").arg(compKey).arg(e.bank.toLower()).arg(
+                                          qint64(*cno)),
+                     {e.bank.toLower(), e.payee.trimmed().toLower(), QString::number(*amount, 'f', 3),
+                      QString::number(qint64(*cno)),
                       e.chequeDate.toString(Qt::ISODate), e.being, e.voucherNo.trimmed(),
                       e.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The cheque %1 to %2 for %3")
                          .arg(NumberedCheque::sixDigits(qint64(*cno)), e.payee.trimmed(), Db::writtenAmount(*amount))};
     for (const VoucherRecords::Line& l : e.lines)
-        if (!VoucherRecords::blankLine(l))
-            what.values << QStringList{l.billNo, l.billDate, l.description, l.amount}.join(QLatin1Char('\t'));
+        if (!VoucherRecords::blankLine(l)) {
+            const std::optional<double> n = billAmount(l.amount);
+            what.values << QStringList{l.billNo, l.billDate, l.description,
+                                       n ? QString::number(*n, 'f', 3) : l.amount.trimmed()}
+                               .join(QLatin1Char('\t'));
+        }
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         RegisterChanges::written(0);

@@ -83,25 +83,46 @@ void deleteVoucher(QWidget* window, const QString& question, VoucherRecords::Kin
     }
 }
 
-Unsaved::Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save)
-    : m_window(window), m_entries(std::move(entries)), m_save(std::move(save))
+Unsaved::Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save,
+                 Db::UnsureWrite* write)
+    : m_window(window), m_entries(std::move(entries)), m_save(std::move(save)), m_write(write)
 {
 }
 
 void Unsaved::markSaved() { m_saved = m_entries(); }
 
+void Unsaved::markSent()
+{
+    if (m_write && m_write->pending())
+        m_sent = m_entries();
+}
+
 bool Unsaved::mayLeave() const
 {
-    if (m_entries() == m_saved)
+    const Entries now = m_entries();
+    if (now == m_saved)
         return true;
-    const QString question = VoucherText::message(
-        m_window->objectName(), QStringLiteral("lblUnsaved"),
-        QStringLiteral("This voucher holds entries that are not saved. Save them before closing?"));
+    const bool unsure = m_write && m_write->pending();
+    // What the unsure save sent is told of as it closes, in one sentence.
+    if (unsure && now == m_sent)
+        return true;
+    const QString name = m_window->objectName();
+    const QString question =
+        unsure ? VoucherText::message(name, QStringLiteral("lblUnsavedUnsure"),
+                                      QStringLiteral("What you last saved in this voucher may have been stored, which "
+                                                     "the server could not tell yet: look for it in the register. The "
+                                                     "changes made since are not saved. Save them before closing?"))
+               : VoucherText::message(name, QStringLiteral("lblUnsaved"),
+                                      QStringLiteral("This voucher holds entries that are not saved. Save them before "
+                                                     "closing?"));
     switch (MsgBox(question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Question,
                    QString(), m_window)) {
     case QMessageBox::Save:
         return m_save();
     case QMessageBox::Discard:
+        // Told already: the closing does not say it again.
+        if (unsure)
+            m_write->release();
         return true;
     default:
         return false;

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "data/UnsureWrite.h"
 #include "vouchers/VoucherRecords.h"
 
 class BillGrid;
@@ -46,14 +47,23 @@ struct Entries {
 
 // Keeps a voucher window's entries from going unasked: what the window held
 // when it was last loaded or saved, and the question before they are lost.
+// write: the window's save whose outcome may be unknown, whose entries the
+// window's closing names (WindowKit::tellUnsureOnClose) rather than calling
+// them not saved.
 class Unsaved {
 public:
-    Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save);
+    Unsaved(QWidget* window, std::function<Entries()> entries, std::function<bool()> save,
+            Db::UnsureWrite* write = nullptr);
     // The window holds what was loaded or saved.
     void markSaved();
-    // True when the window may go: it holds what was marked, or the user,
-    // asked with "Save", "Discard" and "Cancel", chose Save and the window's
-    // save stored the entries, or chose Discard.
+    // After a save: while write's outcome is unknown, the entries it sent.
+    void markSent();
+    // True when the window may go: it holds what was marked, or what a save
+    // whose outcome is unknown sent, or the user, asked with "Save",
+    // "Discard" and "Cancel", chose Save and the window's save stored the
+    // entries, or chose Discard. Entries changed after such a save are asked
+    // about in a question that says the save may have been stored (the
+    // closing then says it no more).
     bool mayLeave() const;
     // Closes the window (WindowKit::unloadSelf), the question answered.
     void leave();
@@ -67,7 +77,9 @@ private:
     QWidget* m_window;
     std::function<Entries()> m_entries;
     std::function<bool()> m_save;
+    Db::UnsureWrite* m_write;
     Entries m_saved;
+    Entries m_sent;
     bool m_leaving = false;
 };
 

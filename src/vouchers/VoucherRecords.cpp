@@ -212,15 +212,19 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     Db::UnsureWrite& write = unsure ? *unsure : own;
     QString error;
     // The voucher is its cheque's: a save of another cheque's is its own.
+    // Names as the register compares them, amounts as the numbers stored.
     Db::Written what{QStringLiteral("%1 %2 %3").arg(t.voucher).arg(compKey).arg(chequeKey),
-                     {v.number.trimmed(), v.bank, v.description, v.chequeNo, *amount, v.party, v.being,
-                      v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
+                     {v.number.trimmed(), v.bank.toLower(), v.description, v.chequeNo, *amount, v.party.toLower(),
+                      v.being, v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The voucher %1 of the cheque %2 to %3 for %4")
                          .arg(v.number.trimmed(), v.chequeNo.trimmed(), v.party.trimmed(),
                               Db::writtenAmount(Runtime::toNumber(v.amount).value_or(0)))};
-    for (const Line& l : grid)
-        if (!blankLine(l))
-            what.values << QStringList{l.billNo, l.billDate, l.description, l.amount}.join(QLatin1Char('\t'));
+    const int decimals = Runtime::amountDecimals(divisor);
+    for (int i = 0; i < grid.size(); ++i)
+        if (const Line& l = grid.at(i); !amounts.at(i).isNull())
+            what.values << QStringList{l.billNo, l.billDate, l.description,
+                                       Runtime::plainAmount(amounts.at(i).toDouble(), decimals)}
+                               .join(QLatin1Char('\t'));
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);

@@ -345,6 +345,7 @@ bool VoucherWindow::store()
     const Schema::FieldNames named(VoucherActions::fieldNames(this, *grid));
     const VoucherRecords::Outcome o =
         VoucherRecords::save(Db::main(), m_kind, gCompKey, chequeKey(), v, grid->lines(), m_divisor, &m_unsure);
+    m_unsaved.markSent();
     QString text;
     switch (o.result) {
     case VoucherRecords::Result::Saved:

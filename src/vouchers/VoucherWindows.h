@@ -108,7 +108,7 @@ private:
 
     Kind m_kind;
     QString m_divisor = QStringLiteral("100");
-    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return store(); }};
+    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return store(); }, &m_unsure};
     // The last save, while whether the server stored it cannot be told:
     // the next save asks first.
     Db::UnsureWrite m_unsure;

@@ -177,12 +177,7 @@ frmPVCh::frmPVCh() : QWidget(nullptr, WindowSetup::fixedDialogFlags())
     connect(Command2, &QPushButton::clicked, this, &frmPVCh::Command2_Click);
     connect(Command5, &QPushButton::clicked, this, &frmPVCh::Command5_Click);
     connect(Command4, &QPushButton::clicked, this, &frmPVCh::Command4_Click);
-    connect(Command13, &QPushButton::clicked, this, [this] {
-        if (!mayLeave())
-            return;
-        m_unsaved.leave();
-        openWindow({});
-    });
+    connect(Command13, &QPushButton::clicked, this, &frmPVCh::Command13_Click);
     connect(lblBank, &QComboBox::currentTextChanged, this, &frmPVCh::lblBank_Change);
     Autocomplete::attach(txtPay, Payees::reader());
     FormEvents::onActivate(this, [this] { Form_Activate(); });
@@ -250,13 +245,31 @@ void frmPVCh::Form_Activate()
                                         QStringLiteral("None")));
 }
 
-void frmPVCh::getVno()
+QString frmPVCh::readVno()
 {
     QString error;
-    txtNo->setText(VoucherRecords::nextNumber(Db::main(), VoucherRecords::Kind::Payment, gCompKey, &error));
-    if (txtNo->text().isEmpty())
+    const QString next = VoucherRecords::nextNumber(Db::main(), VoucherRecords::Kind::Payment, gCompKey, &error);
+    if (next.isEmpty())
         MsgBox(message("lblNoNumber", "The next voucher number could not be read:\n%1").arg(error), QMessageBox::Ok,
                QMessageBox::Warning, QString(), this);
+    return next;
+}
+
+void frmPVCh::getVno()
+{
+    // A failed read keeps the number shown.
+    if (const QString next = readVno(); !next.isEmpty())
+        txtNo->setText(next);
+}
+
+void frmPVCh::Command13_Click()
+{
+    // Read before anything goes: a window whose next number cannot be read
+    // stays as it is, with the numbers it showed.
+    if (readVno().isEmpty() || !mayLeave())
+        return;
+    m_unsaved.leave();
+    openWindow({});
 }
 
 void frmPVCh::GetNewNo()
@@ -372,6 +385,7 @@ bool frmPVCh::cmd_Click()
     // The number the cheque was offered and took.
     if (e.chequeNo != lblCNo->text())
         lblCNo->setText(e.chequeNo);
+    m_unsaved.markSent();
     QString text;
     switch (o.result) {
     case ChequeVoucher::Result::Saved:

@@ -62,6 +62,8 @@ public:
     QPushButton* Command2;   // "Close"
     BillGrid* grid;
 
+    // The next voucher number into its box; a read that fails says why and
+    // leaves the box with the number it showed.
     void getVno();
     void getData();
     void getDetails();
@@ -82,6 +84,7 @@ public slots:
     void Command2_Click();  // "Close": asks first when entries would be lost
     void Command4_Click();
     void Command5_Click();  // "Delete": the voucher row only
+    void Command13_Click();  // "New ": a fresh window, once the next number is read
     void Form_Activate();
 
 protected:
@@ -90,11 +93,13 @@ protected:
 
 private:
     QString message(const char* key, const char* english) const;
+    // The next voucher number; "" after saying why it could not be read.
+    QString readVno();
     int chequeKey() const;
     void printPV1(int chequeKey);
     VoucherActions::Entries entries() const;
 
-    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }};
+    VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }, &m_unsure};
     // The last save, while whether the server stored it cannot be told:
     // the next save asks first.
     Db::UnsureWrite m_unsure;

@@ -236,7 +236,7 @@ TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
         const qsizetype before = stored().size();
         const Rows rows = numbered({from, from + 1, from + 2});
         from += 10;
-        Db::UnsureWrite unsure;  // the window's
+        BatchStore::Unsure unsure;  // the window's
         relay->cutAfterNextCommit();
         relay->refuse(true);
         const Outcome cut = store(Db::main(), rows, k, kTarget, {}, &unsure);
@@ -257,6 +257,31 @@ TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
         EXPECT_EQ(stored().size(), before + 3);
         EXPECT_TRUE(store(Db::main(), next, k, kTarget, {}, &unsure).ok);
         EXPECT_EQ(stored().size(), before + 5);
+    }
+}
+
+// A store of either kind holds the account's number lock to its end: the
+// lock under which a store cut off is asked about waits for it.
+TEST_P(BatchStoreTest, AStoreOfEitherKindHoldsTheAccountsNumberLock)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's lock; SQLite's write transaction takes the whole database";
+    int from = 300;
+    for (const Kind k : {Kind::Issued, Kind::Received}) {
+        SCOPED_TRACE(k == Kind::Issued ? "issued" : "received");
+        int held = -1;
+        const Progress progress = [&](int written, int total) {
+            if (written == total)  // before the commit, inside the store's transaction
+                held = Db::scalar(Db::main(),
+                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                  "AND pid = pg_backend_pid() AND objid = ? AND objsubid = 2",
+                                  {kTarget.accountKey})
+                           .toInt();
+            return true;
+        };
+        ASSERT_TRUE(store(Db::main(), numbered({from, from + 1}), k, kTarget, progress).ok);
+        from += 10;
+        EXPECT_EQ(held, 1);
     }
 }
 

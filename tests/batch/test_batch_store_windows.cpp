@@ -16,7 +16,11 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTableWidget>
+#include <algorithm>
 #include <functional>
+#include <memory>
+
+#include <sqlite3.h>
 
 #include "BatchColumns.h"
 #include "BatchFixture.h"
@@ -26,6 +30,8 @@
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
 #include "data/DbFailure.h"
+#include "data/UnsureWrite.h"
+#include "runtime/ErrorDetail.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
@@ -621,6 +627,110 @@ TEST_P(StoreWindows, ATextTooLongIsNamedAsTheWindowCaptionsItsField)
             << said.toStdString();
         EXPECT_EQ(Db::scalar(Db::main(), counted).toInt(), before);
     }
+}
+
+// Another program holds the embedded database's write lock past the wait:
+// a store or a change says so naming the button that was pressed, with the
+// engine's text under the details, and stores nothing.
+TEST_P(StoreWindows, AWriteRefusedByAnotherProgramsLockNamesTheButtonPressed)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "the embedded database's write lock";
+    const struct {
+        const char* what;
+        std::function<void()> press;
+        const char* told;  // the last message, whole
+    } cases[] = {
+        {"the batch window's Just Add To PDC",
+         [&] {
+             frmBPrint& w = batch();
+             generate(w, "1000", "2");
+             press(w.Command6);
+         },
+         "The cheques could not be stored, none of them has been added: Another program is using the database; press "
+         "Just Add To PDC again in a moment."},
+        {"the saved batches' Add",
+         [&] {
+             face->cbatch->trigger();
+             frmBatch* w = Forms::existing<frmBatch>();
+             ASSERT_TRUE(w);
+             w->cmbBatch->setEditText("RENT");
+             w->cmbComp->setEditText("Acme");
+             DialogSeam::clear();
+             QTest::mouseClick(w->Command1, Qt::LeftButton);
+         },
+         "The batches could not be read or changed: Another program is using the database; press Add again in a "
+         "moment."},
+    };
+    Openers::registerAll();
+    face->refreshMenuItems();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(Db::main().databaseName().toUtf8().constData(), &other), SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed(other, sqlite3_close);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        c.press();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_FALSE(told.isEmpty());
+        EXPECT_EQ(told.last().text, c.told);
+        EXPECT_TRUE(told.last().detail.contains("locked")) << told.last().detail.toStdString();
+    }
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+    EXPECT_TRUE(members(1, "RENT").isEmpty());
+}
+
+// Add to Received cut off after the server stored the rows: edited, the
+// batch is told what the register holds; pressed again, it asks before
+// storing a row twice, and Cancel stores nothing. The same rows sent again
+// in another order (a sheet imported again) are found stored.
+TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmBPrint& w = batch();
+    const auto received = [](int from) {
+        return QStringList{
+            Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE status = 'Received' AND cno BETWEEN ? AND ?",
+                       {from, from + 1})
+                .toString(),
+            Db::scalar(Db::main(),
+                       "SELECT sum(amtRec) FROM tblChequeDet WHERE status = 'Received' AND cno BETWEEN ? AND ?",
+                       {from, from + 1})
+                .toString()};
+    };
+    const auto cutOff = [&] {
+        TestSupport::answerLost(*relay, [&] { press(w.Command10); });
+        ASSERT_EQ(DialogSeam::messages().size(), 2);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Add to Received"));
+    };
+    generate(w, "20", "2", QDate(2024, 8, 31), "000050");
+    cutOff();
+    Batch::Row row = w.model->row(1);
+    row[Batch::Amount] = "11.00";
+    w.model->setRow(1, row);
+    press(w.Command10);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.lbl[4]->text(), "The batch of 2 cheques numbered 000050 to 000051 was stored before the "
+                                             "connection was lost; your changes are not saved."}));
+    press(w.Command10);  // the question below is not answered: Cancel
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.lbl[4]->text(), "The cheques 000050, 000051 were stored before the connection to the "
+                                             "database server was lost. Store them again, so that the register "
+                                             "holds them twice?"}));
+    EXPECT_EQ(received(50), (QStringList{"2", "20"}));
+
+    generate(w, "20", "2", QDate(2024, 8, 31), "000060");
+    cutOff();
+    Batch::Rows rows = w.model->rows();
+    std::reverse(rows.begin(), rows.end());
+    w.model->setRows(std::move(rows));
+    press(w.Command10);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(received(60), (QStringList{"2", "20"}));
+    EXPECT_EQ(w.model->rowCount(), 0);
 }
 
 QUILLET_ENGINES(StoreWindows);

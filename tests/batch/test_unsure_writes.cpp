@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "../vouchers/VoucherDb.h"
@@ -23,6 +24,7 @@ struct Tried {
     bool ok = false;
     QString message;  // the text the user reads (its detail apart)
     bool told = false;
+    bool asked = false;  // a question stood before anything was stored again
 };
 
 // One window's write: record 1 or 2 (two different records), record 1 as
@@ -35,6 +37,12 @@ struct Path {
     std::function<int(int record)> stored;
     QString described;
     bool edits = true;  // whether the window can edit what it wrote
+    // Whether the window's Save after "your changes are not saved" rewrites
+    // its own record (a voucher is its cheque's) rather than adding one.
+    bool rewrites = false;
+    // Whether the window's record can be typed in another way that stores
+    // the same (amounts, names, rows in another order).
+    bool retypes = true;
 };
 
 class UnsureWrites : public VoucherDb {
@@ -67,13 +75,23 @@ protected:
                         NumberedCheque::Result earlier;
                         earlier.unsure = h;
                         QString error;
+                        bool asked = false;
+                        // The user cancels when asked about a taken number.
+                        const NumberedCheque::Ask cancel = [&asked](qint64, qint64) -> std::optional<bool> {
+                            asked = true;
+                            return std::nullopt;
+                        };
                         const NumberedCheque::Result r =
-                            PreparedCheque::save(Db::main(), c, &error, {}, h.pending() ? &earlier : nullptr);
+                            PreparedCheque::save(Db::main(), c, &error, cancel, h.pending() ? &earlier : nullptr);
                         h = r.unsure.value_or(Db::UnsureWrite());
-                        return Tried{r.outcome == NumberedCheque::Outcome::Stored, Db::splitDetail(error).text, r.told};
+                        return Tried{r.outcome == NumberedCheque::Outcome::Stored, Db::splitDetail(error).text, r.told,
+                                     asked};
                     },
                     [](int record) { return count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {500 + record}); },
-                    "The cheque 000501 to ECHO CORP for 500.00"};
+                    "The cheque 000501 to ECHO CORP for 500.00",
+                    true,
+                    false,
+                    false};
         for (const auto kind : {VoucherRecords::Kind::Payment, VoucherRecords::Kind::Receipt})
             out << Path{kind == VoucherRecords::Kind::Payment ? "the payment voucher" : "the receipt voucher", "Save",
                         [this, kind](Db::UnsureWrite& h, int record, bool edited) {
@@ -81,13 +99,13 @@ protected:
                             v.number = record == 1 ? "00001" : "00002";
                             v.bank = "HSBC";
                             v.chequeNo = "000123";
-                            v.amount = edited ? "155" : "100";
-                            v.party = "ALPHA";
+                            v.amount = edited ? "155" : retyped ? "100.00" : "100";
+                            v.party = retyped ? "alpha" : "ALPHA";
                             v.chequeDate = QDate(2024, 3, 15);
                             v.voucherDate = QDate(2024, 3, 16);
                             const VoucherRecords::Outcome o =
                                 VoucherRecords::save(Db::main(), kind, 1, cheque[record], v,
-                                                     {{"B1", "", "Paper", v.amount}}, "100", &h);
+                                                     {{"B1", "", "Paper", retyped ? "100.0" : v.amount}}, "100", &h);
                             return Tried{o.result == VoucherRecords::Result::Saved, Db::splitDetail(o.detail).text,
                                          h.spoke()};
                         },
@@ -96,7 +114,9 @@ protected:
                                              .arg(VoucherRecords::tables(kind).voucher),
                                          {cheque[record]});
                         },
-                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00"};
+                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00",
+                        true,
+                        true};
         out << Path{"the cheque with its voucher", "Save",
                     [this](Db::UnsureWrite& h, int record, bool edited) {
                         ChequeVoucher::Entry e;
@@ -104,11 +124,11 @@ protected:
                         e.voucherDate = QDate(2025, 3, 6);
                         e.chequeNo = record == 1 ? "000058" : "000059";
                         e.chequeDate = QDate(2025, 3, 7);
-                        e.bank = "hsb-1";
-                        e.payee = "ALPHA";
+                        e.bank = retyped ? "HSB-1" : "hsb-1";
+                        e.payee = retyped ? "Alpha" : "ALPHA";
                         e.being = edited ? "RENT APRIL" : "RENT MARCH";
-                        e.lines = {{"B1", "05-03-2025", "Rent", "125.5"}};
-                        e.amount = "125.5";
+                        e.lines = {{"B1", "05-03-2025", "Rent", retyped ? "125.50" : "125.5"}};
+                        e.amount = retyped ? "125.50" : "125.5";
                         const ChequeVoucher::Outcome o =
                             ChequeVoucher::save(Db::main(), 1, 1, "Admin", 0, e, false, &h);
                         return Tried{o.result == ChequeVoucher::Result::Saved, Db::splitDetail(o.detail).text,
@@ -122,13 +142,21 @@ protected:
                         [this, kind](Db::UnsureWrite& h, int record, bool edited) {
                             h.button = kind == BatchStore::Kind::Issued ? "Just Add To PDC" : "Add to Received";
                             Batch::Rows rows;
+                            // Edited: the first row's amount; typed again:
+                            // the rows in another order, as written otherwise.
                             for (int i = 0; i < 2; ++i)
-                                rows << Batch::Row{"1",  "01-03-2024", "Payee", "10-04-2024", "",
+                                rows << Batch::Row{"1",  "01-03-2024", retyped ? "payee" : "Payee", "10-04-2024", "",
                                                    Batch::chequeNo(600 + 10 * record + i), "R",
-                                                   edited ? "11.00" : "10.00", ""};
+                                                   edited && i == 0 ? "11.00" : retyped ? "10" : "10.00", ""};
+                            if (retyped)
+                                std::reverse(rows.begin(), rows.end());
+                            // The window's stores, as it keeps them.
+                            BatchStore::Unsure& window = batchWindow[int(kind)];
+                            window.write = h;
                             const BatchStore::Outcome o =
-                                BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &h);
-                            return Tried{o.ok, Db::splitDetail(o.error).text, o.told};
+                                BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &window);
+                            h = window.write;
+                            return Tried{o.ok, Db::splitDetail(o.error).text, o.told, !o.storedBefore.isEmpty()};
                         },
                         // Batches stored: each has two rows.
                         [kind](int record) {
@@ -152,6 +180,8 @@ protected:
                                      {record == 1 ? "ALPHA" : "BRAVO"});
                     },
                     "",
+                    false,
+                    false,
                     false};
         return out;
     }
@@ -177,6 +207,9 @@ protected:
 
     int acc = 0;
     int cheque[3] = {};
+    // Record 1 typed in another way that stores the same.
+    bool retyped = false;
+    BatchStore::Unsure batchWindow[2];
 };
 
 // (a) Another record saved in the same window is written as its own and
@@ -200,7 +233,8 @@ TEST_P(UnsureWrites, AnotherRecordSavedInTheSameWindowIsStoredAsItsOwn)
 
 // (b) The same record edited: the register's holding is told in one
 // sentence, the edit is not saved, nothing is stored twice; the Save after
-// that goes on.
+// that goes on: a voucher is rewritten with the edit, any other record is
+// asked about or refused, never stored twice.
 TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
 {
     QUILLET_SERVER_ONLY();
@@ -220,6 +254,10 @@ TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
                                                 "saved.");
         EXPECT_EQ(p.stored(1), 1);
         EXPECT_FALSE(h.pending());
+
+        const Tried again = p.write(h, 1, true);
+        EXPECT_EQ(again.ok, p.rewrites) << again.message.toStdString();
+        EXPECT_EQ(p.stored(1), 1);
     }
 }
 
@@ -294,6 +332,31 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
         }
     }
     EXPECT_EQ(Db::keptUnknown(), 0);
+}
+
+// (e) The same record typed again in another way that stores the same
+// (amounts as numbers at the record's decimals, names as the register
+// compares them, a batch's rows in another order) is that record: found
+// stored, it is this Save, stored once.
+TEST_P(UnsureWrites, TheSameRecordTypedAnotherWayIsFoundStored)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths()) {
+        if (!p.retypes)
+            continue;
+        SCOPED_TRACE(p.name);
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h);
+        retyped = true;
+        const Tried again = p.write(h, 1, false);
+        retyped = false;
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_FALSE(again.told);
+        EXPECT_EQ(p.stored(1), 1);
+        EXPECT_EQ(Db::keptUnknown(), 0);
+    }
 }
 
 QUILLET_ENGINES(UnsureWrites);

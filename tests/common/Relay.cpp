@@ -184,6 +184,14 @@ bool connectThrough(const Relay& relay)
     return MainMod::connectDb(true);
 }
 
+void answerLost(Relay& relay, const std::function<void()>& act)
+{
+    relay.cutAfterNextCommit();
+    relay.refuse(true);
+    act();
+    relay.refuse(false);
+}
+
 std::unique_ptr<Relay> relayMain()
 {
     auto relay = std::make_unique<Relay>(pgHost());

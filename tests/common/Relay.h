@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -77,6 +78,11 @@ private:
     std::vector<int> m_fds;
     std::vector<std::thread> m_threads;
 };
+
+// Runs act (a Save, a store) while the next COMMIT reaches the server and its
+// answer is lost, and the server cannot be reached again until act ends:
+// what act writes is stored, and the program cannot tell yet.
+void answerLost(Relay& relay, const std::function<void()>& act);
 
 // Opens the program's main connection again through relay, whose target is
 // the test server; false when it does not open.

@@ -20,6 +20,10 @@
 
 #include "../print/PdfWords.h"
 #include "DisplayInput.h"
+#include "Relay.h"
+#include "data/UnsureWrite.h"
+#include "runtime/ErrorDetail.h"
+#include "data/DbFailure.h"
 #include "data/MainMod.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
@@ -603,6 +607,30 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
 }
 
+// A Save cut off after the server stored the cheque: closing the window
+// says once that it may have been stored, and asks nothing.
+TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("Alpha"));
+    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
+    DialogSeam::clear();
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{Db::closedUnknownText()});
+    EXPECT_FALSE(Forms::existing<frmPVCh>() && Forms::existing<frmPVCh>()->isVisible());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 1"), 1);
+}
+
 QUILLET_ENGINES(PVChWindow);
 
 // Tab walks the bill grid cell by cell and leaves it at its last cell; the
@@ -733,3 +761,50 @@ TEST_P(PVChWindow, RealDisplayTabWalksTheBillsAndCloseAsksForTheTypedLine)
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->grid->typedLines(), (QList<Line>{{"B1", "", "", "60"}}));
 }
+
+// Runs alone (see tests/CMakeLists.txt): it stops the shared server.
+class ServerRestartPVChWindow : public PVChWindow {};
+
+// "New " while every process of the server is stopped: the next voucher
+// number cannot be read, which the window says; it stays open with the
+// numbers and entries it showed. Once the server runs again, New goes on.
+TEST_P(ServerRestartPVChWindow, NewOnAStoppedServerKeepsTheWindowWithItsNumbers)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    addIssued(two, 57);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    ASSERT_EQ(w->txtNo->text(), "00001");
+    ASSERT_EQ(w->lblCNo->text(), "000058");
+    QPushButton* newButton = w->findChild<QPushButton*>(QStringLiteral("Command13"));
+    ASSERT_TRUE(newButton);
+    const int postmaster = TestSupport::serverPostmaster();
+    if (postmaster == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    {
+        TestSupport::ServerPaused paused(postmaster);
+        ASSERT_TRUE(paused.stop());
+        DialogSeam::clear();
+        QTest::mouseClick(newButton, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{"The next voucher number could not be read:\n" + Db::unreachableText()});
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Forms::existing<frmPVCh>(), w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->txtNo->text(), "00001");
+    EXPECT_EQ(w->lblCNo->text(), "000058");
+    EXPECT_EQ(w->lblBank->currentText(), "HSB-1");
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Discard);  // the bank chosen is let go
+    QTest::mouseClick(newButton, Qt::LeftButton);
+    frmPVCh* fresh = Forms::existing<frmPVCh>();
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, w);
+    EXPECT_EQ(fresh->txtNo->text(), "00001");
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartPVChWindow, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });

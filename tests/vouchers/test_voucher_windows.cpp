@@ -1,8 +1,11 @@
 // The payment and receipt voucher windows, driven with keys and mouse: the
 // bill-line grid's editor and total, opening, saving, deleting and the logo.
 
+#include "Relay.h"
 #include "VoucherWindowFixture.h"
+#include "data/UnsureWrite.h"
 #include "kit/ShellLink.h"
+#include "runtime/ErrorDetail.h"
 
 TEST_P(VoucherWindows, EditsCommitThroughTheRulesWhenAnotherCellIsClicked)
 {
@@ -514,4 +517,38 @@ TEST_P(VoucherWindows, TabIntoTheFilledPayerBoxKeepsItsText)
         ASSERT_TRUE(w->txtPay->hasFocus());
         EXPECT_FALSE(w->txtPay->hasSelectedText());
     }
+}
+
+// A Save cut off after the server stored it: closing the window says once
+// that it may have been stored, never that its entries are not saved;
+// entries changed since are asked about in one question that says both.
+TEST_P(VoucherWindows, ClosingAfterASaveThatMayHaveBeenStoredSaysOneTrueSentence)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "changed since" : "as saved");
+        frmPV* w = open<frmPV>(addCheque(1, two, 100));
+        ASSERT_TRUE(w);
+        select(w, 1, 4);
+        type(w, "100");
+        DialogSeam::clear();
+        TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+        if (changed)
+            w->txtBeing->setText(QStringLiteral("Rent"));
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Discard);
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{changed ? "What you last saved in this voucher may have been stored, which the server "
+                                        "could not tell yet: look for it in the register. The changes made since are "
+                                        "not saved. Save them before closing?"
+                                      : Db::closedUnknownText()});
+        EXPECT_FALSE(Forms::existing<frmPV>() && Forms::existing<frmPV>()->isVisible());
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 2);
 }
