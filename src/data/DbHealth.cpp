@@ -266,8 +266,6 @@ QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cu
     return failure;
 }
 
-QString updatingMark() { return QStringLiteral("Quillet: updating the database"); }
-
 bool updatingElsewhere(const QSqlDatabase& db)
 {
     if (!isPostgres(db))
@@ -279,9 +277,16 @@ bool updatingElsewhere(const QSqlDatabase& db)
         // A server that answered a moment ago: a short bound of its own.
         probe.setConnectOptions(serverOptions(QStringLiteral("options='-c statement_timeout=5000'")));
         if (probe.open()) {
+            // A lock on one bigint key stands in pg_locks as its high and
+            // low halves.
             QSqlQuery q(probe);
-            found = q.prepare(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE application_name = ? LIMIT 1")) &&
-                    (q.addBindValue(updatingMark()), q.exec()) && q.next();
+            found = q.prepare(QStringLiteral(
+                        "SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                        "WHERE d.datname = current_database() AND l.locktype = 'advisory' AND l.granted "
+                        "AND l.objsubid = 1 AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
+                        "LIMIT 1")) &&
+                    (q.addBindValue(kUpdatingLock >> 32), q.addBindValue(kUpdatingLock & 0xffffffff), q.exec()) &&
+                    q.next();
         }
         probe.close();
     }

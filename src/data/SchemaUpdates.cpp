@@ -241,7 +241,7 @@ void check(int n)
 bool markUpdating(const QSqlDatabase& db, QString* error)
 {
     return Schema::engineOf(db) != Schema::Engine::PostgreSQL ||
-           Db::exec(db, QStringLiteral("SELECT set_config('application_name', ?, true)"), {Db::updatingMark()}, error);
+           Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock_shared(?)"), {Db::kUpdatingLock}, error);
 }
 
 bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(db); }

@@ -22,8 +22,9 @@ namespace SchemaUpdates {
 // nothing else.
 void check(int n);
 
-// Marks this desk's open transaction, for other desks to read, as an update
-// of the tables (on the server; nothing on SQLite). The mark ends with it.
+// Marks this desk's open transaction, for other desks of any login to see,
+// as an update of the tables (a lock on the server; nothing on SQLite). The
+// mark ends with it.
 bool markUpdating(const QSqlDatabase& db, QString* error = nullptr);
 // Whether another desk's transaction is so marked now: false on SQLite, and
 // when it cannot be told.

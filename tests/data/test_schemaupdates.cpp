@@ -295,6 +295,62 @@ TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingT
                           "makes it."});
 }
 
+// Two desks of two logins, neither a superuser, on a server that shows a
+// login nothing of other logins' sessions (its administrator withheld the
+// activity view): the one updating the tables holds the schema lock; the
+// other, waiting on it, is told that another desk is updating the database,
+// from what every login may see of the server.
+TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
+{
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
+    const QString database = Db::scalar(Db::main(), "SELECT current_database()").toString();
+    const QString updater = database + "_updater", waiter = database + "_waiter";
+    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
+    for (const QString& login : {updater, waiter}) {
+        Db::exec(Db::main(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+        admin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+    }
+    // Given back whatever happens: the catalogue outlives the test's tables.
+    struct Withheld {
+        Withheld() { Db::exec(Db::main(), "REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"); }
+        ~Withheld()
+        {
+            QSqlDatabase admin = QSqlDatabase::cloneDatabase(Db::main(), "activity-admin");
+            admin.setUserName("postgres");
+            if (admin.open())
+                QSqlQuery(admin).exec("GRANT SELECT ON pg_catalog.pg_stat_activity TO PUBLIC");
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase("activity-admin");
+        }
+    } withheld;
+    const auto asLogin = [](const QString& login) {
+        QSqlDatabase db = Db::main();
+        db.close();
+        db.setUserName(login);
+        return db.open() && Db::keepBound(db);
+    };
+    {
+        ASSERT_TRUE(asLogin(updater));
+        SchemaLockDesk first;
+        ASSERT_TRUE(first.held()) << first.error().toStdString();
+        ASSERT_TRUE(first.markUpdating()) << first.error().toStdString();
+        ASSERT_TRUE(asLogin(waiter));
+        ASSERT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), waiter);
+        Module1::installHooks();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        SchemaUpdates::check(4);
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{"Another desk is updating the database and has not finished within ten seconds.\n"
+                              "Retry to wait for it again, or Cancel to go on without this update; the next "
+                              "start makes it."});
+    }
+    ASSERT_TRUE(asLogin("postgres"));
+    for (const QString& login : {updater, waiter})
+        admin(QStringLiteral("DROP ROLE %1").arg(login));
+}
+
 // A desk's update holds the register past the window's bound: a Save on
 // this desk, waiting on it, is told that another desk is updating the
 // database, not that the server cannot be reached; nothing is stored, and
