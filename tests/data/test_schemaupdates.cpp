@@ -214,7 +214,42 @@ TEST_P(SchemaUpdatesTest, TheReportSourceReadsTheMainDatabaseOnly)
 QUILLET_ENGINES(SchemaUpdatesTest);
 
 namespace {
-class SchemaUpdatesLockTest : public SchemaUpdatesTest {};
+class SchemaUpdatesLockTest : public SchemaUpdatesTest {
+protected:
+    // The main connection opened again as login.
+    static bool asLogin(const QString& login)
+    {
+        QSqlDatabase db = Db::main();
+        db.close();
+        db.setUserName(login);
+        return db.open() && Db::keepBound(db) &&
+               Db::scalar(Db::main(), "SELECT current_user").toString() == login;
+    }
+    // Another desk (of otherLogin, when given) holds the schema lock, marked
+    // as updating the tables; this desk (of thisLogin, when given) makes the
+    // missing bill-line tables and waits on it: the questions it was asked,
+    // each answered Cancel.
+    QStringList askedWhileAnotherDeskUpdates(const QString& otherLogin = {}, const QString& thisLogin = {})
+    {
+        if (!QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet") || !QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"))
+            return {"the tables could not be dropped"};
+        if (!otherLogin.isEmpty() && !asLogin(otherLogin))
+            return {"the other desk could not be opened"};
+        SchemaLockDesk first;
+        if (!first.held() || !first.markUpdating())
+            return {"the other desk: " + first.error()};
+        if (!thisLogin.isEmpty() && !asLogin(thisLogin))
+            return {"this desk could not be opened"};
+        Module1::installHooks();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        SchemaUpdates::check(4);
+        return DialogSeam::messages();
+    }
+    const QStringList toldUpdating{
+        "Another desk is updating the database and has not finished within ten seconds.\n"
+        "Retry to wait for it again, or Cancel to go on without this update; the next start makes it."};
+};
 }  // namespace
 
 // Two desks start on an older database at once. The first holds the schema
@@ -280,19 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdatesLockTest, ::testing::Values(TestS
 // desk's update, waiting on it, is told so whole.
 TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
 {
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
-    SchemaLockDesk first;
-    ASSERT_TRUE(first.held()) << first.error().toStdString();
-    ASSERT_TRUE(first.markUpdating()) << first.error().toStdString();
-    Module1::installHooks();
-    DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Cancel);
-    SchemaUpdates::check(4);
-    EXPECT_EQ(DialogSeam::messages(),
-              QStringList{"Another desk is updating the database and has not finished within ten seconds.\n"
-                          "Retry to wait for it again, or Cancel to go on without this update; the next start "
-                          "makes it."});
+    EXPECT_EQ(askedWhileAnotherDeskUpdates(), toldUpdating);
 }
 
 // Two desks of two logins, neither a superuser, on a server that shows a
@@ -302,8 +325,6 @@ TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingT
 // from what every login may see of the server.
 TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
 {
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
     const QString database = Db::scalar(Db::main(), "SELECT current_database()").toString();
     const QString updater = database + "_updater", waiter = database + "_waiter";
     const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
@@ -324,28 +345,7 @@ TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherD
             QSqlDatabase::removeDatabase("activity-admin");
         }
     } withheld;
-    const auto asLogin = [](const QString& login) {
-        QSqlDatabase db = Db::main();
-        db.close();
-        db.setUserName(login);
-        return db.open() && Db::keepBound(db);
-    };
-    {
-        ASSERT_TRUE(asLogin(updater));
-        SchemaLockDesk first;
-        ASSERT_TRUE(first.held()) << first.error().toStdString();
-        ASSERT_TRUE(first.markUpdating()) << first.error().toStdString();
-        ASSERT_TRUE(asLogin(waiter));
-        ASSERT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), waiter);
-        Module1::installHooks();
-        DialogSeam::clear();
-        DialogSeam::queueButton(QMessageBox::Cancel);
-        SchemaUpdates::check(4);
-        EXPECT_EQ(DialogSeam::messages(),
-                  QStringList{"Another desk is updating the database and has not finished within ten seconds.\n"
-                              "Retry to wait for it again, or Cancel to go on without this update; the next "
-                              "start makes it."});
-    }
+    EXPECT_EQ(askedWhileAnotherDeskUpdates(updater, waiter), toldUpdating);
     ASSERT_TRUE(asLogin("postgres"));
     for (const QString& login : {updater, waiter})
         admin(QStringLiteral("DROP ROLE %1").arg(login));
