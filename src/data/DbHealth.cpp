@@ -54,6 +54,8 @@ struct Lost {
     QMutex mutex;
     QSet<QString> names;
     QSet<QString> givenUp;  // left a call unanswered in the work under way
+    QSet<QString> heldToStartEnd;  // given up in the start, kept until it ends
+    int starts = 0;  // StartWork under way (the window's thread)
 };
 
 Lost& lostOnes()
@@ -79,6 +81,8 @@ int socketOf(const QSqlDatabase& db)
 // The work under way has ended when the window's thread is back in the
 // event loop the work began in (a modal window's, or the program's), not in
 // a message box's inside that work.
+// Work begun outside any loop (level 0) meets its first loop in its own
+// message boxes: during the start that is not its end.
 void endGivingUp(const QString& name, int level)
 {
     if (QThread::currentThread()->loopLevel() > std::max(level, 1)) {
@@ -87,7 +91,10 @@ void endGivingUp(const QString& name, int level)
     }
     Lost& l = lostOnes();
     QMutexLocker lock(&l.mutex);
-    l.givenUp.remove(name);
+    if (level == 0 && l.starts > 0)
+        l.heldToStartEnd.insert(name);
+    else
+        l.givenUp.remove(name);
 }
 
 // A server that left a call unanswered is not asked again in the work under
@@ -343,6 +350,24 @@ bool givenUp(const QString& connectionName, QString* why)
         return false;
     setError(why, noAnswerText());
     return true;
+}
+
+StartWork::StartWork()
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    ++l.starts;
+}
+
+StartWork::~StartWork()
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    if (--l.starts > 0)
+        return;
+    for (const QString& name : std::as_const(l.heldToStartEnd))
+        l.givenUp.remove(name);
+    l.heldToStartEnd.clear();
 }
 
 void closeLost(const QString& connectionName)

@@ -19,6 +19,7 @@
 #include "ScreenGrab.h"
 #include "TestSupport.h"
 #include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/SchemaSetup.h"
 #include "data/DbFailure.h"
 #include "data/SchemaUpdates.h"
@@ -219,6 +220,8 @@ protected:
     // The main connection opened again as login.
     static bool asLogin(const QString& login)
     {
+        // Its statements kept for the session that goes go with it.
+        Db::forget(Db::kMain);
         QSqlDatabase db = Db::main();
         db.close();
         db.setUserName(login);
