@@ -7,7 +7,7 @@ packages=(
   libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev mdbtools-dev libpg-query-dev
   qtkeychain-qt6-dev libgtest-dev libbenchmark-dev
   poppler-utils postgresql desktop-file-utils
-  xvfb openbox xdotool iproute2
+  xvfb openbox xdotool iproute2 libxcb1-dev
   fonts-liberation fonts-dejavu-core fonts-noto-core
 )
 missing=()

@@ -16,6 +16,7 @@
 #include "workspace/frmMain.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
+#include "data/DbConnections.h"
 #include "data/DbFailure.h"
 #include "data/DbTell.h"
 #include "data/Globals.h"
@@ -129,6 +130,20 @@ void installHooks()
                               "update; the next start makes it.");
         return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
+    // An update that cannot take a table another desk holds says so: at the
+    // start Cancel closes the program rather than go on without the columns.
+    MainMod::setRegisterBusyHandler([](MainMod::SchemaWait wait) {
+        const QString text =
+            wait == MainMod::SchemaWait::Start
+                ? mainModText("lblRegisterBusy",
+                              "Another desk is using the register and has not let it go within ten seconds, so the "
+                              "database cannot be updated.\nRetry to wait for it again, or Cancel to close Quillet.")
+                : mainModText("lblRegisterBusyUpdate",
+                              "Another desk is using the register and has not let it go within ten seconds, so the "
+                              "database cannot be updated.\nRetry to wait for it again, or Cancel to go on without "
+                              "this update; the next start makes it.");
+        return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
+    });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     // The data layer shows no window itself: its messages and its wait go
     // through these.
@@ -183,6 +198,9 @@ void setEndProgramHandler(std::function<void()> handler)
 
 bool start()
 {
+    // The start is one piece of work until the event loop runs: a server
+    // given up in it is not asked again after its first message.
+    const Db::StartWork starting;
     MainMod::readPath();
     if (!MainMod::claimDataFolder()) {
         reportFailure(MainMod::lastFailure());
@@ -201,7 +219,15 @@ bool start()
         if (gSqlHost.isEmpty() || f.unreachable || f.gaveUp)
             return false;
     }
-    Forms::get<frmLogin>()->show();
+    frmLogin* login = Forms::get<frmLogin>();
+    if (login->startEnds()) {
+        // Taken away unshown: closing it would end the program as its close
+        // box does.
+        Forms::registry().remove(frmLogin::staticMetaObject.className());
+        delete login;
+        return false;
+    }
+    login->show();
     return true;
 }
 

@@ -98,6 +98,8 @@ frmLogin::frmLogin(QWidget* parent) : QWidget(parent)
         move(s->availableGeometry().center() - rect().center());
 
     Form_Initialize();
+    if (m_startEnds)
+        return;
     Form_Load();
     FormEvents::onActivate(this, [this] { Form_Activate(); });
 }
@@ -110,7 +112,7 @@ QString frmLogin::rememberedPasswordKey()
 void frmLogin::Form_Initialize()
 {
     MainMod::connectDb();
-    SchemaUpdates::check(1);
+    m_startEnds = !SchemaUpdates::check(1, MainMod::SchemaWait::Start);
 }
 
 void frmLogin::Form_Load()

@@ -37,6 +37,9 @@ public:
 
     // The keyring entry of the remembered password.
     static QString rememberedPasswordKey();
+    // The user gave up the database's update at its making (Cancel to
+    // close): the start ends without showing it.
+    bool startEnds() const { return m_startEnds; }
 
 public slots:
     void Form_Initialize();
@@ -59,4 +62,5 @@ protected:
 private:
     // The company lookup; picked tells a pick from the list.
     void lookupCompany(bool picked);
+    bool m_startEnds = false;
 };

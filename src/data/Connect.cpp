@@ -33,6 +33,12 @@ std::function<bool(SchemaWait)>& schemaBusyHandler()
     return h;
 }
 
+std::function<bool(SchemaWait)>& registerBusyHandler()
+{
+    static std::function<bool(SchemaWait)> h;
+    return h;
+}
+
 Failure& lastFailed()
 {
     static Failure f;
@@ -273,6 +279,10 @@ void setConnectFailedHandler(std::function<void(const Failure&)> handler)
 
 void setSchemaBusyHandler(std::function<bool(SchemaWait)> handler) { schemaBusyHandler() = std::move(handler); }
 
-bool waitForSchemaAgain() { return schemaBusyHandler() && schemaBusyHandler()(SchemaWait::Update); }
+bool waitForSchemaAgain(SchemaWait wait) { return schemaBusyHandler() && schemaBusyHandler()(wait); }
+
+void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler) { registerBusyHandler() = std::move(handler); }
+
+bool waitForRegisterAgain(SchemaWait wait) { return registerBusyHandler() && registerBusyHandler()(wait); }
 
 }  // namespace MainMod

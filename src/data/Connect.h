@@ -54,6 +54,14 @@ void setSchemaBusyHandler(std::function<bool(SchemaWait)> handler);
 
 // Asks that handler, for another wait of an update on the schema lock; false
 // without one.
-bool waitForSchemaAgain();
+bool waitForSchemaAgain(SchemaWait wait = SchemaWait::Update);
+
+// Set by the application: asked when an update of the tables could not take
+// a table another session holds (a desk reading or writing the register)
+// through one wait; true waits once more. Start: the update made at the
+// start, before the login window, which false ends.
+void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler);
+// Asks that handler; false without one.
+bool waitForRegisterAgain(SchemaWait wait);
 
 }  // namespace MainMod

@@ -62,6 +62,17 @@ bool isLost(const QString& connectionName);
 // on it again, no reopening either, until the window's thread is back in its
 // own event loop. The next action asks the server again.
 bool givenUp(const QString& connectionName, QString* why = nullptr);
+// The program's start on the window's thread, before any event loop runs
+// (the connection, the update of the tables, the login window's making): a
+// server given up in it stays given up through every message box and turn
+// of events inside it, and is asked again once it ends.
+class StartWork {
+public:
+    StartWork();
+    ~StartWork();
+    StartWork(const StartWork&) = delete;
+    StartWork& operator=(const StartWork&) = delete;
+};
 // True when the open connection answers; a PostgreSQL connection that was
 // lost (a server restart) is opened again once, false with the reason when
 // that fails too.

@@ -54,6 +54,8 @@ struct Lost {
     QMutex mutex;
     QSet<QString> names;
     QSet<QString> givenUp;  // left a call unanswered in the work under way
+    QSet<QString> heldToStartEnd;  // given up in the start, kept until it ends
+    int starts = 0;  // StartWork under way (the window's thread)
 };
 
 Lost& lostOnes()
@@ -79,6 +81,8 @@ int socketOf(const QSqlDatabase& db)
 // The work under way has ended when the window's thread is back in the
 // event loop the work began in (a modal window's, or the program's), not in
 // a message box's inside that work.
+// Work begun outside any loop (level 0) meets its first loop in its own
+// message boxes: during the start that is not its end.
 void endGivingUp(const QString& name, int level)
 {
     if (QThread::currentThread()->loopLevel() > std::max(level, 1)) {
@@ -87,7 +91,10 @@ void endGivingUp(const QString& name, int level)
     }
     Lost& l = lostOnes();
     QMutexLocker lock(&l.mutex);
-    l.givenUp.remove(name);
+    if (level == 0 && l.starts > 0)
+        l.heldToStartEnd.insert(name);
+    else
+        l.givenUp.remove(name);
 }
 
 // A server that left a call unanswered is not asked again in the work under
@@ -266,8 +273,6 @@ QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cu
     return failure;
 }
 
-QString updatingMark() { return QStringLiteral("Quillet: updating the database"); }
-
 bool updatingElsewhere(const QSqlDatabase& db)
 {
     if (!isPostgres(db))
@@ -279,9 +284,16 @@ bool updatingElsewhere(const QSqlDatabase& db)
         // A server that answered a moment ago: a short bound of its own.
         probe.setConnectOptions(serverOptions(QStringLiteral("options='-c statement_timeout=5000'")));
         if (probe.open()) {
+            // A lock on one bigint key stands in pg_locks as its high and
+            // low halves.
             QSqlQuery q(probe);
-            found = q.prepare(QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE application_name = ? LIMIT 1")) &&
-                    (q.addBindValue(updatingMark()), q.exec()) && q.next();
+            found = q.prepare(QStringLiteral(
+                        "SELECT 1 FROM pg_locks l JOIN pg_database d ON d.oid = l.database "
+                        "WHERE d.datname = current_database() AND l.locktype = 'advisory' AND l.granted "
+                        "AND l.objsubid = 1 AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
+                        "LIMIT 1")) &&
+                    (q.addBindValue(kUpdatingLock >> 32), q.addBindValue(kUpdatingLock & 0xffffffff), q.exec()) &&
+                    q.next();
         }
         probe.close();
     }
@@ -338,6 +350,24 @@ bool givenUp(const QString& connectionName, QString* why)
         return false;
     setError(why, noAnswerText());
     return true;
+}
+
+StartWork::StartWork()
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    ++l.starts;
+}
+
+StartWork::~StartWork()
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    if (--l.starts > 0)
+        return;
+    for (const QString& name : std::as_const(l.heldToStartEnd))
+        l.givenUp.remove(name);
+    l.heldToStartEnd.clear();
 }
 
 void closeLost(const QString& connectionName)

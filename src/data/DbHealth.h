@@ -73,10 +73,11 @@ private:
 // failure stands as it is. boundMs: the watch's, for the detail.
 QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut, int boundMs = kStatementMs);
 
-// The server's name for the session of a desk updating the tables, while
-// its update's transaction lasts.
-QString updatingMark();
-// Whether a desk's session is so named now, asked on a connection of its
+// The server's advisory lock a desk updating the tables holds (shared) for
+// as long as its update's transaction lasts: every login may see it in
+// pg_locks, whatever the server shows it of other logins' sessions.
+constexpr qint64 kUpdatingLock = 0x5175696c6c6575;
+// Whether another desk holds that lock now, asked on a connection of its
 // own (db's transaction may be one its failure ended): false on SQLite and
 // when it cannot be told.
 bool updatingElsewhere(const QSqlDatabase& db);

@@ -72,9 +72,15 @@ int fillBoundMs(const QSqlDatabase& db, QString* error)
     return int(qMin<qint64>(Db::kStatementMs + rows.toLongLong() * kFillMsPerRow, 1000 * 60 * 60 * 24));
 }
 
+// lock_not_available: a table the update needs was held by another
+// session (a desk reading or writing it) past the schema lock's wait, which
+// bounds every lock the update's transaction waits on.
+bool lockNotHad(const QSqlError& e) { return e.nativeErrorCode() == QLatin1String("55P03"); }
+
 // The fill runs with its own bound, the server's for the rest of this
-// transaction and the desk's watch over the statement.
-bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error)
+// transaction and the desk's watch over the statement. held: its rows were
+// held by another session past the wait.
+bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error, bool* held)
 {
     int boundMs = Db::kStatementMs;
     if (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
@@ -90,12 +96,14 @@ bool fillRows(const QSqlDatabase& db, const Fill& fill, QString* error)
     ran = ran && q.exec();
     if (!ran) {
         Db::noteFailure(db, true);
+        *held = lockNotHad(q.lastError());
         *error = Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut(), boundMs));
     }
     return ran;
 }
 
-// GaveUp: the user stopped waiting for another desk's schema lock (told).
+// GaveUp: the user stopped waiting for another desk's schema lock, or for a
+// table another session held (told).
 enum class Update { Nothing, Updated, Failed, GaveUp };
 
 // One update, whole, in one transaction under the schema lock: what another
@@ -104,9 +112,12 @@ enum class Update { Nothing, Updated, Failed, GaveUp };
 // new, or was left empty, is filled. Committed before the caller says
 // "Database Updated": a desk that starts meanwhile waits for the lock as a
 // start does (asking whether to wait on, told that this desk updates the
-// database), then finds the work done. busy: the lock was not had.
-using Make = std::function<std::optional<bool>(const QSqlDatabase&, QString*)>;
-Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& fills, QString* error, bool* busy)
+// database), then finds the work done. busy: the lock was not had; held:
+// a table was held by another session past the wait (what was done is
+// rolled back).
+using Make = std::function<std::optional<bool>(const QSqlDatabase&, QSqlError*)>;
+Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& fills, QString* error, bool* busy,
+                  bool* held)
 {
     Db::Transaction tx(db);
     if (!tx.ok()) {
@@ -116,9 +127,13 @@ Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& f
     if (!Schema::lockSchema(db, error, busy) || !SchemaUpdates::markUpdating(db, error))
         return Update::Failed;
     Db::updating();
-    const std::optional<bool> made = make(db, error);
-    if (!made)
+    QSqlError why;
+    const std::optional<bool> made = make(db, &why);
+    if (!made) {
+        *held = lockNotHad(why);
+        *error = why.text();
         return Update::Failed;
+    }
     // Asked once the columns are there: a statement on a missing one
     // would end the server's transaction.
     QStringList empty = *made ? fills : QStringList();
@@ -127,7 +142,7 @@ Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& f
             empty << c;
     for (const QString& c : empty) {
         const std::optional<Fill> f = fillOf(c);
-        if (f && !fillRows(db, *f, error))
+        if (f && !fillRows(db, *f, error, held))
             return Update::Failed;
     }
     if (!tx.commit(error))
@@ -135,7 +150,8 @@ Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& f
     return *made ? Update::Updated : Update::Nothing;
 }
 
-Update update(const Make& make, const QStringList& fills, QString* error)
+// wait: the start's update (before the login window), or one after it.
+Update update(const Make& make, const QStringList& fills, QString* error, MainMod::SchemaWait wait)
 {
     QSqlDatabase db = Db::main();
     if (!db.isOpen()) {
@@ -143,13 +159,13 @@ Update update(const Make& make, const QStringList& fills, QString* error)
         return Update::Failed;
     }
     for (;;) {
-        bool busy = false;
-        const Update done = updateOnce(db, make, fills, error, &busy);
-        if (!busy)
+        bool busy = false, held = false;
+        const Update done = updateOnce(db, make, fills, error, &busy, &held);
+        if (!busy && !held)
             return done;
         // Asked once the transaction has ended: the question reads who
-        // holds the lock.
-        if (!MainMod::waitForSchemaAgain())
+        // holds the lock, and this desk holds nothing meanwhile.
+        if (!(busy ? MainMod::waitForSchemaAgain(wait) : MainMod::waitForRegisterAgain(wait)))
             return Update::GaveUp;
     }
 }
@@ -162,7 +178,7 @@ bool unreachable(const QString& error) { return Db::splitDetail(error).text == D
 // schema, in the schema's order (they follow the columns already there).
 // True when one was added; nothing with the reason on a failure.
 std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, const QStringList& columns,
-                               QString* error)
+                               QSqlError* error)
 {
     const Schema::Table* t = Schema::findTable(table);
     if (!t)
@@ -171,7 +187,7 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
     // lower case on PostgreSQL, so compared without regard to case).
     const Db::Snapshot probe = Db::Snapshot::open(db, QStringLiteral("select * from %1 where 1 = 0").arg(t->name));
     if (!probe.ok()) {
-        *error = probe.error();
+        *error = QSqlError(QString(), probe.error());
         return std::nullopt;
     }
     bool added = false;
@@ -186,7 +202,7 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
         const Db::ServerWatch watch(db);
         QSqlQuery q(db);
         if (!q.exec(sql)) {
-            *error = q.lastError().text();
+            *error = q.lastError();
             return std::nullopt;
         }
         added = true;
@@ -194,28 +210,37 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
     return added;
 }
 
+// Whether the work goes on after an update: not once the user gave the
+// start's update up.
+bool goesOn(Update done, MainMod::SchemaWait wait)
+{
+    return done != Update::GaveUp || wait != MainMod::SchemaWait::Start;
+}
+
 // The columns' update: "Database Updated" once they were added; a failure
 // says nothing.
-void addColumns(const QString& table, const QStringList& columns, const QStringList& fills = {})
+bool addColumns(const QString& table, const QStringList& columns, const QStringList& fills,
+                MainMod::SchemaWait wait)
 {
     QString error;
-    const auto make = [&](const QSqlDatabase& db, QString* e) { return addMissing(db, table, columns, e); };
-    const Update done = update(make, fills, &error);
+    const auto make = [&](const QSqlDatabase& db, QSqlError* e) { return addMissing(db, table, columns, e); };
+    const Update done = update(make, fills, &error, wait);
     if (done == Update::Updated)
         Db::tell(kUpdated);
     else if (done == Update::Failed && unreachable(error))
         Db::tell(error);
+    return goesOn(done, wait);
 }
 
 }  // namespace
 
 namespace SchemaUpdates {
 
-void check(int n)
+bool check(int n, MainMod::SchemaWait wait)
 {
     struct Check {
         const char* query;
-        void (*addition)();
+        bool (*addition)(MainMod::SchemaWait);
         const char* filled;  // a column an earlier version may have left empty
     };
     // "where 1 = 0": the query only has to run, its rows are not wanted.
@@ -228,20 +253,21 @@ void check(int n)
         {"select towords from tblChequeDet where 1 = 0", MainMod::addToWordsCol, nullptr},
     };
     if (n < 1 || n > int(std::size(checks)))
-        return;
+        return true;
     const Check& c = checks[n - 1];
     const Db::Snapshot probe = Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query));
     // A server given up in this work was told already.
     if (!probe.ok() && Db::givenUp(Db::kMain))
-        return;
+        return true;
     if (!probe.ok() || (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
-        c.addition();
+        return c.addition(wait);
+    return true;
 }
 
 bool markUpdating(const QSqlDatabase& db, QString* error)
 {
     return Schema::engineOf(db) != Schema::Engine::PostgreSQL ||
-           Db::exec(db, QStringLiteral("SELECT set_config('application_name', ?, true)"), {Db::updatingMark()}, error);
+           Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock_shared(?)"), {Db::kUpdatingLock}, error);
 }
 
 bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(db); }
@@ -250,24 +276,36 @@ bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(
 
 namespace MainMod {
 
-void addStatusCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("status")}, {QStringLiteral("status")}); }
-
-void addSecCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}, {QStringLiteral("sec")}); }
-
-void addSymbolCols()
+bool addStatusCol(SchemaWait wait)
 {
-    addColumns(QStringLiteral("tblBankSettings"),
-               {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")});
+    return addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("status")}, {QStringLiteral("status")}, wait);
 }
 
-void addArCols() { addColumns(QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}); }
+bool addSecCol(SchemaWait wait)
+{
+    return addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}, {QStringLiteral("sec")}, wait);
+}
 
-void addToWordsCol() { addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}); }
+bool addSymbolCols(SchemaWait wait)
+{
+    return addColumns(QStringLiteral("tblBankSettings"),
+                      {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")}, {}, wait);
+}
 
-void createVoucherTables()
+bool addArCols(SchemaWait wait)
+{
+    return addColumns(QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}, {}, wait);
+}
+
+bool addToWordsCol(SchemaWait wait)
+{
+    return addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}, {}, wait);
+}
+
+bool createVoucherTables(SchemaWait wait)
 {
     QString error;
-    const auto make = [](const QSqlDatabase& db, QString* e) -> std::optional<bool> {
+    const auto make = [](const QSqlDatabase& db, QSqlError* e) -> std::optional<bool> {
         bool created = false;
         for (const QString& name : {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")}) {
             // Looked for under the lock: another desk may have made it.
@@ -280,14 +318,15 @@ void createVoucherTables()
                 // As every table the program makes: no right for every role.
                 (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
                  !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name)))) {
-                *e = q.lastError().text();
+                *e = q.lastError();
                 return std::nullopt;
             }
             created = true;
         }
         return created;
     };
-    switch (update(make, {}, &error)) {
+    const Update done = update(make, {}, &error, wait);
+    switch (done) {
     case Update::Updated:
         Db::tell(kUpdated);
         break;
@@ -298,19 +337,21 @@ void createVoucherTables()
     case Update::GaveUp:
         break;
     }
+    return goesOn(done, wait);
 }
 
 void fillStatus()
 {
     QString error;
-    update([](const QSqlDatabase&, QString*) { return std::optional<bool>(true); }, {QStringLiteral("status")},
-           &error);
+    update([](const QSqlDatabase&, QSqlError*) { return std::optional<bool>(true); }, {QStringLiteral("status")},
+           &error, SchemaWait::Update);
 }
 
 void fillSec()
 {
     QString error;
-    update([](const QSqlDatabase&, QString*) { return std::optional<bool>(true); }, {QStringLiteral("sec")}, &error);
+    update([](const QSqlDatabase&, QSqlError*) { return std::optional<bool>(true); }, {QStringLiteral("sec")},
+           &error, SchemaWait::Update);
 }
 
 }  // namespace MainMod

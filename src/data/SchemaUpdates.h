@@ -15,15 +15,21 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include "data/Connect.h"
+
 namespace SchemaUpdates {
 
-// Runs check n, 1 to 6: 1 when the login window is created, 2 to 6 (in that
-// order) when the splash window is activated. A check whose query runs does
-// nothing else.
-void check(int n);
+// Runs check n, 1 to 6: 1 when the login window is created (wait Start), 2
+// to 6 (in that order) when the splash window is activated. A check whose
+// query runs does nothing else. An addition that waits on another desk (its
+// schema lock, or a table it holds) asks whether to wait again; false when
+// the user gave up the start's update (Cancel closes the program), so that
+// no window goes on without the columns.
+bool check(int n, MainMod::SchemaWait wait = MainMod::SchemaWait::Update);
 
-// Marks this desk's open transaction, for other desks to read, as an update
-// of the tables (on the server; nothing on SQLite). The mark ends with it.
+// Marks this desk's open transaction, for other desks of any login to see,
+// as an update of the tables (a lock on the server; nothing on SQLite). The
+// mark ends with it.
 bool markUpdating(const QSqlDatabase& db, QString* error = nullptr);
 // Whether another desk's transaction is so marked now: false on SQLite, and
 // when it cannot be told.
@@ -36,12 +42,13 @@ namespace MainMod {
 // The additions, each on the main database; a failure ends it without a
 // message, except for the bill-line tables, whose failure is reported.
 // addStatusCol and addSecCol fill their column in the same transaction.
-void addStatusCol();         // tblChequeDet.status, then fillStatus
-void addSecCol();            // tblChequeDet.sec, then fillSec
-void addSymbolCols();        // tblBankSettings.symbol, curname, block
-void createVoucherTables();  // tblPVDet, tblRVDet
-void addArCols();            // tblBankSettings.ar1, ar2
-void addToWordsCol();        // tblChequeDet.towords
+// False when the user gave the start's update up at another desk's lock.
+bool addStatusCol(SchemaWait wait);         // tblChequeDet.status, then fillStatus
+bool addSecCol(SchemaWait wait);            // tblChequeDet.sec, then fillSec
+bool addSymbolCols(SchemaWait wait);        // tblBankSettings.symbol, curname, block
+bool createVoucherTables(SchemaWait wait);  // tblPVDet, tblRVDet
+bool addArCols(SchemaWait wait);            // tblBankSettings.ar1, ar2
+bool addToWordsCol(SchemaWait wait);        // tblChequeDet.towords
 
 // The fix-ups of a new column, each in a transaction of its own under the
 // schema lock, only in the rows the column leaves empty: the status from the

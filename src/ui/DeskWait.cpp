@@ -1,6 +1,7 @@
 #include "ui/DeskWait.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -10,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <atomic>
+#include <utility>
 
 namespace DeskWait {
 namespace {
@@ -17,6 +19,10 @@ namespace {
 std::atomic<bool> pointerUp{false};
 std::atomic<bool> noteUp{false};
 std::atomic<bool> boxUp{false};
+// While a note of its own waits to be shown by the display, the events it
+// takes may hold the end of the wait: it comes once the note is drawn.
+bool exposing = false;
+bool endHeld = false;
 
 QPointer<QLabel>& note()
 {
@@ -39,6 +45,10 @@ bool onWindowThread()
 // The thread is back in an event loop: the wait is over.
 void end()
 {
+    if (exposing) {
+        endHeld = true;
+        return;
+    }
     if (note())
         delete note().data();
     noteUp = false;
@@ -97,6 +107,26 @@ QWidget* noteWindow()
     return found;
 }
 
+// A window of its own is drawn only once the display server has shown it
+// (exposed): a paint before that goes nowhere, and no event loop turns
+// before the wait is over. The display's events are taken here until then,
+// for a moment at most; a click or a key waits for the loop.
+void awaitShown(QWidget* note)
+{
+    constexpr int kShownWithinMs = 2000;
+    QElapsedTimer clock;
+    clock.start();
+    exposing = true;
+    while (note->windowHandle() && !note->windowHandle()->isExposed() && clock.elapsed() < kShownWithinMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (!note->windowHandle()->isExposed())
+            QThread::msleep(5);
+    }
+    exposing = false;
+    if (std::exchange(endHeld, false))
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { end(); });
+}
+
 void showNote(QString text = QString())
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
@@ -119,6 +149,8 @@ void showNote(QString text = QString())
     label->move(area.center() - label->rect().center());
     label->show();
     label->raise();
+    if (!window)
+        awaitShown(label);
     // No event loop turns before the wait is over: painted here and now.
     label->repaint();
     note() = label;

@@ -149,6 +149,17 @@ protected:
         gSqlHost.clear();
         StartUp::TearDown();
     }
+    // Another desk's connection to the start's database, named name.
+    static QSqlDatabase otherDesk(const QString& name)
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", name);
+        other.setHostName(TestSupport::pgHost().section(':', 0, 0));
+        other.setPort(TestSupport::pgHost().section(':', 1).toInt());
+        other.setDatabaseName(gSqlDb);
+        other.setUserName("postgres");
+        EXPECT_TRUE(other.open()) << other.lastError().text().toStdString();
+        return other;
+    }
 };
 
 // Another desk holds the schema lock (it makes or updates the tables) for
@@ -159,12 +170,8 @@ TEST_F(ServerStart, CancelOverAnotherDesksSchemaLockEndsTheStartAndRetryAfterItG
 {
     const QString name = QStringLiteral("schema-holder");
     {
-        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", name);
-        other.setHostName(TestSupport::pgHost().section(':', 0, 0));
-        other.setPort(TestSupport::pgHost().section(':', 1).toInt());
-        other.setDatabaseName(gSqlDb);
-        other.setUserName("postgres");
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlDatabase other = otherDesk(name);
+        ASSERT_TRUE(other.isOpen());
         QSqlQuery hold(other);
         const auto take = [&] {
             ASSERT_TRUE(hold.exec("BEGIN"));
@@ -199,6 +206,55 @@ TEST_F(ServerStart, CancelOverAnotherDesksSchemaLockEndsTheStartAndRetryAfterItG
         EXPECT_TRUE(Db::main().isOpen());
         ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
         EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// An older database (the register without its status column) while another
+// desk reads the register in a transaction it keeps open: the start's update
+// cannot take the register past its wait, and says so. Cancel ends the start
+// with no login and nothing of the update made; Retry, once the other desk
+// has let go, makes the update and goes on to the login.
+TEST_F(ServerStart, AnUpdateThatCannotTakeTheRegisterAsksCancelEndsTheStartAndRetryAfterItGoesOn)
+{
+    const QString name = QStringLiteral("register-reader");
+    {
+        QSqlDatabase other = otherDesk(name);
+        ASSERT_TRUE(other.isOpen());
+        QSqlQuery reader(other);
+        ASSERT_TRUE(reader.exec("ALTER TABLE tblChequeDet DROP COLUMN status"));
+        const auto read = [&] {
+            ASSERT_TRUE(reader.exec("BEGIN"));
+            ASSERT_TRUE(reader.exec("SELECT COUNT(*) FROM tblChequeDet")) << reader.lastError().text().toStdString();
+        };
+        read();
+        const QString question =
+            "Another desk is using the register and has not let it go within ten seconds, so the database cannot be "
+            "updated.\nRetry to wait for it again, or Cancel to close Quillet.";
+
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        EXPECT_FALSE(Module1::start());
+        EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+        EXPECT_EQ(Forms::existing<frmLogin>(), nullptr) << "the start ended";
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+        ASSERT_TRUE(reader.exec("COMMIT"));
+        EXPECT_FALSE(QSqlQuery(other).exec("SELECT status FROM tblChequeDet")) << "nothing of the update was made";
+
+        read();
+        MainMod::closeAll();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Retry);
+        DialogSeam::onMessage([&](const QString& text) {
+            if (text == question)
+                reader.exec("COMMIT");
+        });
+        EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();
+        DialogSeam::onMessage({});
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{question, "Database Updated"}));
+        ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
+        EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
+        EXPECT_TRUE(QSqlQuery(other).exec("SELECT status FROM tblChequeDet"));
         other.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -8,14 +8,18 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QGuiApplication>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "DisplayInput.h"
 #include "Relay.h"
 #include "SchemaLockDesk.h"
+#include "ScreenGrab.h"
 #include "TestSupport.h"
 #include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/SchemaSetup.h"
 #include "data/DbFailure.h"
 #include "data/SchemaUpdates.h"
@@ -49,6 +53,19 @@ protected:
     {
         return Db::insert(Db::main(), "tblChequeDet",
                           {{"compAutokey", 1}, {"party", "P"}, {"amt", amt}, {"amtRec", amtRec}});
+    }
+    // A register of one cheque without its status column, on the server
+    // through a relay that stops answering once the column's fill is sent;
+    // null when that cannot be set up.
+    std::unique_ptr<TestSupport::Relay> stallingFill()
+    {
+        if (addCheque(100, 0) <= 0 ||
+            !QSqlQuery(Db::main()).exec(QStringLiteral("ALTER TABLE tblChequeDet DROP COLUMN status")))
+            return nullptr;
+        auto relay = TestSupport::relayMain();
+        if (relay)
+            relay->muteAfter("UPDATE tblChequeDet SET status");
+        return relay;
     }
 };
 
@@ -198,7 +215,44 @@ TEST_P(SchemaUpdatesTest, TheReportSourceReadsTheMainDatabaseOnly)
 QUILLET_ENGINES(SchemaUpdatesTest);
 
 namespace {
-class SchemaUpdatesLockTest : public SchemaUpdatesTest {};
+class SchemaUpdatesLockTest : public SchemaUpdatesTest {
+protected:
+    // The main connection opened again as login.
+    static bool asLogin(const QString& login)
+    {
+        // Its statements kept for the session that goes go with it.
+        Db::forget(Db::kMain);
+        QSqlDatabase db = Db::main();
+        db.close();
+        db.setUserName(login);
+        return db.open() && Db::keepBound(db) &&
+               Db::scalar(Db::main(), "SELECT current_user").toString() == login;
+    }
+    // Another desk (of otherLogin, when given) holds the schema lock, marked
+    // as updating the tables; this desk (of thisLogin, when given) makes the
+    // missing bill-line tables and waits on it: the questions it was asked,
+    // each answered Cancel.
+    QStringList askedWhileAnotherDeskUpdates(const QString& otherLogin = {}, const QString& thisLogin = {})
+    {
+        if (!QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet") || !QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"))
+            return {"the tables could not be dropped"};
+        if (!otherLogin.isEmpty() && !asLogin(otherLogin))
+            return {"the other desk could not be opened"};
+        SchemaLockDesk first;
+        if (!first.held() || !first.markUpdating())
+            return {"the other desk: " + first.error()};
+        if (!thisLogin.isEmpty() && !asLogin(thisLogin))
+            return {"this desk could not be opened"};
+        Module1::installHooks();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        SchemaUpdates::check(4);
+        return DialogSeam::messages();
+    }
+    const QStringList toldUpdating{
+        "Another desk is updating the database and has not finished within ten seconds.\n"
+        "Retry to wait for it again, or Cancel to go on without this update; the next start makes it."};
+};
 }  // namespace
 
 // Two desks start on an older database at once. The first holds the schema
@@ -264,19 +318,40 @@ INSTANTIATE_TEST_SUITE_P(Engines, SchemaUpdatesLockTest, ::testing::Values(TestS
 // desk's update, waiting on it, is told so whole.
 TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
 {
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
-    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
-    SchemaLockDesk first;
-    ASSERT_TRUE(first.held()) << first.error().toStdString();
-    ASSERT_TRUE(first.markUpdating()) << first.error().toStdString();
-    Module1::installHooks();
-    DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Cancel);
-    SchemaUpdates::check(4);
-    EXPECT_EQ(DialogSeam::messages(),
-              QStringList{"Another desk is updating the database and has not finished within ten seconds.\n"
-                          "Retry to wait for it again, or Cancel to go on without this update; the next start "
-                          "makes it."});
+    EXPECT_EQ(askedWhileAnotherDeskUpdates(), toldUpdating);
+}
+
+// Two desks of two logins, neither a superuser, on a server that shows a
+// login nothing of other logins' sessions (its administrator withheld the
+// activity view): the one updating the tables holds the schema lock; the
+// other, waiting on it, is told that another desk is updating the database,
+// from what every login may see of the server.
+TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherDeskIsUpdatingTheDatabase)
+{
+    const QString database = Db::scalar(Db::main(), "SELECT current_database()").toString();
+    const QString updater = database + "_updater", waiter = database + "_waiter";
+    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
+    for (const QString& login : {updater, waiter}) {
+        Db::exec(Db::main(), QStringLiteral("DROP ROLE IF EXISTS %1").arg(login));
+        admin(QStringLiteral("CREATE ROLE %1 LOGIN").arg(login));
+    }
+    // Given back whatever happens: the catalogue outlives the test's tables.
+    struct Withheld {
+        Withheld() { Db::exec(Db::main(), "REVOKE SELECT ON pg_catalog.pg_stat_activity FROM PUBLIC"); }
+        ~Withheld()
+        {
+            QSqlDatabase admin = QSqlDatabase::cloneDatabase(Db::main(), "activity-admin");
+            admin.setUserName("postgres");
+            if (admin.open())
+                QSqlQuery(admin).exec("GRANT SELECT ON pg_catalog.pg_stat_activity TO PUBLIC");
+            admin = QSqlDatabase();
+            QSqlDatabase::removeDatabase("activity-admin");
+        }
+    } withheld;
+    EXPECT_EQ(askedWhileAnotherDeskUpdates(updater, waiter), toldUpdating);
+    ASSERT_TRUE(asLogin("postgres"));
+    for (const QString& login : {updater, waiter})
+        admin(QStringLiteral("DROP ROLE %1").arg(login));
 }
 
 // A desk's update holds the register past the window's bound: a Save on
@@ -310,14 +385,16 @@ TEST_P(SchemaUpdatesLockTest, ASaveWaitingPastTheBoundOnAnUpdateIsToldAnotherDes
 
 namespace {
 
-// The text of the waiting note shown now, "" for none.
-QString shownNote()
+// The waiting note shown now, and its text ("" for none).
+QLabel* noteLabel()
 {
     for (QWidget* w : QApplication::allWidgets())
         if (auto* note = qobject_cast<QLabel*>(w); note && note->objectName() == "deskWaitNote" && note->isVisible())
-            return note->text();
-    return QString();
+            return note;
+    return nullptr;
 }
+
+QString shownNote() { return noteLabel() ? noteLabel()->text() : QString(); }
 
 bool busyPointer()
 {
@@ -336,11 +413,8 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
         GTEST_SKIP() << "the embedded database has no server to stop answering";
-    ASSERT_GT(addCheque(100, 0), 0);
-    drop("tblChequeDet", "status");
-    const auto relay = TestSupport::relayMain();
+    const auto relay = stallingFill();
     ASSERT_TRUE(relay);
-    relay->muteAfter("UPDATE tblChequeDet SET status");
 
     // A fill never given up would wait for ever: after a long while the
     // relay drops the connection, which ends the wait and fails the test.
@@ -381,4 +455,76 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     Db::Snapshot rs = Db::Snapshot::open(Db::main(), "select status from tblChequeDet");
     ASSERT_TRUE(rs.ok());
     EXPECT_EQ(rs.text(0), "Printed");
+}
+
+namespace {
+
+// The share of the note's pixels, as it draws itself, that the screen shows
+// where the note stands.
+double noteOnScreen(const QImage& screen, const QImage& note, QPoint at)
+{
+    if (screen.isNull() || note.isNull())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < note.height(); ++y)
+        for (int x = 0; x < note.width(); ++x)
+            if (screen.rect().contains(at + QPoint(x, y)) &&
+                screen.pixel(at + QPoint(x, y)) == note.pixel(x, y))
+                ++same;
+    return double(same) / (qint64(note.width()) * note.height());
+}
+
+}  // namespace
+
+// On the display server: the server stops answering once the new status
+// column's fill is sent. From then until the update is given up, the screen
+// shows the note "Updating the database…", drawn (its pixels where it
+// stands), not only a window put up for it; it is looked at as soon as the
+// fill is sent and again and again until the update ends.
+TEST_P(SchemaUpdatesTest, TheUpdatingNoteIsDrawnWhileAFillWaitsRealDisplay)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    if (!DisplayInput::real())
+        GTEST_SKIP() << "the screen is read from the display server";
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to stop answering";
+    const auto relay = stallingFill();
+    ASSERT_TRUE(relay);
+
+    std::atomic<bool> done{false};
+    QImage first, last;
+    int looks = 0;
+    std::thread looker([&] {
+        const QByteArray display = qgetenv("DISPLAY");
+        while (!done && relay->muted == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        QElapsedTimer guard;
+        guard.start();
+        while (!done) {
+            const QImage shot = ScreenGrab::screen(display);
+            (looks++ == 0 ? first : last) = shot;
+            // A fill never given up would wait for ever: the connection is
+            // dropped after a long while, which fails the test.
+            if (guard.elapsed() > 150000)
+                relay->dropCarried();
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+    });
+    Module1::installHooks();
+    const QStringList shown = start();
+    done = true;
+    looker.join();
+
+    EXPECT_EQ(relay->muted, 1) << "the fill was sent";
+    EXPECT_EQ(shown, QStringList{Db::unreachableText()});
+    // The note lasts until the event loop turns: it is read as it stands.
+    QLabel* note = noteLabel();
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), "Updating the database\u2026");
+    const QImage drawn = note->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QPoint at = note->mapToGlobal(QPoint(0, 0));
+    ASSERT_GE(looks, 2) << "looked at while the fill waited";
+    EXPECT_GT(noteOnScreen(first, drawn, at), 0.95) << "as the fill was sent";
+    EXPECT_GT(noteOnScreen(last, drawn, at), 0.95) << "after " << looks << " looks, as the update ended";
+    QCoreApplication::processEvents();
 }

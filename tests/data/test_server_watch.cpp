@@ -15,6 +15,8 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
+#include <QSqlQuery>
 #include <QEventLoop>
 #include <QTimer>
 #include <QDir>
@@ -34,6 +36,7 @@
 #include "data/Db.h"
 #include "data/DbConnections.h"
 #include "data/DbFailure.h"
+#include "data/DbHealth.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
@@ -209,6 +212,41 @@ TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
     met("during the statement", "SELECT pg_sleep(60)", "SELECT 3");
     EXPECT_TRUE(relay.silenced);
     MainMod::closeAll();
+}
+
+// Work begun before any event loop runs (the start, the login window's
+// making): a statement given up in it leaves the server given up through
+// the first message box inside that work and the turns of events it makes,
+// until the work ends; the next statement then asks the server again.
+TEST_P(ServerWatch, AServerGivenUpBeforeTheEventLoopStaysGivenUpUntilThatWorkEnds)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to give up";
+    {
+        const Db::StartWork start;
+        {
+            // A short bound of its own: the server, asleep, answers nothing.
+            const Db::ServerWatch watch(Db::main(), 200);
+            QSqlQuery q(Db::main());
+            EXPECT_FALSE(q.exec("SELECT pg_sleep(20)"));
+            EXPECT_TRUE(watch.cut());
+            Db::noteFailure(Db::main(), true);
+        }
+        ASSERT_TRUE(Db::givenUp(Db::kMain));
+        // The box's loop takes what was posted meanwhile, before it closes.
+        QMessageBox box(QMessageBox::Warning, QString(), "The server cannot be reached.");
+        QTimer::singleShot(0, &box, [&box] {
+            QCoreApplication::sendPostedEvents();
+            box.done(0);
+        });
+        box.exec();
+        EXPECT_TRUE(Db::givenUp(Db::kMain)) << "the first message box ended nothing";
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(Db::givenUp(Db::kMain)) << "nor a turn of events inside the work";
+    }
+    EXPECT_FALSE(Db::givenUp(Db::kMain));
+    QString error;
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT 3", {}, QVariant(), &error).toInt(), 3) << error.toStdString();
 }
 
 namespace {
