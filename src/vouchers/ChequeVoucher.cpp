@@ -152,14 +152,15 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     // A new cheque is its account's number; a rewrite, its row.
     Db::Written what{chequeKey != 0 ? QStringLiteral("cheque %1").arg(chequeKey)
                                     : QStringLiteral("new cheque %1 %2 %3").arg(compKey).arg(e.bank).arg(qint64(*cno)),
-                     {e.bank, e.payee.trimmed(), QString::number(*amount, 'f', 3), QString::number(qint64(*cno)),
+                     {Db::writtenName(e.bank), Db::writtenName(e.payee), QString::number(*amount, 'f', 3), QString::number(qint64(*cno)),
                       e.chequeDate.toString(Qt::ISODate), e.being, e.voucherNo.trimmed(),
                       e.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The cheque %1 to %2 for %3")
                          .arg(NumberedCheque::sixDigits(qint64(*cno)), e.payee.trimmed(), Db::writtenAmount(*amount))};
     for (const VoucherRecords::Line& l : e.lines)
         if (!VoucherRecords::blankLine(l))
-            what.values << QStringList{l.billNo, l.billDate, l.description, l.amount}.join(QLatin1Char('\t'));
+            what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
+                               .join(QLatin1Char('\t'));
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         RegisterChanges::written(0);

@@ -213,14 +213,16 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     QString error;
     // The voucher is its cheque's: a save of another cheque's is its own.
     Db::Written what{QStringLiteral("%1 %2 %3").arg(t.voucher).arg(compKey).arg(chequeKey),
-                     {v.number.trimmed(), v.bank, v.description, v.chequeNo, *amount, v.party, v.being,
+                     {v.number.trimmed(), v.bank, v.description, v.chequeNo, *amount, Db::writtenName(v.party), v.being,
                       v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The voucher %1 of the cheque %2 to %3 for %4")
                          .arg(v.number.trimmed(), v.chequeNo.trimmed(), v.party.trimmed(),
                               Db::writtenAmount(Runtime::toNumber(v.amount).value_or(0)))};
     for (const Line& l : grid)
         if (!blankLine(l))
-            what.values << QStringList{l.billNo, l.billDate, l.description, l.amount}.join(QLatin1Char('\t'));
+            what.values << QStringList{l.billNo, l.billDate, l.description,
+                                       Db::writtenNumber(l.amount, Runtime::amountDecimals(divisor))}
+                               .join(QLatin1Char('\t'));
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);
