@@ -124,7 +124,8 @@ QJsonObject toJson(const Kept& k)
             {QStringLiteral("entry"), k.what.entry},
             {QStringLiteral("proof"), k.what.proof},
             {QStringLiteral("proofValues"), QJsonArray::fromVariantList(k.what.proofValues)},
-            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)}};
+            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)},
+            {QStringLiteral("elsewhereTold"), k.elsewhereTold}};
 }
 
 // Hands the writes still unknown to the saver when they changed: the next
@@ -353,8 +354,6 @@ int keptUnknown()
 
 void setKeptSaver(std::function<void(const QByteArray&)> saver) { keeper().saver = std::move(saver); }
 
-QByteArray savedKept() { return keeper().saved; }
-
 int restoreKept(const QByteArray& saved)
 {
     Keeper& kp = keeper();
@@ -373,6 +372,7 @@ int restoreKept(const QByteArray& saved)
         k.what.proof = o.value(QStringLiteral("proof")).toString();
         k.what.proofValues = o.value(QStringLiteral("proofValues")).toArray().toVariantList();
         k.stored = o.value(QStringLiteral("stored")).toVariant();
+        k.elsewhereTold = o.value(QStringLiteral("elsewhereTold")).toBool();
         if (k.commit.transaction == 0 || k.commit.server.isEmpty())
             continue;
         // The same write kept already (restored twice) is one.

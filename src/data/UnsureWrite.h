@@ -8,7 +8,9 @@
 // writes kept (before() below), so each is settled the first time the
 // server answers again, and it answers only a Save of its own record: the
 // same values found stored are that Save; other values are told and not
-// saved; another record's Save is written as its own.
+// saved; another record's Save is written as its own. "Stored" is believed
+// only with the write's rows in the register; writes still unknown when the
+// program ends are kept for the next start (setKeptSaver).
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -134,7 +136,6 @@ int keptUnknown();
 // gives once for each write what the user is told of it: stored, not
 // stored, or kept for another server, which cannot tell it here.
 void setKeptSaver(std::function<void(const QByteArray& saved)> saver);
-QByteArray savedKept();
 int restoreKept(const QByteArray& saved);
 QStringList tellKept(const QSqlDatabase& db);
 

@@ -223,6 +223,12 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             what.values << QStringList{l.billNo, l.billDate, l.description,
                                        Db::writtenNumber(l.amount, Runtime::amountDecimals(divisor))}
                                .join(QLatin1Char('\t'));
+    // The voucher row the write makes: its cheque, number and amount (kept as
+    // the text stored).
+    what.proof = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = ? AND compAutokey = ? AND %2 = ?"
+                                " AND amt = ?")
+                     .arg(t.voucher, t.number);
+    what.proofValues = {compKey, v.number, *amount};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);
@@ -276,6 +282,7 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
                        &error) < 0)
             return fail(Result::Failed, error, i + 1);
     }
+    write.stored = chequeKey;
     if (!tx.commit(&error))
         return fail(write.failed(db, tx, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
                     error);

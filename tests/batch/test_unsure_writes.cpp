@@ -307,28 +307,30 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
 // A server that answers "committed" for the kept id (a copy restored from a
 // backup, whose ids went past it, answers for another transaction) is
 // believed only with the write's rows: the id here is another committed
-// transaction's and the cheque is not in the register: told not stored,
-// and the next Save stores it once.
+// transaction's and the write is not in the register: told not stored, and
+// the next Save stores it once. For the face and the voucher windows.
 TEST_P(UnsureWrites, ACommitAnsweredWithoutTheWritesRowsIsToldNotStored)
 {
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    const Path p = paths().first();  // the face's Save
     QString why;
     const QString server = Db::serverIdentity(Db::main(), &why);
-    Db::UnsureWrite h;
-    writeUnknown(*relay, p, h, /*reachesServer=*/false);
-    const qint64 another = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
-    ASSERT_GT(another, 0);
-    h.keep(Db::UnsureCommit{another, false, server});
-    const Tried told = p.write(h, 1, false);
-    EXPECT_FALSE(told.ok);
-    EXPECT_EQ(told.message, Db::rowsMissingText());
-    EXPECT_EQ(p.stored(1), 0);
-    const Tried again = p.write(h, 1, false);
-    EXPECT_TRUE(again.ok) << again.message.toStdString();
-    EXPECT_EQ(p.stored(1), 1);
+    for (const Path& p : paths().mid(0, 4)) {
+        SCOPED_TRACE(p.name);
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h, /*reachesServer=*/false);
+        const qint64 another = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+        ASSERT_GT(another, 0);
+        h.keep(Db::UnsureCommit{another, false, server});
+        const Tried told = p.write(h, 1, false);
+        EXPECT_FALSE(told.ok);
+        EXPECT_EQ(told.message, Db::rowsMissingText(p.button));
+        EXPECT_EQ(p.stored(1), 0);
+        const Tried again = p.write(h, 1, false);
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_EQ(p.stored(1), 1);
+    }
 }
 
 // A kept write asked about on another server (another database, as after

@@ -609,10 +609,11 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
 }
 
 // A Save whose outcome could not be told outlives the program: Exit names
-// it in its one question; the next start (nothing of this run but what it
-// saved in the data folder) asks the server and tells once that it was
-// stored; the same cheque entered again under the next number offered is
-// told so and not stored twice.
+// it in its one question, the face's closing says it as other windows do;
+// the next start (nothing of this run but what it saved in the data
+// folder) asks the server and tells once that it was stored; the same
+// cheque entered again, the face opened again, under the next number
+// offered is told so and not stored twice.
 TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
 {
     QUILLET_SERVER_ONLY();
@@ -638,6 +639,10 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
                                    "Do you want to Exit?"});
     const QString file = Module1::keptWritesFile();
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    // The face closed, as other windows: one sentence.
+    DialogSeam::clear();
+    f.close();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{Db::closedUnknownText()});
 
     // The next start.
     Db::forgetKept();
@@ -651,6 +656,9 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "told once";
     EXPECT_FALSE(QFile::exists(file)) << "nothing left unknown";
 
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, kWindowWaitMs));
     f.ren->trigger();
     f.GetNewNo();
     EXPECT_EQ(f.txtCno->text().toInt(), cno + 1);
