@@ -418,6 +418,12 @@ QStringList tellKept(const QSqlDatabase& db)
                                                  "stored.")
                         .arg(what);
             k->restored = false;  // kept for the Save that repeats it
+        } else if (k->commit.transaction == 0) {
+            told << text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may "
+                                               "have been stored, and the server can no longer tell: look for it "
+                                               "in the register.")
+                        .arg(what);
+            drop(id);
         } else if (!server.isEmpty() && k->commit.server != server && !k->elsewhereTold) {
             told << elsewhereText(what);
             k->elsewhereTold = true;

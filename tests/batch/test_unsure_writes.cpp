@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
 #include <functional>
@@ -381,6 +384,34 @@ TEST_P(UnsureWrites, AWriteAskedElsewhereIsSettledOnItsOwnServerWithValuesCompar
 }
 
 QUILLET_ENGINES(UnsureWrites);
+
+// Writes an earlier run kept, read back at the start: one of another server
+// is not asked here, told once that it cannot be told here and kept for its
+// own; one whose id this server no longer knows is told to be looked for in
+// the register, once.
+TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
+{
+    QUILLET_SERVER_ONLY();
+    QString why;
+    const QString server = Db::serverIdentity(Db::main(), &why);
+    ASSERT_FALSE(server.isEmpty()) << why.toStdString();
+    const auto kept = [](const QString& server, qint64 id, const QString& described) {
+        return QJsonObject{{"transaction", QString::number(id)}, {"server", server}, {"record", "cheque 1 5"},
+                           {"values", QJsonArray{}}, {"described", described}};
+    };
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept("system 1", 5, "The cheque 000005 to ECHO for 5.00"),
+                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00")})
+                                  .toJson()),
+              2);
+    const QStringList told = Db::tellKept(Db::main());
+    EXPECT_EQ(told, (QStringList{Db::elsewhereText("The cheque 000005 to ECHO for 5.00"),
+                                 "The cheque 000006 to ECHO for 6.00, which the server could not tell when Quillet "
+                                 "last ended, may have been stored, and the server can no longer tell: look for it "
+                                 "in the register."}));
+    EXPECT_TRUE(told.value(0).contains("cannot be told here"));
+    EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
+    EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own server";
+}
 
 // Runs alone (see tests/CMakeLists.txt): it replaces the shared server.
 class ServerRestartUnsureWrites : public UnsureWrites {};
