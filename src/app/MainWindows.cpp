@@ -3,6 +3,7 @@
 #include <QTimer>
 
 #include "kit/Forms.h"
+#include "app/Module1.h"
 #include "app/frmMdi.h"
 #include "ui/WindowPlace.h"
 #include "workspace/frmMain.h"
@@ -20,7 +21,11 @@ void showAfterSplash()
     face->raise();
     // A dialog it opened while loading (the first run's settings) stays in
     // front of it, once the desktop has dealt with showing it.
-    QTimer::singleShot(0, face, [face] { WindowPlace::raiseOwned(face); });
+    QTimer::singleShot(0, face, [face] {
+        WindowPlace::raiseOwned(face);
+        // What the server answers of writes an earlier run could not tell.
+        Module1::tellKeptWrites(face);
+    });
 }
 
 }  // namespace MainWindows

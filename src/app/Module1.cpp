@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <clocale>
 
 #include "kit/FontMatch.h"
@@ -13,12 +15,15 @@
 #include "app/Keyring.h"
 #include "kit/ShellLink.h"
 #include "kit/modLang.h"
+#include "kit/SafeFile.h"
+#include "data/ProgramLog.h"
 #include "workspace/frmMain.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
 #include "data/DbConnections.h"
 #include "data/DbFailure.h"
 #include "data/DbTell.h"
+#include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
@@ -151,6 +156,22 @@ void installHooks()
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
+    Db::setKeptSaver([](const QByteArray& saved) {
+        const QString file = keptWritesFile();
+        if (file.isEmpty())
+            return;
+        if (saved.isEmpty()) {
+            QFile::remove(file);
+            return;
+        }
+        QSaveFile out(file);
+        QString why;
+        if (!out.open(QIODevice::WriteOnly) || out.write(saved) != saved.size() ||
+            !SafeFile::commitWhole(out, saved.size(), &why))
+            ProgramLog::write(QStringLiteral("Database"),
+                              QStringLiteral("The writes kept unsure could not be saved to %1: %2")
+                                  .arg(file, why.isEmpty() ? out.errorString() : why));
+    });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });
     Db::setUpdatingElsewhereText([] {
@@ -196,6 +217,26 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
+QString keptWritesFile()
+{
+    return gDataPath.isEmpty() ? QString() : QDir(gDataPath).filePath(QStringLiteral("UnsureWrites.json"));
+}
+
+void restoreKeptWrites()
+{
+    QFile in(keptWritesFile());
+    if (keptWritesFile().isEmpty() || !in.open(QIODevice::ReadOnly))
+        return;
+    Db::restoreKept(in.readAll());
+}
+
+void tellKeptWrites(QWidget* parent)
+{
+    const QStringList told = Db::tellKept(Db::main());
+    if (!told.isEmpty())
+        MsgBox(told.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Information, QString(), parent);
+}
+
 bool start()
 {
     // The start is one piece of work until the event loop runs: a server
@@ -206,6 +247,9 @@ bool start()
         reportFailure(MainMod::lastFailure());
         return false;
     }
+    // Writes an earlier run could not tell are asked of the server before
+    // any Save (and told once the main windows show).
+    restoreKeptWrites();
     // A restore killed after its journal is completed before anything opens
     // the databases; temporaries of killed runs go.
     if (const BackupRules::Problem p = BackupRules::recoverLive())

@@ -1,5 +1,8 @@
 #pragma once
+#include <QString>
 #include <functional>
+
+class QWidget;
 
 namespace Module1 {
 // The program's start: reads path.txt, connects to the main database (the
@@ -18,4 +21,14 @@ void installHooks();
 void endProgram();
 // Replaces what endProgram does (tests record the call instead).
 void setEndProgramHandler(std::function<void()> handler);
+
+// The file of the data folder that keeps the writes whose outcome the
+// server could not tell, past the program's end (saved whole at each
+// change; gone while none is kept).
+QString keptWritesFile();
+// Reads what an earlier run kept (the start, before any Save).
+void restoreKeptWrites();
+// Asks the server about them and tells what it answered, once for each
+// (the main windows shown).
+void tellKeptWrites(QWidget* parent = nullptr);
 }

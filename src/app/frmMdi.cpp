@@ -18,6 +18,7 @@
 #include "kit/WindowSetup.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "kit/WindowKit.h"
 #include "ui/Dialogs.h"
 #include "ui/WindowPlace.h"
 #include "runtime/modReg.h"
@@ -431,8 +432,7 @@ void frmMdi::Image5_Click() { openFor("Image5"); }
 
 bool frmMdi::Form_QueryUnload()
 {
-    if (MsgBox(lblExit->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(),
-               this) != QMessageBox::Yes)
+    if (!WindowKit::askExit(this, lblExit->text()))
         return false;
     if (chequeWindowQuery() && !chequeWindowQuery()())
         return false;

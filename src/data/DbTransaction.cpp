@@ -122,6 +122,14 @@ bool Transaction::commit(QString* error)
     return true;
 }
 
+namespace {
+// The timeline the server's writes go to, as the name of its current WAL
+// file begins with it (readable by any login; none on a standby, which
+// takes no writes).
+const QLatin1String kTimeline("'timeline ' || CASE WHEN pg_is_in_recovery() THEN 'standby' "
+                              "ELSE substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) END");
+}  // namespace
+
 QString serverIdentity(const QSqlDatabase& db, QString* error)
 {
     const std::shared_ptr<Conn> c = conn(db);
@@ -137,14 +145,16 @@ QString serverIdentity(const QSqlDatabase& db, QString* error)
     if (why.isEmpty())
         id = control ? scalar(db,
                               QStringLiteral("SELECT concat_ws(' ', 'system', CAST(system_identifier AS text), "
-                                             "(SELECT oid FROM pg_database WHERE datname = current_database())) "
-                                             "FROM pg_control_system()"),
+                                             "(SELECT oid FROM pg_database WHERE datname = current_database()), "
+                                             "%1) FROM pg_control_system()")
+                                  .arg(kTimeline),
                               {}, QVariant(), &why)
                            .toString()
                      : scalar(db,
                               QStringLiteral("SELECT concat_ws(' ', 'server', inet_server_addr(), inet_server_port(), "
                                              "(SELECT oid FROM pg_database WHERE datname = current_database()), "
-                                             "CAST(pg_postmaster_start_time() AS text))"),
+                                             "CAST(pg_postmaster_start_time() AS text), %1)")
+                                  .arg(kTimeline),
                               {}, QVariant(), &why)
                            .toString();
     if (!why.isEmpty()) {
@@ -166,7 +176,7 @@ CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, 
     }
     if (server != commit.server) {
         setError(error, QStringLiteral("The database server is another one than the write was sent to."));
-        return CommitOutcome::Lost;
+        return CommitOutcome::Elsewhere;
     }
     QString status;
     // A server that received the commit as the connection went finishes it

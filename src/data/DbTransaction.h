@@ -31,8 +31,9 @@ struct UnsureCommit {
     QString server;
 };
 // Lost: the server can no longer tell (the id is too old or not yet given
-// there, as after a restore, or the server is another one): it never will.
-enum class CommitOutcome { Committed, RolledBack, Unknown, Lost };
+// there, as after a restore): it never will. Elsewhere: the server is
+// another one than the write was sent to, which may tell it on its own.
+enum class CommitOutcome { Committed, RolledBack, Unknown, Lost, Elsewhere };
 // Whether the server made the commit. Certain only once the transaction has
 // ended on the server: ask holding a lock it held (it kept the lock to its
 // end) or after it ends (one still running is waited for a few seconds);
@@ -43,8 +44,11 @@ CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, 
 // keeps its transaction ids: the cluster's system identifier where the login
 // may read it, else its address, port and start time (so a restart counts
 // as another server: unknown, never wrongly answered), each with the
-// database. Read once per connection; "" with the reason when it cannot be
-// read.
+// database and the timeline its writes go to (a promoted standby or a
+// recovered copy starts a new one). A copy restored under the same timeline
+// still counts as the same server: what it answers "committed" is believed
+// only with the write's rows (UnsureWrite). Read once per connection; "" with
+// the reason when it cannot be read.
 QString serverIdentity(const QSqlDatabase& db, QString* error = nullptr);
 
 // A write transaction that rolls back unless committed. Nested ones join the

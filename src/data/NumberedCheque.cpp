@@ -140,30 +140,48 @@ Db::Written written(const Db::Row& row, int accKey, qint64 number)
                 return val;
         return QVariant();
     };
-    const QString amount = QString::number(value("amt").toDouble(), 'f', 3);
+    const double amt = value("amt").toDouble();
+    const QString amount = QString::number(amt, 'f', 3);
     const QString party = value("party").toString().trimmed();
-    return {QStringLiteral("cheque %1 %2").arg(accKey).arg(number),
-            {party, amount, value("cdate").toDate().toString(Qt::ISODate), value("sec").toString()},
-            QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(value("amt").toDouble()))};
+    const QString cdate = value("cdate").toDate().toString(Qt::ISODate);
+    Db::Written w{QStringLiteral("cheque %1 %2").arg(accKey).arg(number),
+                  {Db::writtenName(party), amount, cdate, value("sec").toString()},
+                  QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(amt))};
+    w.entry = QStringLiteral("cheque %1").arg(accKey);
+    // The row the write made: its key, account, number, payee, amount and date.
+    w.proof = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ?"
+                             " AND amtRec = 0 AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005"
+                             " AND cdate = CAST(? AS date)");
+    w.proofValues = {accKey, number, party, amount, cdate};
+    return w;
 }
 
 }  // namespace
 
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
-           const Result* earlier)
+           const Result* earlier, bool offered)
 {
     Result r;
     r.number = number;
     Db::UnsureWrite write = earlier && earlier->unsure ? *earlier->unsure : Db::UnsureWrite();
+    Db::Written what = written(row, accKey, number);
+    what.offered = offered;
     // Asked before the number is checked, which would find the cheque's own row.
-    switch (write.before(db, written(row, accKey, number), &r.error)) {
+    switch (write.before(db, what, &r.error)) {
     case Db::UnsureWrite::Before::Same:
         r.outcome = Outcome::Stored;
         r.key = write.stored.toInt();
         r.duplicate = earlier && earlier->duplicate;
+        // Found under the number its own Save had: told as such.
+        if (write.answeredRecord != what.record) {
+            r.answered = write.answered;
+            r.number = write.answeredRecord.section(QLatin1Char(' '), 2).toLongLong();
+        }
         RegisterChanges::written(accKey, chequeDateOf(row));
         return r;
     case Db::UnsureWrite::Before::Differs:
+        r.answered = write.answered;
+        [[fallthrough]];
     case Db::UnsureWrite::Before::Unknown:
         r.told = true;
         if (write.pending())
@@ -257,13 +275,14 @@ Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
 }
 
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Result* earlier)
+              const Result* earlier, bool offered)
 {
     // The earlier attempt is looked up before the first check of the
     // number, which would find its own row taken.
     return retry(number, ask, [&](qint64 n, bool evenIfTaken) {
-        Result r = add(db, row, accKey, n, evenIfTaken, earlier);
+        Result r = add(db, row, accKey, n, evenIfTaken, earlier, offered);
         earlier = nullptr;
+        offered = false;
         return r;
     });
 }

@@ -44,6 +44,10 @@ struct Result {
     // the row may be stored all the same. Passed to add() as earlier, so
     // the cheque is not stored twice.
     std::optional<Db::UnsureWrite> unsure;
+    // A cheque the register holds answered this Save (Db::UnsureWrite::answered):
+    // Stored under number, when the Save's number was only offered; Failed
+    // and told, when its values are other than this Save's.
+    QString answered;
 };
 
 // Adds row (to tblChequeDet) with "cno" = number, unless a row of the
@@ -63,8 +67,11 @@ struct Result {
 // and nothing is written again; found stored with other values, the result
 // is Failed and told says what the register holds; while it cannot be told,
 // Failed with unsure kept for the next attempt.
+// offered: the number was only offered (the account's next one), so a kept
+// cheque of the account with the same payee, amount and date, under the
+// number its Save had, is this cheque entered again.
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false,
-           const Result* earlier = nullptr);
+           const Result* earlier = nullptr, bool offered = false);
 
 // Asked when the number is taken, only for a cheque not printed yet: true
 // records the cheque under offered (checked again in its turn), false under
@@ -74,7 +81,7 @@ using Ask = std::function<std::optional<bool>(qint64 taken, qint64 offered)>;
 // add(), asking on every taken number until the cheque is stored or fails;
 // earlier as for add(), looked up before any number is checked.
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Result* earlier = nullptr);
+              const Result* earlier = nullptr, bool offered = false);
 
 // The number checks one write path makes inside its own transaction, for a
 // path whose row is more than a plain insert (a rewrite, a cheque with its

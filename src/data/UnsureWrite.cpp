@@ -1,11 +1,15 @@
 #include "data/UnsureWrite.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 
 #include "data/Db.h"
 #include "data/ProgramLog.h"
 #include "runtime/ErrorDetail.h"
+#include "runtime/Numbers.h"
 
 namespace Db {
 
@@ -45,7 +49,9 @@ QString plain(QString button) { return button.remove(QLatin1Char('&')); }
 // A write kept while its outcome is not known, or found stored and not yet
 // taken up by the Save that repeats it.
 struct Kept {
-    enum class State { Unknown, Stored };
+    // Missing: the server answered "committed" and the write's rows are not
+    // in the register (a restored copy answers for another transaction).
+    enum class State { Unknown, Stored, Missing };
     quint64 id = 0;
     UnsureCommit commit;
     Written what;
@@ -53,14 +59,28 @@ struct Kept {
     UnsureWrite::Hold hold;
     State state = State::Unknown;
     QString why;  // why it cannot be told, as last asked
+    bool restored = false;  // kept by a run before this one: told once by tellKept
+    bool elsewhereTold = false;  // told once that this server cannot tell it
+    bool named = false;  // named by Exit
 };
 
 struct Keeper {
     QList<Kept> kept;
     quint64 lastId = 0;
+    std::function<void(const QByteArray&)> saver;
+    QByteArray saved;  // what the saver was last given
 };
 
 // The window's thread alone writes, as every Save runs there.
+Keeper& keeper();
+// Hands the kept writes to the saver when the scope that may change them ends.
+struct SavedAtEnd {
+    SavedAtEnd() = default;
+    SavedAtEnd(const SavedAtEnd&) = delete;
+    SavedAtEnd& operator=(const SavedAtEnd&) = delete;
+    ~SavedAtEnd();
+};
+
 Keeper& keeper()
 {
     static Keeper k;
@@ -85,7 +105,7 @@ void drop(quint64 id)
         }
 }
 
-QString named(const Kept& k)
+QString nameOf(const Kept& k)
 {
     return QStringLiteral("%1 (transaction %2)")
         .arg(k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described)
@@ -94,10 +114,60 @@ QString named(const Kept& k)
 
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
 
-// Asks the server whether the kept write was committed, in a transaction
-// of its own that ends unwritten, holding the lock the write held.
-CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why)
+QJsonObject toJson(const Kept& k)
 {
+    return {{QStringLiteral("transaction"), QString::number(k.commit.transaction)},
+            {QStringLiteral("server"), k.commit.server},
+            {QStringLiteral("record"), k.what.record},
+            {QStringLiteral("values"), QJsonArray::fromStringList(k.what.values)},
+            {QStringLiteral("described"), k.what.described},
+            {QStringLiteral("entry"), k.what.entry},
+            {QStringLiteral("proof"), k.what.proof},
+            {QStringLiteral("proofValues"), QJsonArray::fromVariantList(k.what.proofValues)},
+            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)},
+            {QStringLiteral("elsewhereTold"), k.elsewhereTold}};
+}
+
+// Hands the writes still unknown to the saver when they changed: the next
+// start settles them. Writes found stored are this run's to take up.
+void save()
+{
+    Keeper& kp = keeper();
+    QJsonArray out;
+    for (const Kept& k : std::as_const(kp.kept))
+        if (k.state == Kept::State::Unknown && k.commit.transaction != 0)
+            out.append(toJson(k));
+    const QByteArray bytes = out.isEmpty() ? QByteArray() : QJsonDocument(out).toJson(QJsonDocument::Indented);
+    if (bytes == kp.saved || !kp.saver)
+        return;
+    kp.saver(bytes);
+    kp.saved = bytes;
+}
+
+// The write's rows in the register, asked inside the transaction that asked
+// its outcome: its key and values.
+std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* why)
+{
+    if (k.what.proof.isEmpty())
+        return true;
+    QVariantList params{k.stored};
+    params += k.what.proofValues;
+    QString failed;
+    const QVariant n = scalar(db, k.what.proof, params, QVariant(), &failed);
+    if (!failed.isEmpty()) {
+        *why = failed;
+        return std::nullopt;
+    }
+    return n.toLongLong() > 0;
+}
+
+// Asks the server whether the kept write was committed, in a transaction
+// of its own that ends unwritten, holding the lock the write held; a
+// commit is believed with the write's rows (missing set when they are not
+// there).
+CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why, bool* missing)
+{
+    *missing = false;
     Transaction tx(db, k.hold ? Transaction::Mode::Write : Transaction::Mode::ReadOnly);
     if (!tx.ok()) {
         *why = tx.error();
@@ -105,27 +175,44 @@ CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why)
     }
     if (k.hold && !k.hold(db, why))
         return CommitOutcome::Unknown;
-    return commitOutcome(db, k.commit, why);
+    const CommitOutcome o = commitOutcome(db, k.commit, why);
+    if (o != CommitOutcome::Committed)
+        return o;
+    const std::optional<bool> there = rowsThere(db, k, why);
+    if (!there)
+        return CommitOutcome::Unknown;
+    *missing = !*there;
+    return o;
 }
 
 // Records what the server answered of the kept write; false when it is
 // no longer kept (not stored, or never to be told).
-bool settled(quint64 id, CommitOutcome o, const QString& why)
+bool settled(quint64 id, CommitOutcome o, const QString& why, bool missing = false)
 {
     Kept* k = findKept(id);
     if (!k)
         return false;
     switch (o) {
     case CommitOutcome::Committed:
+        if (missing) {
+            log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was answered committed, and its rows are "
+                                           "not in the register: not stored."));
+            k->state = Kept::State::Missing;
+            return true;
+        }
         k->state = Kept::State::Stored;
-        log(named(*k) + QStringLiteral(", whose commit went unanswered, was found stored."));
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found stored."));
+        return true;
+    case CommitOutcome::Elsewhere:
+        // Kept for its own server, which is asked once the desk is on it again.
+        k->why = why;
         return true;
     case CommitOutcome::RolledBack:
-        log(named(*k) + QStringLiteral(", whose commit went unanswered, was found not stored."));
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found not stored."));
         drop(id);
         return false;
     case CommitOutcome::Lost:
-        log(named(*k) + QStringLiteral(", whose commit went unanswered, may be in the register: the server can no "
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, may be in the register: the server can no "
                                        "longer tell (%1). Look for it there.")
                             .arg(why));
         k->state = Kept::State::Unknown;
@@ -139,8 +226,26 @@ bool settled(quint64 id, CommitOutcome o, const QString& why)
     return true;
 }
 
+SavedAtEnd::~SavedAtEnd() { save(); }
+
 bool askable(const Kept& k) { return k.state == Kept::State::Unknown && k.commit.transaction != 0; }
+
+// The server the desk is on ("" when it cannot be read now).
+QString here(const QSqlDatabase& db)
+{
+    QString unread;
+    const QString server = serverIdentity(db, &unread);
+    return unread.isEmpty() ? server : QString();
+}
 }  // namespace
+
+QString writtenName(const QString& name) { return name.trimmed().toLower(); }
+
+QString writtenNumber(const QString& typed, int decimals)
+{
+    const std::optional<double> n = Runtime::toNumber(typed.trimmed());
+    return n ? QString::number(*n, 'f', decimals) : typed.trimmed();
+}
 
 QString writtenAmount(double amount)
 {
@@ -183,6 +288,27 @@ QString closedUnknownText()
                                    "not tell yet: look for it in the register before you enter it again.");
 }
 
+QString rowsMissingText(const QString& button)
+{
+    return text("lblUnsureMissing", "What was sent before the connection was lost is not in the register, so it was "
+                                    "not stored: press %1 again to store it.")
+        .arg(plain(button));
+}
+
+QString storedOnceText(const QString& described)
+{
+    return text("lblStoredOnce", "%1 was stored before the connection was lost; it is not stored again.")
+        .arg(described);
+}
+
+QString elsewhereText(const QString& described)
+{
+    return text("lblUnsureElsewhere", "%1 was sent to another database server than this one, so whether it was "
+                                      "stored cannot be told here; it is kept, and asked once the program is on its "
+                                      "own server again.")
+        .arg(described);
+}
+
 void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { textHook() = std::move(hook); }
 
 void settleKept(const QSqlDatabase& db)
@@ -191,20 +317,32 @@ void settleKept(const QSqlDatabase& db)
     for (const Kept& k : std::as_const(keeper().kept))
         if (askable(k))
             ids << k.id;
+    if (ids.isEmpty())
+        return;
+    const QString server = here(db);
     for (quint64 id : std::as_const(ids)) {
         const Kept* k = findKept(id);
         if (!k)
             continue;
+        // Another server's write waits for its own, unasked here.
+        if (!server.isEmpty() && k->commit.server != server)
+            continue;
         QString why;
-        const CommitOutcome o = ask(db, *k, &why);
-        settled(id, o, why);
+        bool missing = false;
+        const CommitOutcome o = ask(db, *k, &why, &missing);
+        settled(id, o, why, missing);
         // A server that cannot answer one cannot answer the others now.
         if (o == CommitOutcome::Unknown)
-            return;
+            break;
     }
+    save();
 }
 
-void forgetKept() { keeper().kept.clear(); }
+void forgetKept()
+{
+    keeper().kept.clear();
+    keeper().saved.clear();
+}
 
 int keptUnknown()
 {
@@ -214,23 +352,137 @@ int keptUnknown()
     return n;
 }
 
+void setKeptSaver(std::function<void(const QByteArray&)> saver) { keeper().saver = std::move(saver); }
+
+int restoreKept(const QByteArray& saved)
+{
+    Keeper& kp = keeper();
+    int n = 0;
+    const QJsonArray all = QJsonDocument::fromJson(saved).array();
+    for (const QJsonValue& v : all) {
+        const QJsonObject o = v.toObject();
+        Kept k;
+        k.commit.transaction = o.value(QStringLiteral("transaction")).toString().toLongLong();
+        k.commit.server = o.value(QStringLiteral("server")).toString();
+        k.what.record = o.value(QStringLiteral("record")).toString();
+        for (const QJsonValue& value : o.value(QStringLiteral("values")).toArray())
+            k.what.values << value.toString();
+        k.what.described = o.value(QStringLiteral("described")).toString();
+        k.what.entry = o.value(QStringLiteral("entry")).toString();
+        k.what.proof = o.value(QStringLiteral("proof")).toString();
+        k.what.proofValues = o.value(QStringLiteral("proofValues")).toArray().toVariantList();
+        k.stored = o.value(QStringLiteral("stored")).toVariant();
+        k.elsewhereTold = o.value(QStringLiteral("elsewhereTold")).toBool();
+        if (k.commit.transaction == 0 || k.commit.server.isEmpty())
+            continue;
+        // The same write kept already (restored twice) is one.
+        bool known = false;
+        for (const Kept& other : std::as_const(kp.kept))
+            known = known || (other.commit.transaction == k.commit.transaction && other.commit.server == k.commit.server);
+        if (known)
+            continue;
+        k.id = ++kp.lastId;
+        k.restored = true;
+        kp.kept.append(k);
+        log(nameOf(k) + QStringLiteral(", kept by an earlier run, may have been stored."));
+        ++n;
+    }
+    kp.saved = saved;
+    return n;
+}
+
+QStringList tellKept(const QSqlDatabase& db)
+{
+    const SavedAtEnd savedAtEnd;
+    QList<QPair<quint64, QString>> restored;
+    for (const Kept& k : std::as_const(keeper().kept))
+        if (k.restored)
+            restored << qMakePair(k.id, k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described);
+    if (restored.isEmpty())
+        return {};
+    settleKept(db);
+    const QString server = here(db);
+    QStringList told;
+    for (const auto& [id, what] : std::as_const(restored)) {
+        Kept* k = findKept(id);
+        // Gone: the server answered that it did not make it.
+        if (!k || k->state == Kept::State::Missing) {
+            told << text("lblUnsureFoundNotStored", "%1, which the server could not tell when Quillet last ended, "
+                                                    "was not stored: enter it again.")
+                        .arg(what);
+            drop(id);
+            continue;
+        }
+        if (k->state == Kept::State::Stored) {
+            told << text("lblUnsureFoundStored", "%1, which the server could not tell when Quillet last ended, was "
+                                                 "stored.")
+                        .arg(what);
+            k->restored = false;  // kept for the Save that repeats it
+        } else if (k->commit.transaction == 0) {
+            told << text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may "
+                                               "have been stored, and the server can no longer tell: look for it "
+                                               "in the register.")
+                        .arg(what);
+            drop(id);
+        } else if (!server.isEmpty() && k->commit.server != server && !k->elsewhereTold) {
+            told << elsewhereText(what);
+            k->elsewhereTold = true;
+        }
+    }
+    return told;
+}
+
+QString exitUnknownText()
+{
+    QStringList names;
+    for (const Kept& k : std::as_const(keeper().kept))
+        if (k.state == Kept::State::Unknown)
+            names << (k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described);
+    if (names.isEmpty())
+        return QString();
+    if (names.size() == 1)
+        return text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: look for it in "
+                                     "the register before you enter it again; the next start asks the server.")
+            .arg(names.first());
+    return text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: look for "
+                                     "them in the register before you enter them again; the next start asks the "
+                                     "server.")
+           + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+}
+
+void namedAtExit()
+{
+    for (Kept& k : keeper().kept)
+        k.named = k.named || k.state == Kept::State::Unknown;
+}
+
 bool UnsureWrite::pending() const
 {
     const Kept* k = m_id ? findKept(m_id) : nullptr;
     return k && k->state == Kept::State::Unknown;
 }
 
+bool UnsureWrite::named() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k && k->named;
+}
+
 void UnsureWrite::keep(const UnsureCommit& commit)
 {
+    const SavedAtEnd savedAtEnd;
     if (Kept* k = m_id ? findKept(m_id) : nullptr)
         k->commit = commit;
 }
 
 UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& what, QString* error)
 {
+    const SavedAtEnd savedAtEnd;
     m_spoke = false;
     m_what = what;
     stored = QVariant();
+    answered.clear();
+    answeredRecord.clear();
     // A write inside another is part of it, which asked already; the kept
     // writes are asked in transactions of their own.
     if (inTransaction(db))
@@ -238,37 +490,60 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     settleKept(db);
     if (keeper().kept.isEmpty())
         return Before::Write;
+    const QString server = here(db);
+    const auto ours = [&](const Kept& k) { return server.isEmpty() || k.commit.server == server; };
     Kept* k = m_id ? findKept(m_id) : nullptr;
     // Another record's Save is never answered by the window's last write;
     // a write of another database is no write of this one's records (one
     // whose server cannot be told now may be).
-    QString unread;
-    const QString server = serverIdentity(db, &unread);
     if (!k || k->what.record != what.record) {
         k = nullptr;
         for (Kept& other : keeper().kept)
-            if (other.what.record == what.record && other.what.values == what.values &&
-                (!unread.isEmpty() || other.commit.server == server)) {
+            if (other.what.record == what.record && other.what.values == what.values && ours(other)) {
                 k = &other;
                 break;
             }
     }
+    // A key only offered: the same entry with the same values, kept under
+    // the key its Save had, is this work entered again.
+    if (!k && what.offered && !what.entry.isEmpty())
+        for (Kept& other : keeper().kept)
+            if (other.what.entry == what.entry && other.what.values == what.values && ours(other) &&
+                other.state != Kept::State::Missing) {
+                k = &other;
+                break;
+            }
     m_id = 0;
     if (!k) {
-        // This Save writes the record anew: a write of it found stored
-        // earlier answers no later Save.
+        // This Save writes the record anew: a write of it found stored, or
+        // found missing, earlier answers no later Save.
         QList<Kept>& kept = keeper().kept;
         kept.removeIf([&](const Kept& other) {
-            return other.state == Kept::State::Stored && other.what.record == what.record;
+            return other.state != Kept::State::Unknown && other.what.record == what.record;
         });
         return Before::Write;
     }
     m_spoke = true;
+    if (k->state == Kept::State::Missing) {
+        // Answered "committed" without its rows: told, and the next Save stores.
+        put(error, rowsMissingText(button));
+        drop(k->id);
+        return Before::Unknown;
+    }
     if (k->state == Kept::State::Unknown) {
         if (k->commit.transaction == 0) {
             // Never to be told: the user looks, and may press again.
             put(error, told(lostText(button), k->why));
             drop(k->id);
+                return Before::Unknown;
+        }
+        if (!ours(*k)) {
+            // The window's write went to another server: kept for it, and
+            // this Save goes on here.
+            put(error, told(elsewhereText(k->what.described.isEmpty() ? QStringLiteral("What you saved")
+                                                                      : k->what.described),
+                            k->why));
+            k->elsewhereTold = true;
             return Before::Unknown;
         }
         m_id = k->id;
@@ -276,14 +551,15 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
         return Before::Unknown;
     }
     stored = k->stored;
+    answered = k->what.described;
+    answeredRecord = k->what.record;
     const bool same = k->what.values == what.values;
-    const QString described = k->what.described;
     drop(k->id);
     if (same) {
         m_spoke = false;
         return Before::Same;
     }
-    put(error, storedBeforeText(described));
+    put(error, storedBeforeText(answered));
     return Before::Differs;
 }
 
@@ -293,6 +569,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     const auto unsure = tx.unsure();
     if (!unsure)
         return Outcome::NotStored;
+    const SavedAtEnd savedAtEnd;
     Kept kept;
     kept.id = ++keeper().lastId;
     kept.commit = *unsure;
@@ -302,12 +579,15 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     keeper().kept.append(kept);
     m_id = kept.id;
     m_spoke = true;
-    log(named(kept) + QStringLiteral(" may have been stored: its commit went unanswered."));
+    log(nameOf(kept) + QStringLiteral(" may have been stored: its commit went unanswered."));
     const QString lost = error ? *error : QString();
     QString why = lost;
+    bool missing = false;
     // A server that did not answer is asked by the next write, not now.
-    const CommitOutcome o = unsure->unanswered ? CommitOutcome::Unknown : ask(db, kept, &why);
-    if (!settled(kept.id, o, why)) {
+    const CommitOutcome o = unsure->unanswered ? CommitOutcome::Unknown : ask(db, kept, &why, &missing);
+    const bool keptOn = settled(kept.id, o, why, missing);
+    if (!keptOn || missing) {
+        drop(kept.id);
         m_id = 0;
         put(error, told(notStoredText(button), lost));
         return Outcome::NotStored;

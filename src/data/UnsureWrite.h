@@ -8,12 +8,16 @@
 // writes kept (before() below), so each is settled the first time the
 // server answers again, and it answers only a Save of its own record: the
 // same values found stored are that Save; other values are told and not
-// saved; another record's Save is written as its own.
+// saved; another record's Save is written as its own. "Stored" is believed
+// only with the write's rows in the register; writes still unknown when the
+// program ends are kept for the next start (setKeptSaver).
 
+#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantList>
 #include <functional>
 #include <optional>
 
@@ -28,10 +32,26 @@ struct Written {
     QString record;
     QStringList values;
     QString described;
+    // The entry apart from its key ("cheque 7": a cheque of account 7), and
+    // whether this Save's key was only offered by the program (a next
+    // number): a kept write of the same entry and values then answers it
+    // under its own key, as the same work entered again.
+    QString entry;
+    bool offered = false;
+    // The rows the write made, for the server's "committed" to be believed:
+    // a count that finds them, whose first parameter is the stored key and
+    // the rest proofValues. Empty: the answer is taken as it is.
+    QString proof;
+    QVariantList proofValues;
 };
 
 // An amount as the user is told of it: two decimals, three where it has them.
 QString writtenAmount(double amount);
+// Values as the register compares them, for Written::values: a name without
+// its case and outer spaces; a typed number at the record's decimals (the
+// text itself when it is no number).
+QString writtenName(const QString& name);
+QString writtenNumber(const QString& typed, int decimals);
 
 // A window's hold on the write it last made, while that one's outcome is
 // not known: a handle on what the data layer keeps. Copies name the same
@@ -53,6 +73,8 @@ public:
 
     // Whether this window's last write is kept with its outcome unknown.
     bool pending() const;
+    // Whether Exit named that write already.
+    bool named() const;
     // The window's kept write is known by commit from now on (the id and
     // server it was sent with); nothing when none is kept.
     void keep(const UnsureCommit& commit);
@@ -84,6 +106,10 @@ public:
     // What the write stored (a new row's key), set by the write before its
     // commit: the caller goes on with it once the write is found Stored.
     QVariant stored;
+    // How the kept write that answered the last before() (Same or Differs)
+    // is told, and its key as its Save had it ("" when none answered).
+    QString answered;
+    QString answeredRecord;
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 
@@ -98,10 +124,26 @@ private:
 // or kept on (cannot be told yet). Done by before(); for a caller that ends
 // the session.
 void settleKept(const QSqlDatabase& db);
-// Forgets every write kept (the session's end; a test's start).
+// Forgets every write kept (the session's end; a test's start), leaving
+// what was saved for the next start as it is.
 void forgetKept();
 // How many writes are kept with their outcome unknown.
 int keptUnknown();
+
+// The writes whose outcome is unknown outlive the program: each change of
+// them is handed to the saver (empty: none is kept), and a start gives what
+// was saved to restoreKept. tellKept then asks the server about each, and
+// gives once for each write what the user is told of it: stored, not
+// stored, or kept for another server, which cannot tell it here.
+void setKeptSaver(std::function<void(const QByteArray& saved)> saver);
+int restoreKept(const QByteArray& saved);
+QStringList tellKept(const QSqlDatabase& db);
+
+// Exit names every write still unknown, in one sentence ("" when none);
+// once the user chose to leave, namedAtExit() keeps the windows closing
+// from telling them again.
+QString exitUnknownText();
+void namedAtExit();
 
 // What the user is told of a write whose commit went unanswered: not stored
 // (press the button again), may have been stored (the next press asks
@@ -114,6 +156,9 @@ QString unknownText(const QString& button = QStringLiteral("Save"));
 QString storedBeforeText(const QString& described);
 QString lostText(const QString& button = QStringLiteral("Save"));
 QString closedUnknownText();
+QString rowsMissingText(const QString& button = QStringLiteral("Save"));
+QString storedOnceText(const QString& described);
+QString elsewhereText(const QString& described);
 void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 }  // namespace Db

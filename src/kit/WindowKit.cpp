@@ -43,9 +43,20 @@ void unloadSelf(QWidget* w)
 
 void tellUnsureOnClose(QWidget* w, Db::UnsureWrite& write)
 {
-    if (write.pending())
+    if (write.pending() && !write.named())
         MsgBox(Db::closedUnknownText(), QMessageBox::Ok, QMessageBox::Warning, QString(), w);
     write.release();
+}
+
+bool askExit(QWidget* w, const QString& question)
+{
+    const QString unknown = Db::exitUnknownText();
+    const QString text = unknown.isEmpty() ? question : unknown + QStringLiteral("\n\n") + question;
+    if (MsgBox(text, QMessageBox::Yes | QMessageBox::No, unknown.isEmpty() ? QMessageBox::NoIcon : QMessageBox::Warning,
+               QString(), w) != QMessageBox::Yes)
+        return false;
+    Db::namedAtExit();
+    return true;
 }
 
 void bringForward(QWidget* w)

@@ -35,6 +35,11 @@ void unloadSelf(QWidget* w);
 // says it may have been and where to look, and lets the write go (the data
 // layer keeps it until the server answers).
 void tellUnsureOnClose(QWidget* w, Db::UnsureWrite& write);
+// The program's exit question (question, the window's own text), asked in
+// one box with every write whose outcome is still unknown named before it;
+// true once the user chose to leave, and the windows closing then tell no
+// write again.
+bool askExit(QWidget* w, const QString& question);
 
 // Shows w, restored when it was minimized (a maximized one stays maximized),
 // brings it in front and gives it the focus: how a menu or icon shows the

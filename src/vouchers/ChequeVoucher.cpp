@@ -155,19 +155,19 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     Db::Written what{chequeKey != 0 ? QStringLiteral("cheque %1").arg(chequeKey)
                                     : QStringLiteral("new cheque %1 %2 %3").arg(compKey).arg(e.bank.toLower()).arg(
                                           qint64(*cno)),
-                     {e.bank.toLower(), e.payee.trimmed().toLower(), QString::number(*amount, 'f', 3),
-                      QString::number(qint64(*cno)),
+                     {Db::writtenName(e.bank), Db::writtenName(e.payee), QString::number(*amount, 'f', 3), QString::number(qint64(*cno)),
                       e.chequeDate.toString(Qt::ISODate), e.being, e.voucherNo.trimmed(),
                       e.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The cheque %1 to %2 for %3")
                          .arg(NumberedCheque::sixDigits(qint64(*cno)), e.payee.trimmed(), Db::writtenAmount(*amount))};
     for (const VoucherRecords::Line& l : e.lines)
-        if (!VoucherRecords::blankLine(l)) {
-            const std::optional<double> n = billAmount(l.amount);
-            what.values << QStringList{l.billNo, l.billDate, l.description,
-                                       n ? QString::number(*n, 'f', 3) : l.amount.trimmed()}
+        if (!VoucherRecords::blankLine(l))
+            what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
                                .join(QLatin1Char('\t'));
-        }
+    // The cheque row the write makes or rewrites: its number, payee and amount.
+    what.proof = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ?"
+                                " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005");
+    what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         RegisterChanges::written(0);

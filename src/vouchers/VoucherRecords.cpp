@@ -214,8 +214,8 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     // The voucher is its cheque's: a save of another cheque's is its own.
     // Names as the register compares them, amounts as the numbers stored.
     Db::Written what{QStringLiteral("%1 %2 %3").arg(t.voucher).arg(compKey).arg(chequeKey),
-                     {v.number.trimmed(), v.bank.toLower(), v.description, v.chequeNo, *amount, v.party.toLower(),
-                      v.being, v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
+                     {v.number.trimmed(), Db::writtenName(v.bank), v.description, v.chequeNo, *amount, Db::writtenName(v.party), v.being,
+                      v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
                      QStringLiteral("The voucher %1 of the cheque %2 to %3 for %4")
                          .arg(v.number.trimmed(), v.chequeNo.trimmed(), v.party.trimmed(),
                               Db::writtenAmount(Runtime::toNumber(v.amount).value_or(0)))};
@@ -225,6 +225,12 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             what.values << QStringList{l.billNo, l.billDate, l.description,
                                        Runtime::plainAmount(amounts.at(i).toDouble(), decimals)}
                                .join(QLatin1Char('\t'));
+    // The voucher row the write makes: its cheque, number and amount (kept as
+    // the text stored).
+    what.proof = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = ? AND compAutokey = ? AND %2 = ?"
+                                " AND amt = ?")
+                     .arg(t.voucher, t.number);
+    what.proofValues = {compKey, v.number, *amount};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);
@@ -278,6 +284,7 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
                        &error) < 0)
             return fail(Result::Failed, error, i + 1);
     }
+    write.stored = chequeKey;
     if (!tx.commit(&error))
         return fail(write.failed(db, tx, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
                     error);

@@ -160,12 +160,59 @@ NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* er
                       {QStringLiteral("towords"), c.words}};
     // A printed leaf keeps the number it was printed with; only a cheque
     // not printed yet may be offered another.
-    const NumberedCheque::Result r = c.printed()
-                                         ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true, earlier)
-                                         : NumberedCheque::record(db, row, c.accKey, c.cno, ask, earlier);
+    const NumberedCheque::Result r =
+        c.printed() ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true, earlier)
+                    : NumberedCheque::record(db, row, c.accKey, c.cno, ask, earlier, c.cnoOffered);
     if (error)
         *error = r.error;
     return r;
+}
+
+std::optional<qint64> EntryInHand::number(int accKey, qint64 box, bool offered) const
+{
+    // Whoever asked the server meanwhile, the entry's record stays its own.
+    if (accKey != m_accKey || !m_unsure || (!offered && box != m_unsure->number))
+        return std::nullopt;
+    return m_unsure->number;
+}
+
+const NumberedCheque::Result* EntryInHand::earlier(int accKey) const
+{
+    return accKey == m_accKey && m_unsure ? &*m_unsure : nullptr;
+}
+
+QString EntryInHand::held(int accKey) const { return accKey == m_accKey ? m_held : QString(); }
+
+void EntryInHand::saved(int accKey, const NumberedCheque::Result& r)
+{
+    // Asked about a taken number, the user chose to record nothing: the
+    // entry stays as it was.
+    if (r.outcome == NumberedCheque::Outcome::Cancelled && accKey == m_accKey)
+        return;
+    if (accKey != m_accKey)
+        clear();
+    m_accKey = accKey;
+    if (r.unsure) {
+        m_unsure = r;
+        return;
+    }
+    m_unsure.reset();
+    // Told what the register holds of the entry's record: the next Save asks.
+    if (r.outcome == NumberedCheque::Outcome::Failed && r.told && !r.answered.isEmpty())
+        m_held = r.answered;
+    else if (r.outcome == NumberedCheque::Outcome::Stored)
+        m_held.clear();
+}
+
+Db::UnsureWrite* EntryInHand::unsure()
+{
+    return m_unsure && m_unsure->unsure && m_unsure->unsure->pending() ? &*m_unsure->unsure : nullptr;
+}
+
+void EntryInHand::clear()
+{
+    m_unsure.reset();
+    m_held.clear();
 }
 
 }  // namespace PreparedCheque

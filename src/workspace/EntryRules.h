@@ -106,6 +106,9 @@ struct Cheque {
     int userKey = 0;
     QString words;
     QString status = QStringLiteral("Prepared");  // "Printed" for a printed cheque not yet recorded
+    // cno is the account's next number as the program offered it, not one
+    // chosen for this cheque (NumberedCheque::add's offered).
+    bool cnoOffered = false;
     bool printed() const { return status == QLatin1String("Printed"); }
 };
 
@@ -121,5 +124,38 @@ struct Cheque {
 // or any number checked, so the cheque is never stored twice.
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
                             const NumberedCheque::Ask& ask = {}, const NumberedCheque::Result* earlier = nullptr);
+
+// The entry on the face from a Save until Clear, a new entry or another
+// account (an account is a company's): one record, whatever number its box
+// shows later. A Save of it whose outcome could not be told names that
+// record at every later Save of the entry; once the register was found to
+// hold the record with other values, the next Save asks before a second
+// cheque is written.
+class EntryInHand {
+public:
+    // The number a Save of the entry on accKey takes: its record's, once a
+    // Save of it went unanswered, whatever number the program put in the
+    // box since (offered: a next number, or one a failed read left); nothing
+    // otherwise, or when the user chose another number (box) for it, which
+    // makes it another cheque.
+    std::optional<qint64> number(int accKey, qint64 box, bool offered) const;
+    // The last Save's outcome, for the next Save to ask about first.
+    const NumberedCheque::Result* earlier(int accKey) const;
+    // The register's cheque a Save of the entry on accKey meets: asked
+    // whether to store another beside it; "" when nothing is to be asked.
+    QString held(int accKey) const;
+    // Another cheque was chosen beside the held one: asked no more.
+    void another() { m_held.clear(); }
+    // Takes up what a Save of the entry on accKey came to.
+    void saved(int accKey, const NumberedCheque::Result& r);
+    // The handle of a Save still unknown (none: nullptr), for closing.
+    Db::UnsureWrite* unsure();
+    void clear();
+
+private:
+    int m_accKey = 0;
+    std::optional<NumberedCheque::Result> m_unsure;
+    QString m_held;
+};
 
 }  // namespace PreparedCheque

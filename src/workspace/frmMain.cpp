@@ -13,6 +13,7 @@
 #include "kit/ShellLink.h"
 #include "masters/ChequeDate.h"
 #include "masters/frmSettings.h"
+#include "kit/WindowKit.h"
 #include "kit/WindowSetup.h"
 #include "data/BankSettings.h"
 #include "data/ChequeImage.h"
@@ -735,6 +736,9 @@ void frmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
+    // A Save whose outcome could not be told is named, as other windows do.
+    if (Db::UnsureWrite* unsure = entryInHand.unsure())
+        WindowKit::tellUnsureOnClose(this, *unsure);
     QWidget::closeEvent(event);
 }
 

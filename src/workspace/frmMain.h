@@ -291,11 +291,16 @@ public:
     // whatever the boxes show meanwhile. While it is held the face's
     // account does not change, and nothing drops it without asking.
     std::optional<PrintEngine::FaceSnapshot> heldLeaf;
-    // The last Save, when whether the server stored it cannot be told yet:
-    // the next Save asks first.
-    std::optional<NumberedCheque::Result> unsureSave;
+    // The entry from its Save until Clear: the record a Save whose outcome
+    // could not be told named, which the next Save asks about first.
+    PreparedCheque::EntryInHand entryInHand;
     bool holding() const { return heldLeaf.has_value(); }
     QLabel* lblHeldAsk = nullptr;  // hidden: %1 number, %2 payee, %3 amount of the held leaf
+    // hidden: %1 the register's cheque the entry names, held with other
+    // values; the question's two buttons
+    QLabel* lblHeldInRegister = nullptr;
+    QLabel* lblStoreAnother = nullptr;
+    QLabel* lblStoreCancel = nullptr;
     // Asks, while a leaf is held, whether to record it now, leave it
     // unrecorded (the program's log keeps it) or stay; true when no leaf is
     // held any more, so the caller may clear, close or quit.
@@ -391,6 +396,7 @@ private:
     // After a Save: "Record Saved ", the entry cleared and the account's
     // next number in the box.
     void savedClear();
+    void clearSaved();  // savedClear without its message
     // The payee as the last split left it, so a second split starts again
     // from the whole name while the face still shows that split.
     QString m_payeeWhole, m_payeeFirst, m_payeeRest;

@@ -214,6 +214,15 @@ void frmMain::buildEntry()
                                   this),
                        "lblHeldAsk");
     lblHeldAsk->hide();
+    lblHeldInRegister = named(new QLabel(QStringLiteral("%1 is in the register already. Store another cheque "
+                                                        "beside it?"),
+                                         this),
+                              "lblHeldInRegister");
+    lblHeldInRegister->hide();
+    lblStoreAnother = named(new QLabel(QStringLiteral("Store another cheque"), this), "lblStoreAnother");
+    lblStoreAnother->hide();
+    lblStoreCancel = named(new QLabel(QStringLiteral("Cancel"), this), "lblStoreCancel");
+    lblStoreCancel->hide();
 
     Text3->setToolTip(QStringLiteral("Reference Number"));
     Combo1->setToolTip(QStringLiteral("Enter Account Payee Here"));
@@ -751,12 +760,25 @@ void frmMain::Command5_Click()
         return;
     }
 
+    // Once a Save of this entry may have been stored, the entry is that
+    // record, whatever number the box shows since.
+    const std::optional<qint64> inHand = entryInHand.number(accKey, faceCno(), cnoOffered());
     // A number left by a failed read is no number of the register: read it
     // again, or refuse with the message GetNewNo shows.
-    if (cnoFromFailure) {
+    if (cnoFromFailure && !inHand) {
         GetNewNo();
         if (cnoFromFailure)
             return;
+    }
+    // The register holds this entry's record with other values, as the
+    // last Save told: a second cheque only when asked for.
+    if (const QString held = entryInHand.held(accKey); !held.isEmpty()) {
+        const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
+                                       {QMessageBox::Cancel, lblStoreCancel->text()}};
+        if (MsgBox(lblHeldInRegister->text().arg(held), buttons, QMessageBox::Cancel, QMessageBox::Question,
+                   QString(), this) != QMessageBox::Yes)
+            return;
+        entryInHand.another();
     }
 
     PreparedCheque::Cheque c;
@@ -769,23 +791,27 @@ void frmMain::Command5_Click()
     c.security = chSec->isChecked();
     c.amount = amount->toDouble();
     c.ref = Text3->toPlainText();
-    c.cno = faceCno();
+    c.cno = inHand ? int(*inHand) : faceCno();
+    c.cnoOffered = !inHand && cnoOffered();
     c.userKey = gUserKey;
     c.words = stored;
     QString error;
     const Schema::FieldNames names(fieldNames());
-    const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this),
-                                                              unsureSave ? &*unsureSave : nullptr);
-    if (saved.unsure)
-        unsureSave = saved;
-    else if (saved.outcome != NumberedCheque::Outcome::Cancelled)
-        unsureSave.reset();
+    const NumberedCheque::Result saved =
+        PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this), entryInHand.earlier(accKey));
+    entryInHand.saved(accKey, saved);
     // Asked about a taken number, the user chose to record nothing: the
     // entry stays as it is.
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
         return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
         MsgBox(notSaved(error, saved.told), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        return;
+    }
+    // The same cheque entered again, found stored under its own number.
+    if (!saved.answered.isEmpty()) {
+        MsgBox(Db::storedOnceText(saved.answered), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        clearSaved();
         return;
     }
     savedClear();
@@ -810,6 +836,12 @@ bool frmMain::recordHeldLeaf()
 void frmMain::savedClear()
 {
     MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    clearSaved();
+}
+
+void frmMain::clearSaved()
+{
+    entryInHand.clear();
     Combo1->setEditText(QString());
     Text1->clear();
     Text2->clear();
@@ -847,7 +879,7 @@ void frmMain::ren_Click()
     if (!settleHeldLeaf())
         return;
     // A new entry: a last Save cut off stays with the data layer, for its own record.
-    unsureSave.reset();
+    entryInHand.clear();
     const OneTotal once(*this);
     Text1_Change();  // read once, for the date and account the face shows after clearing
     Combo1->setEditText(QString());
@@ -861,7 +893,7 @@ void frmMain::ren_Click()
 
 void frmMain::clr1()
 {
-    unsureSave.reset();
+    entryInHand.clear();
     const OneTotal once(*this);
     // The printed leaf's number is the register's now: the box moves on
     // from it as from an offered one.

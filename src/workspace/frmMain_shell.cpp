@@ -13,6 +13,7 @@
 #include "kit/Forms.h"
 #include "kit/OpenerTable.h"
 #include "kit/ShellLink.h"
+#include "kit/WindowKit.h"
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/Login.h"
@@ -576,9 +577,7 @@ void frmMain::Tray_MouseDown(int button)
 
 void frmMain::ext_Click()
 {
-    if (MsgBox(lblExit->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
-            QMessageBox::Yes ||
-        !ShellLink::otherWindowsMayEnd() || !settleHeldLeaf())
+    if (!WindowKit::askExit(this, lblExit->text()) || !ShellLink::otherWindowsMayEnd() || !settleHeldLeaf())
         return;
     MainMod::closeAll();
     ShellLink::endProgram();

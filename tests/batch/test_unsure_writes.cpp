@@ -5,6 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSqlError>
 #include <algorithm>
 #include <functional>
 
@@ -308,6 +314,7 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
     const qint64 old = 4;
     ASSERT_EQ(Db::scalar(Db::main(), "SELECT CASE WHEN txid_status(?) IS NULL THEN 1 ELSE 0 END", {old}).toInt(), 1)
         << "the server still tells of transaction " << old;
+    EXPECT_TRUE(server.contains(" timeline 0000000")) << server.toStdString();
     for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{old, false, server},
                                                Db::UnsureCommit{future, false, server},
                                                Db::UnsureCommit{future - 1000000, false, "system 1"}}) {
@@ -324,13 +331,93 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
             h.keep(unknowable);
             const Tried lost = p.write(h, 1, false);
             EXPECT_FALSE(lost.ok);
-            EXPECT_EQ(lost.message, Db::lostText(p.button));
+            // Another server's write is kept for its own, which may tell it.
+            if (unknowable.server == server)
+                EXPECT_EQ(lost.message, Db::lostText(p.button));
+            else
+                EXPECT_TRUE(lost.message.contains("cannot be told here")) << lost.message.toStdString();
             EXPECT_EQ(p.stored(1), 0);
             const Tried again = p.write(h, 1, false);
             EXPECT_TRUE(again.ok) << again.message.toStdString();
             EXPECT_EQ(p.stored(1), 1);
         }
     }
+    EXPECT_EQ(Db::keptUnknown(), paths().size()) << "the other server's, kept for it";
+}
+
+// A server that answers "committed" for the kept id (a copy restored from a
+// backup, whose ids went past it, answers for another transaction) is
+// believed only with the write's rows: the id here is another committed
+// transaction's and the write is not in the register: told not stored, and
+// the next Save stores it once. For the face and the voucher windows.
+TEST_P(UnsureWrites, ACommitAnsweredWithoutTheWritesRowsIsToldNotStored)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    QString why;
+    const QString server = Db::serverIdentity(Db::main(), &why);
+    for (const Path& p : paths().mid(0, 4)) {
+        SCOPED_TRACE(p.name);
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h, /*reachesServer=*/false);
+        const qint64 another = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+        ASSERT_GT(another, 0);
+        h.keep(Db::UnsureCommit{another, false, server});
+        const Tried told = p.write(h, 1, false);
+        EXPECT_FALSE(told.ok);
+        EXPECT_EQ(told.message, Db::rowsMissingText(p.button));
+        EXPECT_EQ(p.stored(1), 0);
+        const Tried again = p.write(h, 1, false);
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_EQ(p.stored(1), 1);
+    }
+}
+
+// A kept write asked about on another server (another database, as after
+// Test Connection) is kept for its own, and answers the Save that repeats
+// it once back there. Names and bill amounts are compared as the register
+// compares them: "alpha" is ALPHA and 125.50 is 125.5.
+TEST_P(UnsureWrites, AWriteAskedElsewhereIsSettledOnItsOwnServerWithValuesComparedAsStored)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto entry = [](const QString& payee, const QString& lineAmount) {
+        ChequeVoucher::Entry e;
+        e.voucherNo = "00011";
+        e.voucherDate = QDate(2025, 3, 6);
+        e.chequeNo = "000058";
+        e.chequeDate = QDate(2025, 3, 7);
+        e.bank = "hsb-1";
+        e.payee = payee;
+        e.being = "RENT";
+        e.lines = {{"B1", "05-03-2025", "Rent", lineAmount}};
+        e.amount = "125.5";
+        return e;
+    };
+    Db::UnsureWrite h;
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    ChequeVoucher::Outcome o = ChequeVoucher::save(Db::main(), 1, 1, "Admin", 0, entry("ALPHA", "125.5"), false, &h);
+    relay->refuse(false);
+    ASSERT_TRUE(h.pending()) << o.detail.toStdString();
+    {
+        const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "elsewhere");
+        other.setHostName(hp.value(0));
+        other.setPort(hp.value(1).toInt());
+        other.setDatabaseName("postgres");
+        other.setUserName("postgres");
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        Db::settleKept(other);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("elsewhere");
+    EXPECT_EQ(Db::keptUnknown(), 1);
+    o = ChequeVoucher::save(Db::main(), 1, 1, "Admin", 0, entry(" alpha", "125.50"), false, &h);
+    EXPECT_EQ(o.result, ChequeVoucher::Result::Saved) << o.detail.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {58}), 1);
     EXPECT_EQ(Db::keptUnknown(), 0);
 }
 
@@ -360,5 +447,113 @@ TEST_P(UnsureWrites, TheSameRecordTypedAnotherWayIsFoundStored)
 }
 
 QUILLET_ENGINES(UnsureWrites);
+
+// Writes an earlier run kept, read back at the start: one of another server
+// is not asked here, told once that it cannot be told here and kept for its
+// own; one whose id this server no longer knows is told to be looked for in
+// the register, once.
+TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
+{
+    QUILLET_SERVER_ONLY();
+    QString why;
+    const QString server = Db::serverIdentity(Db::main(), &why);
+    ASSERT_FALSE(server.isEmpty()) << why.toStdString();
+    const auto kept = [](const QString& server, qint64 id, const QString& described) {
+        return QJsonObject{{"transaction", QString::number(id)}, {"server", server}, {"record", "cheque 1 5"},
+                           {"values", QJsonArray{}}, {"described", described}};
+    };
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept("system 1", 5, "The cheque 000005 to ECHO for 5.00"),
+                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00")})
+                                  .toJson()),
+              2);
+    const QStringList told = Db::tellKept(Db::main());
+    EXPECT_EQ(told, (QStringList{Db::elsewhereText("The cheque 000005 to ECHO for 5.00"),
+                                 "The cheque 000006 to ECHO for 6.00, which the server could not tell when Quillet "
+                                 "last ended, may have been stored, and the server can no longer tell: look for it "
+                                 "in the register."}));
+    EXPECT_TRUE(told.value(0).contains("cannot be told here"));
+    EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
+    EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own server";
+}
+
+// Runs alone (see tests/CMakeLists.txt): it replaces the shared server.
+class ServerRestartUnsureWrites : public UnsureWrites {};
+
+namespace {
+// A command of the server's own programs, run as the server's user (as the
+// test script runs its control command).
+bool serverTool(const QString& line)
+{
+    QStringList words = QString::fromLocal8Bit(qgetenv("QUILLET_TEST_PG_CTL")).split(' ', Qt::SkipEmptyParts);
+    QStringList as;
+    for (const QString& w : words) {
+        if (w.endsWith("/pg_ctl"))
+            break;
+        as << w;
+    }
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start("/bin/sh", {"-c", as.join(' ') + ' ' + line});
+    return p.waitForFinished(300000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+}  // namespace
+
+// The server swapped for a copy restored from a base backup taken before
+// the write, under the same port, its transactions burned past the kept
+// one: the copy answers "committed" for another transaction, and the write
+// is never told stored with none of its rows in the register.
+TEST_P(ServerRestartUnsureWrites, ACopyRestoredFromABackupNeverTellsTheWriteStoredWithoutItsRows)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const QString data = Db::scalar(Db::main(), "SHOW data_directory").toString();
+    const QString bin = Db::scalar(Db::main(), "SELECT setting FROM pg_config WHERE name = 'BINDIR'").toString();
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(bin.isEmpty());
+    const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+    const QString backup = data + ".backup", kept = data + ".kept";
+    serverTool(QStringLiteral("rm -rf %1 %2").arg(backup, kept));
+    ASSERT_TRUE(serverTool(QStringLiteral("%1/pg_basebackup -h %2 -p %3 -U postgres -D %4 -X stream -c fast")
+                               .arg(bin, hp.value(0), hp.value(1), backup)));
+    // The server given back whatever happens to the test.
+    struct GivenBack {
+        QString data, kept;
+        ~GivenBack()
+        {
+            TestSupport::pgCtl("-w -m fast stop");
+            if (QFileInfo::exists(kept))
+                serverTool(QStringLiteral("sh -c 'rm -rf %1 && mv %2 %1'").arg(data, kept));
+            TestSupport::pgCtl("-w start");
+        }
+    } givenBack{data, kept};
+
+    const qint64 before = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const Path p = paths().first();  // the face's Save
+    Db::UnsureWrite h;
+    writeUnknown(*relay, p, h);
+    ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
+
+    Db::close(Db::kMain);
+    ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+    ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(data, kept)));
+    ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(backup, data)));
+    ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+    ASSERT_TRUE(TestSupport::connectThrough(*relay));
+    EXPECT_EQ(p.stored(1), 0) << "the backup came before the write";
+    // Past the kept id: the copy answers for another transaction.
+    while (Db::scalar(Db::main(), "SELECT txid_current()").toLongLong() < before + 50)
+        ;
+    const Tried told = p.write(h, 1, false);
+    EXPECT_FALSE(told.ok) << "never told stored without its rows";
+    EXPECT_EQ(told.message, Db::rowsMissingText());
+    EXPECT_EQ(p.stored(1), 0);
+    const Tried again = p.write(h, 1, false);
+    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(p.stored(1), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartUnsureWrites, ::testing::Values(TestSupport::Engine::PostgreSQL),
+                         [](const auto& info) { return std::string(TestSupport::engineName(info.param)); });
 
 }  // namespace

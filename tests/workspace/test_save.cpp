@@ -15,6 +15,7 @@
 #include "Relay.h"
 #include "app/Openers.h"
 #include "data/UnsureWrite.h"
+#include "app/Module1.h"
 
 using namespace EntryFixture;
 
@@ -23,7 +24,23 @@ namespace {
 const QMap<int, QVariant> kWideWords{{LayoutCol::wordsWidth, 10500}, {LayoutCol::wordsLeft, 600},
                                      {LayoutCol::fontfigurs, 9}};
 
-class Save : public EntryFace {};
+class Save : public EntryFace {
+protected:
+    // The face carried through a relay of its own (null when it does not
+    // open), its entry "Payee" for 500 under the next number offered; no
+    // write kept from another test on this server.
+    std::unique_ptr<TestSupport::Relay> entryThroughRelay()
+    {
+        Db::forgetKept();
+        account("ACC-1");
+        Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+        open();
+        auto relay = TestSupport::relayMain();
+        typeInto(face->Combo1, "Payee");
+        words("500");
+        return relay;
+    }
+};
 
 TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
 {
@@ -577,6 +594,123 @@ TEST_P(Save, AfterAnUnknownSaveAnotherChequeIsStoredAndAnEditedOneIsToldWhatTheR
               "saved.");
     EXPECT_EQ(held(9), QStringList{"Payee 500"});
     EXPECT_EQ(f.Text1->text(), "555") << "the entry stays, unsaved";
+}
+
+// After a Save whose outcome could not be told, the entry on the face is
+// that record until Clear: its amount changed and Words pressed while the
+// server is still out of reach (the next number cannot be read), the Save
+// once the server answers is told what the register holds and stores
+// nothing; the Save after that asks, with buttons that say what they do,
+// before a second cheque is written, and writes it only when asked to.
+TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondChequeIsAskedFor)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    frmMain& f = *face;
+    const auto save = [&](QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+        DialogSeam::clear();
+        if (answer != QMessageBox::NoButton)
+            DialogSeam::queueButton(answer);
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        return DialogSeam::taken();
+    };
+    const int cno = f.txtCno->text().toInt();
+    ASSERT_GT(cno, 0);
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    QList<DialogSeam::Shown> shown = save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::unknownText());
+    DialogSeam::clear();
+    words("555");
+    EXPECT_TRUE(DialogSeam::messages().join("|").contains("The next cheque number could not be read."))
+        << DialogSeam::messages().join(" | ").toStdString();
+    relay->refuse(false);
+
+    const QString held = QStringLiteral("The cheque %1 to Payee for 500.00").arg(cno, 6, 10, QLatin1Char('0'));
+    shown = save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::storedBeforeText(held));
+    ASSERT_EQ(cheques().size(), 1) << "one cheque";
+    EXPECT_EQ(cheques()[0].amt, 500);
+
+    shown = save();  // no answer queued: the box's default, Cancel
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown[0].text, held + " is in the register already. Store another cheque beside it?");
+    EXPECT_EQ(shown[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+    EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
+    shown = save(QMessageBox::Yes);
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1].text, "Record Saved ");
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[1].amt, 555);
+    EXPECT_NE(rows[1].cno, cno);
+}
+
+// A Save whose outcome could not be told outlives the program: Exit names
+// it in its one question, the face's closing says it as other windows do;
+// the next start (nothing of this run but what it saved in the data
+// folder) asks the server and tells once that it was stored; the same
+// cheque entered again, the face opened again, under the next number
+// offered is told so and not stored twice.
+TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    frmMain& f = *face;
+    const int cno = f.txtCno->text().toInt();
+    const QString cheque = QStringLiteral("The cheque %1 to Payee for 500.00").arg(cno, 6, 10, QLatin1Char('0'));
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    DialogSeam::clear();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    relay->refuse(false);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    ASSERT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::No);
+    f.ext_Click();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{cheque + " may have been stored, which the server could not tell yet: look for it in the "
+                                   "register before you enter it again; the next start asks the server.\n\n"
+                                   "Do you want to Exit?"});
+    const QString file = Module1::keptWritesFile();
+    ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
+    // The face closed, as other windows: one sentence.
+    DialogSeam::clear();
+    f.close();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{Db::closedUnknownText()});
+
+    // The next start.
+    Db::forgetKept();
+    Module1::restoreKeptWrites();
+    DialogSeam::clear();
+    Module1::tellKeptWrites();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{cheque + ", which the server could not tell when Quillet last ended, was stored."});
+    DialogSeam::clear();
+    Module1::tellKeptWrites();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "told once";
+    EXPECT_FALSE(QFile::exists(file)) << "nothing left unknown";
+
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, kWindowWaitMs));
+    f.ren->trigger();
+    f.GetNewNo();
+    EXPECT_EQ(f.txtCno->text().toInt(), cno + 1);
+    typeInto(f.Combo1, "Payee");
+    typeInto(f.Text1, "500");
+    DialogSeam::clear();
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{cheque + " was stored before the connection was lost; it is not stored again."});
+    ASSERT_EQ(cheques().size(), 1) << "not stored twice";
+    EXPECT_EQ(cheques()[0].cno, cno);
 }
 
 QUILLET_ENGINES(Save);
