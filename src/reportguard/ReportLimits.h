@@ -24,4 +24,17 @@ struct QueryLimits {
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them
 
+// What makes the grammar's tree deep or large, counted on the tokens of the
+// grammar's own scanner over the text its parser is given, before anything
+// recursive reads it: brackets and CASE nested, operators chained without
+// brackets (each bracket a level deeper adds to the chain it opens in), set
+// operations and joins stacked, the items of one list, and the words and
+// marks in all. A report stays far within these; a chain of thousands would
+// overflow the parser library's stack, and a query of a hundred thousand
+// parts takes seconds to judge.
+constexpr int kMaxDepth = 100;
+constexpr int kMaxChain = 300;
+constexpr int kMaxListItems = 1000;
+constexpr int kMaxTokens = 20000;
+
 }  // namespace Reports

@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportLimits.h"
 
 namespace Reports {
 
