@@ -149,9 +149,7 @@ Db::Written written(const Db::Row& row, int accKey, qint64 number)
                   QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(amt))};
     w.entry = QStringLiteral("cheque %1").arg(accKey);
     // The row the write made: its key, account, number, payee, amount and date.
-    w.proof = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ?"
-                             " AND amtRec = 0 AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005"
-                             " AND cdate = CAST(? AS date)");
+    w.proof = QStringLiteral("cheque");
     w.proofValues = {accKey, number, party, amount, cdate};
     return w;
 }

@@ -144,16 +144,37 @@ void save()
     kp.saved = bytes;
 }
 
+}  // namespace
+
+QString proofStatement(const QString& name)
+{
+    if (name == QLatin1String("cheque"))
+        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ?"
+                              " AND amtRec = 0 AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005"
+                              " AND cdate = CAST(? AS date)");
+    if (name == QLatin1String("cheque with voucher"))
+        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ?"
+                              " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005");
+    if (name == QLatin1String("tblPV"))
+        return QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ?");
+    if (name == QLatin1String("tblRV"))
+        return QStringLiteral("SELECT COUNT(*) FROM tblRV WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ?");
+    return QString();
+}
+
+namespace {
+
 // The write's rows in the register, asked inside the transaction that asked
 // its outcome: its key and values.
 std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* why)
 {
     if (k.what.proof.isEmpty())
         return true;
+    const QString statement = proofStatement(k.what.proof);
     QVariantList params{k.stored};
     params += k.what.proofValues;
     QString failed;
-    const QVariant n = scalar(db, k.what.proof, params, QVariant(), &failed);
+    const QVariant n = scalar(db, statement, params, QVariant(), &failed);
     if (!failed.isEmpty()) {
         *why = failed;
         return std::nullopt;
@@ -175,6 +196,12 @@ CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why, bool* mis
     }
     if (k.hold && !k.hold(db, why))
         return CommitOutcome::Unknown;
+    if (!k.what.proof.isEmpty() && proofStatement(k.what.proof).isEmpty()) {
+        // A kept file naming a count the program does not have: nothing can
+        // confirm the rows, and nothing of the file is ever run.
+        *why = QStringLiteral("its rows cannot be looked for");
+        return CommitOutcome::Lost;
+    }
     const CommitOutcome o = commitOutcome(db, k.commit, why);
     if (o != CommitOutcome::Committed)
         return o;

@@ -39,11 +39,20 @@ struct Written {
     QString entry;
     bool offered = false;
     // The rows the write made, for the server's "committed" to be believed:
-    // a count that finds them, whose first parameter is the stored key and
-    // the rest proofValues. Empty: the answer is taken as it is.
+    // the name of one of the program's counts that find them (proofStatement),
+    // whose first parameter is the stored key and the rest proofValues. Only
+    // the name is saved with a kept write, so no statement is ever read back
+    // from a file. Empty: the answer is taken as it is.
     QString proof;
     QVariantList proofValues;
 };
+
+// The counts that find a write's rows, by name: "cheque" (a cheque of the
+// face or a batch, by key, account, number, payee, amount and date),
+// "cheque with voucher" (by key, number, payee and amount), "tblPV" and
+// "tblRV" (a voucher by its cheque, company, number and amount). Empty for
+// any other name.
+QString proofStatement(const QString& name);
 
 // An amount as the user is told of it: two decimals, three where it has them.
 QString writtenAmount(double amount);

@@ -165,8 +165,7 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
             what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
                                .join(QLatin1Char('\t'));
     // The cheque row the write makes or rewrites: its number, payee and amount.
-    what.proof = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ?"
-                                " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005");
+    what.proof = QStringLiteral("cheque with voucher");
     what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:

@@ -227,9 +227,7 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
                                .join(QLatin1Char('\t'));
     // The voucher row the write makes: its cheque, number and amount (kept as
     // the text stored).
-    what.proof = QStringLiteral("SELECT COUNT(*) FROM %1 WHERE chkAutokey = ? AND compAutokey = ? AND %2 = ?"
-                                " AND amt = ?")
-                     .arg(t.voucher, t.number);
+    what.proof = t.voucher;
     what.proofValues = {compKey, v.number, *amount};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:

@@ -543,8 +543,9 @@ TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRegisterWhenTheBatchWindowCloses)
     generate(w, "100", "2");
     ASSERT_TRUE(w.Check1->isChecked());
     DialogSeam::queueButton(QMessageBox::Yes);
-    DisplayInput::click(w.Command1);
-    ASSERT_TRUE(DisplayInput::waitFor([&] { return w.running(); })) << "Start Print";
+    // Where the window manager has the button once it has placed the window.
+    ASSERT_TRUE(DisplayInput::clickWhen(w.Command1, [&] { return w.Command1->rect().center(); }, [] { return true; }));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return w.running(); }, 30000)) << "Start Print";
     w.Timer1_Timer();
     w.Timer1_Timer();
     w.Timer1_Timer();

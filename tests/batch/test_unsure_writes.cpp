@@ -462,15 +462,28 @@ TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
         return QJsonObject{{"transaction", QString::number(id)}, {"server", server}, {"record", "cheque 1 5"},
                            {"values", QJsonArray{}}, {"described", described}};
     };
+    // A file that names a statement in place of one of the program's counts
+    // of rows: the statement is never run, and the write is told as one the
+    // server cannot tell.
+    const qint64 committed = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+    const qint64 rows = Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong();
+    QJsonObject forged = kept(server, committed, "The cheque 000007 to ECHO for 7.00");
+    forged["proof"] = "DELETE FROM tblCompMain WHERE ? IS NOT NULL";
+    forged["proofValues"] = QJsonArray{};
+    forged["stored"] = 1;
     ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept("system 1", 5, "The cheque 000005 to ECHO for 5.00"),
-                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00")})
+                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00"), forged})
                                   .toJson()),
-              2);
+              3);
     const QStringList told = Db::tellKept(Db::main());
     EXPECT_EQ(told, (QStringList{Db::elsewhereText("The cheque 000005 to ECHO for 5.00"),
                                  "The cheque 000006 to ECHO for 6.00, which the server could not tell when Quillet "
                                  "last ended, may have been stored, and the server can no longer tell: look for it "
+                                 "in the register.",
+                                 "The cheque 000007 to ECHO for 7.00, which the server could not tell when Quillet "
+                                 "last ended, may have been stored, and the server can no longer tell: look for it "
                                  "in the register."}));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong(), rows);
     EXPECT_TRUE(told.value(0).contains("cannot be told here"));
     EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
     EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own server";
