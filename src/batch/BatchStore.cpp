@@ -139,11 +139,18 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     values.sort();
     // One record per account and kind: a store finds the window's last one
     // whatever its rows, and tells it apart by them below.
-    const Db::Written what{QStringLiteral("batch %1 %2").arg(kindName).arg(account), values,
-                           QStringLiteral("The batch of %1 cheques numbered %2 to %3")
-                               .arg(rows.size())
-                               .arg(NumberedCheque::sixDigits(read.value(0).cno),
-                                    NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
+    Db::Written what{QStringLiteral("batch %1 %2").arg(kindName).arg(account), values,
+                     QStringLiteral("The batch of %1 cheques numbered %2 to %3")
+                         .arg(rows.size())
+                         .arg(NumberedCheque::sixDigits(read.value(0).cno),
+                              NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
+    // A "committed" answer is believed with the batch's first row in the register.
+    if (!rows.isEmpty()) {
+        what.proof = QStringLiteral("batch row");
+        what.proofValues = {account, read[0].cno, rows[0].value(Batch::Payee).trimmed(),
+                            read[0].cheque.toString(Qt::ISODate), issued ? read[0].amount : 0.0,
+                            issued ? 0.0 : read[0].amount};
+    }
     switch (write.before(db, what, &out.error)) {
     case Db::UnsureWrite::Before::Same:
         for (const QString& k : std::as_const(keys))

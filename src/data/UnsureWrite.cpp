@@ -157,6 +157,10 @@ QString proofStatement(const QString& name)
                               " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005");
     if (name == QLatin1String("tblPV"))
         return QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ?");
+    if (name == QLatin1String("batch row"))
+        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?"
+                              " AND lower(trim(party)) = lower(trim(?)) AND cdate = CAST(? AS date)"
+                              " AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005");
     if (name == QLatin1String("tblRV"))
         return QStringLiteral("SELECT COUNT(*) FROM tblRV WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ?");
     return QString();
@@ -171,7 +175,9 @@ std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* wh
     if (k.what.proof.isEmpty())
         return true;
     const QString statement = proofStatement(k.what.proof);
-    QVariantList params{k.stored};
+    QVariantList params;
+    if (k.what.proof != QLatin1String("batch row"))
+        params << k.stored;
     params += k.what.proofValues;
     QString failed;
     const QVariant n = scalar(db, statement, params, QVariant(), &failed);

@@ -48,10 +48,11 @@ struct Written {
 };
 
 // The counts that find a write's rows, by name: "cheque" (a cheque of the
-// face or a batch, by key, account, number, payee, amount and date),
-// "cheque with voucher" (by key, number, payee and amount), "tblPV" and
-// "tblRV" (a voucher by its cheque, company, number and amount). Empty for
-// any other name.
+// face, by key, account, number, payee, amount and date), "cheque with
+// voucher" (by key, number, payee and amount), "tblPV" and "tblRV" (a
+// voucher by its cheque, company, number and amount), and "batch row" (a
+// batch's first row by account, number, drawer or payee, date, amount paid
+// and amount received, with no key: a batch's key is its rows). Empty for any other name.
 QString proofStatement(const QString& name);
 
 // An amount as the user is told of it: two decimals, three where it has them.

@@ -349,7 +349,8 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
 // backup, whose ids went past it, answers for another transaction) is
 // believed only with the write's rows: the id here is another committed
 // transaction's and the write is not in the register: told not stored, and
-// the next Save stores it once. For the face and the voucher windows.
+// the next Save stores it once. For the face, the voucher windows and the
+// batches (whose first row is looked for).
 TEST_P(UnsureWrites, ACommitAnsweredWithoutTheWritesRowsIsToldNotStored)
 {
     QUILLET_SERVER_ONLY();
@@ -357,7 +358,7 @@ TEST_P(UnsureWrites, ACommitAnsweredWithoutTheWritesRowsIsToldNotStored)
     ASSERT_TRUE(relay);
     QString why;
     const QString server = Db::serverIdentity(Db::main(), &why);
-    for (const Path& p : paths().mid(0, 4)) {
+    for (const Path& p : paths().mid(0, 6)) {
         SCOPED_TRACE(p.name);
         Db::UnsureWrite h;
         writeUnknown(*relay, p, h, /*reachesServer=*/false);
