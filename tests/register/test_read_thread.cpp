@@ -57,14 +57,15 @@ protected:
         };
     }
     // The endless read is running its statement: on SQLite the statement
-    // said so, on the server its session is active in it.
+    // said so, on the server its session is active in it (in this program's
+    // database: other programs sleep on the same server).
     bool endlessReadRuns()
     {
         if (GetParam() == TestSupport::Engine::SQLite)
             return g_running.load();
         return Db::scalar(Db::main(),
                           QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active'"
-                                         " AND query = 'SELECT pg_sleep(60)'"))
+                                         " AND datname = current_database() AND query = 'SELECT pg_sleep(60)'"))
                    .toInt() == 1;
     }
     bool stoppedAsCancelled(const QString& error)
