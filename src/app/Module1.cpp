@@ -224,8 +224,10 @@ QString keptWritesFile()
 
 void restoreKeptWrites()
 {
-    QFile in(keptWritesFile());
-    if (keptWritesFile().isEmpty() || !in.open(QIODevice::ReadOnly))
+    // A regular file only: a FIFO put in its place would hold the start.
+    QFile in;
+    if (keptWritesFile().isEmpty() || !QFile::exists(keptWritesFile()) ||
+        !SafeFile::openRegular(keptWritesFile(), &in))
         return;
     Db::restoreKept(in.readAll());
 }

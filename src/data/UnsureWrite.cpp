@@ -144,26 +144,45 @@ void save()
     kp.saved = bytes;
 }
 
+
+// The program's counts of a write's rows; keyed: the first parameter is the
+// stored key (a batch's key is its rows, so its count takes none).
+struct Proof {
+    const char* name;
+    const char* statement;
+    bool keyed;
+};
+constexpr Proof kProofs[] = {
+    {"cheque",
+     "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ? AND amtRec = 0"
+     " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)",
+     true},
+    {"cheque with voucher",
+     "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ? AND lower(trim(party)) = lower(?)"
+     " AND abs(amt - ?) < 0.0005",
+     true},
+    {"tblPV", "SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ?", true},
+    {"tblRV", "SELECT COUNT(*) FROM tblRV WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ?", true},
+    {"batch row",
+     "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND lower(trim(party)) = lower(trim(?))"
+     " AND cdate = CAST(? AS date) AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005",
+     false},
+};
+
+const Proof* proofNamed(const QString& name)
+{
+    for (const Proof& p : kProofs)
+        if (name == QLatin1String(p.name))
+            return &p;
+    return nullptr;
+}
+
 }  // namespace
 
 QString proofStatement(const QString& name)
 {
-    if (name == QLatin1String("cheque"))
-        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ?"
-                              " AND amtRec = 0 AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005"
-                              " AND cdate = CAST(? AS date)");
-    if (name == QLatin1String("cheque with voucher"))
-        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ?"
-                              " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005");
-    if (name == QLatin1String("tblPV"))
-        return QStringLiteral("SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ?");
-    if (name == QLatin1String("batch row"))
-        return QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ?"
-                              " AND lower(trim(party)) = lower(trim(?)) AND cdate = CAST(? AS date)"
-                              " AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005");
-    if (name == QLatin1String("tblRV"))
-        return QStringLiteral("SELECT COUNT(*) FROM tblRV WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ?");
-    return QString();
+    const Proof* p = proofNamed(name);
+    return p ? QString::fromLatin1(p->statement) : QString();
 }
 
 namespace {
@@ -174,13 +193,13 @@ std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* wh
 {
     if (k.what.proof.isEmpty())
         return true;
-    const QString statement = proofStatement(k.what.proof);
+    const Proof* proof = proofNamed(k.what.proof);
     QVariantList params;
-    if (k.what.proof != QLatin1String("batch row"))
+    if (proof->keyed)
         params << k.stored;
     params += k.what.proofValues;
     QString failed;
-    const QVariant n = scalar(db, statement, params, QVariant(), &failed);
+    const QVariant n = scalar(db, QString::fromLatin1(proof->statement), params, QVariant(), &failed);
     if (!failed.isEmpty()) {
         *why = failed;
         return std::nullopt;
@@ -202,7 +221,7 @@ CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why, bool* mis
     }
     if (k.hold && !k.hold(db, why))
         return CommitOutcome::Unknown;
-    if (!k.what.proof.isEmpty() && proofStatement(k.what.proof).isEmpty()) {
+    if (!k.what.proof.isEmpty() && !proofNamed(k.what.proof)) {
         // A kept file naming a count the program does not have: nothing can
         // confirm the rows, and nothing of the file is ever run.
         *why = QStringLiteral("its rows cannot be looked for");
