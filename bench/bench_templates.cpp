@@ -2,12 +2,16 @@
 // that mix every quote and comment form of both dialects around chains and
 // lists of 100,000 items, deep brackets and deep CASE: each must be judged
 // within about a second. The time of one judgement is the time per
-// iteration; the slowest text is reported as a counter.
+// iteration; the slowest text is reported as a counter. The bare
+// alternative beside it: the parser library's scanner alone over the same
+// texts, the least any judgement of them must do.
 
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
 #include <QStringList>
+
+#include <pg_query.h>
 
 #include "../tests/vouchers/TemplateTexts.h"
 #include "reportguard/ReportTree.h"
@@ -37,11 +41,24 @@ void judgeAll(benchmark::State& state, Reports::Grammar grammar)
     state.counters["texts"] = double(texts().size());
 }
 
+void BM_ScanAloneBare(benchmark::State& state)
+{
+    qsizetype i = 0;
+    for (auto _ : state) {
+        const QByteArray text = texts().at(i).toUtf8();
+        PgQueryScanResult scanned = pg_query_scan(text.constData());
+        benchmark::DoNotOptimize(scanned.pbuf.len);
+        pg_query_free_scan_result(scanned);
+        i = (i + 1) % texts().size();
+    }
+}
+
 void BM_JudgeOnTheServersGrammar(benchmark::State& state) { judgeAll(state, Reports::Grammar::PostgreSQL); }
 void BM_JudgeOnSQLitesDialect(benchmark::State& state) { judgeAll(state, Reports::Grammar::SQLite); }
 
 }  // namespace
 
+BENCHMARK(BM_ScanAloneBare)->Unit(benchmark::kMillisecond)->Iterations(434);
 BENCHMARK(BM_JudgeOnTheServersGrammar)->Unit(benchmark::kMillisecond)->Iterations(434);
 BENCHMARK(BM_JudgeOnSQLitesDialect)->Unit(benchmark::kMillisecond)->Iterations(434);
 
