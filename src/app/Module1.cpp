@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <clocale>
 
 #include "kit/FontMatch.h"
@@ -15,7 +14,7 @@
 #include "app/Keyring.h"
 #include "kit/ShellLink.h"
 #include "kit/modLang.h"
-#include "kit/SafeFile.h"
+#include "kit/KeptWritesFile.h"
 #include "data/ProgramLog.h"
 #include "workspace/frmMain.h"
 #include "vouchers/VoucherWindows.h"
@@ -156,22 +155,7 @@ void installHooks()
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
-    Db::setKeptSaver([](const QByteArray& saved) {
-        const QString file = keptWritesFile();
-        if (file.isEmpty())
-            return;
-        if (saved.isEmpty()) {
-            QFile::remove(file);
-            return;
-        }
-        QSaveFile out(file);
-        QString why;
-        if (!out.open(QIODevice::WriteOnly) || out.write(saved) != saved.size() ||
-            !SafeFile::commitWhole(out, saved.size(), &why))
-            ProgramLog::write(QStringLiteral("Database"),
-                              QStringLiteral("The writes kept unsure could not be saved to %1: %2")
-                                  .arg(file, why.isEmpty() ? out.errorString() : why));
-    });
+    Db::setKeptSaver([](const QByteArray& saved) { KeptWritesFile::write(keptWritesFile(), saved); });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });
     Db::setUpdatingElsewhereText([] {
@@ -224,12 +208,7 @@ QString keptWritesFile()
 
 void restoreKeptWrites()
 {
-    // A regular file only: a FIFO put in its place would hold the start.
-    QFile in;
-    if (keptWritesFile().isEmpty() || !QFile::exists(keptWritesFile()) ||
-        !SafeFile::openRegular(keptWritesFile(), &in))
-        return;
-    Db::restoreKept(in.readAll());
+    Db::restoreKept(KeptWritesFile::read(keptWritesFile()));
 }
 
 void tellKeptWrites(QWidget* parent)

@@ -177,6 +177,10 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         break;
     }
     case Db::UnsureWrite::Before::Unknown:
+        // Told to look in the register: its rows, sent again, are asked about.
+        if (write.lost)
+            for (const QString& k : write.stored.toStringList())
+                kept.found.insert(k);
         out.told = true;
         return out;
     case Db::UnsureWrite::Before::Write:
@@ -233,6 +237,9 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     out.ok = batch.commit(&out.error) &&
              (tx.commit(&out.error) || write.failed(db, tx, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
     out.told = write.spoke();
+    if (write.lost)
+        for (const QString& k : std::as_const(keys))
+            kept.found.insert(k);
     if (out.ok)
         RegisterChanges::written(target.accountKey);
     return out;
@@ -279,10 +286,15 @@ namespace {
 // what it holds. An add found stored answers only an add.
 Db::Written memberChange(int company, const QString& batch, const QString& payee, bool add)
 {
-    return {QStringLiteral("member %1 %2 %3").arg(company).arg(batch.toUpper(), payee.toUpper()),
-            {add ? QStringLiteral("added") : QStringLiteral("removed")},
-            (add ? QStringLiteral("%1 was added to the batch %2") : QStringLiteral("%1 was removed from the batch %2"))
-                .arg(payee, batch.toUpper())};
+    Db::Written w{QStringLiteral("member %1 %2 %3").arg(company).arg(batch.toUpper(), payee.toUpper()),
+                  {add ? QStringLiteral("added") : QStringLiteral("removed")},
+                  (add ? QStringLiteral("%1 was added to the batch %2")
+                       : QStringLiteral("%1 was removed from the batch %2"))
+                      .arg(payee, batch.toUpper())};
+    // Confirmed by the member there once added, gone once removed.
+    w.proof = add ? QStringLiteral("batch member") : QStringLiteral("batch member gone");
+    w.proofValues = {company, batch, payee};
+    return w;
 }
 }  // namespace
 

@@ -33,6 +33,7 @@ struct Conn {
     int depth = 0;
     QString brokenTx;  // why the open outer transaction could not start
     QString serverId;  // serverIdentity, once read on this connection
+    bool writeIds = false;  // whether the login may read its transaction's id
 };
 
 // The state of the connection, made afresh when its driver or handle changed.

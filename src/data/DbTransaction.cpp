@@ -4,6 +4,7 @@
 #include "data/DbTransaction.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
@@ -26,6 +27,10 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode ==
         // SQLite takes the write lock now, waiting out another writer, rather
         // than failing at the first write of a transaction that read first.
         const bool pg = isPostgres(m_db);
+        // The server the write goes to, read before the write's transaction
+        // (once per connection), where its failure fails nothing.
+        if (pg && mode == Mode::Write)
+            serverIdentity(m_db);
         const QString begin = mode == Mode::ReadOnly ? (pg ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"))
                               : pg                   ? QStringLiteral("BEGIN")
                                                      : QStringLiteral("BEGIN IMMEDIATE");
@@ -78,17 +83,22 @@ bool Transaction::commit(QString* error)
     // up by it later (commitOutcome).
     std::optional<UnsureCommit> sent;
     if (m_outer && m_write && m_error.isEmpty() && isPostgres(m_db)) {
-        QString why;
-        const QVariant id = scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
-        // The server it is sent to, known before the commit can go unanswered.
-        if (why.isEmpty() && !id.isNull())
-            sent = UnsureCommit{id.toLongLong(), false, serverIdentity(m_db, &why)};
-        if (!why.isEmpty()) {
-            end();
-            m_error = why;
-            setError(error, m_error);
-            rollback();
-            return false;
+        const std::shared_ptr<Conn> c = conn(m_db);
+        // The server was read before BEGIN: nothing here may fail the write.
+        // Unread, a lost answer is only harder to tell.
+        if (c->writeIds && !c->serverId.isEmpty()) {
+            QString why;
+            const QVariant id =
+                scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
+            if (why.isEmpty() && !id.isNull())
+                sent = UnsureCommit{id.toLongLong(), false, c->serverId};
+            if (!why.isEmpty()) {
+                end();
+                m_error = why;
+                setError(error, m_error);
+                rollback();
+                return false;
+            }
         }
     }
     end();
@@ -123,11 +133,15 @@ bool Transaction::commit(QString* error)
 }
 
 namespace {
-// The timeline the server's writes go to, as the name of its current WAL
-// file begins with it (readable by any login; none on a standby, which
-// takes no writes).
-const QLatin1String kTimeline("'timeline ' || CASE WHEN pg_is_in_recovery() THEN 'standby' "
-                              "ELSE substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8) END");
+// Whether the login may call a function; asked outside any transaction of
+// the caller's, so that a refusal never fails its write.
+bool mayCall(const QSqlDatabase& db, const char* function)
+{
+    QString why;
+    return scalar(db, QStringLiteral("SELECT has_function_privilege(?, 'EXECUTE')"),
+                  {QString::fromLatin1(function)}, false, &why)
+        .toBool();
+}
 }  // namespace
 
 QString serverIdentity(const QSqlDatabase& db, QString* error)
@@ -136,33 +150,44 @@ QString serverIdentity(const QSqlDatabase& db, QString* error)
     if (!c->serverId.isEmpty())
         return c->serverId;
     QString why;
-    // Asked first, so that no statement fails inside the caller's transaction.
-    const bool control =
-        scalar(db, QStringLiteral("SELECT has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE')"), {},
-               false, &why)
-            .toBool();
-    QString id;
-    if (why.isEmpty())
-        id = control ? scalar(db,
-                              QStringLiteral("SELECT concat_ws(' ', 'system', CAST(system_identifier AS text), "
-                                             "(SELECT oid FROM pg_database WHERE datname = current_database()), "
-                                             "%1) FROM pg_control_system()")
-                                  .arg(kTimeline),
-                              {}, QVariant(), &why)
-                           .toString()
-                     : scalar(db,
-                              QStringLiteral("SELECT concat_ws(' ', 'server', inet_server_addr(), inet_server_port(), "
-                                             "(SELECT oid FROM pg_database WHERE datname = current_database()), "
-                                             "CAST(pg_postmaster_start_time() AS text), %1)")
-                                  .arg(kTimeline),
-                              {}, QVariant(), &why)
-                           .toString();
-    if (!why.isEmpty()) {
-        setError(error, why);
+    // The database by its oid, which a restored copy keeps and a database
+    // made again under the same name does not.
+    const QString database = QStringLiteral("(SELECT oid FROM pg_database WHERE datname = current_database())");
+    QString sql;
+    if (mayCall(db, "pg_catalog.pg_control_system()")) {
+        sql = QStringLiteral("SELECT concat_ws(' ', 'system', CAST(system_identifier AS text), %1) "
+                             "FROM pg_control_system()")
+                  .arg(database);
+    } else {
+        // What cannot be read is left out: the address and port the login
+        // came to, else the port the server listens on.
+        QStringList parts{QStringLiteral("'server'")};
+        if (mayCall(db, "pg_catalog.inet_server_addr()"))
+            parts << QStringLiteral("host(inet_server_addr())");
+        parts << (mayCall(db, "pg_catalog.inet_server_port()")
+                      ? QStringLiteral("coalesce(CAST(inet_server_port() AS text), current_setting('port'))")
+                      : QStringLiteral("current_setting('port')"));
+        parts << database;
+        sql = QStringLiteral("SELECT concat_ws(' ', %1)").arg(parts.join(QStringLiteral(", ")));
+    }
+    const QString id = scalar(db, sql, {}, QVariant(), &why).toString();
+    if (!why.isEmpty() || id.isEmpty()) {
+        setError(error, why.isEmpty() ? QStringLiteral("The server's identity could not be read.") : why);
         return QString();
     }
     // The connection may have been opened again meanwhile: kept on the one read.
     conn(db)->serverId = id;
+    conn(db)->writeIds = mayCall(db, "pg_catalog.txid_current_if_assigned()");
+    return id;
+}
+
+QString sameServer(const QString& kept)
+{
+    // Identities an earlier version kept also held the timeline and, without
+    // the system identifier, the server's start time: neither parts a server.
+    static const QRegularExpression tail(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d .*|timeline .*)$"));
+    QString id = kept;
+    id.remove(tail);
     return id;
 }
 
@@ -174,7 +199,7 @@ CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, 
         setError(error, why);
         return CommitOutcome::Unknown;
     }
-    if (server != commit.server) {
+    if (server != sameServer(commit.server)) {
         setError(error, QStringLiteral("The database server is another one than the write was sent to."));
         return CommitOutcome::Elsewhere;
     }

@@ -40,16 +40,19 @@ enum class CommitOutcome { Committed, RolledBack, Unknown, Lost, Elsewhere };
 // Unknown, with the reason, while it runs on or when it cannot be asked.
 CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error = nullptr);
 
-// What tells this server and database from any other for as long as it
-// keeps its transaction ids: the cluster's system identifier where the login
-// may read it, else its address, port and start time (so a restart counts
-// as another server: unknown, never wrongly answered), each with the
-// database and the timeline its writes go to (a promoted standby or a
-// recovered copy starts a new one). A copy restored under the same timeline
-// still counts as the same server: what it answers "committed" is believed
-// only with the write's rows (UnsureWrite). Read once per connection; "" with
-// the reason when it cannot be read.
+// What tells this server and database from any other: the cluster's
+// system identifier where the login may read it, else the address and port
+// it came to, each with the database. Neither the timeline (a promoted
+// standby or a recovered copy starts a new one, keeping every commit) nor
+// the start time parts a server: a copy restored from a backup counts as
+// the same, and what it answers is believed only with the write's rows
+// (UnsureWrite). Each function is asked first whether the login may call
+// it; what it may not is left out. Read once per connection, before a write
+// transaction begins; "" with the reason when it cannot be read.
 QString serverIdentity(const QSqlDatabase& db, QString* error = nullptr);
+// A kept identity as serverIdentity reads it now (an earlier version also
+// kept the timeline and start time).
+QString sameServer(const QString& kept);
 
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits

@@ -60,7 +60,6 @@ struct Kept {
     State state = State::Unknown;
     QString why;  // why it cannot be told, as last asked
     bool restored = false;  // kept by a run before this one: told once by tellKept
-    bool elsewhereTold = false;  // told once that this server cannot tell it
     bool named = false;  // named by Exit
 };
 
@@ -124,8 +123,7 @@ QJsonObject toJson(const Kept& k)
             {QStringLiteral("entry"), k.what.entry},
             {QStringLiteral("proof"), k.what.proof},
             {QStringLiteral("proofValues"), QJsonArray::fromVariantList(k.what.proofValues)},
-            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)},
-            {QStringLiteral("elsewhereTold"), k.elsewhereTold}};
+            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)}};
 }
 
 // Hands the writes still unknown to the saver when they changed: the next
@@ -151,23 +149,52 @@ struct Proof {
     const char* name;
     const char* statement;
     bool keyed;
+    bool gone;  // the write removed the rows counted: none left is stored
 };
+// Names as the register compares them, a blank one alike whether stored
+// as NULL or as ''.
+#define QUILLET_NAME(column) "lower(trim(coalesce(" column ", ''))) = lower(trim(coalesce(CAST(? AS text), '')))"
+// A voucher's lines by their cheque: how many, and their sum.
+#define QUILLET_LINES(lines, cheque, key)                                                                  \
+    " AND (SELECT COUNT(*) FROM " lines " WHERE " cheque " = " key ") = ?"                              \
+    " AND abs((SELECT coalesce(SUM(amount), 0) FROM " lines " WHERE " cheque " = " key ") - ?) < 0.0005"
 constexpr Proof kProofs[] = {
     {"cheque",
      "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ? AND amtRec = 0"
-     " AND lower(trim(party)) = lower(?) AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)",
-     true},
+     " AND " QUILLET_NAME("party") " AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)",
+     true, false},
+    // A cheque written or rewritten with its voucher: what a rewrite changes.
     {"cheque with voucher",
-     "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND cno = ? AND lower(trim(party)) = lower(?)"
-     " AND abs(amt - ?) < 0.0005",
-     true},
-    {"tblPV", "SELECT COUNT(*) FROM tblPV WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ?", true},
-    {"tblRV", "SELECT COUNT(*) FROM tblRV WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ?", true},
+     "SELECT COUNT(*) FROM tblChequeDet c WHERE CAutokey = ? AND cno = ? AND " QUILLET_NAME("party")
+     " AND abs(amt - ?) < 0.0005 AND " QUILLET_NAME("bank") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
+     " AND cdate IS NOT DISTINCT FROM CAST(? AS date)" QUILLET_LINES("tblPVDet", "pvauto", "c.CAutokey"),
+     true, false},
+    {"tblPV",
+     "SELECT COUNT(*) FROM tblPV v WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ? AND "
+     QUILLET_NAME("party") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
+     QUILLET_LINES("tblPVDet", "pvauto", "v.chkAutokey"),
+     true, false},
+    {"tblRV",
+     "SELECT COUNT(*) FROM tblRV v WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ? AND "
+     QUILLET_NAME("party") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
+     QUILLET_LINES("tblRVDet", "rvauto", "v.chkAutokey"),
+     true, false},
     {"batch row",
-     "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND lower(trim(party)) = lower(trim(?))"
+     "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND " QUILLET_NAME("party")
      " AND cdate = CAST(? AS date) AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005",
-     false},
+     false, false},
+    // A batch's member added, or gone once removed.
+    {"batch member",
+     "SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
+     "lower(partyname) = lower(?)",
+     false, false},
+    {"batch member gone",
+     "SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
+     "lower(partyname) = lower(?)",
+     false, true},
 };
+#undef QUILLET_LINES
+#undef QUILLET_NAME
 
 const Proof* proofNamed(const QString& name)
 {
@@ -204,37 +231,53 @@ std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* wh
         *why = failed;
         return std::nullopt;
     }
-    return n.toLongLong() > 0;
+    return proof->gone ? n.toLongLong() == 0 : n.toLongLong() > 0;
 }
 
-// Asks the server whether the kept write was committed, in a transaction
-// of its own that ends unwritten, holding the lock the write held; a
-// commit is believed with the write's rows (missing set when they are not
-// there).
+// Asks the server whether the kept write was stored, in a transaction of
+// its own that ends unwritten, holding the lock the write held. Once its
+// transaction is no longer in progress the write's rows decide: there,
+// Committed; absent, Committed with missing set (an id the server no longer
+// tells of, as after a restore, is decided alike). A count that fails on the
+// write's own values while the server answers leaves it Lost.
 CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why, bool* missing)
 {
     *missing = false;
-    Transaction tx(db, k.hold ? Transaction::Mode::Write : Transaction::Mode::ReadOnly);
-    if (!tx.ok()) {
-        *why = tx.error();
-        return CommitOutcome::Unknown;
+    bool countFailed = false;
+    CommitOutcome o = CommitOutcome::Unknown;
+    {
+        Transaction tx(db, k.hold ? Transaction::Mode::Write : Transaction::Mode::ReadOnly);
+        if (!tx.ok()) {
+            *why = tx.error();
+            return CommitOutcome::Unknown;
+        }
+        if (k.hold && !k.hold(db, why))
+            return CommitOutcome::Unknown;
+        if (!k.what.proof.isEmpty() && !proofNamed(k.what.proof)) {
+            // A kept file naming a count the program does not have: nothing
+            // can confirm the rows, and nothing of the file is ever run.
+            *why = QStringLiteral("its rows cannot be looked for");
+            return CommitOutcome::Lost;
+        }
+        o = commitOutcome(db, k.commit, why);
+        const bool ended = o == CommitOutcome::Committed || o == CommitOutcome::Lost;
+        if (!ended || k.what.proof.isEmpty())
+            return o;
+        QString failed;
+        const std::optional<bool> there = rowsThere(db, k, &failed);
+        if (there) {
+            why->clear();
+            *missing = !*there;
+            return CommitOutcome::Committed;
+        }
+        *why = failed;
+        countFailed = true;
     }
-    if (k.hold && !k.hold(db, why))
-        return CommitOutcome::Unknown;
-    if (!k.what.proof.isEmpty() && !proofNamed(k.what.proof)) {
-        // A kept file naming a count the program does not have: nothing can
-        // confirm the rows, and nothing of the file is ever run.
-        *why = QStringLiteral("its rows cannot be looked for");
-        return CommitOutcome::Lost;
-    }
-    const CommitOutcome o = commitOutcome(db, k.commit, why);
-    if (o != CommitOutcome::Committed)
-        return o;
-    const std::optional<bool> there = rowsThere(db, k, why);
-    if (!there)
-        return CommitOutcome::Unknown;
-    *missing = !*there;
-    return o;
+    // The transaction the count failed in is over: a server that answers a
+    // plain statement refused the count for this write's values alone.
+    QString down;
+    scalar(db, QStringLiteral("SELECT 1"), {}, QVariant(), &down);
+    return countFailed && down.isEmpty() ? CommitOutcome::Lost : CommitOutcome::Unknown;
 }
 
 // Records what the server answered of the kept write; false when it is
@@ -255,14 +298,11 @@ bool settled(quint64 id, CommitOutcome o, const QString& why, bool missing = fal
         k->state = Kept::State::Stored;
         log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found stored."));
         return true;
-    case CommitOutcome::Elsewhere:
-        // Kept for its own server, which is asked once the desk is on it again.
-        k->why = why;
-        return true;
     case CommitOutcome::RolledBack:
         log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found not stored."));
         drop(id);
         return false;
+    case CommitOutcome::Elsewhere:
     case CommitOutcome::Lost:
         log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, may be in the register: the server can no "
                                        "longer tell (%1). Look for it there.")
@@ -353,14 +393,6 @@ QString storedOnceText(const QString& described)
         .arg(described);
 }
 
-QString elsewhereText(const QString& described)
-{
-    return text("lblUnsureElsewhere", "%1 was sent to another database server than this one, so whether it was "
-                                      "stored cannot be told here; it is kept, and asked once the program is on its "
-                                      "own server again.")
-        .arg(described);
-}
-
 void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { textHook() = std::move(hook); }
 
 void settleKept(const QSqlDatabase& db)
@@ -415,7 +447,7 @@ int restoreKept(const QByteArray& saved)
         const QJsonObject o = v.toObject();
         Kept k;
         k.commit.transaction = o.value(QStringLiteral("transaction")).toString().toLongLong();
-        k.commit.server = o.value(QStringLiteral("server")).toString();
+        k.commit.server = sameServer(o.value(QStringLiteral("server")).toString());
         k.what.record = o.value(QStringLiteral("record")).toString();
         for (const QJsonValue& value : o.value(QStringLiteral("values")).toArray())
             k.what.values << value.toString();
@@ -424,7 +456,6 @@ int restoreKept(const QByteArray& saved)
         k.what.proof = o.value(QStringLiteral("proof")).toString();
         k.what.proofValues = o.value(QStringLiteral("proofValues")).toArray().toVariantList();
         k.stored = o.value(QStringLiteral("stored")).toVariant();
-        k.elsewhereTold = o.value(QStringLiteral("elsewhereTold")).toBool();
         if (k.commit.transaction == 0 || k.commit.server.isEmpty())
             continue;
         // The same write kept already (restored twice) is one.
@@ -470,15 +501,13 @@ QStringList tellKept(const QSqlDatabase& db)
                                                  "stored.")
                         .arg(what);
             k->restored = false;  // kept for the Save that repeats it
-        } else if (k->commit.transaction == 0) {
+        } else if (k->commit.transaction == 0 || (!server.isEmpty() && k->commit.server != server)) {
+            // Never to be told here (another server cannot tell it either).
             told << text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may "
                                                "have been stored, and the server can no longer tell: look for it "
                                                "in the register.")
                         .arg(what);
             drop(id);
-        } else if (!server.isEmpty() && k->commit.server != server && !k->elsewhereTold) {
-            told << elsewhereText(what);
-            k->elsewhereTold = true;
         }
     }
     return told;
@@ -535,6 +564,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     stored = QVariant();
     answered.clear();
     answeredRecord.clear();
+    lost = false;
     // A write inside another is part of it, which asked already; the kept
     // writes are asked in transactions of their own.
     if (inTransaction(db))
@@ -551,7 +581,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     if (!k || k->what.record != what.record) {
         k = nullptr;
         for (Kept& other : keeper().kept)
-            if (other.what.record == what.record && other.what.values == what.values && ours(other)) {
+            if (other.what.record == what.record && other.what.values == what.values) {
                 k = &other;
                 break;
             }
@@ -583,19 +613,14 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
         return Before::Unknown;
     }
     if (k->state == Kept::State::Unknown) {
-        if (k->commit.transaction == 0) {
-            // Never to be told: the user looks, and may press again.
+        if (k->commit.transaction == 0 || !ours(*k)) {
+            // Never to be told (another server cannot tell it either): the
+            // user looks, once; the next Save asks where the register
+            // holds what it would store again.
             put(error, told(lostText(button), k->why));
+            stored = k->stored;
+            lost = true;
             drop(k->id);
-                return Before::Unknown;
-        }
-        if (!ours(*k)) {
-            // The window's write went to another server: kept for it, and
-            // this Save goes on here.
-            put(error, told(elsewhereText(k->what.described.isEmpty() ? QStringLiteral("What you saved")
-                                                                      : k->what.described),
-                            k->why));
-            k->elsewhereTold = true;
             return Before::Unknown;
         }
         m_id = k->id;
@@ -618,6 +643,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
 UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transaction& tx, QString* error,
                                          const Hold& hold)
 {
+    lost = false;
     const auto unsure = tx.unsure();
     if (!unsure)
         return Outcome::NotStored;
@@ -632,8 +658,8 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     m_id = kept.id;
     m_spoke = true;
     log(nameOf(kept) + QStringLiteral(" may have been stored: its commit went unanswered."));
-    const QString lost = error ? *error : QString();
-    QString why = lost;
+    const QString cause = error ? *error : QString();
+    QString why = cause;
     bool missing = false;
     // A server that did not answer is asked by the next write, not now.
     const CommitOutcome o = unsure->unanswered ? CommitOutcome::Unknown : ask(db, kept, &why, &missing);
@@ -641,7 +667,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     if (!keptOn || missing) {
         drop(kept.id);
         m_id = 0;
-        put(error, told(notStoredText(button), lost));
+        put(error, told(notStoredText(button), cause));
         return Outcome::NotStored;
     }
     if (o == CommitOutcome::Committed) {
@@ -654,6 +680,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     if (o == CommitOutcome::Lost) {
         drop(kept.id);
         m_id = 0;
+        lost = true;
         put(error, told(lostText(button), why));
         return Outcome::Unknown;
     }

@@ -120,6 +120,10 @@ public:
     // is told, and its key as its Save had it ("" when none answered).
     QString answered;
     QString answeredRecord;
+    // The last before() or failed() told the user to look for the write in
+    // the register (the server cannot tell it): it is no longer kept, and
+    // stored holds what it had.
+    bool lost = false;
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 
@@ -168,7 +172,6 @@ QString lostText(const QString& button = QStringLiteral("Save"));
 QString closedUnknownText();
 QString rowsMissingText(const QString& button = QStringLiteral("Save"));
 QString storedOnceText(const QString& described);
-QString elsewhereText(const QString& described);
 void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 }  // namespace Db

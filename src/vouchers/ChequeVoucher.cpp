@@ -164,9 +164,19 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         if (!VoucherRecords::blankLine(l))
             what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
                                .join(QLatin1Char('\t'));
-    // The cheque row the write makes or rewrites: its number, payee and amount.
+    // The cheque row the write makes or rewrites, by the fields a rewrite
+    // changes, and its voucher's lines' count and sum.
+    int lineCount = 0;
+    double lineSum = 0;
+    for (const VoucherRecords::Line& l : e.lines)
+        if (!VoucherRecords::blankLine(l)) {
+            ++lineCount;
+            lineSum += billAmount(l.amount).value_or(0);
+        }
     what.proof = QStringLiteral("cheque with voucher");
-    what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount};
+    what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount, e.bank.trimmed(), e.being,
+                        e.chequeDate.isValid() ? QVariant(e.chequeDate.toString(Qt::ISODate)) : QVariant(),
+                        lineCount, lineSum};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         RegisterChanges::written(0);

@@ -225,10 +225,18 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             what.values << QStringList{l.billNo, l.billDate, l.description,
                                        Runtime::plainAmount(amounts.at(i).toDouble(), decimals)}
                                .join(QLatin1Char('\t'));
-    // The voucher row the write makes: its cheque, number and amount (kept as
-    // the text stored).
+    // The voucher row the write makes or rewrites: its cheque, number and
+    // amount (kept as the text stored), and what a rewrite changes: its
+    // payee, its being, its lines' count and sum.
+    int lineCount = 0;
+    double lineSum = 0;
+    for (const QVariant& a : std::as_const(amounts))
+        if (!a.isNull()) {
+            ++lineCount;
+            lineSum += a.toDouble();
+        }
     what.proof = t.voucher;
-    what.proofValues = {compKey, v.number, *amount};
+    what.proofValues = {compKey, v.number, *amount, v.party.trimmed(), v.being, lineCount, lineSum};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);
