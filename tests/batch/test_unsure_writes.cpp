@@ -11,6 +11,8 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QSqlError>
+#include <QTemporaryDir>
+#include <QTest>
 #include <algorithm>
 #include <functional>
 
@@ -18,6 +20,7 @@
 #include "Relay.h"
 #include "batch/BatchStore.h"
 #include "data/UnsureWrite.h"
+#include "kit/KeptWritesFile.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/VoucherRecords.h"
@@ -151,9 +154,13 @@ protected:
                             // Edited: the first row's amount; typed again:
                             // the rows in another order, as written otherwise.
                             for (int i = 0; i < 2; ++i)
-                                rows << Batch::Row{"1",  "01-03-2024", retyped ? "payee" : "Payee", "10-04-2024", "",
+                                rows << Batch::Row{"1",  "01-03-2024",
+                                                   blankFirstPayee && i == 0 ? "" : retyped ? "payee" : "Payee",
+                                                   "10-04-2024", "",
                                                    Batch::chequeNo(600 + 10 * record + i), "R",
                                                    edited && i == 0 ? "11.00" : retyped ? "10" : "10.00", ""};
+                            if (blankFirstPayee)
+                                rows[0][Batch::Payee] = QString();  // stored as NULL
                             if (retyped)
                                 std::reverse(rows.begin(), rows.end());
                             // The window's stores, as it keeps them.
@@ -215,6 +222,8 @@ protected:
     int cheque[3] = {};
     // Record 1 typed in another way that stores the same.
     bool retyped = false;
+    // A batch whose first row has no payee (stored as NULL).
+    bool blankFirstPayee = false;
     BatchStore::Unsure batchWindow[2];
 };
 
@@ -299,8 +308,9 @@ TEST_P(UnsureWrites, TheSameWorkEnteredAgainInANewWindowIsStoredOnce)
 
 // (d) A transaction the server can no longer tell of (an id older than the
 // status it keeps, answered NULL; an id it has not given, as after a
-// restore; another server): the user is told to look in the register, and
-// the next Save goes on.
+// restore) is no longer in progress: the write's rows decide, and none is
+// here. Another server cannot be asked: the user is told to look in the
+// register. Either way the next Save goes on.
 TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
 {
     QUILLET_SERVER_ONLY();
@@ -314,7 +324,7 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
     const qint64 old = 4;
     ASSERT_EQ(Db::scalar(Db::main(), "SELECT CASE WHEN txid_status(?) IS NULL THEN 1 ELSE 0 END", {old}).toInt(), 1)
         << "the server still tells of transaction " << old;
-    EXPECT_TRUE(server.contains(" timeline 0000000")) << server.toStdString();
+    EXPECT_FALSE(server.contains("timeline")) << server.toStdString();
     for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{old, false, server},
                                                Db::UnsureCommit{future, false, server},
                                                Db::UnsureCommit{future - 1000000, false, "system 1"}}) {
@@ -331,18 +341,19 @@ TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
             h.keep(unknowable);
             const Tried lost = p.write(h, 1, false);
             EXPECT_FALSE(lost.ok);
-            // Another server's write is kept for its own, which may tell it.
-            if (unknowable.server == server)
-                EXPECT_EQ(lost.message, Db::lostText(p.button));
-            else
-                EXPECT_TRUE(lost.message.contains("cannot be told here")) << lost.message.toStdString();
+            // No longer in progress on this server: its rows decide (none
+            // here); another server cannot be asked: looked for, once.
+            EXPECT_EQ(lost.message, unknowable.server == server ? Db::rowsMissingText(p.button)
+                                                                : Db::lostText(p.button));
             EXPECT_EQ(p.stored(1), 0);
+            // Where it was looked for, the received batch's rows are asked
+            // about before they are stored again.
             const Tried again = p.write(h, 1, false);
-            EXPECT_TRUE(again.ok) << again.message.toStdString();
-            EXPECT_EQ(p.stored(1), 1);
+            EXPECT_TRUE(again.ok || (unknowable.server != server && again.asked)) << again.message.toStdString();
+            EXPECT_EQ(p.stored(1), again.ok ? 1 : 0);
         }
     }
-    EXPECT_EQ(Db::keptUnknown(), paths().size()) << "the other server's, kept for it";
+    EXPECT_EQ(Db::keptUnknown(), 0) << "each told once, then dropped";
 }
 
 // A server that answers "committed" for the kept id (a copy restored from a
@@ -449,10 +460,11 @@ TEST_P(UnsureWrites, TheSameRecordTypedAnotherWayIsFoundStored)
 
 QUILLET_ENGINES(UnsureWrites);
 
-// Writes an earlier run kept, read back at the start: one of another server
-// is not asked here, told once that it cannot be told here and kept for its
-// own; one whose id this server no longer knows is told to be looked for in
-// the register, once.
+// Writes an earlier run kept, read back at the start, each told once: one
+// of another server, one whose id this server no longer knows and whose
+// rows cannot be looked for, one naming a statement for its count, and one
+// whose count fails on its own values are told to be looked for in the
+// register; a rolled-back one after them is told not stored.
 TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
 {
     QUILLET_SERVER_ONLY();
@@ -464,30 +476,120 @@ TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
                            {"values", QJsonArray{}}, {"described", described}};
     };
     // A file that names a statement in place of one of the program's counts
-    // of rows: the statement is never run, and the write is told as one the
-    // server cannot tell.
+    // of rows: the statement is never run.
     const qint64 committed = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
     const qint64 rows = Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong();
     QJsonObject forged = kept(server, committed, "The cheque 000007 to ECHO for 7.00");
     forged["proof"] = "DELETE FROM tblCompMain WHERE ? IS NOT NULL";
     forged["proofValues"] = QJsonArray{};
     forged["stored"] = 1;
+    // A count the server refuses for this write's values alone (an empty date).
+    const qint64 alsoCommitted = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+    QJsonObject badDate = kept(server, alsoCommitted, "The cheque 000008 to ECHO for 8.00");
+    badDate["proof"] = "cheque";
+    badDate["proofValues"] = QJsonArray{acc, 8, "ECHO", "8.000", ""};
+    badDate["stored"] = 1;
+    qint64 rolledBack = 0;
+    {
+        Db::Transaction tx(Db::main());
+        rolledBack = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+    }
+    ASSERT_GT(rolledBack, 0);
     ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept("system 1", 5, "The cheque 000005 to ECHO for 5.00"),
-                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00"), forged})
+                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00"), forged,
+                                                       badDate,
+                                                       kept(server, rolledBack, "The cheque 000009 to ECHO for 9.00")})
                                   .toJson()),
-              3);
+              5);
+    const auto look = [](const char* what) {
+        return QStringLiteral("%1, which the server could not tell when Quillet last ended, may have been stored, and "
+                              "the server can no longer tell: look for it in the register.")
+            .arg(what);
+    };
     const QStringList told = Db::tellKept(Db::main());
-    EXPECT_EQ(told, (QStringList{Db::elsewhereText("The cheque 000005 to ECHO for 5.00"),
-                                 "The cheque 000006 to ECHO for 6.00, which the server could not tell when Quillet "
-                                 "last ended, may have been stored, and the server can no longer tell: look for it "
-                                 "in the register.",
-                                 "The cheque 000007 to ECHO for 7.00, which the server could not tell when Quillet "
-                                 "last ended, may have been stored, and the server can no longer tell: look for it "
-                                 "in the register."}));
+    EXPECT_EQ(told, (QStringList{look("The cheque 000005 to ECHO for 5.00"), look("The cheque 000006 to ECHO for 6.00"),
+                                 look("The cheque 000007 to ECHO for 7.00"), look("The cheque 000008 to ECHO for 8.00"),
+                                 "The cheque 000009 to ECHO for 9.00, which the server could not tell when Quillet "
+                                 "last ended, was not stored: enter it again."}));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong(), rows);
-    EXPECT_TRUE(told.value(0).contains("cannot be told here"));
     EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
-    EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own server";
+    EXPECT_EQ(Db::keptUnknown(), 0) << "none named at Exit again";
+    EXPECT_TRUE(Db::exitUnknownText().isEmpty());
+}
+
+// A received batch whose first row has no payee (stored as NULL), its
+// commit's answer lost: found stored, and pressed again it is asked about,
+// never stored twice.
+TEST_P(UnsureWrites, ABatchWithABlankFirstPayeeIsFoundStored)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    blankFirstPayee = true;
+    const Path p = paths().at(5);  // the received batch
+    ASSERT_EQ(QString(p.name), "the received batch");
+    Db::UnsureWrite h;
+    writeUnknown(*relay, p, h);
+    ASSERT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 610 AND party IS NULL"), 1);
+    const Tried found = p.write(h, 1, false);
+    EXPECT_TRUE(found.ok) << found.message.toStdString();
+    EXPECT_FALSE(found.told);
+    const Tried again = p.write(h, 1, false);
+    EXPECT_FALSE(again.ok);
+    EXPECT_TRUE(again.asked) << "the rows found stored are asked about";
+    EXPECT_EQ(p.stored(1), 1) << "two rows";
+}
+
+// A login that may not call the functions an identity could be read with
+// (the WAL's, revoked from PUBLIC as a hardened server may) saves a cheque.
+TEST_P(UnsureWrites, ALoginWithoutTheWalFunctionsSavesACheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto dropRole = [] {
+        if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = 'quillet_nowal'").toInt() > 0) {
+            Db::exec(Db::main(), "DROP OWNED BY quillet_nowal");
+            Db::exec(Db::main(), "DROP ROLE quillet_nowal");
+        }
+    };
+    dropRole();
+    ASSERT_TRUE(Db::exec(Db::main(), "CREATE ROLE quillet_nowal LOGIN"));
+    struct GivenBack {
+        std::function<void()> drop;
+        ~GivenBack()
+        {
+            Db::exec(Db::main(), "GRANT EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn() TO PUBLIC");
+            QSqlDatabase::removeDatabase("nowal");
+            drop();
+        }
+    } givenBack{dropRole};
+    for (const char* sql : {"GRANT USAGE ON SCHEMA public TO quillet_nowal",
+                            "GRANT ALL ON ALL TABLES IN SCHEMA public TO quillet_nowal",
+                            "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO quillet_nowal",
+                            "REVOKE EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn() FROM PUBLIC"})
+        ASSERT_TRUE(Db::exec(Db::main(), sql)) << sql;
+    {
+        const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+        QSqlDatabase login = QSqlDatabase::addDatabase("QPSQL", "nowal");
+        login.setHostName(hp.value(0));
+        login.setPort(hp.value(1).toInt());
+        login.setDatabaseName(Db::main().databaseName());
+        login.setUserName("quillet_nowal");
+        ASSERT_TRUE(login.open()) << login.lastError().text().toStdString();
+        ASSERT_FALSE(Db::scalar(login, "SELECT has_function_privilege('pg_walfile_name(pg_lsn)', 'EXECUTE')").toBool());
+        PreparedCheque::Cheque c;
+        c.accKey = acc;
+        c.compKey = 1;
+        c.bank = "HSB-1";
+        c.party = "ECHO CORP";
+        c.odate = c.cdate = QDate(2025, 5, 2);
+        c.amount = 500;
+        c.cno = 777;
+        QString error;
+        const NumberedCheque::Result r = PreparedCheque::save(login, c, &error);
+        EXPECT_EQ(r.outcome, NumberedCheque::Outcome::Stored) << error.toStdString();
+        login.close();
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 777"), 1);
 }
 
 // Runs alone (see tests/CMakeLists.txt): it replaces the shared server.
@@ -519,52 +621,182 @@ bool serverTool(const QString& line)
 TEST_P(ServerRestartUnsureWrites, ACopyRestoredFromABackupNeverTellsTheWriteStoredWithoutItsRows)
 {
     QUILLET_NEEDS_PG_CONTROL();
-    const QString data = Db::scalar(Db::main(), "SHOW data_directory").toString();
-    const QString bin = Db::scalar(Db::main(), "SELECT setting FROM pg_config WHERE name = 'BINDIR'").toString();
-    ASSERT_FALSE(data.isEmpty());
-    ASSERT_FALSE(bin.isEmpty());
-    const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
-    const QString backup = data + ".backup", kept = data + ".kept";
-    serverTool(QStringLiteral("rm -rf %1 %2").arg(backup, kept));
-    ASSERT_TRUE(serverTool(QStringLiteral("%1/pg_basebackup -h %2 -p %3 -U postgres -D %4 -X stream -c fast")
-                               .arg(bin, hp.value(0), hp.value(1), backup)));
-    // The server given back whatever happens to the test.
-    struct GivenBack {
-        QString data, kept;
-        ~GivenBack()
-        {
-            TestSupport::pgCtl("-w -m fast stop");
-            if (QFileInfo::exists(kept))
-                serverTool(QStringLiteral("sh -c 'rm -rf %1 && mv %2 %1'").arg(data, kept));
-            TestSupport::pgCtl("-w start");
-        }
-    } givenBack{data, kept};
+    // A voucher the backup holds, rewritten after it with another payee.
+    const auto voucher = [this](Db::UnsureWrite& h, const QString& party) {
+        VoucherRecords::Voucher v;
+        v.number = "00001";
+        v.bank = "HSBC";
+        v.chequeNo = "000123";
+        v.amount = "100";
+        v.party = party;
+        v.chequeDate = QDate(2024, 3, 15);
+        v.voucherDate = QDate(2024, 3, 16);
+        return VoucherRecords::save(Db::main(), VoucherRecords::Kind::Payment, 1, cheque[1], v,
+                                    {{"B1", "", "Paper", "100"}}, "100", &h);
+    };
+    const auto payee = [this] {
+        return Db::scalar(Db::main(), "SELECT party FROM tblPV WHERE chkAutokey = ?", {cheque[1]}).toString();
+    };
+    // The face's new cheque, then the voucher's rewrite, each on a copy of its own.
+    for (const bool rewriting : {false, true}) {
+        SCOPED_TRACE(rewriting ? "the voucher rewritten" : "the face's Save");
+        Db::forgetKept();
+        const auto relay = TestSupport::relayMain();
+        ASSERT_TRUE(relay);
+        const QString data = Db::scalar(Db::main(), "SHOW data_directory").toString();
+        const QString bin = Db::scalar(Db::main(), "SELECT setting FROM pg_config WHERE name = 'BINDIR'").toString();
+        ASSERT_FALSE(data.isEmpty());
+        ASSERT_FALSE(bin.isEmpty());
+        const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+        const QString backup = data + ".backup", kept = data + ".kept";
+        Db::UnsureWrite first;
+        ASSERT_EQ(voucher(first, "ALPHA").result, VoucherRecords::Result::Saved);
+        serverTool(QStringLiteral("rm -rf %1 %2").arg(backup, kept));
+        ASSERT_TRUE(serverTool(QStringLiteral("%1/pg_basebackup -h %2 -p %3 -U postgres -D %4 -X stream -c fast")
+                                   .arg(bin, hp.value(0), hp.value(1), backup)));
+        // The server given back whatever happens to the test.
+        struct GivenBack {
+            QString data, kept;
+            ~GivenBack()
+            {
+                TestSupport::pgCtl("-w -m fast stop");
+                if (QFileInfo::exists(kept))
+                    serverTool(QStringLiteral("sh -c 'rm -rf %1 && mv %2 %1'").arg(data, kept));
+                TestSupport::pgCtl("-w start");
+            }
+        } givenBack{data, kept};
 
-    const qint64 before = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+        const qint64 before = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+        const Path p = paths().first();  // the face's Save
+        Db::UnsureWrite h, rewrite;
+        if (rewriting) {
+            TestSupport::answerLost(*relay, [&] { voucher(rewrite, "BRAVO"); });
+            ASSERT_TRUE(rewrite.pending());
+            ASSERT_EQ(payee(), "BRAVO") << "the server made the rewrite";
+        } else {
+            writeUnknown(*relay, p, h);
+            ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
+        }
+
+        Db::close(Db::kMain);
+        ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
+        ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(data, kept)));
+        ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(backup, data)));
+        ASSERT_TRUE(TestSupport::pgCtl("-w start"));
+        ASSERT_TRUE(TestSupport::connectThrough(*relay));
+        if (!rewriting)
+            EXPECT_EQ(p.stored(1), 0) << "the backup came before the write";
+        EXPECT_EQ(payee(), "ALPHA") << "the backup came before the rewrite";
+        // Past the kept id: the copy answers for another transaction.
+        while (Db::scalar(Db::main(), "SELECT txid_current()").toLongLong() < before + 50)
+            ;
+        if (rewriting) {
+            // Looked for by what it changed: the payee the copy lacks.
+            const VoucherRecords::Outcome rewritten = voucher(rewrite, "BRAVO");
+            EXPECT_EQ(rewritten.result, VoucherRecords::Result::Failed) << "never told stored with the old voucher";
+            EXPECT_EQ(Db::splitDetail(rewritten.detail).text, Db::rowsMissingText());
+            EXPECT_EQ(payee(), "ALPHA");
+            EXPECT_EQ(voucher(rewrite, "BRAVO").result, VoucherRecords::Result::Saved);
+            EXPECT_EQ(payee(), "BRAVO");
+            continue;
+        }
+        const Tried told = p.write(h, 1, false);
+        EXPECT_FALSE(told.ok) << "never told stored without its rows";
+        EXPECT_EQ(told.message, Db::rowsMissingText());
+        EXPECT_EQ(p.stored(1), 0);
+        const Tried again = p.write(h, 1, false);
+        EXPECT_TRUE(again.ok) << again.message.toStdString();
+        EXPECT_EQ(p.stored(1), 1);
+    }
+}
+
+// The received batch with a blank first payee, its commit made and its
+// answer lost; the server stopped and started as a promoted standby starts
+// (an archive recovery that ends at once, on a new timeline, every commit
+// kept): the same server, asked, finds the batch stored; pressed three
+// times it stays two rows, and the one sentence told was the true one.
+TEST_P(ServerRestartUnsureWrites, ABatchStoredBeforeTheServerCameBackOnANewTimelineIsStoredOnce)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const QString data = Db::scalar(Db::main(), "SHOW data_directory").toString();
+    ASSERT_FALSE(data.isEmpty());
+    const auto timeline = [] {
+        return Db::scalar(Db::main(), "SELECT substr(pg_walfile_name(pg_current_wal_lsn()), 1, 8)").toString();
+    };
+    const QString before = timeline();
+    ASSERT_FALSE(before.isEmpty());
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    const Path p = paths().first();  // the face's Save
+    blankFirstPayee = true;
+    const Path p = paths().at(5);
+    ASSERT_EQ(QString(p.name), "the received batch");
     Db::UnsureWrite h;
-    writeUnknown(*relay, p, h);
+    writeUnknown(*relay, p, h);  // the one sentence: it may have been stored
     ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
 
+    ASSERT_TRUE(Db::exec(Db::main(), "ALTER SYSTEM SET restore_command = 'false'"));
+    struct GivenBack {
+        ~GivenBack()
+        {
+            TestSupport::pgCtl("-w start");
+            Db::exec(Db::main(), "ALTER SYSTEM RESET restore_command");
+        }
+    } givenBack;
     Db::close(Db::kMain);
     ASSERT_TRUE(TestSupport::pgCtl("-w -m fast stop"));
-    ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(data, kept)));
-    ASSERT_TRUE(serverTool(QStringLiteral("mv %1 %2").arg(backup, data)));
+    ASSERT_TRUE(serverTool(QStringLiteral("touch %1/recovery.signal").arg(data)));
     ASSERT_TRUE(TestSupport::pgCtl("-w start"));
     ASSERT_TRUE(TestSupport::connectThrough(*relay));
-    EXPECT_EQ(p.stored(1), 0) << "the backup came before the write";
-    // Past the kept id: the copy answers for another transaction.
-    while (Db::scalar(Db::main(), "SELECT txid_current()").toLongLong() < before + 50)
-        ;
-    const Tried told = p.write(h, 1, false);
-    EXPECT_FALSE(told.ok) << "never told stored without its rows";
-    EXPECT_EQ(told.message, Db::rowsMissingText());
-    EXPECT_EQ(p.stored(1), 0);
-    const Tried again = p.write(h, 1, false);
-    EXPECT_TRUE(again.ok) << again.message.toStdString();
-    EXPECT_EQ(p.stored(1), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !Db::scalar(Db::main(), "SELECT pg_is_in_recovery()").toBool(); },
+                                60000));
+    ASSERT_NE(timeline(), before) << "the server came back on a new timeline";
+    ASSERT_EQ(p.stored(1), 1);
+
+    const Tried found = p.write(h, 1, false);
+    EXPECT_TRUE(found.ok) << found.message.toStdString();
+    EXPECT_TRUE(found.message.isEmpty()) << found.message.toStdString();
+    for (int press = 0; press < 2; ++press) {
+        const Tried again = p.write(h, 1, false);
+        EXPECT_FALSE(again.ok);
+        EXPECT_TRUE(again.asked) << "the rows found stored are asked about";
+        EXPECT_TRUE(again.message.isEmpty()) << again.message.toStdString();
+    }
+    EXPECT_EQ(p.stored(1), 1) << "two rows";
+    EXPECT_EQ(Db::keptUnknown(), 0) << "nothing named at Exit";
+}
+
+// The kept file: one far above what a run keeps is not read (a line in the
+// log says so); a link put in its place is replaced by a file of its own
+// folder, and what the link points to is left as it was.
+TEST(KeptWritesFile, AFileAboveTheBoundIsNotReadAndALinkInItsPlaceIsReplaced)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("UnsureWrites.json");
+    {
+        QFile big(file);
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        big.write("[]");
+        ASSERT_TRUE(big.resize(100LL * 1024 * 1024));
+    }
+    EXPECT_TRUE(KeptWritesFile::read(file).isEmpty());
+    ASSERT_TRUE(QFile::remove(file));
+
+    const QString target = dir.filePath("elsewhere.txt");
+    {
+        QFile t(target);
+        ASSERT_TRUE(t.open(QIODevice::WriteOnly));
+        t.write("left alone");
+    }
+    ASSERT_TRUE(QFile::link(target, file));
+    KeptWritesFile::write(file, "[1]");
+    EXPECT_FALSE(QFileInfo(file).isSymLink());
+    EXPECT_EQ(KeptWritesFile::read(file), "[1]");
+    QFile t(target);
+    ASSERT_TRUE(t.open(QIODevice::ReadOnly));
+    EXPECT_EQ(t.readAll(), "left alone");
+    KeptWritesFile::write(file, {});
+    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartUnsureWrites, ::testing::Values(TestSupport::Engine::PostgreSQL),
