@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
@@ -13,15 +14,33 @@
 
 namespace Reports {
 
+// A text as the server's number inputs read it, blanks about it aside: the
+// numeric input's digits, point and exponent (the exponent read by the C
+// library, after blanks and with a sign), the floating-point input's
+// hexadecimal, infinity and NaN (the C library's too).
 bool withinNumberPlaces(const QString& number)
 {
-    static const QRegularExpression written(
-        QStringLiteral("^\\s*[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]([+-]?)0*(\\d+))?\\s*$"));
-    const QRegularExpressionMatch m = written.match(number);
+    const QString n = number.trimmed();
+    static const QRegularExpression endless(QStringLiteral("^[+-]?(inf|infinity|nan(\\(\\w*\\))?)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    if (endless.match(n).hasMatch())
+        return false;
+    // Places of the highest and lowest digit, in the number's own base.
+    qint64 highest = 0, lowest = 0;
+    double decimalsPerDigit = 1;
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]\\s*([+-]?)0*(\\d+))?$"));
+    static const QRegularExpression hexadecimal(
+        QStringLiteral("^[+-]?0[xX]([0-9a-fA-F]*)(?:\\.([0-9a-fA-F]*))?(?:[pP]([+-]?)0*(\\d+))?$"));
+    QRegularExpressionMatch m = decimal.match(n);
+    if (!m.hasMatch()) {
+        m = hexadecimal.match(n);
+        decimalsPerDigit = std::log10(16.0);
+    }
     const QString whole = m.captured(1);
     const QString fraction = m.captured(2);
     if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty()))
-        return true;
+        return true;  // not a number: the engine says what it is
     const QString digits = whole + fraction;
     qsizetype first = 0;
     while (first < digits.size() && digits.at(first) == QLatin1Char('0'))
@@ -31,9 +50,12 @@ bool withinNumberPlaces(const QString& number)
     if (m.captured(4).size() > 6)
         return false;
     const qint64 exponent = (m.captured(3) == QLatin1String("-") ? -1 : 1) * m.captured(4).toLongLong();
-    const qint64 highest = whole.size() - 1 - first + exponent;
-    const qint64 lowest = exponent - fraction.size();
-    return highest < kMaxNumberPlaces && lowest >= -kMaxNumberPlaces;
+    // A hexadecimal number's exponent counts binary places.
+    const double exponentDigits = decimalsPerDigit == 1 ? double(exponent) : exponent / 4.0;
+    highest = whole.size() - 1 - first;
+    lowest = -fraction.size();
+    return (highest + exponentDigits) * decimalsPerDigit < kMaxNumberPlaces &&
+           (lowest + exponentDigits) * decimalsPerDigit >= -kMaxNumberPlaces;
 }
 
 QString shownNumber(const QString& number)
@@ -79,6 +101,7 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
             return false;
         m->size += c.size;
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
+        m->madeText = m->madeText || c.madeText;
     }
     return true;
 }
@@ -107,12 +130,30 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
     };
     if (!comparing.contains(op))
         return fail(Reason::Operator, op);
+    // EXISTS, IN and ANY stand for a join (a semi or anti join) only as a
+    // condition of WHERE or ON that NOT, OR and CASE stand apart from;
+    // elsewhere, and NOT IN or ALL anywhere, the server may compare by
+    // hashing the subquery's rows, which it holds whole in memory.
+    const bool exists = type == QLatin1String("EXISTS_SUBLINK");
+    const bool any = type == QLatin1String("ANY_SUBLINK");
+    const bool condition = m_place == QLatin1String("WHERE") || m_place == QLatin1String("ON");
+    if ((exists || any || type == QLatin1String("ALL_SUBLINK")) && !(condition && (exists || (any && !m_negated)))) {
+        const QString no = m_negated ? QStringLiteral("NOT ") : QString();
+        const QString form = exists ? no + QStringLiteral("EXISTS")
+                             : any && op.isEmpty() ? no + QStringLiteral("IN")
+                                                   : no + op + (any ? QStringLiteral(" ANY") : QStringLiteral(" ALL"));
+        hashable << QStringLiteral("%1 ... %2 (SELECT ...)").arg(m_place, form);
+        hashableElsewhere = hashableElsewhere || !condition;
+    }
+    m_negated = false;
     if (!child(f, "testexpr", scope, depth, m))
         return false;
     QList<Column> out;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
-    m->growth = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty() ? out.first().measure.growth : 1;
+    const bool value = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty();
+    m->growth = value ? out.first().measure.growth : 1;
+    m->madeText = value && out.first().measure.madeText;
     return true;
 }
 
@@ -135,7 +176,12 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     if (n.kind == QLatin1String("A_Const")) {
         if (f.contains(QLatin1String("bsval")))
             return fail(Reason::Cast, QStringLiteral("bit"));
-        const QString number = f.value(QLatin1String("fval")).toObject().value(QLatin1String("fval")).toString();
+        // A number written, or a quoted text that reads as one: the server
+        // makes it a number wherever a number may stand (GREATEST, CASE, a
+        // UNION's other side, a list), so each is held to a number's places.
+        QString number = f.value(QLatin1String("fval")).toObject().value(QLatin1String("fval")).toString();
+        if (number.isEmpty())
+            number = constantText(f);
         if (!withinNumberPlaces(number))
             return fail(Reason::Number, shownNumber(number));
         if (constantText(f).size() > kMaxQueryText)
@@ -146,22 +192,43 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
         return onlyFields(f, {"number"});
     if (n.kind == QLatin1String("A_Expr"))
         return operation(f, scope, depth, m);
-    if (n.kind == QLatin1String("BoolExpr"))
-        return onlyFields(f, {"boolop", "args"}) && children(f.value(QLatin1String("args")), scope, depth, m, false);
+    if (n.kind == QLatin1String("BoolExpr")) {
+        const QString op = f.value(QLatin1String("boolop")).toString();
+        const QJsonArray args = f.value(QLatin1String("args")).toArray();
+        const QString place = m_place;
+        if (op == QLatin1String("OR_EXPR"))
+            m_place = QStringLiteral("OR");
+        else if (op == QLatin1String("NOT_EXPR") && args.size() == 1 && nodeOf(args.first()).kind == QLatin1String("SubLink"))
+            m_negated = true;
+        else if (op == QLatin1String("NOT_EXPR"))
+            m_place = QStringLiteral("NOT");
+        const bool ok = onlyFields(f, {"boolop", "args"}) && children(args, scope, depth, m, false);
+        m_place = place;
+        m_negated = false;
+        m->madeText = false;
+        return ok;
+    }
     if (n.kind == QLatin1String("NullTest") || n.kind == QLatin1String("BooleanTest"))
         return onlyFields(f, {"arg", "nulltesttype", "argisrow", "booltesttype"}) &&
-               child(f, "arg", scope, depth, m) && (m->growth = 1, true);
+               child(f, "arg", scope, depth, m) && (m->growth = 1, m->madeText = false, true);
     if (n.kind == QLatin1String("CaseExpr")) {
-        if (!onlyFields(f, {"arg", "args", "defresult"}) || !child(f, "arg", scope, depth, m))
-            return false;
-        for (const QJsonValue& w : f.value(QLatin1String("args")).toArray()) {
-            const Node when = nodeOf(w);
-            if (when.kind != QLatin1String("CaseWhen") || !onlyFields(when.fields, {"expr", "result"}))
-                return when.kind != QLatin1String("CaseWhen") ? part(when.kind) : false;
-            if (!child(when.fields, "expr", scope, depth, m) || !child(when.fields, "result", scope, depth, m))
+        const QString place = m_place;
+        m_place = QStringLiteral("CASE");
+        const auto whens = [&] {
+            if (!onlyFields(f, {"arg", "args", "defresult"}) || !child(f, "arg", scope, depth, m))
                 return false;
-        }
-        return child(f, "defresult", scope, depth, m);
+            for (const QJsonValue& w : f.value(QLatin1String("args")).toArray()) {
+                const Node when = nodeOf(w);
+                if (when.kind != QLatin1String("CaseWhen") || !onlyFields(when.fields, {"expr", "result"}))
+                    return when.kind != QLatin1String("CaseWhen") ? part(when.kind) : false;
+                if (!child(when.fields, "expr", scope, depth, m) || !child(when.fields, "result", scope, depth, m))
+                    return false;
+            }
+            return child(f, "defresult", scope, depth, m);
+        };
+        const bool ok = whens();
+        m_place = place;
+        return ok;
     }
     if (n.kind == QLatin1String("CoalesceExpr"))
         return onlyFields(f, {"args"}) && children(f.value(QLatin1String("args")), scope, depth, m, false);

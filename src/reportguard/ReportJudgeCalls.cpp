@@ -89,28 +89,34 @@ int Judge::widestFormat(const QString& pattern, bool strftime)
         }
         return widest;
     }
-    // Longest first, as to_char reads them; either case.
+    // Longest first, as to_char reads them; either case. Each at its widest
+    // over dates, times, numbers and intervals: an interval's hours, days,
+    // months and years are whole (HH24 of 100 years is 876600, SSSS its
+    // seconds, DDD and WW of its days), as many digits as the interval
+    // holds, with a sign.
     static const QList<std::pair<QString, int>> fields = {
-        {QStringLiteral("Y,YYY"), 9}, {QStringLiteral("SSSSS"), 5}, {QStringLiteral("MONTH"), 9},
-        {QStringLiteral("HH24"), 2},  {QStringLiteral("HH12"), 2},  {QStringLiteral("SSSS"), 5},
-        {QStringLiteral("A.M."), 4},  {QStringLiteral("P.M."), 4},  {QStringLiteral("B.C."), 4},
-        {QStringLiteral("A.D."), 4},  {QStringLiteral("YYYY"), 7},  {QStringLiteral("IYYY"), 7},
-        {QStringLiteral("IDDD"), 3},  {QStringLiteral("EEEE"), 8},  {QStringLiteral("YYY"), 3},
-        {QStringLiteral("IYY"), 3},   {QStringLiteral("MON"), 3},   {QStringLiteral("DAY"), 9},
-        {QStringLiteral("DDD"), 3},   {QStringLiteral("TZH"), 3},   {QStringLiteral("TZM"), 2},
-        {QStringLiteral("FF1"), 1},   {QStringLiteral("FF2"), 2},   {QStringLiteral("FF3"), 3},
-        {QStringLiteral("FF4"), 4},   {QStringLiteral("FF5"), 5},   {QStringLiteral("FF6"), 6},
-        {QStringLiteral("HH"), 2},    {QStringLiteral("MI"), 2},    {QStringLiteral("SS"), 2},
-        {QStringLiteral("MS"), 3},    {QStringLiteral("US"), 6},    {QStringLiteral("AM"), 2},
-        {QStringLiteral("PM"), 2},    {QStringLiteral("BC"), 2},    {QStringLiteral("AD"), 2},
-        {QStringLiteral("YY"), 2},    {QStringLiteral("IY"), 2},    {QStringLiteral("MM"), 2},
-        {QStringLiteral("DY"), 3},    {QStringLiteral("DD"), 2},    {QStringLiteral("ID"), 1},
-        {QStringLiteral("WW"), 2},    {QStringLiteral("IW"), 2},    {QStringLiteral("CC"), 5},
-        {QStringLiteral("RM"), 4},    {QStringLiteral("TZ"), 6},    {QStringLiteral("OF"), 9},
-        {QStringLiteral("RN"), 15},   {QStringLiteral("PR"), 2},    {QStringLiteral("PL"), 1},
-        {QStringLiteral("SG"), 1},    {QStringLiteral("TH"), 2},    {QStringLiteral("FM"), 0},
-        {QStringLiteral("FX"), 0},    {QStringLiteral("TM"), 0},    {QStringLiteral("SP"), 0},
-        {QStringLiteral("J"), 10},    {QStringLiteral("L"), 5},     {QStringLiteral("V"), 0},
+        {QStringLiteral("Y,YYY"), 12}, {QStringLiteral("SSSSS"), 14}, {QStringLiteral("MONTH"), 9},
+        {QStringLiteral("HH24"), 11},  {QStringLiteral("HH12"), 3},   {QStringLiteral("SSSS"), 14},
+        {QStringLiteral("A.M."), 4},   {QStringLiteral("P.M."), 4},   {QStringLiteral("B.C."), 4},
+        {QStringLiteral("A.D."), 4},   {QStringLiteral("YYYY"), 11},  {QStringLiteral("IYYY"), 11},
+        {QStringLiteral("IDDD"), 11},  {QStringLiteral("EEEE"), 8},   {QStringLiteral("YYY"), 4},
+        {QStringLiteral("IYY"), 4},    {QStringLiteral("MON"), 3},    {QStringLiteral("DAY"), 9},
+        {QStringLiteral("DDD"), 11},   {QStringLiteral("TZH"), 3},    {QStringLiteral("TZM"), 2},
+        {QStringLiteral("FF1"), 2},    {QStringLiteral("FF2"), 3},    {QStringLiteral("FF3"), 4},
+        {QStringLiteral("FF4"), 5},    {QStringLiteral("FF5"), 6},    {QStringLiteral("FF6"), 7},
+        {QStringLiteral("HH"), 3},     {QStringLiteral("MI"), 3},     {QStringLiteral("SS"), 3},
+        {QStringLiteral("MS"), 4},     {QStringLiteral("US"), 7},     {QStringLiteral("AM"), 2},
+        {QStringLiteral("PM"), 2},     {QStringLiteral("BC"), 2},     {QStringLiteral("AD"), 2},
+        {QStringLiteral("YY"), 3},     {QStringLiteral("IY"), 3},     {QStringLiteral("MM"), 3},
+        {QStringLiteral("DY"), 3},     {QStringLiteral("DD"), 11},    {QStringLiteral("ID"), 2},
+        {QStringLiteral("WW"), 11},    {QStringLiteral("IW"), 11},    {QStringLiteral("CC"), 9},
+        {QStringLiteral("RM"), 4},     {QStringLiteral("TZ"), 6},     {QStringLiteral("OF"), 9},
+        {QStringLiteral("RN"), 15},    {QStringLiteral("PR"), 2},     {QStringLiteral("PL"), 1},
+        {QStringLiteral("SG"), 1},     {QStringLiteral("TH"), 2},     {QStringLiteral("FM"), 0},
+        {QStringLiteral("FX"), 0},     {QStringLiteral("TM"), 0},     {QStringLiteral("SP"), 0},
+        {QStringLiteral("J"), 12},     {QStringLiteral("L"), 5},      {QStringLiteral("V"), 0},
+        {QStringLiteral("W"), 11},     {QStringLiteral("Q"), 2},      {QStringLiteral("D"), 2},
+        {QStringLiteral("Y"), 2},      {QStringLiteral("I"), 2},
     };
     for (int i = 0; i < pattern.size();) {
         if (pattern.at(i) == QLatin1Char('"')) {
@@ -187,6 +193,20 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
              name == QLatin1String("char_length") || name.endsWith(QLatin1String("rank")) ||
              name == QLatin1String("row_number"))
         m->growth = 1;
+    // What a call gives: a text it writes, one of its arguments (which may
+    // be such a text), or a number or date of its own.
+    static const QSet<QString> writing = {
+        QStringLiteral("concat"), QStringLiteral("left"),    QStringLiteral("right"),     QStringLiteral("lower"),
+        QStringLiteral("upper"),  QStringLiteral("initcap"), QStringLiteral("btrim"),     QStringLiteral("ltrim"),
+        QStringLiteral("rtrim"),  QStringLiteral("trim"),    QStringLiteral("substr"),    QStringLiteral("substring"),
+        QStringLiteral("lpad"),   QStringLiteral("rpad"),    QStringLiteral("to_char"),   QStringLiteral("strftime"),
+    };
+    static const QSet<QString> passing = {
+        QStringLiteral("coalesce"), QStringLiteral("ifnull"), QStringLiteral("iif"), QStringLiteral("greatest"),
+        QStringLiteral("least"),    QStringLiteral("nullif"), QStringLiteral("max"), QStringLiteral("min"),
+        QStringLiteral("lag"),      QStringLiteral("lead"),
+    };
+    m->madeText = writing.contains(name) || (passing.contains(name) && m->madeText);
     if (f.contains(QLatin1String("agg_filter")) && !child(f, "agg_filter", scope, depth, m))
         return false;
     if (f.contains(QLatin1String("over"))) {
@@ -239,17 +259,24 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     if (shape && names == QStringList{QStringLiteral("interval")} && arg.kind == QLatin1String("A_Const") &&
         arg.fields.contains(QLatin1String("sval")))
         return child(f, "arg", scope, depth, m);
-    // A quoted text made a number is held to a number's places.
-    static const QSet<QString> numbers = {
-        QStringLiteral("numeric"), QStringLiteral("int2"),   QStringLiteral("int4"),  QStringLiteral("int8"),
-        QStringLiteral("float4"),  QStringLiteral("float8"), QStringLiteral("money"),
-    };
-    if (names.size() == 1 && numbers.contains(names.first()) && !numberText(f.value(QLatin1String("arg"))))
-        return false;
     // SQLite reads a cast's type by its own rules and ignores a length.
     if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
         return fail(Reason::Cast, written);
-    return child(f, "arg", scope, depth, m);
+    if (!child(f, "arg", scope, depth, m))
+        return false;
+    // The types whose input reads a text of any length as a number of as
+    // many digits (a whole number's input stops at its largest).
+    static const QSet<QString> unbounded = {QStringLiteral("numeric"), QStringLiteral("float4"),
+                                            QStringLiteral("float8")};
+    if (names.size() == 1 && unbounded.contains(names.first())) {
+        if (!computedNumber(*m, written))
+            return false;
+        m->madeText = false;
+    } else if (names.size() != 1 || (names.first() != QLatin1String("text") && names.first() != QLatin1String("varchar") &&
+                                     names.first() != QLatin1String("bpchar"))) {
+        m->madeText = false;
+    }
+    return true;
 }
 
 bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measure* m)
@@ -280,16 +307,16 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
         if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
             return fail(Reason::Operator, op);
-        // A quoted text beside an arithmetic operator is made a number.
-        if (!comparing.contains(op) && op != QLatin1String("||") &&
-            (!numberText(f.value(QLatin1String("lexpr"))) || !numberText(f.value(QLatin1String("rexpr")))))
-            return false;
         m->growth = 0;
         if (!both(joining.contains(op)))
             return false;
         if (comparing.contains(op))
             m->growth = 1;
         m->growth = std::max(m->growth, 1.0);
+        // A computed text beside an arithmetic operator is made a number.
+        if (!comparing.contains(op) && op != QLatin1String("||") && !computedNumber(*m, op))
+            return false;
+        m->madeText = op == QLatin1String("||");
         return true;
     }
     if (kind == QLatin1String("AEXPR_LIKE") || kind == QLatin1String("AEXPR_ILIKE")) {
@@ -302,23 +329,19 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
             return fail(Reason::Pattern, QString::number(kMaxServerPatternBytes));
         if (!parts.values.isEmpty())
             patterns << parts;
-        return child(f, "lexpr", scope, depth, m) && (m->growth = 1, ++m->size, true);
+        return child(f, "lexpr", scope, depth, m) && (m->growth = 1, ++m->size, m->madeText = false, true);
     }
     if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT") ||
         kind == QLatin1String("AEXPR_IN") || kind.contains(QLatin1String("BETWEEN")))
-        return both(false) && (m->growth = 1, true);
+        return both(false) && (m->growth = 1, m->madeText = false, true);
     if (kind == QLatin1String("AEXPR_NULLIF"))
         return both(false);
     return part(kind);
 }
 
-bool Judge::numberText(const QJsonValue& v)
+bool Judge::computedNumber(const Measure& m, const QString& made)
 {
-    const Node n = nodeOf(v);
-    if (n.kind != QLatin1String("A_Const") || !n.fields.contains(QLatin1String("sval")) ||
-        withinNumberPlaces(constantText(n.fields)))
-        return true;
-    return fail(Reason::Number, shownNumber(constantText(n.fields)));
+    return !m.madeText || fail(Reason::ComputedNumber, made);
 }
 
 bool Judge::valueFunction(const QJsonObject& f)

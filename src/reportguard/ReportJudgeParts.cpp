@@ -111,9 +111,14 @@ bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Col
                         "distinctClause", "windowClause"}))
         return false;
     const int frames = int(m_with.size());
+    const QString place = m_place;
+    const bool negated = m_negated;
+    m_negated = false;
     const bool ok = selectBody(f, depth, outer, out);
     while (m_with.size() > frames)
         m_with.removeLast();
+    m_place = place;
+    m_negated = negated;
     return ok;
 }
 
@@ -137,6 +142,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
             if (i < right.size()) {
                 left[i].measure.size = std::max(left[i].measure.size, right[i].measure.size);
                 left[i].measure.growth = std::max(left[i].measure.growth, right[i].measure.growth);
+                left[i].measure.madeText = left[i].measure.madeText || right[i].measure.madeText;
             }
         }
         *out = left;
@@ -146,19 +152,24 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
             if (!fromItem(item, depth, outer, &scope.sources, &conditions, &tables))
                 return false;
+        m_place = QStringLiteral("ON");
         for (const QJsonValue& c : conditions) {
             Measure m;
             if (!measured(c, scope, depth, &m))
                 return false;
         }
+        m_place = QStringLiteral("SELECT");
         for (const QJsonValue& t : f.value(QLatin1String("targetList")).toArray())
             if (!target(t, scope, depth, out))
                 return false;
         for (const char* clause : {"whereClause", "havingClause"}) {
             Measure m;
+            m_place = QLatin1String(clause) == QLatin1String("whereClause") ? QStringLiteral("WHERE")
+                                                                            : QStringLiteral("HAVING");
             if (f.contains(QLatin1String(clause)) && !measured(f.value(QLatin1String(clause)), scope, depth, &m))
                 return false;
         }
+        m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
             if (!measured(g, scope, depth, &m))
@@ -176,6 +187,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     if (out->size() > kMaxColumns)
         return fail(Reason::TooManyColumns, QString::number(kMaxColumns));
     // ORDER BY may name the result's own columns: those are plain here.
+    m_place = QStringLiteral("ORDER BY");
     for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
         if (!sortBy(s, scope, depth))
             return false;
@@ -185,6 +197,9 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         const QString kind = nodeOf(f.value(QLatin1String(bound))).kind;
         if (kind != QLatin1String("A_Const") && kind != QLatin1String("ParamRef"))
             return part(QStringLiteral("LIMIT or OFFSET of anything but a number"));
+        Measure m;
+        if (!expr(f.value(QLatin1String(bound)), scope, depth, &m))
+            return false;
     }
     return true;
 }
@@ -371,6 +386,11 @@ bool Judge::window(const QJsonValue& v, const Scope& scope, int depth)
         if (f.contains(QLatin1String(offset)) &&
             nodeOf(f.value(QLatin1String(offset))).kind != QLatin1String("A_Const"))
             return part(QStringLiteral("a window frame of anything but a number"));
+    for (const char* offset : {"startOffset", "endOffset"}) {
+        Measure m;
+        if (f.contains(QLatin1String(offset)) && !expr(f.value(QLatin1String(offset)), scope, depth, &m))
+            return false;
+    }
     if (!measuredList(f.value(QLatin1String("partitionClause")), scope, depth))
         return false;
     for (const QJsonValue& s : f.value(QLatin1String("orderClause")).toArray())
@@ -395,6 +415,7 @@ bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
                     found = true;
                     best.size = std::max(best.size, c.measure.size);
                     best.growth = std::max(best.growth, c.measure.growth);
+                    best.madeText = best.madeText || c.measure.madeText;
                 }
             if (names.size() == 2 && source.derived)
                 break;

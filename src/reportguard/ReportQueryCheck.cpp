@@ -75,8 +75,7 @@ bool readTokens(Reading* r, bool sqlite, Refusal* error)
 {
     const Tokens& t = r->tokens;
     if (!t.error.isEmpty()) {
-        *error = t.error.contains(QLatin1String("unterminated")) ? refused(Reason::UnclosedQuote)
-                                                                 : refused(Reason::Syntax, t.error);
+        *error = scannerRefusal(t.error);
         return false;
     }
     r->end = int(t.list.size());

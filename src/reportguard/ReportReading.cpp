@@ -144,6 +144,11 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline.remainingTime(), &judged);
         }
         stopper->disarm();
+        // A subquery the server would hash is told as the template wrote it.
+        if (judged.reason == Reason::HashedSubquery)
+            judged = refused(tree.hashableElsewhere || tree.hashable.isEmpty() ? Reason::HashedSubqueryJoin
+                                                                               : Reason::HashedSubquery,
+                             tree.hashable.isEmpty() ? QStringLiteral("... (SELECT ...)") : tree.hashable.join(QLatin1String("; ")));
         if (!planned)
             return failStopped(judged);
     }

@@ -39,6 +39,7 @@ enum class Reason {
     Depth,               // value: how many levels brackets and CASE may nest
     Number,              // value: a number written in the query, past what a template's number may be
     NumberValue,         // value: the parameter whose value makes such a number
+    ComputedNumber,      // value: the type or operator that makes a number of a text the query computes
     ListItems,           // value: the most items one list may have
     Tokens,              // value: the most words and marks the query may have
     FromTables,          // value: the most tables one FROM may read
@@ -50,9 +51,11 @@ enum class Reason {
     TooLarge,            // value: the byte limit of the reading
     ValueTooLarge,       // value: the byte limit of one value
     PlanTooLarge,        // value: the byte limit of the server's plan
-    HashedSubquery,      // the server would hold a subquery's rows in memory it does not bound
+    HashedSubquery,      // value: the NOT IN or ALL of a WHERE whose subquery's rows the server would hold in memory it does not bound
+    HashedSubqueryJoin,  // value: where the query compares so with a subquery elsewhere (among the columns, CASE, OR, HAVING)
     TooManyColumns,      // value: the most columns a row may have
     TooLong,             // value: the time limit in seconds
+    TempFiles,           // value: the server's bound on the temporary files of the reading
     Stopped,
     NoRole,              // value: the statements the server's administrator runs
     NoPlan,              // the server gave no plan
@@ -101,6 +104,13 @@ inline Refusal fromDatabase(const QString& raw)
     const QString text = withoutStatement(raw);
     if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
         return refused(Reason::Denied, QString(), text);
+    // The reading's bound on temporary files ("... exceeds temp_file_limit (102400kB)").
+    if (const qsizetype at = text.indexOf(QLatin1String("temp_file_limit (")); at >= 0) {
+        const qsizetype from = at + 17;
+        const QString kb = text.mid(from, text.indexOf(QLatin1Char(')'), from) - from);
+        const qint64 size = kb.endsWith(QLatin1String("kB")) ? kb.chopped(2).toLongLong() : 0;
+        return refused(Reason::TempFiles, size > 0 ? QStringLiteral("%1 MB").arg(size / 1024) : kb, text);
+    }
     return refused(Reason::Database, text);
 }
 

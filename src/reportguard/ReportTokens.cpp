@@ -215,6 +215,15 @@ Tokens scanTokens(const QByteArray& utf8)
     return t;
 }
 
+Refusal scannerRefusal(const QString& error)
+{
+    if (error.contains(QLatin1String("unterminated /*")))
+        return refused(Reason::Comment);
+    if (error.contains(QLatin1String("unterminated")))
+        return refused(Reason::UnclosedQuote);
+    return refused(Reason::Syntax, error);
+}
+
 bool grammarText(const QString& sql, Grammar grammar, Tokens* out, int* values, Refusal* why)
 {
     *values = 0;
@@ -255,7 +264,9 @@ bool boundedTokens(const Tokens& t, Refusal* why)
         "else",   "on",   "as",    "with",  "window", "union", "except", "intersect", "join",
     };
     // Words that link what stands beside them, as an operator does.
-    static const QSet<QByteArray> linking = {"and", "or", "not", "is", "collate", "at", "like", "ilike"};
+    static const QSet<QByteArray> linking = {"and",  "or",      "not",     "is",      "collate", "at",
+                                             "like", "ilike",   "similar", "isnull",  "notnull", "between",
+                                             "in",   "overlaps", "escape"};
     // Words that stack what comes before them under what follows: set
     // operations and joins. A clause word does not end such a stack.
     static const QSet<QByteArray> stacking = {"union", "except", "intersect", "join"};

@@ -31,6 +31,10 @@ struct Tokens {
 };
 Tokens scanTokens(const QByteArray& utf8);
 
+// The scanner's error told as the template's fault: an unclosed comment is
+// a comment, an unclosed quote a quote, anything else the scanner's words.
+Refusal scannerRefusal(const QString& error);
+
 // What the grammar's parser is given for a query whose values stand as "?"
 // (in order): each "?" as "$1", "$2"... For SQLite, its other quotes of
 // names (backticks, square brackets) as double quotes and its comments as a

@@ -115,7 +115,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
             inOrder();
             return true;
         }
-        *why = refused(Reason::Syntax, r.error);
+        *why = tokens.error.isEmpty() ? refused(Reason::Syntax, r.error) : scannerRefusal(tokens.error);
         return false;
     }
     const QJsonArray statements = r.tree.object().value(QLatin1String("stmts")).toArray();
@@ -132,6 +132,8 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     }
     out->judged = true;
     out->patterns = judge.patterns;
+    out->hashable = judge.hashable;
+    out->hashableElsewhere = judge.hashableElsewhere;
     if (grammar == Grammar::PostgreSQL) {
         out->text = positionalText(r.text, &out->values, true);
     } else {

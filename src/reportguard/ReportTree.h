@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "reportguard/ReportRefusal.h"
 #include "reportguard/ReportTreeTypes.h"
@@ -27,6 +28,11 @@ struct JudgedQuery {
     QList<int> values;
     // The patterns that take values.
     QList<PatternParts> patterns;
+    // The comparisons with a subquery the server may make by hashing its
+    // rows, as the template wrote them, and whether one stands elsewhere
+    // than a condition of WHERE or ON (where NOT EXISTS reads instead).
+    QStringList hashable;
+    bool hashableElsewhere = false;
 };
 
 // Judges a query whose values stand as "?" (in order). False with the

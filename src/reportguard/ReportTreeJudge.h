@@ -33,6 +33,10 @@ struct Node {
 struct Measure {
     double size = 1;
     double growth = 1;
+    // A text the query computes (a call or "||" that writes one), not a
+    // column's own value, a quoted text or a value handed over: the server
+    // makes a number of any length of it.
+    bool madeText = false;
 };
 
 struct Column {
@@ -74,6 +78,11 @@ public:
 
     Refusal refusal;
     QList<PatternParts> patterns;
+    // The comparisons with a subquery the server may make by hashing the
+    // subquery's rows, as the template wrote them ("CASE … EXISTS (SELECT
+    // …)"), and whether one stands elsewhere than WHERE or ON.
+    QStringList hashable;
+    bool hashableElsewhere = false;
 
     bool statement(const QJsonValue& v);
 
@@ -82,6 +91,10 @@ private:
     QList<WithFrame> m_with;
     double m_total = 0;
     int m_tables = 0;
+    // The clause or part the expression being judged stands in ("SELECT",
+    // "WHERE", "CASE", "OR"), and whether NOT stands right before it.
+    QString m_place;
+    bool m_negated = false;
 
     // One more table read: within the bounds of its FROM and of the query.
     bool countTables(int* inFrom, int tables);
@@ -155,8 +168,8 @@ private:
 
     bool valueFunction(const QJsonObject& f);
 
-    // A quoted text the query makes a number of: within a number's places.
-    bool numberText(const QJsonValue& v);
+    // A computed text made a number (`made` names how): refused.
+    bool computedNumber(const Measure& m, const QString& made);
 
     bool expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m);
 };

@@ -78,6 +78,10 @@ QString refusalText(const Refusal& r)
                                             "template's number may have (%2 on either side of the decimal point)")
             .arg(r.value)
             .arg(kMaxNumberPlaces);
+    case Reason::ComputedNumber:
+        return reportText("lblComputedNumber", "the query makes a number (\"%1\") of a text it computes; a template "
+                                               "makes a number only of a column, a number it writes or a parameter")
+            .arg(r.value);
     case Reason::ListItems:
         return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
     case Reason::Tokens:
@@ -101,13 +105,23 @@ QString refusalText(const Refusal& r)
     case Reason::PlanTooLarge:
         return reportText("lblPlanTooLarge", "the query's plan is larger than %1 bytes").arg(r.value);
     case Reason::HashedSubquery:
-        return reportText("lblHashedSubquery", "the query compares with a subquery (NOT IN, IN, = ANY) in a form "
-                                               "the server would hold whole in memory; write it with NOT EXISTS or "
-                                               "EXISTS");
+        return reportText("lblHashedSubquery", "the query writes %1, which the server would answer by holding the "
+                                               "subquery's rows whole in memory; write it with NOT EXISTS")
+            .arg(r.value);
+    case Reason::HashedSubqueryJoin:
+        return reportText("lblHashedSubqueryJoin", "the query writes %1, which the server would answer by holding "
+                                                   "the subquery's rows whole in memory; read the subquery with a "
+                                                   "join instead (LEFT JOIN (SELECT DISTINCT ...) s ON ..., then s's "
+                                                   "column IS NOT NULL where EXISTS or IN stood, IS NULL for NOT)")
+            .arg(r.value);
     case Reason::TooManyColumns:
         return reportText("lblTooManyColumns", "the query gives rows of more than %1 columns").arg(r.value);
     case Reason::TooLong:
         return reportText("lblTooLong", "the query ran longer than %1 seconds").arg(r.value);
+    case Reason::TempFiles:
+        return reportText("lblTempFiles", "the query needed more than %1 of temporary files on the server, the most "
+                                          "a report's reading may write")
+            .arg(r.value);
     case Reason::Stopped:
         return reportText("lblStopped", "the reading was stopped");
     case Reason::NoRole:

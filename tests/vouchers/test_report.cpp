@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 #include <iostream>
 #include <thread>
@@ -1250,6 +1251,10 @@ TEST_P(ReportTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
          QString(), Reason::Chain, Reports::kMaxChain},
         {"IN", QStringLiteral("SELECT party FROM tblPV WHERE cno IN ("), QStringLiteral("'1'"), QStringLiteral(", "),
          QStringLiteral(")"), Reason::ListItems, Reports::kMaxListItems},
+        {"ISNULL", QStringLiteral("SELECT 1"), QString(), QStringLiteral(" ISNULL"), QStringLiteral(" AS party"),
+         Reason::Chain, Reports::kMaxChain},
+        {"NOTNULL", QStringLiteral("SELECT party FROM tblPV WHERE party"), QString(), QStringLiteral(" NOTNULL"),
+         QString(), Reason::Chain, Reports::kMaxChain},
     };
     QList<std::pair<QString, Reports::Refusal>> cases;
     for (const auto& c : chains)
@@ -1374,6 +1379,161 @@ TEST_P(ReportTest, ANumberPastAMoneysPlacesIsRefusedNamingTheNumberOrTheParamete
     EXPECT_FALSE(modReport::openReport(file, QString(), {QStringLiteral("9e130000")}));
     const QString named = Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("amount")));
     EXPECT_TRUE(DialogSeam::messages().join('|').contains(named)) << DialogSeam::messages().join('|').toStdString();
+}
+
+// A number is read as the server's number inputs read it (blanks about it,
+// blanks and a sign after its exponent, hexadecimal, Infinity and NaN) and
+// held to a number's places wherever it stands; a text the query computes
+// becomes a number only where it is a column's own value. All judged on the
+// desk, before any engine plans it, in the template, as a handed value and
+// as a default.
+TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
+{
+    const auto number = [](const QString& n) { return Reports::refused(Reason::Number, n); };
+    const auto computed = [](const QString& made) { return Reports::refused(Reason::ComputedNumber, made); };
+    const struct {
+        QString sql;
+        Reports::Refusal says;
+    } cases[] = {
+        {QStringLiteral("SELECT GREATEST(0.5, '1e65000') AS party"), number(QStringLiteral("1e65000"))},
+        {QStringLiteral("SELECT COALESCE(NULL, '1e 65000') AS party"), number(QStringLiteral("1e 65000"))},
+        {QStringLiteral("SELECT CASE WHEN billno = '1' THEN 0.5 ELSE '1E\t+65000' END AS party FROM tblPVDet"),
+         number(QStringLiteral("1E\t+65000"))},
+        {QStringLiteral("SELECT NULLIF(' 1e65000 ', 0) AS party"), number(QStringLiteral("1e65000"))},
+        {QStringLiteral("SELECT 0.5 AS party UNION SELECT '-1e-65000'"), number(QStringLiteral("-1e-65000"))},
+        {QStringLiteral("SELECT billno AS party FROM tblPVDet WHERE amount IN (1, ' Infinity')"),
+         number(QStringLiteral("Infinity"))},
+        {QStringLiteral("SELECT x + 0 AS party FROM (SELECT '-nan' AS x) d"), number(QStringLiteral("-nan"))},
+        {QStringLiteral("SELECT billno AS party FROM tblPVDet WHERE amount > '0x1p400'"), number(QStringLiteral("0x1p400"))},
+        {QStringLiteral("SELECT sum(amount) OVER (ORDER BY amount RANGE BETWEEN '1e 65000' PRECEDING AND CURRENT ROW) "
+                        "AS party FROM tblPVDet"),
+         number(QStringLiteral("1e 65000"))},
+        {QStringLiteral("SELECT CAST(lpad('1', 1000, '9') AS numeric) AS party"), computed(QStringLiteral("numeric"))},
+        {QStringLiteral("SELECT CAST('9' || billno AS double precision) AS party FROM tblPVDet"),
+         computed(QStringLiteral("double precision"))},
+        {QStringLiteral("SELECT CAST(x AS numeric) AS party FROM (SELECT concat('9', '9') AS x) d"),
+         computed(QStringLiteral("numeric"))},
+        {QStringLiteral("SELECT CAST(COALESCE(upper(billno), '1') AS real) AS party FROM tblPVDet"),
+         computed(QStringLiteral("real"))},
+        {QStringLiteral("SELECT CAST((SELECT rpad('1', 999, '0')) AS numeric) AS party"), computed(QStringLiteral("numeric"))},
+        {QStringLiteral("SELECT CAST(x AS numeric) AS party FROM (SELECT billno AS x FROM tblPVDet UNION "
+                        "SELECT substr(descr, 1, 3) FROM tblPVDet) u"),
+         computed(QStringLiteral("numeric"))},
+        {QStringLiteral("SELECT amount * CAST(substr(billno, 1) AS text) AS party FROM tblPVDet"),
+         computed(QStringLiteral("*"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, c.sql, {}, &rows, &error));
+        EXPECT_EQ(error, Reports::refusalText(c.says));
+    }
+    EXPECT_EQ(Reports::refusalText(computed(QStringLiteral("numeric"))).toStdString(),
+              "the query makes a number (\"numeric\") of a text it computes; a template makes a number only of a "
+              "column, a number it writes or a parameter");
+    // Handed over, in any of the server's spellings.
+    for (const char* value : {"1e 65000", "1E\t+65000", " 1e65000 ", "Infinity", "-inf", "NaN", "0x1p400",
+                              "0.0000000000000000000000000000001"}) {
+        SCOPED_TRACE(value);
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT CAST(? AS numeric) AS party"),
+                                               {QString::fromLatin1(value)}, &rows, &error));
+        EXPECT_EQ(error, Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("1"))));
+    }
+    // A column's own value, a number within the places and a text that is
+    // no number read.
+    for (const auto& [sql, values] : std::initializer_list<std::pair<QString, QVariantList>>{
+             {QStringLiteral("SELECT CAST(amount AS numeric) AS party FROM tblPVDet"), {}},
+             {QStringLiteral("SELECT CAST(? AS numeric) AS party, CASE WHEN 1 = 1 THEN ' 1e5 ' ELSE 0.5 END AS total"),
+              {QStringLiteral(" 12.50 ")}},
+             {QStringLiteral("SELECT billno AS party FROM tblPVDet WHERE billno <> 'Nancy' AND billno <> ?"),
+              {QStringLiteral("1e 5x")}},
+         }) {
+        SCOPED_TRACE(sql.toStdString());
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_TRUE(Reports::readInBackground(Db::kReport, sql, values, &rows, &error)) << error.toStdString();
+        EXPECT_FALSE(rows.isEmpty());
+    }
+    // A template's default is refused when the template opens, naming its parameter.
+    const QString file = rpt(QStringLiteral("rptPV13.rpx"));
+    for (const char* def : {"1e 65000", "1E&#9;+65000", " Infinity "}) {
+        writeFile(file, smallTemplate(QStringLiteral("<parameter name=\"amount\" type=\"text\" default=\"%1\"/>")
+                                          .arg(QString::fromLatin1(def)),
+                                      QStringLiteral("SELECT party FROM tblPV WHERE CAST(:amount AS numeric) > 0")));
+        Report r;
+        QString error;
+        EXPECT_FALSE(r.load(file, &error)) << def;
+        EXPECT_TRUE(error.contains(Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("amount")))))
+            << def << ": " << error.toStdString();
+    }
+}
+
+// A format of an interval writes its whole hours, seconds and days (HH24 of
+// an interval of a million years is ten digits): thirty such formats joined
+// are past the growth a value may have, whatever the pattern's own length.
+TEST(ReportQuery, AFormatIsCountedAtItsWidestOverAnInterval)
+{
+    for (const char* pattern : {"HH24", "SSSS", "DDD"}) {
+        SCOPED_TRACE(pattern);
+        const QString sql = QStringLiteral("SELECT concat(%1) AS party FROM (SELECT INTERVAL '2562047788 hours' AS i) t")
+                                .arg(QStringList(30, QStringLiteral("to_char(i, '%1')").arg(QLatin1String(pattern))).join(", "));
+        Reports::JudgedQuery q;
+        Reports::Refusal why;
+        EXPECT_FALSE(Reports::judgeTree(sql, Reports::Grammar::PostgreSQL, &q, &why));
+        EXPECT_EQ(why.reason, Reason::Growth) << told(why);
+    }
+}
+
+// An unclosed comment is told as a comment, an unclosed quote as a quote,
+// when the template opens on both engines and when the server's grammar
+// judges the reading (SQLite reads a comment to the text's end).
+TEST_P(ReportTest, AnUnclosedCommentIsToldAsAComment)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const struct {
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {QStringLiteral("SELECT party FROM tblPV /* the rest"), Reason::Comment},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party = 'open"), Reason::UnclosedQuote},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.toStdString());
+        const QString says = Reports::refusalText(Reports::refused(c.reason));
+        EXPECT_TRUE(refusal(c.sql).contains(says)) << says.toStdString();
+        if (!pg)
+            continue;
+        QList<QSqlRecord> rows;
+        QString error;
+        EXPECT_FALSE(Reports::readInBackground(Db::kReport, c.sql, {}, &rows, &error));
+        EXPECT_EQ(error, says);
+    }
+}
+
+// A reading the server's bound on temporary files stops is told as that
+// bound, with its size, from the server's own words.
+TEST_P(ReportTest, OnTheServerTheTemporaryFilesBoundIsToldAsABound)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    QString why;
+    {
+        Db::Transaction tx(Db::main(), Db::Transaction::Mode::ReadOnly);
+        ASSERT_TRUE(tx.ok());
+        Db::exec(Db::main(), QStringLiteral("SET LOCAL temp_file_limit = '1MB'"));
+        Db::exec(Db::main(), QStringLiteral("SET LOCAL work_mem = '64kB'"));
+        EXPECT_FALSE(Db::exec(Db::main(),
+                              QStringLiteral("SELECT count(*) FROM (SELECT g::text AS t FROM generate_series(1, 500000) g "
+                                             "ORDER BY 1) s"),
+                              {}, &why));
+    }
+    const Reports::Refusal r = Reports::fromDatabase(why);
+    EXPECT_EQ(r.reason, Reason::TempFiles) << why.toStdString();
+    EXPECT_EQ(Reports::refusalText(r).toStdString(),
+              "the query needed more than 1 MB of temporary files on the server, the most a report's reading may write");
 }
 
 // A value handed to a template counts as a quoted text of its length: one
@@ -1505,6 +1665,93 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
     }
 }
 
+// On the server, with every kind of login (the plain one with its own zone,
+// date style and transform_null_equals): the forms of a number past a
+// number's places, written in the template or handed over, are refused
+// before the server is sent anything, and no server process of the reading
+// works 3 s after it is refused or stopped.
+TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    ServerLogins logins;
+    const QStringList settings = {QStringLiteral("SET TimeZone = 'Asia/Kolkata'"), QStringLiteral("SET DateStyle = 'SQL, DMY'"),
+                                  QStringLiteral("SET transform_null_equals = on")};
+    for (const QString& set : settings)
+        logins.admin(QStringLiteral("ALTER ROLE %1 %2").arg(Schema::quotedName(logins.plain), set));
+    // Products of such numbers: the server would work for minutes on them.
+    const auto products = [](const QString& factor) {
+        return QStringLiteral("SELECT %1 IS NULL AS party FROM tblPVDet").arg(QStringList(40, factor).join(QLatin1String(" * ")));
+    };
+    const struct {
+        QString sql;
+        QVariantList values;
+        Reason reason;
+    } cases[] = {
+        {products(QStringLiteral("GREATEST(0.5, '1e 65000')")), {}, Reason::Number},
+        {products(QStringLiteral("COALESCE(amount, '1E\t+65000')")), {}, Reason::Number},
+        {products(QStringLiteral("CAST(lpad('1', 1000, '9') AS numeric)")), {}, Reason::ComputedNumber},
+        {products(QStringLiteral("CAST(? AS numeric)")), {QStringLiteral(" 1e 65000 ")}, Reason::NumberValue},
+        {products(QStringLiteral("CASE WHEN amount > 0 THEN ? ELSE 0.5 END")), {QStringLiteral("1E\t-65000")},
+         Reason::NumberValue},
+    };
+    // The login's own process works on nothing, or is gone.
+    const auto quiet = [](int pid) {
+        return QTest::qWaitFor(
+            [pid] {
+                return Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND "
+                                                             "state = 'active'"),
+                                  {pid})
+                           .toInt() == 0;
+            },
+            3000);
+    };
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
+        if (login == logins.superuser)
+            for (const QString& set : settings)
+                Db::exec(db, set);
+        const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        const auto lastStatement = [&] {
+            return Db::scalar(Db::main(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {pid}).toString();
+        };
+        const QString before = lastStatement();
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.sql.left(80).toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, c.sql, c.values, &rows, &why));
+            EXPECT_EQ(why.reason, c.reason) << told(why);
+            EXPECT_EQ(lastStatement(), before) << "refused before the server was sent anything";
+            EXPECT_TRUE(quiet(pid));
+        }
+    });
+    // A long reading stopped: its process works on nothing 3 s after Stop.
+    const QString endless = QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10));
+    Reports::QueryStop stop;
+    Reports::Refusal why;
+    std::atomic<int> pid = 0;
+    std::thread reading([&] {
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::kReport, QStringLiteral("long"));
+            db.setUserName(logins.plain);
+            db.setPassword(QString());
+            if (db.open()) {
+                pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                QList<QSqlRecord> rows;
+                Reports::readLimited(db, endless, {}, &rows, &why, &stop);
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("long"));
+    });
+    EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() > 0; }, 60000));
+    stop.request();
+    const bool stopped = quiet(pid);
+    reading.join();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
+}
+
 // A recursion that doubles its text, deep inside a subquery, is refused
 // before it runs on both engines: by the template check, and on the reading
 // itself (SQLite's authorizer, the server's plan), in far less than its
@@ -1537,13 +1784,15 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
 }
 
 // A subquery compared by hashing its rows holds them all in the server's
-// memory, which no setting bounds: refused with every login, naming the
-// form that reads instead; that form reads, and no server process grows
-// past a few hundred MB. Each table of the cross join is estimated at
-// about one row (a condition whose selectivity the server cannot know)
-// while it gives all three, so the server would keep the subquery's 6,561
-// rows in one table.
-TEST_P(ReportTest, OnTheServerASubqueryHeldWholeInMemoryIsRefusedNamingExists)
+// memory, which no setting bounds: refused with every login, naming what
+// the template wrote and the form that reads instead; that form reads, and
+// no server process grows past a few hundred MB. Each table of the cross
+// join is estimated at about one row (a condition whose selectivity the
+// server cannot know) while it gives all three, so the server would keep
+// the subquery's 6,561 rows in one table. EXISTS and IN elsewhere than a
+// condition of WHERE (among the columns, in a CASE, an OR or HAVING) read,
+// or are told to read as a join, never as EXISTS.
+TEST_P(ReportTest, OnTheServerASubqueryHeldWholeInMemoryIsRefusedNamingWhatReadsInstead)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
         GTEST_SKIP() << "the server's";
@@ -1553,31 +1802,78 @@ TEST_P(ReportTest, OnTheServerASubqueryHeldWholeInMemoryIsRefusedNamingExists)
         tables << QStringLiteral("tblPVDet t%1").arg(i);
         conditions << QStringLiteral("t%1.billno || '' = t%1.billno AND t%1.descr || '' = t%1.descr").arg(i);
     }
-    const QString crossed =
-        QStringLiteral("SELECT t0.billno || t7.descr FROM %1 WHERE %2").arg(tables.join(", "), conditions.join(" AND "));
-    const QString hashed[] = {
-        QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party NOT IN (%1)").arg(crossed),
-        QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party = ANY (%1) OR p.pvno = 'none'").arg(crossed),
-        QStringLiteral("SELECT p.party IN (%1) AS party FROM tblPV p").arg(crossed),
+    const QString from = QStringLiteral("FROM %1 WHERE %2").arg(tables.join(", "), conditions.join(" AND "));
+    const QString crossed = QStringLiteral("SELECT t0.billno || t7.descr %1").arg(from);
+    const QString matched = QStringLiteral("SELECT 1 %1 AND t0.billno || t7.descr = p.party").arg(from);
+    const struct {
+        QString sql;
+        Reason reason;
+        const char* wrote;
+    } hashed[] = {
+        {QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party NOT IN (%1)").arg(crossed), Reason::HashedSubquery,
+         "WHERE ... NOT IN (SELECT ...)"},
+        {QStringLiteral("SELECT p.party FROM tblPV p WHERE p.party = ANY (%1) OR p.pvno = 'none'").arg(crossed),
+         Reason::HashedSubqueryJoin, "OR ... = ANY (SELECT ...)"},
+        {QStringLiteral("SELECT p.party IN (%1) AS party FROM tblPV p").arg(crossed), Reason::HashedSubqueryJoin,
+         "SELECT ... IN (SELECT ...)"},
     };
-    const QString sentence = Reports::refusalText(Reports::refused(Reason::HashedSubquery));
-    EXPECT_TRUE(sentence.contains(QLatin1String("NOT EXISTS")) && sentence.contains(QLatin1String(" EXISTS")));
-    const QString instead = QStringLiteral("SELECT p.party FROM tblPV p WHERE NOT EXISTS (SELECT 1 FROM %1 WHERE %2 "
-                                           "AND t0.billno || t7.descr = p.party)")
-                                .arg(tables.join(", "), conditions.join(" AND "));
+    // Read, or told truly.
+    const struct {
+        QString sql;
+        const char* wrote;
+    } elsewhere[] = {
+        {QStringLiteral("SELECT EXISTS (%1) AS party FROM tblPV p").arg(matched), "SELECT ... EXISTS (SELECT ...)"},
+        {QStringLiteral("SELECT NOT EXISTS (%1) AS party FROM tblPV p").arg(matched), "SELECT ... NOT EXISTS (SELECT ...)"},
+        {QStringLiteral("SELECT CASE WHEN EXISTS (%1) THEN 'y' END AS party FROM tblPV p").arg(matched),
+         "CASE ... EXISTS (SELECT ...)"},
+        {QStringLiteral("SELECT p.party FROM tblPV p WHERE EXISTS (%1) OR p.pvno = 'none'").arg(matched),
+         "OR ... EXISTS (SELECT ...)"},
+        {QStringLiteral("SELECT p.party FROM tblPV p GROUP BY p.party HAVING p.party IN (%1)").arg(crossed),
+         "HAVING ... IN (SELECT ...)"},
+        {QStringLiteral("SELECT CASE WHEN p.party IN (%1) THEN 'y' END AS party FROM tblPV p").arg(crossed),
+         "CASE ... IN (SELECT ...)"},
+    };
+    EXPECT_EQ(Reports::refusalText(Reports::refused(Reason::HashedSubqueryJoin, QStringLiteral("CASE ... EXISTS (SELECT ...)")))
+                  .toStdString(),
+              "the query writes CASE ... EXISTS (SELECT ...), which the server would answer by holding the subquery's "
+              "rows whole in memory; read the subquery with a join instead (LEFT JOIN (SELECT DISTINCT ...) s ON ..., "
+              "then s's column IS NOT NULL where EXISTS or IN stood, IS NULL for NOT)");
+    const QString instead = QStringLiteral("SELECT p.party FROM tblPV p WHERE NOT EXISTS (%1)").arg(matched);
+    const QString joined = QStringLiteral("SELECT CASE WHEN s.x IS NOT NULL THEN 'y' END AS party FROM tblPV p LEFT JOIN "
+                                          "(SELECT DISTINCT t0.billno || t7.descr AS x %1) s ON s.x = p.party")
+                               .arg(from);
+    int refusedCount = 0;
     logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) {
-        for (const QString& sql : hashed) {
+        for (const auto& h : hashed) {
+            SCOPED_TRACE(h.sql.left(60).toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, h.sql, {}, &rows, &why));
+            EXPECT_EQ(why.reason, h.reason) << told(why);
+            EXPECT_EQ(why.value.toStdString(), h.wrote);
+        }
+        for (const auto& e : elsewhere) {
+            SCOPED_TRACE(e.sql.left(60).toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            if (Reports::readLimited(db, e.sql, {}, &rows, &why)) {
+                EXPECT_FALSE(rows.isEmpty());
+                continue;
+            }
+            ++refusedCount;
+            EXPECT_EQ(why.reason, Reason::HashedSubqueryJoin) << told(why);
+            EXPECT_EQ(why.value.toStdString(), e.wrote);
+            EXPECT_FALSE(Reports::refusalText(why).contains(QLatin1String("with NOT EXISTS"))) << told(why);
+        }
+        for (const QString& sql : {instead, joined}) {
             SCOPED_TRACE(sql.left(60).toStdString());
             QList<QSqlRecord> rows;
             Reports::Refusal why;
-            EXPECT_FALSE(Reports::readLimited(db, sql, {}, &rows, &why));
-            EXPECT_EQ(why.reason, Reason::HashedSubquery) << told(why);
+            EXPECT_TRUE(Reports::readLimited(db, sql, {}, &rows, &why)) << told(why);
+            EXPECT_FALSE(rows.isEmpty());
         }
-        QList<QSqlRecord> rows;
-        Reports::Refusal why;
-        EXPECT_TRUE(Reports::readLimited(db, instead, {}, &rows, &why)) << told(why);
-        EXPECT_EQ(rows.size(), 1);
     });
+    std::cout << refusedCount << " of " << std::size(elsewhere) * 3 << " readings of EXISTS or IN elsewhere were refused\n";
 }
 
 // The plan check and the reading run under the same settings, whatever the
