@@ -1,6 +1,7 @@
 #include "reportguard/ReportSqlite.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSqlField>
 
 #include <sqlite3.h>
@@ -101,10 +102,25 @@ int bindValue(sqlite3_stmt* st, int i, const QVariant& v)
 }
 
 // The text of a column the table declares a date (as the program stores
-// dates: "2024-03-15", "2024-03-15T09:30:00.000") as that date; any other
-// text as it stands.
+// dates: "2024-03-15", "2024-03-15T09:30:00.000") as that date; the text
+// of an expression (no declared type: MAX(cdate), CURRENT_DATE, date(x))
+// as a date or a date and time when it is shaped as SQLite's date and time
+// functions write them ("2024-03-15", "2024-03-15 09:30:00"), as the server
+// gives such an expression a date's type; any other text as it stands.
 QVariant stored(const QString& text, QMetaType::Type date)
 {
+    if (date == QMetaType::QVariant) {
+        static const QRegularExpression shaped(
+            QStringLiteral("^(\\d{4}-\\d{2}-\\d{2})(?:([ T])(\\d{2}:\\d{2}:\\d{2}(?:\\.\\d{1,3})?))?$"));
+        const QRegularExpressionMatch m = shaped.match(text);
+        if (!m.hasMatch())
+            return text;
+        const QVariant read = m.capturedLength(2)
+                                  ? stored(m.captured(1) + QLatin1Char('T') + m.captured(3), QMetaType::QDateTime)
+                                  : stored(text, QMetaType::QDate);
+        // No such day (2024-02-30): the text as it stands.
+        return read.typeId() == QMetaType::QString ? QVariant(text) : read;
+    }
     if (date == QMetaType::QDate) {
         const QDate d = QDate::fromString(text, Qt::ISODate);
         if (d.isValid())
@@ -179,7 +195,7 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
         read.error = QStringLiteral("the report data source is not open");
         return read;
     }
-    const QByteArray text = sql.toUtf8();
+    const QByteArray text = sqliteTimeCasts(sql).toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         return failed();
@@ -191,11 +207,15 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
             return failed();
     const int columns = sqlite3_column_count(raw);
     QSqlRecord shape;
-    QList<QMetaType::Type> dates;  // a column of a table's dates: how its text is read
+    // How a column's text is read: a table's dates as dates, an
+    // expression's (QVariant: no declared type) by its shape.
+    QList<QMetaType::Type> dates;
     for (int c = 0; c < columns; ++c) {
         shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
-        const QByteArray declared = QByteArray(sqlite3_column_decltype(raw, c)).toUpper();
-        dates << (declared == "DATE" ? QMetaType::QDate
+        const char* type = sqlite3_column_decltype(raw, c);
+        const QByteArray declared = QByteArray(type).toUpper();
+        dates << (!type                    ? QMetaType::QVariant
+                  : declared == "DATE"     ? QMetaType::QDate
                   : declared == "DATETIME" ? QMetaType::QDateTime
                                            : QMetaType::UnknownType);
     }

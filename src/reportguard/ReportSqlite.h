@@ -60,7 +60,15 @@ struct SqliteRead {
     bool valueTooLarge = false;  // one value past kMaxValueBytes
 };
 
-// Steps the statement on the handle itself: each row's values are counted
+// SQLite gives a cast to date, datetime, timestamp or time a number's
+// affinity, so CAST('2024-03-15' AS date) is 2024: each such cast is made
+// the call that reads its text as that type (date(x), datetime(x), time(x)),
+// as the server's cast reads it. Quoted texts, quoted names and comments
+// are SQLite's own; nothing else of the text changes.
+QString sqliteTimeCasts(const QString& sql);
+
+// Steps the statement on the handle itself, its casts to dates and times
+// read as sqliteTimeCasts makes them: each row's values are counted
 // column by column, as the engine holds them, before any is copied out, so
 // a row past the byte limit is refused without being built.
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,

@@ -133,6 +133,18 @@ QString plainAmount(double value, int decimals)
     return formatNumber(value, amountPattern(decimals, false));
 }
 
+QString plainNumber(double value)
+{
+    const auto d = Decimal::fromDouble(value);
+    if (!d)
+        return QString::number(value);
+    QByteArray text = d->negative ? "-" : "";
+    text += d->integerDigits();
+    if (d->scale > 0)
+        text += '.' + d->fractionDigits();
+    return QString::fromLatin1(text);
+}
+
 std::optional<Currency> roundedAmount(double value, int decimals)
 {
     const qint64 unit = decimals == 3 ? 1000 : 100;

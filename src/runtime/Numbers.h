@@ -49,6 +49,11 @@ int amountDecimals(const QString& divisor);
 QString plainAmount(double value, int decimals);
 QString plainAmount(Currency value, int decimals);
 
+// A number in plain notation at its 15 significant digits, with no
+// trailing zeros: 1000000 (not 1e+06), 0.3 for 0.1 + 0.2, 0.0001. A value
+// that is not finite as QString::number writes it.
+QString plainNumber(double value);
+
 // An amount rounded to its decimals by the formatting rule (what
 // plainAmount writes), as a currency number; nothing when not finite or out
 // of range. Sums that must equal the rows as shown add these.

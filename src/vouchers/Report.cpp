@@ -512,9 +512,10 @@ void Report::layOut()
 namespace {
 
 // A value without a format, as people read it: a date in the program's
-// date format, with the time only where it is not midnight; a number of
-// fixed scale with that many decimals; anything else (an interval among
-// them) as the database wrote it.
+// date format, with the time to the second only where it is not midnight;
+// a number of fixed scale with that many decimals, any other floating-point
+// number plainly; anything else (an interval among them) as the database
+// wrote it.
 QString plainText(const QVariant& v, int scale)
 {
     switch (v.typeId()) {
@@ -525,13 +526,12 @@ QString plainText(const QVariant& v, int scale)
         const QTime time = at.time();
         if (time == QTime(0, 0))
             return Runtime::formatDate(at.date(), gDateFmt);
-        return Runtime::formatDate(at.date(), gDateFmt) + QLatin1Char(' ') +
-               time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+        return Runtime::formatDate(at.date(), gDateFmt) + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
     }
     case QMetaType::Double:
         if (scale >= 0)
             return QString::number(v.toDouble(), 'f', scale);
-        return v.toString();
+        return Runtime::plainNumber(v.toDouble());
     default:
         return v.toString();
     }

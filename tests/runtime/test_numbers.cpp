@@ -90,6 +90,20 @@ TEST(NumberPatterns, AmountsAndFigures)
     EXPECT_EQ(groupedAmount(*Currency::fromText(u"999.99"), 2), "999.99");
 }
 
+// A double written plainly at 15 significant digits: no exponent, no
+// binary noise, no trailing zeros.
+TEST(NumberPatterns, PlainNumbers)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{1000000.0, "1000000"}, {0.1 + 0.2, "0.3"},        {1234.5, "1234.5"},
+                 {-0.0, "0"},            {-2.5e-5, "-0.000025"},    {1e20, "100000000000000000000"},
+                 {123456789.12345678, "123456789.123457"}, {2.0 / 3.0, "0.666666666666667"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(plainNumber(c.value), c.text) << c.value;
+}
+
 TEST(NumberPatterns, IndependentOfTheMachineLocale)
 {
     const std::string old = std::setlocale(LC_NUMERIC, nullptr);

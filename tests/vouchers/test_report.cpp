@@ -102,6 +102,48 @@ protected:
         };
     }
 
+    // Prints a template around `query` (its parameter "chkAuto" handed the
+    // cheque) with a field without a format for each of `columns` in the
+    // footer: the page's lines, top to bottom, each of its words left to right.
+    QStringList printedLines(const QString& query, const QStringList& columns)
+    {
+        QString controls;
+        for (int i = 0; i < columns.size(); ++i)
+            controls += QStringLiteral("<field name=\"%1\" left=\"0\" top=\"%2\" width=\"6000\" height=\"255\" "
+                                       "column=\"%1\"/>")
+                            .arg(columns.at(i))
+                            .arg(i * 400);
+        const QString file = rpt(QStringLiteral("rptPV12.rpx"));
+        writeFile(file, QString::fromUtf8(smallTemplate(QStringLiteral("<parameter name=\"chkAuto\" type=\"integer\"/>"),
+                                                        query, controls))
+                            .replace(QStringLiteral("height=\"600\""), QStringLiteral("height=\"3200\""))
+                            .toUtf8());
+        DialogSeam::clear();
+        if (!modReport::openReport(file, QString(), {kCheque})) {
+            ADD_FAILURE() << DialogSeam::messages().join('|').toStdString();
+            return {};
+        }
+        const QList<PdfWords::Page> pages = printed(*modReport::gCrReport);
+        EXPECT_EQ(pages.size(), 1);
+        if (pages.isEmpty())
+            return {};
+        QList<PdfWords::Word> words = pages.first().words;
+        std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
+            return std::abs(a.yMin - b.yMin) > 2 ? a.yMin < b.yMin : a.xMin < b.xMin;
+        });
+        QStringList lines;
+        double top = -100;
+        for (const PdfWords::Word& w : words) {
+            if (std::abs(w.yMin - top) > 2)
+                lines << QString();
+            else
+                lines.last() += QLatin1Char(' ');
+            lines.last() += w.text;
+            top = w.yMin;
+        }
+        return lines;
+    }
+
     // Opens a template around `query` that must be refused: the one message
     // it shows (empty when it ran, or showed none or more).
     QString refusal(const QString& query)
@@ -1967,40 +2009,106 @@ TEST_P(ReportTest, AFieldWithoutAFormatPrintsItsValueAsPeopleReadIt)
                             "nothing, CAST(p.amt AS numeric(12,2)) AS amt FROM tblPV p WHERE p.chkAutokey = :chkAuto")
            : QStringLiteral("SELECT p.party, p.cdate AS midnight FROM tblPV p WHERE p.chkAutokey = :chkAuto");
     const QStringList columns = pg ? QStringList{"midnight", "later", "span", "nothing", "amt"} : QStringList{"midnight"};
-    QString controls;
-    for (int i = 0; i < columns.size(); ++i)
-        controls += QStringLiteral("<field name=\"%1\" left=\"0\" top=\"%2\" width=\"6000\" height=\"255\" column=\"%1\"/>")
-                        .arg(columns.at(i))
-                        .arg(i * 400);
-    const QString file = rpt(QStringLiteral("rptPV12.rpx"));
-    writeFile(file, QString::fromUtf8(smallTemplate(QStringLiteral("<parameter name=\"chkAuto\" type=\"integer\"/>"),
-                                                    query, controls))
-                        .replace(QStringLiteral("height=\"600\""), QStringLiteral("height=\"2400\""))
-                        .toUtf8());
-    DialogSeam::clear();
-    ASSERT_TRUE(modReport::openReport(file, QString(), {kCheque})) << DialogSeam::messages().join('|').toStdString();
-    const QList<PdfWords::Page> pages = printed(*modReport::gCrReport);
-    ASSERT_EQ(pages.size(), 1);
-    // The page's lines, top to bottom, each of its words left to right.
-    QList<PdfWords::Word> words = pages.first().words;
-    std::sort(words.begin(), words.end(), [](const auto& a, const auto& b) {
-        return std::abs(a.yMin - b.yMin) > 2 ? a.yMin < b.yMin : a.xMin < b.xMin;
-    });
-    QStringList lines;
-    double top = -100;
-    for (const PdfWords::Word& w : words) {
-        if (std::abs(w.yMin - top) > 2)
-            lines << QString();
-        else
-            lines.last() += QLatin1Char(' ');
-        lines.last() += w.text;
-        top = w.yMin;
-    }
     QStringList expected = {QStringLiteral("ALPHA TRADING"), QStringLiteral("15-03-2024")};
     if (pg)
         expected << QStringLiteral("15-03-2024 01:30:00") << QStringLiteral("1 day") << QStringLiteral("00:00:00")
                  << QStringLiteral("1234.50");
-    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(printedLines(query, columns), expected);
+}
+
+// The register's amounts are floating point: their sums and largest print
+// plainly, without binary noise or an exponent; a date the query makes
+// (SQLite's text, the server's date) prints as the table's dates do, and a
+// time to the second, on both engines alike.
+TEST_P(ReportTest, AFloatOrADateTheQueryMakesPrintsAsPeopleReadIt)
+{
+    const struct {
+        const char* party;
+        double amt;
+        QDateTime at;
+    } cheques[] = {{"TINY A", 0.1, QDateTime(QDate(2024, 3, 1), QTime(9, 0))},
+                   {"TINY B", 0.2, QDateTime(QDate(2024, 3, 15), QTime(8, 44, 47, 64))},
+                   {"MILLION", 1000000.0, QDateTime(QDate(2024, 3, 10), QTime(12, 0))}};
+    for (const auto& c : cheques) {
+        QString error;
+        ASSERT_GE(Db::insert(Db::main(), QStringLiteral("tblChequeDet"),
+                             {{QStringLiteral("party"), QString::fromLatin1(c.party)},
+                              {QStringLiteral("amt"), c.amt},
+                              {QStringLiteral("cdate"), c.at.date()},
+                              {QStringLiteral("odate"), c.at},
+                              {QStringLiteral("AccAutokey"), 1},
+                              {QStringLiteral("compAutokey"), 1}},
+                             &error),
+                  0)
+            << error.toStdString();
+    }
+    const QStringList lines = printedLines(
+        QStringLiteral("SELECT 'SUMS' AS party, SUM(CASE WHEN amt < 1 THEN amt END) AS tiny, MAX(amt) AS most, "
+                       "MAX(cdate) AS latest, CURRENT_DATE AS today, MAX(odate) AS stamped, MIN(odate) AS nine "
+                       "FROM tblChequeDet"),
+        {"tiny", "most", "latest", "today", "stamped", "nine"});
+    EXPECT_EQ(lines, (QStringList{"SUMS", "0.3", "1000000", "15-03-2024",
+                                  QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")),
+                                  "15-03-2024 08:44:47", "01-03-2024 09:00:00"}));
+}
+
+// SQLite gives a cast to a date or time type a number's affinity (the year
+// alone of a date): there each is read as the server's cast reads it, in
+// every spelling, in a result and in a filter.
+TEST_P(ReportTest, ACastToADateReadsAsThatDate)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QDate day(2024, 3, 15);
+    const QDateTime midnight(day, QTime(0, 0));
+    struct Case {
+        const char* expression;
+        QVariant value;
+        bool everywhere;  // false: SQLite's spelling only
+    };
+    const Case cases[] = {
+        {"CAST(p.cdate AS date)", day, true},
+        {"cast(p.cdate as DATE)", day, true},
+        {"CAST('2024-03-15 10:20:30' AS date)", day, true},
+        {"CAST(p.cdate AS timestamp)", midnight, true},
+        {"CAST(p.cdate AS TIMESTAMP(0))", midnight, true},
+        {"CAST(CAST(p.cdate AS timestamp) AS date)", day, true},
+        {"CAST(CAST(p.cdate AS date) AS text)", QStringLiteral("2024-03-15"), true},
+        {"CAST ( p.cdate AS datetime )", midnight, false},
+        {"CAST(p.cdate AS timestamp with time zone)", midnight, false},
+        {"CAST(p.cdate AS \"Date\")", day, false},
+        {"CAST('10:20:30' AS time)", QStringLiteral("10:20:30"), false},
+        {"'CAST(1 AS date)' || CAST(p.cno AS integer)", QStringLiteral("CAST(1 AS date)123"), true},
+    };
+    const QSqlDatabase db = QSqlDatabase::database(Db::kReport);
+    for (const Case& c : cases) {
+        if (pg && !c.everywhere)
+            continue;
+        SCOPED_TRACE(c.expression);
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        ASSERT_TRUE(Reports::readLimited(db,
+                                         QStringLiteral("SELECT %1 AS party FROM tblPV p WHERE p.chkAutokey = ?")
+                                             .arg(QLatin1String(c.expression)),
+                                         {kCheque}, &rows, &why))
+            << told(why);
+        ASSERT_EQ(rows.size(), 1);
+        // A text is compared as text: SQLite's date-shaped one is read as a date.
+        const QVariant read = rows.first().value(0);
+        if (c.value.typeId() == QMetaType::QString)
+            EXPECT_EQ(read.toString().toStdString(), c.value.toString().toStdString());
+        else
+            EXPECT_EQ(read, c.value) << read.toString().toStdString();
+    }
+    // A filter compares dates, not years.
+    QList<QSqlRecord> rows;
+    Reports::Refusal why;
+    ASSERT_TRUE(Reports::readLimited(db,
+                                     QStringLiteral("SELECT p.party FROM tblPV p WHERE CAST(p.cdate AS date) "
+                                                    "BETWEEN '2024-03-01' AND '2024-03-31'"),
+                                     {}, &rows, &why))
+        << told(why);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("ALPHA TRADING"));
 }
 
 // Templates read the voucher and cheque tables only: the logins, the
