@@ -3,6 +3,9 @@
 // database: chains of 5,000 and 20,000 operators of each kind, a list of as
 // many items, a query of the most words and marks, and a quoted text as long
 // as a template file may be. Each should be told within about a second.
+// Then values and rows past any size bound, and one call that would work for
+// hours on them, read as the tests read them (a 3 s limit): each should be
+// told by a bound, within about that limit.
 
 #include <QDir>
 #include <QList>
@@ -10,6 +13,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "../tests/vouchers/LargeValues.h"
 #include "BenchApp.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -65,6 +69,15 @@ void refuse(benchmark::State& state, const QString& sql)
     }
 }
 
+// The same through the reading at the tests' time limit.
+void refuseValues(benchmark::State& state, const QString& sql)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 3000});
+    refuse(state, sql);
+    Reports::setQueryLimits(kept);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -79,6 +92,11 @@ int main(int argc, char** argv)
     modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
     for (const Case& c : cases())
         benchmark::RegisterBenchmark(("BM_Refuse/" + c.name).c_str(), refuse, c.sql)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    for (const LargeValues::Query& q : LargeValues::queries(false))
+        benchmark::RegisterBenchmark(("BM_RefuseValues/" + QString::fromLatin1(q.what).replace(' ', '_').toStdString()).c_str(),
+                                     refuseValues, q.sql)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
     app.run();

@@ -36,9 +36,9 @@ ViewGrid::ViewGrid(const QTableView& view)
 {
 }
 
-void ViewGrid::setColWidths(std::function<int(int)> twips)
+void ViewGrid::setHiddenColWidths(std::function<int(int)> twips)
 {
-    m_widths = std::move(twips);
+    m_hiddenWidths = std::move(twips);
 }
 
 int ViewGrid::rows() const
@@ -58,9 +58,9 @@ int ViewGrid::fixedRows() const
 
 int ViewGrid::colWidth(int col) const
 {
-    if (m_widths)
-        return m_widths(col);
-    return m_view.isColumnHidden(col) ? 0 : int(Twips::fromPixels(m_view.columnWidth(col)));
+    if (m_view.isColumnHidden(col))
+        return m_hiddenWidths ? qMax(0, m_hiddenWidths(col)) : 0;
+    return int(Twips::fromPixels(m_view.columnWidth(col)));
 }
 
 int ViewGrid::rowHeight(int row) const

@@ -3,8 +3,8 @@
 // the fixed row 0 and the model's rows follow; by default no column is fixed.
 // Texts, colours and fonts come from the model's display, background,
 // foreground and font roles; a column or row hidden in the view (or 0
-// pixels) is hidden. A model that keeps widths of its own in twips (columns
-// a twip wide, hidden on screen but exported) hands them in.
+// pixels) is hidden. A model that keeps columns a twip wide (hidden on
+// screen, yet exported) hands in the widths of the columns the view hides.
 
 #include <functional>
 
@@ -17,8 +17,10 @@ namespace eXportGrid {
 class ViewGrid : public Grid {
 public:
     explicit ViewGrid(const QTableView& view);
-    // Column widths in twips by model column, in place of the view's.
-    void setColWidths(std::function<int(int col)> twips);
+    // Widths in twips, by model column, of the columns the view hides: above
+    // 0 the column is exported, 0 keeps it out. Shown columns keep the
+    // view's widths.
+    void setHiddenColWidths(std::function<int(int col)> twips);
     // The first columns, and the first model rows (a header the model holds
     // itself), that count as fixed.
     void setFixedCols(int cols) { m_fixedCols = cols; }
@@ -47,7 +49,7 @@ private:
     bool m_header;
     int m_fixedCols = 0;
     int m_fixedModelRows = 0;
-    std::function<int(int)> m_widths;
+    std::function<int(int)> m_hiddenWidths;
 };
 
 }  // namespace eXportGrid

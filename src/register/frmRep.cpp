@@ -612,10 +612,13 @@ void frmRep::Command9_Click()
     // failed read has already been reported and leaves nothing to export.
     if (!model->fetchAll())
         return;
-    // The cells the grid shows, as it shows them: its hidden columns (the
-    // row key, and the sums it keeps for its own figures) stay out.
     eXportGrid::ViewGrid grid(*FG);
     grid.setFixedCols(1);
+    // The row key, Received, Balance and Reference are a twip wide: unseen
+    // on screen, yet in the workbook. Any other hidden column stays out.
+    grid.setHiddenColWidths([](int c) {
+        return c < Register::kColumns && Register::isHiddenColumn(c) ? Register::kColumnTwips[c] : 0;
+    });
     eXportGrid::exportGrid(grid, QStringLiteral("Cheque List"), true, true);
 }
 

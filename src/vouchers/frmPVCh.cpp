@@ -507,11 +507,18 @@ void frmPVCh::printPV1(int key)
             QStringLiteral("rptChPv%1.rpt").arg(GVariables::getAccKey(lblBank->currentText())));
         if (modReport::openReport(file, QString(),
                                   ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked()),
-                                  Runtime::amountDecimals(lbldec->text())))
+                                  Runtime::amountDecimals(lbldec->text()),
+                                  {{QStringLiteral("ReportFooter"), QStringLiteral("words"), amountWords()}}))
             frmRPV::showReport(modReport::gCrReport);
         return;
     }
     frmRP::openFilled(fillOf());
+}
+
+// The page's amount in words, the template's as the built-in one's.
+QString frmPVCh::amountWords() const
+{
+    return ChequeVoucher::voucherWords(gFmtLng, txtAmount->text(), lbldec->text());
 }
 
 VoucherFill frmPVCh::fillOf()
@@ -529,7 +536,7 @@ VoucherFill frmPVCh::fillOf()
     f.chequeDate = Runtime::formatDate(lblDate->date(), gDateFmt);
     f.bank = lblBank->currentText();
     f.figures = ChequeVoucher::voucherFigures(txtAmount->text(), lbldec->text());
-    f.words = ChequeVoucher::voucherWords(gFmtLng, txtAmount->text(), lbldec->text());
+    f.words = amountWords();
     f.total = lblTotal->text();
     f.description = txtDesc->toPlainText();
     grid->copyFlex(f);

@@ -97,6 +97,7 @@ private:
     QString readVno();
     int chequeKey() const;
     void printPV1(int chequeKey);
+    QString amountWords() const;
     VoucherActions::Entries entries() const;
 
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }, &m_unsure};

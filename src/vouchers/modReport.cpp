@@ -85,7 +85,8 @@ bool runTemplate(Reports::Report& report)
     return true;
 }
 
-bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals)
+bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals,
+                const QList<ControlText>& texts)
 {
     gCrReport.reset();
     // No caller selects records by formula; the template's own query rules.
@@ -98,6 +99,8 @@ bool openReport(const QString& file, const QString& formula, const QVariantList&
     if (!report->setParameters(values, &error))
         return refuse(file, error);
     report->setAmountDecimals(amountDecimals);
+    for (const ControlText& t : texts)
+        report->setText(t.section, t.name, t.text);
     if (!runTemplate(*report))
         return false;
     gCrReport = report;

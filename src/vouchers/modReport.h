@@ -3,6 +3,7 @@
 // templates read the main database through a read-only connection of their
 // own, and the program keeps the report opened last (gCrReport).
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 #include <memory>
@@ -23,13 +24,20 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
 // fails empties it, so no older report is shown in its place.
 inline std::shared_ptr<Reports::Report> gCrReport;
 
+// A text the program puts in a template's control before it runs (the
+// amount in words); a template without that control prints without it.
+struct ControlText {
+    QString section, name, text;
+};
+
 // Opens the template `file`, gives its parameters the values by position and
 // runs its query on the report data source. Any failure (a missing,
 // oversized, unreadable or foreign file, values short of the parameters, a
 // query that cannot run, a non-empty selection formula) shows one message
 // naming the file and answers false. Amounts whose pattern asks for the
 // account's decimals show `amountDecimals` (Reports::Report::setAmountDecimals).
-bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals = 2);
+bool openReport(const QString& file, const QString& formula, const QVariantList& values, int amountDecimals = 2,
+                const QList<ControlText>& texts = {});
 
 // A template: folder ("Rpt" or "Reports") and a file name built from data
 // (for example "rptPV" with the company key and ".rpx"). The data folder's

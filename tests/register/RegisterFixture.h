@@ -7,8 +7,6 @@
 #include <QDeadlineTimer>
 #include <QTemporaryDir>
 #include <QEvent>
-#include <QHeaderView>
-#include <QTableView>
 #include <QVariant>
 #include <ostream>
 
@@ -48,17 +46,6 @@ struct ExportCatcher {
     QTemporaryDir docs;
     QStringList opened;
 };
-
-// The model columns a grid shows, left to right as it shows them.
-inline QList<int> shownColumns(const QTableView& grid)
-{
-    QList<int> shown;
-    const QHeaderView* header = grid.horizontalHeader();
-    for (int v = 0; v < header->count(); ++v)
-        if (const int c = header->logicalIndex(v); !grid.isColumnHidden(c))
-            shown << c;
-    return shown;
-}
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 

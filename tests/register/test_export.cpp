@@ -363,9 +363,10 @@ TEST_F(GridExport, ATableViewExportsThroughItsModel)
     EXPECT_TRUE(b.style(1, 2).bold);
     EXPECT_EQ(b.style(1, 2).fontSize, 10);
 
-    // Widths the model keeps in twips: a 1-twip column is exported.
-    grid.setColWidths([](int c) { return c == 0 ? 1 : 1200; });
+    // A hidden column the model keeps a twip wide is exported.
+    grid.setHiddenColWidths([](int c) { return c == 0 ? 1 : 0; });
     b = exported(grid);
+    EXPECT_EQ(b.colCount(), 4);
     EXPECT_EQ(b.text(0, 0), "Key");
     EXPECT_EQ(b.text(1, 0), "17");
     EXPECT_EQ(b.style(1, 0).fill, "");
@@ -374,6 +375,13 @@ TEST_F(GridExport, ATableViewExportsThroughItsModel)
     b = exported(grid);
     EXPECT_EQ(b.style(1, 0).fill, "FFD4D0C8");
     EXPECT_EQ(b.style(1, 1).fill, "FFFFE0C0");
+    // A hidden column the model gives no width, and a shown one of 0 pixels,
+    // stay out.
+    view.setColumnHidden(2, true);
+    view.setColumnWidth(3, 0);
+    b = exported(grid);
+    EXPECT_EQ(b.colCount(), 2);
+    EXPECT_EQ(b.text(0, 1), "Party");
 }
 
 // The workbook reader (QuaZip) and the export (libxlsxwriter) share this

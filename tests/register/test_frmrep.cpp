@@ -330,11 +330,14 @@ TEST_P(RegisterWindow, ClosingStoresTheWidthsAndTheTabAndEndsAReprint)
     EXPECT_TRUE(gReprintBank.isEmpty());
 }
 
-// The Interval view, read back: the sheet holds the cells the grid shows,
-// in its order, and no column it hides (the row key, Received, Balance,
-// Reference).
-TEST_P(RegisterWindow, ToExcelWritesTheCellsTheIntervalViewShowsInItsOrderForAnyUser)
+// The Interval view with a received cheque, read back: the sheet holds all
+// 13 columns of the grid, those a twip wide (the row key, Received, Balance,
+// Reference) included, each cell as the grid holds it.
+TEST_P(RegisterWindow, ToExcelWritesEveryColumnOfTheGridTheTwipWideOnesIncludedForAnyUser)
 {
+    const int received = addCheque({zz, QStringLiteral("ZZ-9"), QStringLiteral("Payer"), QDateTime(D.addDays(2), QTime(9, 0)),
+                                    D.addDays(3), 0.0, 250.0, 77, 1, QStringLiteral("Cleared"), QStringLiteral("0"), 1,
+                                    QStringLiteral("Rent March")});
     gUserType = QStringLiteral("User");
     ExportCatcher saved;
     const QStringList& opened = saved.opened;
@@ -348,24 +351,37 @@ TEST_P(RegisterWindow, ToExcelWritesTheCellsTheIntervalViewShowsInItsOrderForAny
     const auto book = XlsxProbe::read(opened.first());
     ASSERT_TRUE(book);
     EXPECT_EQ(book->sheets, QStringList{QStringLiteral("Cheque List")});
-    const QList<int> shown = shownColumns(*w->FG);
+    ASSERT_EQ(book->colCount(), Register::kColumns);
     QStringList header;
-    for (int i = 0; i < book->colCount(); ++i)
-        header << book->text(0, i);
-    EXPECT_EQ(header.join(" | "), "S.No | Entry Date | Pay Against | Cheque Date | Bank | Cheque No | Amount | User | Status");
-    ASSERT_EQ(book->colCount(), shown.size());
+    for (int c = 0; c < Register::kColumns; ++c)
+        header << book->text(0, c);
+    EXPECT_EQ(header.join(" | "), " | S.No | Entry Date | Pay Against | Cheque Date | Bank | Cheque No | Received | Amount "
+                                  "| Balance | Reference | User | Status");
+    const auto cellOf = [&](int r, int c) {
+        const auto day = book->date(r, c);
+        return day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+    };
     const int rows = w->Rows();
-    ASSERT_GT(rows, 4);
-    // Header, brought forward, every cheque and "Total", each cell as the grid shows it.
-    for (int r = 0; r < rows - 1; ++r)
-        for (int i = 0; i < shown.size(); ++i) {
-            const int c = shown[i];
-            const auto day = book->date(r, i);
-            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, i);
-            const QString cell =
-                r == 0 ? w->model->headerData(c, Qt::Horizontal).toString() : w->TextMatrix(r, c);
-            EXPECT_EQ(got, cell) << r << "," << c;
-        }
+    ASSERT_GT(rows, 5);
+    // Brought forward, every cheque and "Total", each cell as the grid holds it.
+    for (int r = 1; r < rows - 1; ++r)
+        for (int c = 0; c < Register::kColumns; ++c)
+            EXPECT_EQ(cellOf(r, c), w->TextMatrix(r, c)) << r << "," << c;
+    // The received cheque's own row: its key, amounts, running balance
+    // (5.00 brought forward and 10.00 issued before it by cheque date) and
+    // reference.
+    int r = 1;
+    while (r < rows - 1 && cellOf(r, 0) != QString::number(received))
+        ++r;
+    ASSERT_LT(r, rows - 1);
+    QStringList row;
+    for (int c = 0; c < Register::kColumns; ++c)
+        row << cellOf(r, c);
+    EXPECT_EQ(row.join(" | ").toStdString(),
+              QStringLiteral("%1 | 2 | 12-03-2026 | Payer | 13-03-2026 | ZZ-9 | 000077 | 250.00 | 0.00 | 235.000 | "
+                             "Rent March | Admin | Cleared")
+                  .arg(received)
+                  .toStdString());
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
 }
 

@@ -227,12 +227,11 @@ TEST_P(RegisterAmounts, AVoucherWindowBetweenTwoRefreshesChangesNothingAndTheExp
     const auto book = XlsxProbe::read(saved.opened.first());
     ASSERT_TRUE(book);
     const int rows = w->Rows();
-    const QList<int> shown = shownColumns(*w->FG);
     for (int r = 1; r < rows - 1; ++r)
-        for (int i = 0; i < shown.size(); ++i) {
-            const auto day = book->date(r, i);
-            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, i);
-            EXPECT_EQ(got, w->TextMatrix(r, shown[i])) << r << "," << shown[i];
+        for (int c = 0; c < kColumns; ++c) {
+            const auto day = book->date(r, c);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+            EXPECT_EQ(got, w->TextMatrix(r, c)) << r << "," << c;
         }
     frmRep::today = [] { return QDate::currentDate(); };
 }

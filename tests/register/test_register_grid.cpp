@@ -361,13 +361,12 @@ TEST_P(RegisterJump, TheExportCarriesEveryRowOfALongListReadInSmallBlocks)
     const auto book = XlsxProbe::read(saved.opened.first());
     ASSERT_TRUE(book);
     int differ = 0;
-    const QList<int> shown = shownColumns(*w->FG);
     for (int r = 1; r < w->Rows() - 1; ++r)
-        for (int i = 0; i < shown.size(); ++i) {
-            const auto day = book->date(r, i);
-            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, i);
-            if (got != w->TextMatrix(r, shown[i]) && ++differ < 5)
-                ADD_FAILURE() << r << "," << shown[i] << ": " << got.toStdString();
+        for (int c = 0; c < kColumns; ++c) {
+            const auto day = book->date(r, c);
+            const QString got = day ? day->toString(QStringLiteral("dd-MM-yyyy")) : book->text(r, c);
+            if (got != w->TextMatrix(r, c) && ++differ < 5)
+                ADD_FAILURE() << r << "," << c << ": " << got.toStdString();
         }
     EXPECT_EQ(differ, 0);
     frmRep::today = [] { return QDate::currentDate(); };

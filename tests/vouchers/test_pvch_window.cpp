@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTest>
 
@@ -517,6 +518,51 @@ TEST_P(PVChWindow, TheAmountFollowsTheAccountsDecimalsFromTheBoxToTheTemplatesPa
     ASSERT_TRUE(amount && bill);
     EXPECT_NEAR(amount->yMin, bill->yMin, 1.0);
     Forms::unload<frmRPV>();
+}
+
+// Print PV through the account's template prints the amount in words in
+// the face's number style, the fraction at the account's decimals.
+TEST_P(PVChWindow, TheTemplatesPagePrintsTheAmountInWords)
+{
+    ASSERT_EQ(two, 1);  // the shipped sample is account 1's template
+    const QString own = MainMod::dataTemplateFile(QStringLiteral("Reports"), QStringLiteral("rptChPv%1.rpt").arg(three));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    ASSERT_TRUE(QFile::copy(modReport::templatePath(QStringLiteral("Reports"), QStringLiteral("rptChPv1.rpt")), own));
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    const QString style = gFmtLng;
+    const auto restore = qScopeGuard([style] { gFmtLng = style; });
+    const struct {
+        const char* style;
+        const char* bank;
+        const char* divisor;
+        const char* amount;
+        const char* words;
+    } cases[] = {
+        {"E", "HSB-1", "100", "300.5", "Three Hundred 50/100 Only"},
+        {"E", "HSB-2", "1000", "300.625", "Three Hundred 625/1000 Only"},
+        {"A", "HSB-1", "100", "1234567.5", "Rupees Twelve Lakh Thirty Four Thousand Five Hundred Sixty Seven and Fifty Paisas Only"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.style) + " " + c.bank);
+        gFmtLng = QString::fromLatin1(c.style);
+        frmPVCh* w = open({{QStringLiteral("lbldec"), QString::fromLatin1(c.divisor)}});
+        ASSERT_TRUE(w);
+        w->lblBank->setEditText(QString::fromLatin1(c.bank));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, QStringLiteral("B1\t\tRent\t%1\r\n").arg(QString::fromLatin1(c.amount)));
+        ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+        QTemporaryDir out;
+        modReg::saveSetting("Quillet", "Settings", "Printer1", out.filePath("tmpl.pdf"));
+        QTest::mouseClick(w->Command12, Qt::LeftButton);
+        frmRPV* viewer = Forms::existing<frmRPV>();
+        ASSERT_TRUE(viewer) << DialogSeam::messages().join("|").toStdString();
+        QTest::mouseClick(viewer->CViewer->cmdPrint, Qt::LeftButton);
+        const QString printed = PdfWords::firstPage(out.filePath("tmpl-1.pdf")).texts().join(' ');
+        EXPECT_TRUE(printed.contains(QString::fromLatin1(c.words))) << printed.toStdString();
+        Forms::unload<frmRPV>();
+        w->close();
+    }
 }
 
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)

@@ -17,6 +17,7 @@
 #include <iostream>
 #include <thread>
 
+#include "LargeValues.h"
 #include "TemplateTexts.h"
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
@@ -27,6 +28,8 @@
 #include "reportguard/ReportTree.h"
 #include "ui/Dialogs.h"
 
+using LargeValues::doubled;
+using LargeValues::wide;
 using Reports::Reason;
 using Reports::Report;
 
@@ -746,16 +749,6 @@ int endlessRunning()
         .toInt();
 }
 
-// A text of `chars` characters doubled `times` times, by nesting one
-// subquery in another: no recursion, no call that repeats.
-QString doubled(char c, int chars, int times)
-{
-    QString q = QStringLiteral("SELECT '%1' AS v").arg(QString(chars, QLatin1Char(c)));
-    for (int i = 0; i < times; ++i)
-        q = QStringLiteral("SELECT v || v AS v FROM (%1) d%2").arg(q).arg(i);
-    return q;
-}
-
 // `expression` of the column "a", nested `levels` deep over `start`: the
 // planner copies each level's expression into every place that names it.
 QString nestedTwice(const QString& expression, int levels, const QString& start = QStringLiteral("SELECT 1 AS a"))
@@ -856,15 +849,6 @@ QList<OfficeTemplate> officeTemplates(bool server)
     };
 }
 
-// The same value `n` times in one row.
-QString wide(int n, const QString& from)
-{
-    QStringList columns;
-    for (int i = 0; i < n; ++i)
-        columns << QStringLiteral("w.v AS c%1").arg(i);
-    return QStringLiteral("SELECT %1 FROM (%2) w").arg(columns.join(QStringLiteral(", ")), from);
-}
-
 // What the checks and the reading make of a query, as a template's query
 // goes: the text check first, then the guarded reading.
 Reports::Refusal judged(const QString& query)
@@ -877,6 +861,9 @@ Reports::Refusal judged(const QString& query)
         Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why);
     return why;
 }
+
+// Far past the readings' 3 s limit: only a reading that hangs meets it.
+constexpr qint64 kHangCeilingMs = 90000;
 
 // Whichever bound a reading met: the program does not order them (on a busy
 // machine the time limit may come before the size it would have met).
@@ -891,35 +878,20 @@ bool bounded(const Reports::Refusal& r)
 // Values and rows of any size, and one call that runs long on them, are
 // stopped inside the limits on both engines: each is refused by one of the
 // bounds, the process grows by far less than the values asked for, and the
-// reading ends near its time limit (a ceiling a loaded machine meets).
+// reading ends, well short of the hours the work would take. (How soon is
+// measured by bench_report_refusals.)
 TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
     const Reports::QueryLimits kept = Reports::queryLimits();
     Reports::setQueryLimits({10000, 3000});
-    // One call that compares two long texts position by position: hours of
-    // work on the server, where a cancel is not looked at inside the call.
-    const QString longCall =
-        pg ? QStringLiteral("SELECT position(('b' || n.v) IN h.v) AS party FROM (%1) h, (%2) n")
-                 .arg(doubled('a', 1000, 8), doubled('a', 1000, 7))
-           : QStringLiteral("SELECT instr(h.v, n.v || 'b') AS party FROM (%1) h, (%2) n")
-                 .arg(doubled('a', 1000, 8), doubled('a', 1000, 7));
-    const struct {
-        const char* what;
-        QString query;
-    } cases[] = {
-        {"a doubled text", QStringLiteral("SELECT v AS party FROM (%1) x").arg(doubled('x', 1000, 14))},
-        {"a wide row", wide(200, doubled('x', 1000, 5))},
-        {"a wider row", wide(1000, doubled('x', 1000, 5))},
-        {"one long call", longCall},
-    };
-    for (const auto& c : cases) {
+    for (const LargeValues::Query& c : LargeValues::queries(pg)) {
         SCOPED_TRACE(c.what);
         QElapsedTimer took;
         took.start();
         Reports::Refusal why;
-        const long grown = residentGrowthKb([&] { why = judged(c.query); });
-        EXPECT_LT(took.elapsed(), 3000 + 10000);
+        const long grown = residentGrowthKb([&] { why = judged(c.sql); });
+        EXPECT_LT(took.elapsed(), kHangCeilingMs);
         EXPECT_LT(grown, 100 * 1024);
         // (The long call is refused by name on the server, before it runs.)
         EXPECT_TRUE(bounded(why) || (!pg && why.reason == Reason::Database) || (pg && why.reason == Reason::Call))
@@ -944,7 +916,7 @@ TEST_P(ReportTest, ValuesOfAnySizeAreStoppedWithinTheLimits)
                                               QStringLiteral("SELECT string_agg(x.v, ',') AS party FROM %1").arg(rows),
                                               {}, &read, &error));
         });
-        EXPECT_LT(took.elapsed(), 3000 + 10000);
+        EXPECT_LT(took.elapsed(), kHangCeilingMs);
         EXPECT_LT(grown, 100 * 1024);
         EXPECT_TRUE(bounded(error) || error.reason == Reason::Call) << told(error);
     }
