@@ -26,6 +26,16 @@
 #include "ui/Dialogs.h"
 #include "kit/ChequeFace.h"
 
+namespace {
+// A store or run of a batch window is over: the face follows the register
+// again, unless another window's run still numbers it.
+void tellFace()
+{
+    if (!BatchWork::printing())
+        FaceLink::batchWritten();
+}
+}  // namespace
+
 BatchRun::BatchRun(QTimer* timer, Grid grid, Messages messages, QObject* parent)
     : QObject(parent), m_timer(timer), m_grid(std::move(grid)), m_msg(messages)
 {
@@ -181,6 +191,8 @@ void BatchRun::finish()
     if (auto* window = qobject_cast<QWidget*>(parent()); window && !m_caption.isEmpty())
         window->setWindowTitle(m_caption);
     m_caption.clear();
+    emit ended();
+    tellFace();
 }
 
 BatchRun::Outcome BatchRun::printRow(int r, const Batch::Row& row)
@@ -476,6 +488,8 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
             return false;
         out = store(true);
     }
+    // Whatever its outcome: one cut off may have stored its rows.
+    tellFace();
     out.error = lockNamed(out.error, m.locked->text(), button);
     if (out.stopped) {
         MsgBox(m.storeStopped->text());

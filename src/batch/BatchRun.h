@@ -72,6 +72,11 @@ public:
     bool running() const { return m_running; }
     int cntr = 1;  // the row the next tick prints
 
+signals:
+    // However the run ended: its leaves took their numbers, so the window's
+    // starting number is read again.
+    void ended();
+
 private:
     enum class Outcome { Printed, NotPrinted, NotRecorded };
     Outcome printRow(int r, const Batch::Row& row);

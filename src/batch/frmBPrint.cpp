@@ -276,6 +276,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     });
     connect(txtInt, &QLineEdit::textChanged, this, &frmBPrint::txtInt_Change);
     m_start = std::make_unique<StartBox>(txtCno);
+    connect(run, &BatchRun::ended, this, [this] { GetNewNos(); });
     connect(txtCno, &QLineEdit::textChanged, this, &frmBPrint::txtCno_Change);
     // Read once the write that told it is over, from the event loop.
     connect(&RegisterChanges::instance(), &RegisterChanges::changed, this,
@@ -703,5 +704,5 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     gAddToReport = false;
     WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
     QDialog::closeEvent(e);
-    FaceLink::batchClosed();
+    FaceLink::batchWritten();
 }

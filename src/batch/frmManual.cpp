@@ -270,6 +270,7 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
     connect(Check1, &QCheckBox::clicked, this, &frmManual::Check1_Click);
     connect(Timer1, &QTimer::timeout, this, &frmManual::Timer1_Timer);
     m_start = std::make_unique<StartBox>(txtCno);
+    connect(run, &BatchRun::ended, this, [this] { GetNewNos(); });
     connect(txtCno, &QLineEdit::textChanged, this, &frmManual::txtCno_Change);
     connect(txtInt, &QLineEdit::textChanged, this, &frmManual::txtInt_Change);
     connect(fg, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
@@ -597,5 +598,5 @@ void frmManual::closeEvent(QCloseEvent* e)
     gAddToReport = false;
     WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
     QDialog::closeEvent(e);
-    FaceLink::batchClosed();
+    FaceLink::batchWritten();
 }

@@ -41,6 +41,12 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db);
 
 bool isPostgres(const QSqlDatabase& db);
 
+// A value as it is bound. Qt's server driver sends a date and time as an
+// instant in UTC, which a timestamp column takes in the login's own time
+// zone: the desk's wall-clock time goes as text instead, so what is stored
+// is the desk's time whatever the login's zone.
+QVariant bindable(const QSqlDatabase& db, const QVariant& value);
+
 enum class Kind { Read, Write };
 
 // Runs a statement, its values bound. A statement with values is prepared

@@ -1,5 +1,6 @@
 #include "data/DbStatements.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QMutex>
 #include <QPointer>
@@ -82,6 +83,16 @@ std::shared_ptr<Conn> conn(const QSqlDatabase& db)
 }
 
 bool isPostgres(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
+
+QVariant bindable(const QSqlDatabase& db, const QVariant& value)
+{
+    if (value.typeId() != QMetaType::QDateTime || value.isNull() || !isPostgres(db))
+        return value;
+    const QDateTime at = value.toDateTime();
+    if (!at.isValid())
+        return value;
+    return at.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+}
 
 // A "*" that stands for every column ("SELECT *", "t.*", ", *"), as against
 // a product or COUNT(*). Quoted text and comments are passed over.
@@ -182,7 +193,7 @@ std::shared_ptr<QSqlQuery> run(const QSqlDatabase& db, const QString& sql, const
             }
             if (prepared) {
                 for (int i = 0; i < params.size(); ++i)
-                    q->bindValue(i, params.at(i));
+                    q->bindValue(i, bindable(db, params.at(i)));
                 ran = q->exec();
             }
         }

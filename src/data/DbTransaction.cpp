@@ -280,7 +280,7 @@ bool BatchInsert::add(const QVariantList& values)
         if (!Schema::fitsColumn(m_checked.at(i), values.at(i), &m_error))
             return false;
     for (int i = 0; i < m_columns; ++i)
-        m_q->bindValue(i, values.at(i));
+        m_q->bindValue(i, detail::bindable(m_db, values.at(i)));
     const ServerWatch watch(m_db);
     if (!m_q->exec()) {
         noteFailure(m_db, true);

@@ -26,6 +26,6 @@ void reloadAccountOf(int accKey)
 void selectAccount(const QString& name) { Hook::run(hooks().selectAccount, name); }
 bool inDesignMode() { return Hook::run(hooks().inDesignMode); }
 void refreshPayees() { Hook::run(hooks().refreshPayees); }
-void batchClosed() { Hook::run(hooks().batchClosed); }
+void batchWritten() { Hook::run(hooks().batchWritten); }
 
 }  // namespace FaceLink

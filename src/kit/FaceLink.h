@@ -17,7 +17,7 @@ struct Hooks {
     std::function<void(const QString&)> selectAccount;  // frmMain.bankname_Click for a name
     std::function<bool()> inDesignMode;         // the date placeholder is shown
     std::function<void()> refreshPayees;        // frmMain.adcmb
-    std::function<void()> batchClosed;          // the offered number follows the register again
+    std::function<void()> batchWritten;         // the offered number and day total follow the register
 };
 
 void install(Hooks hooks);
@@ -33,8 +33,9 @@ void reloadAccountOf(int accKey);
 void selectAccount(const QString& name);
 bool inDesignMode();
 void refreshPayees();
-// A batch window closed: while it was open a recording batch kept its own
-// numbers on the face, which ignored the register's writes meanwhile.
-void batchClosed();
+// A batch window stored its rows, ended a run (stopped or not) or closed:
+// the face, which leaves its number to a recording batch window's run,
+// reads its next number and its day total again.
+void batchWritten();
 
 }  // namespace FaceLink

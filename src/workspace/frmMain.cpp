@@ -85,9 +85,9 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
                        [this](const QString& name) { chooseAccount(name); },
                        [this] { return mDesign; },
                        [this] { adcmb(); },
-                       // Read from the event loop, once the closing window's
-                       // switches are off, as after any other window's store.
-                       [this] { QTimer::singleShot(0, this, [this] { registerWritten(0); }); }});
+                       // Read from the event loop, once the batch window's
+                       // store, run or closing is over.
+                       [this] { QTimer::singleShot(0, this, [this] { registerWritten(0, true); }); }});
 }
 
 frmMain::~frmMain()

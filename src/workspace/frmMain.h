@@ -321,10 +321,12 @@ public:
     // marked cnoFromFailure.
     bool offerNextNo(QString* error = nullptr);
     // A cheque of accKey (0: of any account) was stored, by any window: the
-    // box moves on from the number it offered; a typed one stays, taken or
-    // not (Save asks about a taken one). Not while designing, holding a
-    // printed leaf or driven with recording on.
-    void registerWritten(int accKey);
+    // day total (or balance) is read again and the box moves on from the
+    // number it offered; a typed one stays, taken or not (Save asks about a
+    // taken one). Not while designing or holding a printed leaf, nor while a
+    // batch window records (its run numbers the face) unless that window
+    // tells the face its store or run is over (byBatch).
+    void registerWritten(int accKey, bool byBatch = false);
     QString offeredCno;  // what the program last put into txtCno as the next number
     // txtCno holds a number the program offered (or none), not one the user
     // typed for the cheque in hand.

@@ -580,17 +580,18 @@ bool frmMain::offerNextNo(QString* error)
     return true;
 }
 
-void frmMain::registerWritten(int accKey)
+void frmMain::registerWritten(int accKey, bool byBatch)
 {
     if (MBankauto == 0 || (accKey != 0 && accKey != MBankauto) || Label6->text().isEmpty())
         return;
-    if (mDesign || designCaption() || holding() || gAddToReport)
+    if (mDesign || designCaption() || holding() || (gAddToReport && !byBatch))
         return;
     // A connection closed, lost or amid another's transaction is left alone:
     // reading would reopen it, and a renewed connection tells this again.
     const QSqlDatabase db = Db::main();
     if (!db.isOpen() || Db::isLost(db.connectionName()) || Db::inTransaction(db))
         return;
+    Text1_Change();
     // A number typed for this cheque is the leaf in hand: it stays, and a
     // Save asks when another window stored it meanwhile.
     if (cnoOffered())

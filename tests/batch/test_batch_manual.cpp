@@ -276,21 +276,31 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000100", "000101", "000102"}));
 }
 
-// Stored with "Add to Report" ticked, the rows leave the face's number alone
-// while the window is open; "&Close" hands the face the register's next.
-TEST_P(ManualWindow, TheFaceOffersTheNumberAfterTheStoredRowsOnceTheWindowCloses)
+// Stored with "Add to Report" ticked and the window left open, the rows are
+// followed on the face at once: the register's next number, and the day's
+// total with the row dated on the face's day.
+TEST_P(ManualWindow, RealDisplayTheFaceFollowsAStoreWhileTheWindowStaysOpen)
 {
+    QUILLET_DISPLAY_OR_SKIP();
     frmManual& w = manual();
     chooseBatch(w, {"Zed", "Amy"});
     fill(w, "100");
+    w.dt->setDate(EntryFixture::kToday);
+    QTest::mouseClick(w.Command3, Qt::LeftButton);
     ASSERT_TRUE(gAddToReport);
-    press(w.Command6, QMessageBox::Yes);
-    ASSERT_EQ(storedNumbers(), (QList<int>{90, 91}));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(face->txtCno->text(), "000001");
-    QTest::mouseClick(w.Command5, Qt::LeftButton);
-    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000092"; }))
-        << face->txtCno->text().toStdString();
+    ASSERT_EQ(columnOf(w.rows(), Batch::ChequeDate).value(0), "01-03-2024");
+    face->Text1->setText("1");
+    ASSERT_EQ(face->Label8->text(), "Total Amount On 01-03-2024 1.00");
+    ASSERT_EQ(face->txtCno->text(), "000001");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    ASSERT_TRUE(DisplayInput::clickWhen(w.Command6, [&] { return w.Command6->rect().center(); }, [] { return true; }));
+    ASSERT_TRUE(DisplayInput::waitFor([] { return storedNumbers() == QList<int>{90, 91}; }, 30000))
+        << "Just Add To PDC";
+    EXPECT_TRUE(DisplayInput::waitFor([&] {
+        return face->txtCno->text() == "000092" && face->Label8->text() == "Total Amount On 01-03-2024 101.00";
+    })) << face->txtCno->text().toStdString() << " | " << face->Label8->text().toStdString();
+    EXPECT_TRUE(w.isVisible()) << "the window stays open";
 }
 
 // A row added by hand has no cheque number: it takes the next one from the
@@ -575,6 +585,7 @@ TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
     EXPECT_EQ(DialogSeam::messages().last(), w.messages.cancelled->text().arg(1).arg(3).arg(1));
     EXPECT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000091", "000092"}));
     EXPECT_EQ(Reader::cheques().size(), 1);
+    EXPECT_EQ(w.txtCno->text(), "000091") << "the starting number is the first free one";
     EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
 }
 

@@ -533,9 +533,10 @@ TEST_P(BatchRun, NoKeyOnARunsPreviewPrintsALeafAgain)
     EXPECT_EQ(own->Label11->text(), "Press 'Enter' key to Print 'Esc' to Cancel");
 }
 
-// While the window is open the face shows the numbers the batch used; once
-// Esc closes it, the face offers the register's next number again.
-TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRegisterWhenTheBatchWindowCloses)
+// The face follows its desk's batch work while the window stays open: the
+// end of a run and a store each give it the register's next number and the
+// day's total with the stored rows in it.
+TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRunsAndStoresOfTheOpenBatchWindow)
 {
     QUILLET_DISPLAY_OR_SKIP();
     ASSERT_EQ(face->txtCno->text(), "000001");
@@ -551,14 +552,50 @@ TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRegisterWhenTheBatchWindowCloses)
     w.Timer1_Timer();
     ASSERT_FALSE(w.running());
     ASSERT_EQ(cheques().size(), 2);
-    EXPECT_EQ(face->txtCno->text(), "000051");
-
-    w.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
-    DisplayInput::key(&w, "Escape");
-    ASSERT_TRUE(DisplayInput::waitFor([] { return !Forms::existing<frmBPrint>(); })) << "Esc closed the window";
     EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000052"; }))
         << face->txtCno->text().toStdString();
+
+    // Two rows stored without printing, the first on the face's day.
+    face->dt->setDate(EntryFixture::kToday);
+    face->Text1->setText("1");
+    ASSERT_EQ(face->Label8->text(), "Total Amount On 01-03-2024 1.00");
+    generate(w, "50", "2", EntryFixture::kToday, "000060");
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    ASSERT_TRUE(DisplayInput::clickWhen(w.Command6, [&] { return w.Command6->rect().center(); }, [] { return true; }));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return cheques().size() == 4; }, 30000)) << "Just Add To PDC";
+    EXPECT_TRUE(DisplayInput::waitFor([&] {
+        return face->txtCno->text() == "000062" && face->Label8->text() == "Total Amount On 01-03-2024 26.00";
+    })) << face->txtCno->text().toStdString() << " | " << face->Label8->text().toStdString();
+    EXPECT_TRUE(w.isVisible()) << "the window stays open";
+    EXPECT_EQ(w.txtCno->text(), "000062");
+}
+
+// A run stopped with Esc leaves Starting CNo at the first free number: the
+// next Generate numbers its rows from there, and they print with no question
+// about their numbers.
+TEST_P(BatchRun, AfterAStoppedRunGenerateNumbersFromAFreeNumber)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    w.Timer1_Timer();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    ASSERT_FALSE(w.running());
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(w.txtCno->text(), "000051");
+
+    w.Command3_Click();
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052", "000053"}));
+    DialogSeam::clear();
+    start(w);
+    for (int tick = 0; tick < 4; ++tick)
+        w.Timer1_Timer();
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(3).arg(3).arg(3)});
+    QList<int> numbers;
+    for (const ChequeRow& r : cheques())
+        numbers << r.cno;
+    EXPECT_EQ(numbers, (QList<int>{50, 51, 52, 53}));
 }
 
 // Without a run, Esc closes the window as "&Close" does.

@@ -4,11 +4,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 
 #include "MastersFixture.h"
 #include "masters/Accounts.h"
 #include "masters/frmAccount.h"
+#include "data/MainMod.h"
 
 TEST(AccountName, UpperCaseCodeHyphenNumberAsTyped)
 {
@@ -224,6 +226,70 @@ TEST_P(AccountEditor, OnlyAnAdminKeepsAccountsOfOtherCompanies)
     EXPECT_EQ(Accounts::updateAccount(db(), admin, own, toOther, now.date()), Accounts::SaveResult::Saved);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM tblAccount WHERE compAutokey = ?"), {other}), 2);
     EXPECT_EQ(Accounts::companyNames(db(), admin), (QStringList{"Default Company", "Other"}));
+}
+
+// An account's stored time is the desk's wall-clock time, whatever zone the
+// server login runs in: the desk here keeps New York's time, the login
+// Kolkata's (ten and a half hours apart), and the editor's Save and a batch
+// of rows both store what the desk's clock read.
+TEST_P(AccountEditor, AnAccountStoresTheDesksTimeWhateverTheLoginsZone)
+{
+    const QByteArray keptZone = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    const bool server = Schema::engineOf(db()) == Schema::Engine::PostgreSQL;
+    const QString login = server ? Db::scalar(db(), QStringLiteral("SELECT current_user")).toString() : QString();
+    const QString database = server ? Db::scalar(db(), QStringLiteral("SELECT current_database()")).toString() : QString();
+    const auto zone = [&](const QString& set) {
+        ASSERT_TRUE(Db::exec(db(), QStringLiteral("ALTER ROLE %1 IN DATABASE %2 %3")
+                                       .arg(Schema::quotedName(login), Schema::quotedName(database), set)));
+        // The login's settings are taken when it connects.
+        MainMod::closeAll();
+        ASSERT_TRUE(MainMod::connectDb(true));
+    };
+    const auto back = qScopeGuard([&] {
+        if (hadZone)
+            qputenv("TZ", keptZone);
+        else
+            qunsetenv("TZ");
+        tzset();
+        if (server)
+            zone(QStringLiteral("RESET TimeZone"));
+    });
+    qputenv("TZ", "America/New_York");
+    tzset();
+    if (server) {
+        ASSERT_NO_FATAL_FAILURE(zone(QStringLiteral("SET TimeZone = 'Asia/Kolkata'")));
+        ASSERT_EQ(Db::scalar(db(), QStringLiteral("SELECT current_setting('TimeZone')")).toString(), "Asia/Kolkata");
+    }
+    const auto storedText = [&](const QString& accBank) {
+        return Db::scalar(db(), QStringLiteral("SELECT CAST(odate AS text) FROM tblAccount WHERE AccBank = ?"), {accBank})
+            .toString();
+    };
+    const auto asDesk = [](const QString& text) {
+        return QDateTime::fromString(text.left(19).replace(QLatin1Char('T'), QLatin1Char(' ')),
+                                     QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    };
+
+    frmAccount* w = open();
+    QTest::keyClicks(w->cmbComp, QStringLiteral("Default"));
+    type(w->txtBcode, QStringLiteral("kol"));
+    type(w->txtAccNo, QStringLiteral("1"));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    const QDateTime after = QDateTime::currentDateTime().addSecs(1);
+    flush();
+    const QString saved = storedText(QStringLiteral("KOL-1"));
+    const QDateTime stamp = asDesk(saved);
+    EXPECT_TRUE(stamp.isValid() && stamp >= before && stamp <= after)
+        << saved.toStdString() << " stored, the desk's clock read " << before.toString(Qt::ISODate).toStdString();
+
+    // A time bound among a batch of rows goes the same way.
+    const QDateTime at(QDate(2026, 3, 1), QTime(8, 44, 47));
+    Db::BatchInsert rows(db(), QStringLiteral("tblAccount"),
+                         {QStringLiteral("compAutokey"), QStringLiteral("AccBank"), QStringLiteral("odate")});
+    ASSERT_TRUE(rows.add({1, QStringLiteral("KOL-2"), at})) << rows.error().toStdString();
+    ASSERT_TRUE(rows.commit());
+    EXPECT_EQ(asDesk(storedText(QStringLiteral("KOL-2"))), at) << storedText(QStringLiteral("KOL-2")).toStdString();
 }
 
 QUILLET_ENGINES(AccountEditor);
