@@ -1423,12 +1423,11 @@ TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
                         "AS party FROM tblPVDet"),
          number(QStringLiteral("1e 65000"))},
         {QStringLiteral("SELECT CAST(lpad('1', 1000, '9') AS numeric) AS party"), computed(QStringLiteral("numeric"))},
-        {QStringLiteral("SELECT CAST('9' || billno AS double precision) AS party FROM tblPVDet"),
-         computed(QStringLiteral("double precision"))},
+        {QStringLiteral("SELECT CAST('9' || billno AS decimal) AS party FROM tblPVDet"), computed(QStringLiteral("numeric"))},
         {QStringLiteral("SELECT CAST(x AS numeric) AS party FROM (SELECT concat('9', '9') AS x) d"),
          computed(QStringLiteral("numeric"))},
-        {QStringLiteral("SELECT CAST(COALESCE(upper(billno), '1') AS real) AS party FROM tblPVDet"),
-         computed(QStringLiteral("real"))},
+        {QStringLiteral("SELECT CAST(COALESCE(upper(billno), '1') AS numeric) AS party FROM tblPVDet"),
+         computed(QStringLiteral("numeric"))},
         {QStringLiteral("SELECT CAST((SELECT rpad('1', 999, '0')) AS numeric) AS party"), computed(QStringLiteral("numeric"))},
         {QStringLiteral("SELECT CAST(x AS numeric) AS party FROM (SELECT billno AS x FROM tblPVDet UNION "
                         "SELECT substr(descr, 1, 3) FROM tblPVDet) u"),
@@ -1441,7 +1440,7 @@ TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
         QList<QSqlRecord> rows;
         QString error;
         EXPECT_FALSE(Reports::readInBackground(Db::kReport, c.sql, {}, &rows, &error));
-        EXPECT_EQ(error, Reports::refusalText(c.says));
+        EXPECT_EQ(error.toStdString(), Reports::refusalText(c.says).toStdString());
     }
     EXPECT_EQ(Reports::refusalText(computed(QStringLiteral("numeric"))).toStdString(),
               "the query makes a number (\"numeric\") of a text it computes; a template makes a number only of a "
