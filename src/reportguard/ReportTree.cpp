@@ -133,7 +133,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->judged = true;
     out->patterns = judge.patterns;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positionalText(r.text, &out->values, true);
+        out->text = positionalText(r.text, &out->values);
     } else {
         out->text = sql;
         inOrder();
