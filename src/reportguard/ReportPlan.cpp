@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVariant>
 
 #include "data/Db.h"
@@ -42,29 +43,79 @@ QString numbered(const QString& sql)
     return out;
 }
 
+// Whether the rows a plan node gives come from one table's scan alone (the
+// sub-plans its conditions run aside): a hash of them holds no more than
+// that table, whatever the planner estimated.
+bool readsOneTable(const QJsonObject& o, int* tables)
+{
+    static const QSet<QString> passing = {
+        QStringLiteral("Seq Scan"),        QStringLiteral("Index Scan"),        QStringLiteral("Index Only Scan"),
+        QStringLiteral("Bitmap Heap Scan"), QStringLiteral("Bitmap Index Scan"), QStringLiteral("BitmapAnd"),
+        QStringLiteral("BitmapOr"),        QStringLiteral("Hash"),              QStringLiteral("Materialize"),
+        QStringLiteral("Sort"),            QStringLiteral("Result"),            QStringLiteral("Limit"),
+        QStringLiteral("Unique"),
+    };
+    if (!passing.contains(o.value(QLatin1String("Node Type")).toString()))
+        return false;
+    if (o.contains(QLatin1String("Relation Name")) && ++*tables > 1)
+        return false;
+    for (const QJsonValue& child : o.value(QLatin1String("Plans")).toArray()) {
+        const QString feeds = child.toObject().value(QLatin1String("Parent Relationship")).toString();
+        if (feeds != QLatin1String("InitPlan") && feeds != QLatin1String("SubPlan") &&
+            !readsOneTable(child.toObject(), tables))
+            return false;
+    }
+    return true;
+}
+
+// A hash join whose table is made of more than one table's rows (a join, a
+// derived table, a union): the planner sized it by its estimates and on a
+// key the estimates missed it grows past any bound.
+bool hashesMoreThanATable(const QJsonObject& join)
+{
+    for (const QJsonValue& child : join.value(QLatin1String("Plans")).toArray()) {
+        int tables = 0;
+        if (child.toObject().value(QLatin1String("Parent Relationship")).toString() == QLatin1String("Inner") &&
+            !readsOneTable(child.toObject(), &tables))
+            return true;
+    }
+    return false;
+}
+
 // Every relation and table function the server's plan reads, at any depth
 // of the plan (sub-plans and views as the server resolved them), and the
 // steps no template may take: a recursive query (its union and the table it
 // feeds on) and a function that gives rows called among the columns (none a
-// template may call gives rows; one that runs a query given as text does).
-void planReads(const QJsonValue& v, QStringList* relations, QStringList* functions, bool* recursive)
+// template may call gives rows; one that runs a query given as text does),
+// and a table held whole in memory that the planner sized by its estimates:
+// a hash join over more than a table or a hashed set operation, which the
+// reading's settings leave only where every other plan is estimated dearer
+// still.
+struct PlanReads {
+    QStringList relations;
+    QStringList functions;
+    bool recursive = false;
+    bool hashed = false;
+};
+
+void planReads(const QJsonValue& v, PlanReads* reads)
 {
     if (v.isArray()) {
         for (const QJsonValue& e : v.toArray())
-            planReads(e, relations, functions, recursive);
+            planReads(e, reads);
         return;
     }
     if (!v.isObject())
         return;
     const QJsonObject o = v.toObject();
     if (o.contains(QLatin1String("Relation Name")))
-        *relations << QStringList{o.value(QLatin1String("Schema")).toString(),
+        reads->relations << QStringList{o.value(QLatin1String("Schema")).toString(),
                                   o.value(QLatin1String("Relation Name")).toString(),
                                   o.value(QLatin1String("Alias")).toString()}
                           .join(QChar(0));
     const QString node = o.value(QLatin1String("Node Type")).toString();
     if (node.contains(QLatin1String("Function Scan")) || node == QLatin1String("Foreign Scan"))
-        *functions << o.value(QLatin1String("Function Name")).toString(node);
+        reads->functions << o.value(QLatin1String("Function Name")).toString(node);
     if (node == QLatin1String("ProjectSet")) {
         // The function by the name the server shows among the step's columns.
         static const QRegularExpression call(QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_.]*)\\("));
@@ -72,13 +123,16 @@ void planReads(const QJsonValue& v, QStringList* relations, QStringList* functio
         for (const QJsonValue& out : o.value(QLatin1String("Output")).toArray())
             if (const QRegularExpressionMatch m = call.match(out.toString()); m.hasMatch() && name == node)
                 name = m.captured(1);
-        *functions << name;
+        reads->functions << name;
     }
     if (node == QLatin1String("Recursive Union") || node == QLatin1String("WorkTable Scan"))
-        *recursive = true;
+        reads->recursive = true;
+    if ((node == QLatin1String("Hash Join") && hashesMoreThanATable(o)) ||
+        (node == QLatin1String("SetOp") && o.value(QLatin1String("Strategy")).toString() == QLatin1String("Hashed")))
+        reads->hashed = true;
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isArray() || it.value().isObject())
-            planReads(it.value(), relations, functions, recursive);
+            planReads(it.value(), reads);
 }
 
 }  // namespace
@@ -143,22 +197,25 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
         *error = refused(Reason::NoPlan);
         return false;
     }
-    QStringList relations, functions;
-    bool recursive = false;
-    planReads(plan.array(), &relations, &functions, &recursive);
-    if (recursive) {
+    PlanReads reads;
+    planReads(plan.array(), &reads);
+    if (reads.recursive) {
         *error = refused(Reason::Recursive);
         return false;
     }
-    for (const QString& r : relations) {
+    for (const QString& r : reads.relations) {
         const QStringList read = r.split(QChar(0));  // schema, relation, alias
         if (!scope.viewRead(read.at(0), read.at(1), read.at(2))) {
             *error = refused(Reason::Table, read.at(0) == scope.schema ? read.at(1) : read.at(0) + QLatin1Char('.') + read.at(1));
             return false;
         }
     }
-    if (!functions.isEmpty()) {
-        *error = refused(Reason::Call, functions.first());
+    if (!reads.functions.isEmpty()) {
+        *error = refused(Reason::Call, reads.functions.first());
+        return false;
+    }
+    if (reads.hashed) {
+        *error = refused(Reason::HashedJoin);
         return false;
     }
     // A row no wider than a report needs: the server builds it whole.

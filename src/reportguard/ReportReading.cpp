@@ -1,6 +1,5 @@
 #include "reportguard/ReportReading.h"
 
-#include <QDate>
 #include <QDeadlineTimer>
 #include <QSqlField>
 
@@ -110,12 +109,9 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         if (bytes > kMaxServerPatternBytes)
             return fail(refused(Reason::Pattern, QString::number(kMaxServerPatternBytes)));
     }
-    // Today is the desk's date: on the server handed over as a value, on
-    // SQLite the guard's CURRENT_DATE.
-    const QString today = QDate::currentDate().toString(Qt::ISODate);
     QVariantList values;
     for (int i : tree.values)
-        values << (i < 0 ? QVariant(today) : params.value(i));
+        values << params.value(i);
     QString why;
     // On the server with the function that gives the plan: it takes numbers
     // only and plans the one statement the check prepared.

@@ -59,6 +59,7 @@ enum class Reason {
     Stopped,
     NoRole,              // value: the statements the server's administrator runs
     NoPlan,              // the server gave no plan
+    HashedJoin,          // the server would join or combine rows in a table held whole in memory
     Denied,              // the server's rights refused it; detail: the server's text
     Database,            // value: the engine's own text
 };

@@ -1,7 +1,9 @@
 #include "reportguard/ReportScope.h"
 
+#include <QDateTime>
 #include <QRegularExpression>
 #include <QSqlDriver>
+#include <QTimeZone>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -16,6 +18,42 @@ namespace {
 
 // The temporary table that holds the company the views show.
 const QString kCompanyTable = QStringLiteral("quillet_company");
+
+// Sets the reading's time zone to the desk's: by its name where the server
+// knows that name and agrees on its offset now, else by the offset alone
+// (`fixed`), so today is the desk's date whatever the server's zone files.
+// An unknown name is no failure of the reading.
+const QString kZoneFunction = QStringLiteral(
+    "CREATE FUNCTION pg_temp.quillet_zone(zone text, fixed text, seconds integer) RETURNS void LANGUAGE plpgsql AS "
+    "'BEGIN BEGIN PERFORM set_config(''TimeZone'', zone, true); EXCEPTION WHEN OTHERS THEN NULL; END; "
+    "IF extract(timezone FROM now()) <> seconds THEN PERFORM set_config(''TimeZone'', fixed, true); END IF; END'");
+const QString kDropZoneFunction = QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.quillet_zone(text, text, integer)");
+
+// The desk's time zone as the server reads one: its name ("Asia/Kolkata")
+// and its offset now as a zone of its own ("<+0530>-05:30:00", east of UTC).
+struct DeskZone {
+    QString name;
+    QString fixed;
+    int seconds = 0;
+};
+
+DeskZone deskZone()
+{
+    DeskZone z;
+    z.name = QString::fromUtf8(QTimeZone::systemTimeZoneId());
+    z.seconds = QDateTime::currentDateTime().offsetFromUtc();
+    const int east = qAbs(z.seconds);
+    const QChar sign = z.seconds < 0 ? QLatin1Char('-') : QLatin1Char('+');
+    const QChar posix = z.seconds < 0 ? QLatin1Char('+') : QLatin1Char('-');
+    z.fixed = QStringLiteral("<%1%2%3>%4%5:%3:%6")
+                  .arg(sign)
+                  .arg(east / 3600, 2, 10, QLatin1Char('0'))
+                  .arg(east / 60 % 60, 2, 10, QLatin1Char('0'))
+                  .arg(posix)
+                  .arg(east / 3600, 2, 10, QLatin1Char('0'))
+                  .arg(east % 60, 2, 10, QLatin1Char('0'));
+    return z;
+}
 
 }  // namespace
 
@@ -85,7 +123,7 @@ CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QString
             statements << QStringLiteral("GRANT SELECT ON pg_temp.%1 TO %2").arg(t, Schema::quotedName(role));
     }
     if (m_server)
-        statements << alsoMake;
+        statements << kZoneFunction << alsoMake;
     m_made = true;
     Db::Transaction tx(db);
     m_error = tx.error();
@@ -161,18 +199,27 @@ void CompanyScope::drop()
     }
     for (const QString& t : reportTables())
         Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
-    if (m_server)
+    if (m_server) {
+        Db::exec(m_db, kDropZoneFunction);
         for (const QString& statement : m_alsoDrop)
             Db::exec(m_db, statement);
+    }
     Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
     tx.commit();
 }
 
 bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, QString* error)
 {
-    // No JIT compiler (it looks at no cancel while it compiles); UTC, the C
-    // locale and the server's own date and interval styles, so no setting of
-    // the login reaches a value or a message; little memory for each sort;
+    // Every planner setting at the server's own default first: a login's
+    // enable_seqscan = off, its costs or its collapse limits would plan the
+    // template otherwise than the plan that was judged.
+    static const QString planner = QStringLiteral(
+        "SELECT count(set_config(name, boot_val, true)) FROM pg_settings WHERE context = 'user' AND "
+        "(category LIKE 'Query Tuning%' OR category = 'Developer Options')");
+    // No JIT compiler (it looks at no cancel while it compiles); the C locale
+    // and the server's own date and interval styles (and the desk's zone,
+    // below), so no setting of the login reaches a value or a message;
+    // little memory for each sort;
     // the generic plan, so the reading runs the plan that was judged.
     static const QString settings = QStringLiteral(
         "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
@@ -181,13 +228,35 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
         "set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
         "set_config('lc_numeric', 'C', true), set_config('work_mem', '4MB', true), "
         "set_config('plan_cache_mode', 'force_generic_plan', true)");
+    // What a text means (NULL compared with "=", backslashes in quotes, the
+    // names of zones, NULL in an array, the server's own functions before
+    // any a login's schema holds), and no table that only the planner's
+    // estimates size: a hash join, a hashed grouping or set operation grows
+    // past any bound on a key the estimates missed, where a sort spills to
+    // disk. One server process: no parallel workers beside it.
+    static const QString meaning = QStringLiteral(
+        "SELECT set_config('transform_null_equals', 'off', true), set_config('standard_conforming_strings', 'on', true), "
+        "set_config('backslash_quote', 'safe_encoding', true), set_config('array_nulls', 'on', true), "
+        "set_config('quote_all_identifiers', 'off', true), set_config('timezone_abbreviations', 'Default', true), "
+        "set_config('bytea_output', 'hex', true), set_config('xmloption', 'content', true), "
+        "set_config('xmlbinary', 'base64', true), set_config('row_security', 'on', true), "
+        "set_config('synchronize_seqscans', 'on', true), set_config('exit_on_error', 'off', true), "
+        "set_config('enable_hashjoin', 'on', true), set_config('enable_hashagg', 'on', true), "
+        "set_config('hash_mem_multiplier', '1', true), set_config('max_parallel_workers_per_gather', '0', true), "
+        "set_config('search_path', 'pg_catalog, ' || quote_ident(?), true)");
     // Temporary files and the messages' language are set only by a login
     // that may (a superuser's); for any other the administrator sets
     // temp_file_limit for the login.
     static const QString superuserSettings = QStringLiteral(
         "SELECT set_config('temp_file_limit', '100MB', true), set_config('lc_messages', 'C', true) "
         "FROM pg_roles WHERE rolname = current_user AND rolsuper");
-    return Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds))}, error) &&
+    // Today, now() and their spellings are the desk's: its own time zone.
+    const DeskZone zone = deskZone();
+    return Db::exec(db, planner, {}, error) &&
+           Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds))}, error) &&
+           Db::exec(db, meaning, {scope.schema}, error) &&
+           Db::exec(db, QStringLiteral("SELECT pg_temp.quillet_zone(?, ?, ?)"), {zone.name, zone.fixed, zone.seconds},
+                    error) &&
            Db::exec(db, superuserSettings, {}, error) &&
            Db::exec(db, QStringLiteral("SELECT set_config('role', ?, true)"), {scope.role}, error);
 }

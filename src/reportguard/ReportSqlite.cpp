@@ -1,6 +1,8 @@
 #include "reportguard/ReportSqlite.h"
 
 #include <QDate>
+#include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
 
@@ -133,11 +135,113 @@ QVariant stored(const QString& text, QMetaType::Type date)
     return text;
 }
 
+}  // namespace
+
+// SQLite's own date functions, and the argument each takes its time value at.
+struct DateFunction {
+    const char* name;
+    int timeAt;
+};
+constexpr DateFunction kDateFunctions[] = {
+    {"date", 0}, {"time", 0}, {"datetime", 0}, {"julianday", 0}, {"strftime", 1},
+};
+
+// Today and now as the desk's clock shows them, once for the reading: SQLite
+// reads 'now' (and CURRENT_DATE) on UTC's. The date functions are computed
+// by SQLite's own on a private engine in memory, handed the desk's date and
+// time where the reading's own asks for now and converts nothing itself
+// ('localtime', 'utc' keep SQLite's meaning, which gives the desk's time too).
+struct DeskClock {
+    struct Call {
+        DeskClock* clock;
+        DateFunction function;
+    };
+    sqlite3* engine = nullptr;
+    QByteArray now;    // "2026-12-16 10:30:00.000"
+    QByteArray today;  // "2026-12-16"
+    QList<Call> calls;
+    QHash<QByteArray, sqlite3_stmt*> statements;
+
+    DeskClock()
+    {
+        const QDateTime at = QDateTime::currentDateTime();
+        now = at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toUtf8();
+        today = at.date().toString(Qt::ISODate).toUtf8();
+        if (sqlite3_open_v2(":memory:", &engine, SQLITE_OPEN_READWRITE | SQLITE_OPEN_MEMORY, nullptr) == SQLITE_OK)
+            sqlite3_limit(engine, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
+        for (const DateFunction& f : kDateFunctions)
+            calls.append({this, f});
+    }
+    ~DeskClock()
+    {
+        for (sqlite3_stmt* st : std::as_const(statements))
+            sqlite3_finalize(st);
+        sqlite3_close(engine);
+    }
+    DeskClock(const DeskClock&) = delete;
+    DeskClock& operator=(const DeskClock&) = delete;
+
+    sqlite3_stmt* statement(const char* name, int arguments)
+    {
+        QByteArray sql = QByteArray("SELECT ") + name + '(';
+        for (int i = 0; i < arguments; ++i)
+            sql += (i ? ",?" : "?");
+        sql += ')';
+        sqlite3_stmt*& st = statements[sql];
+        if (!st && sqlite3_prepare_v2(engine, sql.constData(), int(sql.size()), &st, nullptr) != SQLITE_OK)
+            st = nullptr;
+        return st;
+    }
+};
+
+namespace {
+
+bool isText(sqlite3_value* v, const char* text)
+{
+    return sqlite3_value_type(v) == SQLITE_TEXT &&
+           sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_value_text(v)), text) == 0;
+}
+
+void deskDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
+{
+    const auto* call = static_cast<const DeskClock::Call*>(sqlite3_user_data(context));
+    DeskClock* clock = call->clock;
+    const int at = call->function.timeAt;
+    if (argc < at) {
+        sqlite3_result_error(context, "wrong number of arguments", -1);
+        return;
+    }
+    bool now = argc == at || isText(argv[at], "now");
+    for (int i = at + 1; i < argc && now; ++i)
+        now = !isText(argv[i], "localtime") && !isText(argv[i], "utc");
+    const int arguments = qMax(argc, at + 1);
+    sqlite3_stmt* st = clock->statement(call->function.name, arguments);
+    if (!st) {
+        sqlite3_result_error(context, sqlite3_errmsg(clock->engine), -1);
+        return;
+    }
+    for (int i = 0; i < arguments; ++i) {
+        if (i == at && now)
+            sqlite3_bind_text(st, i + 1, clock->now.constData(), int(clock->now.size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_value(st, i + 1, argv[i]);
+    }
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW)
+        sqlite3_result_value(context, sqlite3_column_value(st, 0));
+    else if (rc == SQLITE_DONE)
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_error(context, sqlite3_errmsg(clock->engine), -1);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+}
+
 // CURRENT_DATE as the desk's date: SQLite's own gives UTC's.
 void deskDate(sqlite3_context* context, int, sqlite3_value**)
 {
-    const QByteArray today = QDate::currentDate().toString(Qt::ISODate).toUtf8();
-    sqlite3_result_text(context, today.constData(), int(today.size()), SQLITE_TRANSIENT);
+    const auto* clock = static_cast<const DeskClock*>(sqlite3_user_data(context));
+    sqlite3_result_text(context, clock->today.constData(), int(clock->today.size()), SQLITE_TRANSIENT);
 }
 
 }  // namespace
@@ -157,7 +261,12 @@ SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle
     failure = names.error();
     sqlite3_set_authorizer(m_handle, authorize, &m_refusal);
     // A function of the connection's own comes before the built-in one.
-    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, deskDate, nullptr, nullptr, nullptr);
+    m_clock = std::make_unique<DeskClock>();
+    sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, m_clock.get(), deskDate, nullptr, nullptr,
+                               nullptr);
+    for (DeskClock::Call& call : m_clock->calls)
+        sqlite3_create_function_v2(m_handle, call.function.name, -1, SQLITE_UTF8, &call, deskDateFunction, nullptr,
+                                   nullptr, nullptr);
 }
 
 SqliteGuard::~SqliteGuard()
@@ -166,6 +275,8 @@ SqliteGuard::~SqliteGuard()
         return;
     sqlite3_set_authorizer(m_handle, nullptr, nullptr);
     sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
+    for (const DateFunction& f : kDateFunctions)
+        sqlite3_create_function_v2(m_handle, f.name, -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);

@@ -13,9 +13,13 @@
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportRefusal.h"
 
+#include <memory>
+
 struct sqlite3;
 
 namespace Reports {
+
+struct DeskClock;
 
 // What the authorizer refused first, and the names the database stores (in
 // lower case), which it needs for reads that come without a database name:
@@ -32,7 +36,9 @@ struct AuthorizerRefusal {
 // (the length limit stops a doubling inside the engine, and bounds how long
 // one call on a value can run, which no stop can end), no row wider than a
 // report needs, no long LIKE pattern, and the authorizer judges the
-// statement. All are put back as they were afterwards. Nothing on the server.
+// statement; today and now are the desk's (CURRENT_DATE, 'now' and the date
+// functions without a time value). All are put back as they were
+// afterwards. Nothing on the server.
 class SqliteGuard {
 public:
     SqliteGuard(const QSqlDatabase& db, const QString& rows);
@@ -46,6 +52,7 @@ public:
 
 private:
     AuthorizerRefusal m_refusal;
+    std::unique_ptr<DeskClock> m_clock;
     sqlite3* m_handle = nullptr;
     int m_length = 0;
     int m_columns = 0;

@@ -320,26 +320,18 @@ bool boundedTokens(const Tokens& t, Refusal* why)
     return true;
 }
 
-QString positionalText(const QString& text, QList<int>* values, bool deskDate)
+QString positionalText(const QString& text, QList<int>* values)
 {
     const Tokens t = scanTokens(text.toUtf8());
     QByteArray out;
     int from = 0;
     for (int i = 0; i < t.list.size(); ++i) {
         const QByteArrayView s = t.at(i);
-        const bool value = s.size() >= 2 && s.front() == '$' && std::isdigit(uchar(s.at(1)));
-        // A quoted name so spelled starts with its quote: only the keyword matches.
-        const bool today = deskDate && QByteArray(s.data(), s.size()).compare("CURRENT_DATE", Qt::CaseInsensitive) == 0;
-        if (!value && !today)
+        if (s.size() < 2 || s.front() != '$' || !std::isdigit(uchar(s.at(1))))
             continue;
         out += QByteArrayView(t.text).sliced(from, t.list.at(i).start - from);
-        if (value) {
-            out += '?';
-            values->append(s.sliced(1).toInt() - 1);
-        } else {
-            out += "CAST(? AS date)";
-            values->append(-1);
-        }
+        out += '?';
+        values->append(s.sliced(1).toInt() - 1);
         from = t.list.at(i).end;
     }
     out += QByteArrayView(t.text).sliced(from);

@@ -54,8 +54,7 @@ bool grammarText(const QString& sql, Grammar grammar, Tokens* out, int* values, 
 bool boundedTokens(const Tokens& tokens, Refusal* why);
 
 // The deparsed text of a judged tree with each value ("$n") as "?", and for
-// each "?" in order the position of the caller's value. With `deskDate` each
-// CURRENT_DATE becomes a value too (position -1): the desk's date handed over.
-QString positionalText(const QString& text, QList<int>* values, bool deskDate = false);
+// each "?" in order the position of the caller's value.
+QString positionalText(const QString& text, QList<int>* values);
 
 }  // namespace Reports

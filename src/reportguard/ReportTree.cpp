@@ -135,7 +135,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->hashable = judge.hashable;
     out->hashableElsewhere = judge.hashableElsewhere;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positionalText(r.text, &out->values, true);
+        out->text = positionalText(r.text, &out->values);
     } else {
         out->text = sql;
         inOrder();

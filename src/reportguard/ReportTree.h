@@ -22,9 +22,7 @@ struct JudgedQuery {
     // What the engine is sent: on the server the deparsed text of the judged
     // tree, on SQLite the template's own text; "?" for each value.
     QString text;
-    // For each "?" of the text, in order, the position of the caller's value;
-    // on the server -1 where the text asks for today (CURRENT_DATE), which
-    // is the desk's date handed over as a value.
+    // For each "?" of the text, in order, the position of the caller's value.
     QList<int> values;
     // The patterns that take values.
     QList<PatternParts> patterns;

@@ -130,6 +130,10 @@ QString refusalText(const Refusal& r)
             .arg(r.value);
     case Reason::NoPlan:
         return reportText("lblNoPlan", "the server gave no plan for the query");
+    case Reason::HashedJoin:
+        return reportText("lblHashedJoin", "the server would join or combine the query's rows only by holding them "
+                                           "whole in memory; narrow what each side of its joins, INTERSECT or "
+                                           "EXCEPT reads");
     case Reason::Denied:
         return Db::withDetail(reportText("lblDenied", "the database server does not let the report read what the query "
                                                 "asks for"),

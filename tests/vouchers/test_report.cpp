@@ -759,7 +759,7 @@ QString nestedTwice(const QString& expression, int levels, const QString& start 
     return QStringLiteral("SELECT a::text AS party FROM (%1) x").arg(q);
 }
 
-// Twenty-one queries an office writes, and the rows each gives on the fixture's
+// Twenty-three queries an office writes, and the rows each gives on the fixture's
 // voucher (three lines): in the server's words or in SQLite's own dates.
 struct OfficeTemplate {
     const char* what;
@@ -841,6 +841,16 @@ QList<OfficeTemplate> officeTemplates(bool server)
         {"an interval",
          server ? "SELECT party FROM tblPV WHERE vdate + INTERVAL '30 days' > vdate AND vdate > vdate - '1 month'::interval"
                 : "SELECT party FROM tblPV WHERE date(vdate, '+30 days') > date(vdate)",
+         {}, 1},
+        {"grouped by age in months",
+         server ? "SELECT (CURRENT_DATE - cdate) / 30 AS months, count(*) AS n FROM tblPV GROUP BY (CURRENT_DATE - cdate) / 30"
+                : "SELECT CAST((julianday(CURRENT_DATE) - julianday(cdate)) / 30 AS integer) AS months, count(*) AS n "
+                  "FROM tblPV GROUP BY CAST((julianday(CURRENT_DATE) - julianday(cdate)) / 30 AS integer)",
+         {}, 1},
+        {"DISTINCT ordered by age",
+         server ? "SELECT DISTINCT party, CURRENT_DATE - cdate AS days FROM tblPV ORDER BY CURRENT_DATE - cdate"
+                : "SELECT DISTINCT party, julianday(CURRENT_DATE) - julianday(cdate) AS days FROM tblPV "
+                  "ORDER BY julianday(CURRENT_DATE) - julianday(cdate)",
          {}, 1},
         {"padding to a width",
          server ? "SELECT lpad(billno, 6, '0') AS no, rpad(descr, 10) AS d FROM tblPVDet"
@@ -979,7 +989,8 @@ TEST_P(ReportTest, OfficeTemplatesReadAndAFaultIsToldInTheTemplatesTerms)
 // The kinds of login an office runs the program under, on the test server
 // for one test: its superuser, a login that may create roles and owns the
 // database, a plain login with rights on the tables whose report role the
-// administrator granted. Dropped again at the end.
+// administrator granted, with settings of its own (a zone east of UTC, a
+// day-first date style, "= NULL" read as IS NULL). Dropped again at the end.
 struct ServerLogins {
     const QSqlDatabase main = Db::main();
     const QString database = Db::scalar(main, QStringLiteral("SELECT current_database()")).toString();
@@ -998,6 +1009,8 @@ struct ServerLogins {
                   .arg(Schema::quotedName(creator), Schema::quotedName(plain)));
         // The plain login's role is the administrator's to grant.
         admin(QStringLiteral("GRANT %1 TO %2").arg(Schema::quotedName(role), Schema::quotedName(plain)));
+        for (const char* set : {"TimeZone = 'Asia/Kolkata'", "DateStyle = 'SQL, DMY'", "transform_null_equals = on"})
+            admin(QStringLiteral("ALTER ROLE %1 SET %2").arg(Schema::quotedName(plain), QString::fromLatin1(set)));
     }
     ~ServerLogins() { drop(); }
 
@@ -1588,7 +1601,8 @@ TEST_P(ReportTest, AValueLongerThanAQuotedTextIsRefusedNamingItsParameter)
 // at run time is bounded before the server works (a 900 KB value joined 64
 // times, a 100 KB pattern over a long text, tables by the hundred), no
 // server process passes 300 MB or works on 3 s after a reading ends, and
-// the reading's time zone is UTC whatever the login's.
+// the reading's time zone is the desk's (this machine's UTC) whatever the
+// login's.
 TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
@@ -1939,30 +1953,130 @@ TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
     });
 }
 
-// Today in a template is the desk's date on both engines, whatever UTC's:
-// the process runs in a zone whose date differs from UTC's at this hour.
-TEST_P(ReportTest, TodayIsTheDesksDate)
+// Today in a template is the desk's date on both engines in each of its
+// spellings, whatever UTC's: the process runs in a zone whose date differs
+// from UTC's at this hour, named as the server knows it, as an offset, and
+// as a file of the desk's.
+TEST_P(ReportTest, TodayIsTheDesksDateInEverySpelling)
 {
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QStringList spellings =
+        pg ? QStringList{QStringLiteral("CURRENT_DATE"), QStringLiteral("CAST('today' AS date)"),
+                         QStringLiteral("CAST('now' AS date)"), QStringLiteral("CAST('tomorrow' AS date) - 1"),
+                         QStringLiteral("CAST(CAST('now' AS timestamp) AS date)"),
+                         QStringLiteral("CAST(p.cdate + age(CAST(p.cdate AS timestamp)) AS date)")}
+           : QStringList{QStringLiteral("CURRENT_DATE"), QStringLiteral("date('now')"), QStringLiteral("date()"),
+                         QStringLiteral("date('now', 'localtime')"), QStringLiteral("date(datetime('now'))"),
+                         QStringLiteral("date(datetime())"), QStringLiteral("date(julianday('now'))"),
+                         QStringLiteral("strftime('%Y-%m-%d', 'now')"), QStringLiteral("strftime('%Y-%m-%d')"),
+                         QStringLiteral("date(date() || ' ' || time())"),
+                         QStringLiteral("date('now', '+1 day', '-1 day')")};
     const QByteArray kept = qgetenv("TZ");
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     // Twelve hours behind UTC before its noon, fourteen ahead after.
-    qputenv("TZ", QDateTime::currentDateTimeUtc().time().hour() < 12 ? "Etc/GMT+12" : "Etc/GMT-14");
-    tzset();
-    const QDate desk = QDate::currentDate();
-    QList<QSqlRecord> rows;
-    Reports::Refusal why;
-    const bool read = Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                           QStringLiteral("SELECT CURRENT_DATE AS party FROM tblPV p"), {}, &rows, &why);
-    const QDate utc = QDateTime::currentDateTimeUtc().date();
-    if (hadZone)
-        qputenv("TZ", kept);
-    else
-        qunsetenv("TZ");
-    tzset();
-    ASSERT_NE(desk, utc) << "the zone was chosen for its date";
-    ASSERT_TRUE(read) << told(why);
-    ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows.first().value(0).toDate(), desk) << rows.first().value(0).toString().toStdString();
+    const bool morning = QDateTime::currentDateTimeUtc().time().hour() < 12;
+    for (const char* zone : {morning ? "Etc/GMT+12" : "Etc/GMT-14", morning ? "<-12>12" : "<+14>-14",
+                             morning ? ":/usr/share/zoneinfo/Etc/GMT+12" : ":/usr/share/zoneinfo/Etc/GMT-14"}) {
+        SCOPED_TRACE(zone);
+        qputenv("TZ", zone);
+        tzset();
+        const QDate desk = QDate::currentDate();
+        QList<QList<QSqlRecord>> read;
+        QList<Reports::Refusal> why;
+        for (const QString& today : spellings) {
+            read.append(QList<QSqlRecord>());
+            why.append(Reports::Refusal());
+            Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                 QStringLiteral("SELECT %1 AS party FROM tblPV p").arg(today), {}, &read.last(),
+                                 &why.last());
+        }
+        const QDate utc = QDateTime::currentDateTimeUtc().date();
+        if (hadZone)
+            qputenv("TZ", kept);
+        else
+            qunsetenv("TZ");
+        tzset();
+        ASSERT_NE(desk, utc) << "the zone was chosen for its date";
+        for (int i = 0; i < spellings.size(); ++i) {
+            SCOPED_TRACE(spellings.at(i).toStdString());
+            ASSERT_TRUE(why.at(i).isNone()) << told(why.at(i));
+            ASSERT_EQ(read.at(i).size(), 1);
+            EXPECT_EQ(read.at(i).first().value(0).toDate(), desk) << read.at(i).first().value(0).toString().toStdString();
+        }
+    }
+}
+
+// A table the planner sizes by its estimates, held whole in the server's
+// memory: a join whose one side is estimated at a row (conditions whose
+// selectivity the server cannot know) while it gives twenty million, every
+// one on the same key, so no split into batches helps. Over 200,000 cheques,
+// with every login, no server process passes 300 MB: the reading runs
+// without such a table until its time limit, or is refused naming it.
+TEST_P(ReportTest, OnTheServerAJoinOnOneKeyStaysWithinTheServersMemory)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party, cdate, amt) SELECT 1, "
+                                        "'Party ' || (g % 500), DATE '2024-01-01' + g % 300, g FROM "
+                                        "generate_series(1, 200000) g"),
+                         {}, &error))
+        << error.toStdString();
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("ANALYZE tblChequeDet"), {}, &error)) << error.toStdString();
+    ServerLogins logins;
+    const QString always = QStringLiteral("lower(%1.party) = lower(%1.party || '') AND upper(%1.party) = "
+                                          "upper(%1.party || '')");
+    const QString skewed =
+        QStringLiteral("SELECT count(*) AS party FROM tblChequeDet a, (SELECT x.CAutokey * 0 + y.CAutokey * 0 AS k "
+                       "FROM tblChequeDet x, tblChequeDet y WHERE %1 AND lower(x.party) = lower('' || x.party) AND "
+                       "y.CAutokey <= 100) b WHERE a.CAutokey * 0 = b.k")
+            .arg(always.arg(QLatin1Char('x')));
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 12000});
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) {
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        EXPECT_FALSE(Reports::readLimited(db, skewed, {}, &rows, &why));
+        // (Or by the superuser's limit of temporary files, where it sorts.)
+        EXPECT_TRUE(why.reason == Reason::TooLong || why.reason == Reason::HashedJoin ||
+                    why.value.contains(QLatin1String("temp_file_limit")))
+            << told(why);
+    });
+    Reports::setQueryLimits(kept);
+}
+
+// What a template means is the same for every login, whatever its own
+// settings: "= NULL" is never true, where a login's transform_null_equals
+// would read it as IS NULL.
+TEST_P(ReportTest, OnTheServerEveryLoginReadsATemplateAlike)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    ServerLogins logins;
+    logins.admin(QStringLiteral("ALTER ROLE %1 SET transform_null_equals = on").arg(Schema::quotedName(logins.creator)));
+    const struct {
+        const char* sql;
+        int rows;
+    } cases[] = {
+        {"SELECT party FROM tblPV WHERE nullif(party, party) = NULL", 0},
+        {"SELECT party FROM tblPV WHERE NULL = nullif(party, party) OR ref = NULL", 0},
+        {"SELECT CASE WHEN nullif(party, party) = NULL THEN 'null' ELSE 'not' END AS party FROM tblPV", 1},
+        {"SELECT party FROM tblPV WHERE nullif(party, party) IS NULL", 1},
+    };
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
+        if (login == logins.superuser)
+            Db::exec(db, QStringLiteral("SET transform_null_equals = on"));
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.sql);
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            ASSERT_TRUE(Reports::readLimited(db, QString::fromLatin1(c.sql), {}, &rows, &why)) << told(why);
+            ASSERT_EQ(rows.size(), c.rows);
+            if (QByteArray(c.sql).contains("CASE"))
+                EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("not"));
+        }
+    });
 }
 
 // A field without a format prints its value as people read it: a date in
