@@ -2,10 +2,6 @@
 
 #include "data/UnsureTexts.h"
 
-#include <functional>
-
-#include "data/UnsureWrite.h"
-
 namespace Db {
 
 namespace {

@@ -1,12 +1,23 @@
 #pragma once
-// What the user is told of the writes kept from an earlier run and of those
-// named at Exit (the other sentences of an unsure write are declared in
-// data/UnsureWrite.h): in the interface language when a hook supplies it.
+// What the user is told of a write whose commit went unanswered, in the
+// interface language when a hook supplies it (Module1::installHooks): it is
+// given the text's key and its English. data/UnsureWrite.h declares the
+// sentences its windows use as well.
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace Db {
+
+QString notStoredText(const QString& button);
+QString unknownText(const QString& button);
+QString storedBeforeText(const QString& described);
+QString lostText(const QString& button);
+QString closedUnknownText();
+QString rowsMissingText(const QString& button);
+QString storedOnceText(const QString& described);
+void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 QString foundStoredText(const QString& described);
 QString foundNotStoredText(const QString& described);

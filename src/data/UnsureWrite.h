@@ -49,10 +49,12 @@ struct Written {
 
 // The counts that find a write's rows, by name: "cheque" (a cheque of the
 // face, by key, account, number, payee, amount and date), "cheque with
-// voucher" (by key, number, payee and amount), "tblPV" and "tblRV" (a
-// voucher by its cheque, company, number and amount), and "batch row" (a
-// batch's first row by account, number, drawer or payee, date, amount paid
-// and amount received, with no key: a batch's key is its rows). Empty for any other name.
+// voucher" (by key and the fields a rewrite changes, with its voucher's
+// lines' count and sum), "tblPV" and "tblRV" (a voucher by its cheque,
+// company, number, amount, payee, being and lines' count and sum), "batch
+// row" (a batch's first row, with no key: a batch's key is its rows), and
+// "batch member" / "batch member gone" (a member there once added, absent
+// once removed). Names compare blank-safe. Empty for any other name.
 QString proofStatement(const QString& name);
 
 // An amount as the user is told of it: two decimals, three where it has them.
