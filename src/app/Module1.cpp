@@ -28,6 +28,7 @@
 #include "data/SchemaUpdates.h"
 #include "ui/DeskWait.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "ui/Dialogs.h"
 #include "upgrade/BackupRules.h"
 

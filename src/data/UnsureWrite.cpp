@@ -8,6 +8,7 @@
 
 #include "data/Db.h"
 #include "data/ProgramLog.h"
+#include "data/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
 #include "runtime/Numbers.h"
 
@@ -25,26 +26,11 @@ QString told(const QString& message, const QString& reason)
     return withDetail(message, detail.join(QLatin1Char('\n')));
 }
 
-std::function<QString(const char*, const char*)>& textHook()
-{
-    static std::function<QString(const char*, const char*)> hook;
-    return hook;
-}
-
-QString text(const char* key, const char* english)
-{
-    const QString fromHook = textHook() ? textHook()(key, english) : QString();
-    return fromHook.isEmpty() ? QString::fromUtf8(english) : fromHook;
-}
-
 void put(QString* error, const QString& text)
 {
     if (error)
         *error = text;
 }
-
-// A button's caption as the user reads it.
-QString plain(QString button) { return button.remove(QLatin1Char('&')); }
 
 // A write kept while its outcome is not known, or found stored and not yet
 // taken up by the Save that repeats it.
@@ -345,56 +331,6 @@ QString writtenAmount(double amount)
     return three.endsWith(QLatin1Char('0')) ? three.chopped(1) : three;
 }
 
-QString notStoredText(const QString& button)
-{
-    return text("lblNotStored", "The connection to the database server was lost while it stored this, and the "
-                                "server did not store it: press %1 again to store it.")
-        .arg(plain(button));
-}
-
-QString unknownText(const QString& button)
-{
-    return text("lblUnsure", "The connection to the database server was lost while it stored this, so it may have "
-                             "been stored; the server cannot tell yet, and the next %1 asks it first and never "
-                             "stores it twice.")
-        .arg(plain(button));
-}
-
-QString storedBeforeText(const QString& described)
-{
-    return text("lblStoredBefore", "%1 was stored before the connection was lost; your changes are not saved.")
-        .arg(described);
-}
-
-QString lostText(const QString& button)
-{
-    return text("lblUnsureLost", "The connection to the database server was lost while it stored this, so it may "
-                                 "have been stored, and the server can no longer tell: look for it in the register, "
-                                 "and press %1 again only if it is not there.")
-        .arg(plain(button));
-}
-
-QString closedUnknownText()
-{
-    return text("lblUnsureClosed", "What you last saved in this window may have been stored, which the server could "
-                                   "not tell yet: look for it in the register before you enter it again.");
-}
-
-QString rowsMissingText(const QString& button)
-{
-    return text("lblUnsureMissing", "What was sent before the connection was lost is not in the register, so it was "
-                                    "not stored: press %1 again to store it.")
-        .arg(plain(button));
-}
-
-QString storedOnceText(const QString& described)
-{
-    return text("lblStoredOnce", "%1 was stored before the connection was lost; it is not stored again.")
-        .arg(described);
-}
-
-void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { textHook() = std::move(hook); }
-
 void settleKept(const QSqlDatabase& db)
 {
     QList<quint64> ids;
@@ -490,23 +426,16 @@ QStringList tellKept(const QSqlDatabase& db)
         Kept* k = findKept(id);
         // Gone: the server answered that it did not make it.
         if (!k || k->state == Kept::State::Missing) {
-            told << text("lblUnsureFoundNotStored", "%1, which the server could not tell when Quillet last ended, "
-                                                    "was not stored: enter it again.")
-                        .arg(what);
+            told << foundNotStoredText(what);
             drop(id);
             continue;
         }
         if (k->state == Kept::State::Stored) {
-            told << text("lblUnsureFoundStored", "%1, which the server could not tell when Quillet last ended, was "
-                                                 "stored.")
-                        .arg(what);
+            told << foundStoredText(what);
             k->restored = false;  // kept for the Save that repeats it
         } else if (k->commit.transaction == 0 || (!server.isEmpty() && k->commit.server != server)) {
             // Never to be told here (another server cannot tell it either).
-            told << text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may "
-                                               "have been stored, and the server can no longer tell: look for it "
-                                               "in the register.")
-                        .arg(what);
+            told << foundLostText(what);
             drop(id);
         }
     }
@@ -519,16 +448,7 @@ QString exitUnknownText()
     for (const Kept& k : std::as_const(keeper().kept))
         if (k.state == Kept::State::Unknown)
             names << (k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described);
-    if (names.isEmpty())
-        return QString();
-    if (names.size() == 1)
-        return text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: look for it in "
-                                     "the register before you enter it again; the next start asks the server.")
-            .arg(names.first());
-    return text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: look for "
-                                     "them in the register before you enter them again; the next start asks the "
-                                     "server.")
-           + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+    return exitText(names);
 }
 
 void namedAtExit()

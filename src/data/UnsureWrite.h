@@ -49,10 +49,12 @@ struct Written {
 
 // The counts that find a write's rows, by name: "cheque" (a cheque of the
 // face, by key, account, number, payee, amount and date), "cheque with
-// voucher" (by key, number, payee and amount), "tblPV" and "tblRV" (a
-// voucher by its cheque, company, number and amount), and "batch row" (a
-// batch's first row by account, number, drawer or payee, date, amount paid
-// and amount received, with no key: a batch's key is its rows). Empty for any other name.
+// voucher" (by key and the fields a rewrite changes, with its voucher's
+// lines' count and sum), "tblPV" and "tblRV" (a voucher by its cheque,
+// company, number, amount, payee, being and lines' count and sum), "batch
+// row" (a batch's first row, with no key: a batch's key is its rows), and
+// "batch member" / "batch member gone" (a member there once added, absent
+// once removed). Names compare blank-safe. Empty for any other name.
 QString proofStatement(const QString& name);
 
 // An amount as the user is told of it: two decimals, three where it has them.
@@ -158,20 +160,5 @@ QStringList tellKept(const QSqlDatabase& db);
 // from telling them again.
 QString exitUnknownText();
 void namedAtExit();
-
-// What the user is told of a write whose commit went unanswered: not stored
-// (press the button again), may have been stored (the next press asks
-// first), stored before with other values (your changes are not saved), the
-// server can no longer tell (look in the register), or a window closed while
-// it was unknown. In the interface language when a hook supplies it
-// (Module1::installHooks): it is given the text's key and its English.
-QString notStoredText(const QString& button = QStringLiteral("Save"));
-QString unknownText(const QString& button = QStringLiteral("Save"));
-QString storedBeforeText(const QString& described);
-QString lostText(const QString& button = QStringLiteral("Save"));
-QString closedUnknownText();
-QString rowsMissingText(const QString& button = QStringLiteral("Save"));
-QString storedOnceText(const QString& described);
-void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 }  // namespace Db

@@ -12,6 +12,7 @@
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "ui/Dialogs.h"
 
 namespace WindowKit {

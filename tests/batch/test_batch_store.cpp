@@ -16,6 +16,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
+#include "data/UnsureTexts.h"
 #include <memory>
 
 using namespace BatchStore;

@@ -31,6 +31,7 @@
 #include "batch/frmManual.h"
 #include "data/DbFailure.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/BillGrid.h"
 #include "vouchers/VoucherWindows.h"

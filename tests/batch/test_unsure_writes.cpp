@@ -20,6 +20,7 @@
 #include "Relay.h"
 #include "batch/BatchStore.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "kit/KeptWritesFile.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"

@@ -21,6 +21,7 @@
 #include "data/UnsureWrite.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
+#include "data/UnsureTexts.h"
 #include "print/ChequeRecord.h"
 #include "print/PrintHandoff.h"
 #include "print/frmPrevew.h"

@@ -26,6 +26,7 @@
 #include "runtime/ErrorDetail.h"
 #include "data/DbFailure.h"
 #include "data/MainMod.h"
+#include "data/UnsureTexts.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
 #include "kit/Forms.h"

@@ -4,6 +4,7 @@
 #include "Relay.h"
 #include "VoucherWindowFixture.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "kit/ShellLink.h"
 #include "runtime/ErrorDetail.h"
 

@@ -15,6 +15,7 @@
 #include "Relay.h"
 #include "app/Openers.h"
 #include "data/UnsureWrite.h"
+#include "data/UnsureTexts.h"
 #include "app/Module1.h"
 
 using namespace EntryFixture;
