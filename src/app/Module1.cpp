@@ -149,12 +149,34 @@ void installHooks()
                               "this update; the next start makes it.");
         return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
+    // A login that may not alter the tables leaves their update to one that
+    // owns them, and says so rather than go on without the columns.
+    MainMod::setOwnersUpdateHandler([](MainMod::SchemaWait wait, bool elsewhere) {
+        const bool start = wait == MainMod::SchemaWait::Start;
+        const QString text =
+            elsewhere ? (start ? mainModText("lblOwnersUpdating",
+                                             "Another desk is making the update that the register's tables need.\n"
+                                             "Retry to wait for it, or Cancel to close Quillet.")
+                               : mainModText("lblOwnersUpdatingUpdate",
+                                             "Another desk is making the update that the register's tables need.\n"
+                                             "Retry to wait for it, or Cancel to go on without it."))
+                      : (start ? mainModText("lblOwnersUpdate",
+                                             "The register's tables need an update that a login owning them makes; "
+                                             "this login may not make it.\nRetry once it has been made, or Cancel to "
+                                             "close Quillet.")
+                               : mainModText("lblOwnersUpdateUpdate",
+                                             "The register's tables need an update that a login owning them makes; "
+                                             "this login may not make it.\nRetry once it has been made, or Cancel to "
+                                             "go on without it."));
+        return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
+    });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     // The data layer shows no window itself: its messages and its wait go
     // through these.
     Db::setTellHook([](const QString& text) { MsgBox(text); });
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
+    Db::setLongWaitHook([] { DeskWait::noteNow(mainModText("lblDbWait", "Waiting for the database...")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setKeptSaver([](const QByteArray& saved) { KeptWritesFile::write(keptWritesFile(), saved); });
     Db::setLockedText(

@@ -39,6 +39,12 @@ std::function<bool(SchemaWait)>& registerBusyHandler()
     return h;
 }
 
+std::function<bool(SchemaWait, bool)>& ownersUpdateHandler()
+{
+    static std::function<bool(SchemaWait, bool)> h;
+    return h;
+}
+
 Failure& lastFailed()
 {
     static Failure f;
@@ -284,5 +290,15 @@ bool waitForSchemaAgain(SchemaWait wait) { return schemaBusyHandler() && schemaB
 void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler) { registerBusyHandler() = std::move(handler); }
 
 bool waitForRegisterAgain(SchemaWait wait) { return registerBusyHandler() && registerBusyHandler()(wait); }
+
+void setOwnersUpdateHandler(std::function<bool(SchemaWait, bool)> handler)
+{
+    ownersUpdateHandler() = std::move(handler);
+}
+
+bool waitForOwnersUpdate(SchemaWait wait, bool elsewhere)
+{
+    return ownersUpdateHandler() && ownersUpdateHandler()(wait, elsewhere);
+}
 
 }  // namespace MainMod

@@ -64,4 +64,12 @@ void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler);
 // Asks that handler; false without one.
 bool waitForRegisterAgain(SchemaWait wait);
 
+// Set by the application: asked when the tables need an update this login
+// may not make (it does not own them); elsewhere: another desk is making it
+// now. True waits for that desk and looks again. Start: before the login
+// window, which false ends.
+void setOwnersUpdateHandler(std::function<bool(SchemaWait, bool elsewhere)> handler);
+// Asks that handler; false without one.
+bool waitForOwnersUpdate(SchemaWait wait, bool elsewhere);
+
 }  // namespace MainMod

@@ -8,6 +8,7 @@ struct Hooks {
     std::function<void()> waitBegins;
     std::function<void(qint64)> waited;
     std::function<void()> updating;
+    std::function<void()> longWait;
 };
 
 Hooks& hooks()
@@ -51,5 +52,13 @@ void updating()
 }
 
 void setUpdatingHook(std::function<void()> hook) { hooks().updating = std::move(hook); }
+
+void longWait()
+{
+    if (hooks().longWait)
+        hooks().longWait();
+}
+
+void setLongWaitHook(std::function<void()> hook) { hooks().longWait = std::move(hook); }
 
 }  // namespace Db

@@ -25,4 +25,11 @@ void setWaitHooks(std::function<void()> begins, std::function<void(qint64 ms)> w
 void updating();
 void setUpdatingHook(std::function<void()> hook);
 
+// The window's thread is about to wait on what it cannot watch meanwhile
+// (another desk's schema lock, a server being connected again): the busy
+// pointer and the waiting note, drawn before the wait begins, until the
+// thread is back in an event loop.
+void longWait();
+void setLongWaitHook(std::function<void()> hook);
+
 }  // namespace Db

@@ -7,6 +7,7 @@
 #include "data/Db.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
+#include "data/DbTell.h"
 #include "data/Password.h"
 #include "data/ReportRole.h"
 #include "runtime/modReg.h"
@@ -21,25 +22,26 @@ constexpr qint64 kSchemaLock = 0x5175696c6c6574;
 constexpr int kSchemaLockWaitMs = 10000;
 
 // Whether the index "name ON table (...)" is still to be made by this
-// login: it is not there, and on the server the login owns the table (or
-// is a member of its owner), as making it asks. A login that may not make
-// it does not try: the refusal would stand in the server's log at every
-// start. A lookup that fails makes nothing; only speed depends on indexes.
+// login: it is not there, and the login may alter the table. A login that
+// may not make it does not try: the refusal would stand in the server's log
+// at every start. A lookup that fails makes nothing; only speed depends on
+// indexes.
 bool indexToMake(const QSqlDatabase& db, const QString& ix)
 {
     const QString name = ix.section(QLatin1Char(' '), 0, 0);
     const QString table = ix.section(QLatin1Char(' '), 2, 2);
-    if (engineOf(db) == Engine::PostgreSQL)
-        return Db::scalar(db,
-                          QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_class i"
-                                         " WHERE i.relnamespace = t.relnamespace AND i.relname = lower(?))"
-                                         " AND pg_has_role(t.relowner, 'USAGE')"
-                                         " FROM pg_class t WHERE t.oid = to_regclass(?)"),
-                          {name, table}, false)
-            .toBool();
-    return Db::scalar(db, QStringLiteral("SELECT COUNT(*) = 0 FROM sqlite_master WHERE lower(name) = lower(?)"),
-                      {name}, false)
-        .toBool();
+    const bool missing =
+        engineOf(db) == Engine::PostgreSQL
+            ? Db::scalar(db,
+                         QStringLiteral("SELECT NOT EXISTS (SELECT 1 FROM pg_class i"
+                                        " WHERE i.relnamespace = t.relnamespace AND i.relname = lower(?))"
+                                        " FROM pg_class t WHERE t.oid = to_regclass(?)"),
+                         {name, table}, false)
+                  .toBool()
+            : Db::scalar(db, QStringLiteral("SELECT COUNT(*) = 0 FROM sqlite_master WHERE lower(name) = lower(?)"),
+                         {name}, false)
+                  .toBool();
+    return missing && mayAlter(db, table).value_or(false);
 }
 
 }  // namespace
@@ -55,6 +57,40 @@ bool hasTable(const QSqlDatabase& db, const QString& table)
         if (t.compare(table, Qt::CaseInsensitive) == 0)
             return true;
     return false;
+}
+
+std::optional<QStringList> missingColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                          QString* error)
+{
+    const QString sql = engineOf(db) == Engine::PostgreSQL
+                            ? QStringLiteral("SELECT attname FROM pg_attribute WHERE attrelid = to_regclass(?)"
+                                             " AND attnum > 0 AND NOT attisdropped")
+                            : QStringLiteral("SELECT name FROM pragma_table_info(?)");
+    Db::Snapshot rs = Db::Snapshot::open(db, sql, {table});
+    if (!rs.ok()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    QStringList there;
+    for (; !rs.eof(); rs.moveNext())
+        there << rs.text(0);
+    QStringList missing;
+    for (const QString& c : columns)
+        if (!there.contains(c, Qt::CaseInsensitive))
+            missing << c;
+    return missing;
+}
+
+std::optional<bool> mayAlter(const QSqlDatabase& db, const QString& table)
+{
+    if (engineOf(db) != Engine::PostgreSQL)
+        return true;
+    const QVariant owns = Db::scalar(
+        db, QStringLiteral("SELECT pg_has_role(relowner, 'USAGE') FROM pg_class WHERE oid = to_regclass(?)"), {table});
+    if (!owns.isValid() || owns.isNull())
+        return std::nullopt;
+    return owns.toBool();
 }
 
 bool addFirstUser(QSqlDatabase db, int compKey, QString* error)
@@ -116,6 +152,15 @@ bool lockSchema(const QSqlDatabase& db, QString* error, bool* busy)
     if (!Db::exec(db, QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
                   {QString::number(kSchemaLockWaitMs)}, error))
         return false;
+    // Taken at once when no desk holds it. Otherwise the window's thread,
+    // which paints nothing while it waits, shows the wait first.
+    const QVariant had = Db::scalar(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(?)"), {kSchemaLock},
+                                    QVariant(), error);
+    if (!had.isValid())
+        return false;
+    if (had.toBool())
+        return true;
+    Db::longWait();
     const Db::ServerWatch watch(db);
     QSqlQuery q(db);
     q.setForwardOnly(true);

@@ -6,6 +6,8 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
+#include <optional>
 
 #include "data/SchemaCatalogue.h"
 
@@ -13,6 +15,17 @@ namespace Schema {
 
 // True when the database has the table.
 bool hasTable(const QSqlDatabase& db, const QString& table);
+
+// Which of columns the table lacks (all of them when it is not there), read
+// from the catalogue: a statement naming a missing column would stand as an
+// error in the server's log. Nothing, with error set, when it cannot be read.
+std::optional<QStringList> missingColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                          QString* error = nullptr);
+
+// Whether this login may alter the table (add its columns, make its
+// indexes): on the server it owns it or is a member of the role that does;
+// always on SQLite. Nothing when that cannot be told.
+std::optional<bool> mayAlter(const QSqlDatabase& db, const QString& table);
 
 // Creates every missing table of the main database and, when the database was
 // empty, its first data: the company "Default Company" with its first user and

@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <optional>
@@ -183,16 +184,15 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
     const Schema::Table* t = Schema::findTable(table);
     if (!t)
         return std::nullopt;
-    // The columns as the engine reports them for a query (names folded to
-    // lower case on PostgreSQL, so compared without regard to case).
-    const Db::Snapshot probe = Db::Snapshot::open(db, QStringLiteral("select * from %1 where 1 = 0").arg(t->name));
-    if (!probe.ok()) {
-        *error = QSqlError(QString(), probe.error());
+    QString why;
+    const std::optional<QStringList> missing = Schema::missingColumns(db, t->name, columns, &why);
+    if (!missing) {
+        *error = QSqlError(QString(), why);
         return std::nullopt;
     }
     bool added = false;
     for (const auto& c : t->columns) {
-        if (!columns.contains(c.name, Qt::CaseInsensitive) || probe.columnIndex(c.name) >= 0)
+        if (!missing->contains(c.name, Qt::CaseInsensitive))
             continue;
         // Every column the additions bring is a text of a given length.
         const QString sql = QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 VARCHAR(%3)")
@@ -211,10 +211,12 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
 }
 
 // Whether the work goes on after an update: not once the user gave the
-// start's update up.
-bool goesOn(Update done, MainMod::SchemaWait wait)
+// start's update up, nor once the start met a server out of reach (told
+// once: what follows would only tell it again).
+bool goesOn(Update done, const QString& error, MainMod::SchemaWait wait)
 {
-    return done != Update::GaveUp || wait != MainMod::SchemaWait::Start;
+    const bool stopped = done == Update::GaveUp || (done == Update::Failed && unreachable(error));
+    return !stopped || wait != MainMod::SchemaWait::Start;
 }
 
 // The columns' update: "Database Updated" once they were added; a failure
@@ -229,7 +231,54 @@ bool addColumns(const QString& table, const QStringList& columns, const QStringL
         Db::tell(kUpdated);
     else if (done == Update::Failed && unreachable(error))
         Db::tell(error);
-    return goesOn(done, wait);
+    return goesOn(done, error, wait);
+}
+
+// One of the start-up checks: the table it alters (the first it makes) and
+// the columns it adds (none: it makes the bill-line tables).
+struct Check {
+    QString table;
+    QStringList columns;
+    bool (*addition)(MainMod::SchemaWait);
+    QString filled;  // a column an earlier version may have left empty
+};
+
+const QStringList& voucherTables()
+{
+    static const QStringList t = {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")};
+    return t;
+}
+
+// Whether the database lacks what the check adds, read from the catalogue;
+// nothing when it cannot be read.
+std::optional<bool> lacks(const QSqlDatabase& db, const Check& c)
+{
+    if (c.columns.isEmpty())
+        return std::any_of(voucherTables().cbegin(), voucherTables().cend(),
+                           [&](const QString& t) { return !Schema::hasTable(db, t); });
+    const std::optional<QStringList> missing = Schema::missingColumns(db, c.table, c.columns);
+    if (!missing)
+        return std::nullopt;
+    return !missing->isEmpty();
+}
+
+// A login that may not alter the tables leaves their update to one that
+// owns them: it is told so (or that another desk is making it now) and,
+// asked to, waits for a desk making it (the schema lock) before it looks
+// again. False when the user gave it up, or the server stopped answering
+// (told).
+bool waitedForOwner(const QSqlDatabase& db, MainMod::SchemaWait wait)
+{
+    if (!MainMod::waitForOwnersUpdate(wait, SchemaUpdates::anotherDeskUpdating(db)))
+        return false;
+    QString error;
+    bool busy = false;
+    Db::Transaction tx(db);
+    if (tx.ok() && !Schema::lockSchema(db, &error, &busy) && !busy && unreachable(error)) {
+        Db::tell(error);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -238,30 +287,39 @@ namespace SchemaUpdates {
 
 bool check(int n, MainMod::SchemaWait wait)
 {
-    struct Check {
-        const char* query;
-        bool (*addition)(MainMod::SchemaWait);
-        const char* filled;  // a column an earlier version may have left empty
-    };
-    // "where 1 = 0": the query only has to run, its rows are not wanted.
     static const Check checks[] = {
-        {"select status from tblChequeDet where 1 = 0", MainMod::addStatusCol, "status"},
-        {"select sec from tblChequeDet where 1 = 0", MainMod::addSecCol, "sec"},
-        {"select symbol, curname, block from tblBankSettings where 1 = 0", MainMod::addSymbolCols, nullptr},
-        {"select * from tblPVDet where 1 = 0", MainMod::createVoucherTables, nullptr},
-        {"select ar1, ar2 from tblBankSettings where 1 = 0", MainMod::addArCols, nullptr},
-        {"select towords from tblChequeDet where 1 = 0", MainMod::addToWordsCol, nullptr},
+        {QStringLiteral("tblChequeDet"), {QStringLiteral("status")}, MainMod::addStatusCol, QStringLiteral("status")},
+        {QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}, MainMod::addSecCol, QStringLiteral("sec")},
+        {QStringLiteral("tblBankSettings"),
+         {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")},
+         MainMod::addSymbolCols,
+         {}},
+        {QStringLiteral("tblPVDet"), {}, MainMod::createVoucherTables, {}},
+        {QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}, MainMod::addArCols, {}},
+        {QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}, MainMod::addToWordsCol, {}},
     };
     if (n < 1 || n > int(std::size(checks)))
         return true;
     const Check& c = checks[n - 1];
-    const Db::Snapshot probe = Db::Snapshot::open(Db::main(), QString::fromLatin1(c.query));
-    // A server given up in this work was told already.
-    if (!probe.ok() && Db::givenUp(Db::kMain))
+    const QSqlDatabase db = Db::main();
+    for (;;) {
+        const std::optional<bool> lacking = lacks(db, c);
+        // A server given up in this work was told already.
+        if (!lacking && Db::givenUp(Db::kMain))
+            return wait != MainMod::SchemaWait::Start;
+        // New tables belong with the register, whose owner makes them. A
+        // login whose rights cannot be read goes on to the update, which
+        // says why it failed.
+        if (lacking.value_or(false) &&
+            Schema::mayAlter(db, c.columns.isEmpty() ? QStringLiteral("tblChequeDet") : c.table) == false) {
+            if (!waitedForOwner(db, wait))
+                return wait != MainMod::SchemaWait::Start;
+            continue;
+        }
+        if (!lacking || *lacking || (!c.filled.isEmpty() && leftEmpty(db, c.filled)))
+            return c.addition(wait);
         return true;
-    if (!probe.ok() || (c.filled && leftEmpty(Db::main(), QString::fromLatin1(c.filled))))
-        return c.addition(wait);
-    return true;
+    }
 }
 
 bool markUpdating(const QSqlDatabase& db, QString* error)
@@ -307,7 +365,7 @@ bool createVoucherTables(SchemaWait wait)
     QString error;
     const auto make = [](const QSqlDatabase& db, QSqlError* e) -> std::optional<bool> {
         bool created = false;
-        for (const QString& name : {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")}) {
+        for (const QString& name : voucherTables()) {
             // Looked for under the lock: another desk may have made it.
             if (Schema::hasTable(db, name))
                 continue;
@@ -337,7 +395,7 @@ bool createVoucherTables(SchemaWait wait)
     case Update::GaveUp:
         break;
     }
-    return goesOn(done, wait);
+    return goesOn(done, error, wait);
 }
 
 void fillStatus()

@@ -20,11 +20,14 @@
 namespace SchemaUpdates {
 
 // Runs check n, 1 to 6: 1 when the login window is created (wait Start), 2
-// to 6 (in that order) when the splash window is activated. A check whose
-// query runs does nothing else. An addition that waits on another desk (its
-// schema lock, or a table it holds) asks whether to wait again; false when
-// the user gave up the start's update (Cancel closes the program), so that
-// no window goes on without the columns.
+// to 6 (in that order) when the splash window is activated. What is missing
+// is read from the catalogue; a check that finds its piece does nothing
+// else. A login that may not alter the tables never tries: it is asked
+// whether to wait for a login that owns them to make the update. An
+// addition that waits on another desk (its schema lock, or a table it
+// holds) asks whether to wait again. False when the start's update was
+// given up (Cancel closes the program) or met a server out of reach (told
+// once), so that no window goes on without the columns.
 bool check(int n, MainMod::SchemaWait wait = MainMod::SchemaWait::Update);
 
 // Marks this desk's open transaction, for other desks of any login to see,

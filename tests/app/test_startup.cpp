@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTest>
 
 #include "AppTestSupport.h"
 #include "kit/Forms.h"
@@ -258,6 +261,118 @@ TEST_F(ServerStart, AnUpdateThatCannotTakeTheRegisterAsksCancelEndsTheStartAndRe
         other.close();
     }
     QSqlDatabase::removeDatabase(name);
+}
+
+// The lines the server's log gained since a mark was taken, once a line
+// logged after them is there.
+class ServerLogSince {
+public:
+    ServerLogSince() : m_log(qEnvironmentVariable("QUILLET_TEST_PG_LOG"))
+    {
+        if (m_log.open(QIODevice::ReadOnly))
+            m_from = m_log.size();
+    }
+    bool open() const { return m_log.isOpen(); }
+    QString read(const QSqlDatabase& db)
+    {
+        const QString mark = QStringLiteral("quillet log mark %1").arg(QCoreApplication::applicationPid());
+        QSqlQuery(db).exec(QStringLiteral("DO $$BEGIN RAISE LOG '%1'; END$$").arg(mark));
+        QString since;
+        QTest::qWaitFor(
+            [&] {
+                m_log.seek(m_from);
+                since = QString::fromUtf8(m_log.readAll());
+                return since.contains(mark);
+            },
+            30000);
+        return since;
+    }
+
+private:
+    QFile m_log;
+    qint64 m_from = 0;
+};
+
+// A login that may use the tables but not alter them starts on an older
+// database (the register without its status column) while the owner's
+// desk, whose update of it waited on a lock, asks whether to wait on and
+// holds nothing. The start says that a login owning the tables makes the
+// update: Cancel ends it without the login window; Retry, once the owner's
+// desk made the update, goes on to the login window with the column there.
+// Neither start leaves an error in the server's log (the plain login's
+// statements are logged, so its sessions are known by their process).
+TEST_F(ServerStart, APlainLoginOnAnOlderDatabaseIsToldTheOwnersUpdateAndNeverReachesTheLoginWithoutIt)
+{
+    ServerLogSince log;
+    if (!log.open())
+        GTEST_SKIP() << "no server log for this run (QUILLET_TEST_PG_LOG unset)";
+    const QString plain = gSqlDb + "_plain";
+    const QString owner = QStringLiteral("tables-owner");
+    {
+        QSqlDatabase other = otherDesk(owner);
+        QSqlQuery admin(other);
+        const auto run = [&](const QString& sql) {
+            EXPECT_TRUE(admin.exec(sql)) << sql.toStdString() << ": " << admin.lastError().text().toStdString();
+        };
+        if (QSqlQuery q(other); q.exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = '%1'").arg(plain)) &&
+                                q.next()) {
+            run(QStringLiteral("DROP OWNED BY %1").arg(plain));
+            run(QStringLiteral("DROP ROLE %1").arg(plain));
+        }
+        for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"),
+                                   QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+                                   QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+                                   QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1"),
+                                   QStringLiteral("ALTER ROLE %1 SET log_statement = 'all'")})
+            run(sql.arg(plain));
+        run("ALTER TABLE tblChequeDet DROP COLUMN status");
+        home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(TestSupport::pgHost(), gSqlDb, plain).toUtf8());
+        const QString question =
+            "The register's tables need an update that a login owning them makes; this login may not make it.\n"
+            "Retry once it has been made, or Cancel to close Quillet.";
+
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        EXPECT_FALSE(Module1::start());
+        EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+        EXPECT_EQ(Forms::existing<frmLogin>(), nullptr) << "the start ended";
+        EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
+
+        MainMod::closeAll();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Retry);
+        DialogSeam::onMessage([&](const QString& text) {
+            if (text == question)
+                run("ALTER TABLE tblChequeDet ADD COLUMN status VARCHAR(50)");
+        });
+        EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();
+        DialogSeam::onMessage({});
+        EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+        ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
+        EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
+        EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), plain);
+        EXPECT_TRUE(QSqlQuery(Db::main()).exec("SELECT status FROM tblChequeDet"));
+
+        // The plain login's sessions, by the process its logged statements
+        // name; none of them logged an error.
+        const QStringList lines = log.read(other).split('\n');
+        QSet<QString> sessions;
+        const QRegularExpression process(QStringLiteral("\\[(\\d+)\\]"));
+        for (const QString& line : lines)
+            if (line.contains("LOG:  statement:") || line.contains("LOG:  execute"))
+                if (const auto m = process.match(line); m.hasMatch())
+                    sessions.insert(m.captured(1));
+        EXPECT_FALSE(sessions.isEmpty()) << "the plain login's statements were logged";
+        for (const QString& line : lines) {
+            const auto m = process.match(line);
+            EXPECT_FALSE(m.hasMatch() && sessions.contains(m.captured(1)) && line.contains("ERROR:"))
+                << line.toStdString();
+        }
+        MainMod::closeAll();
+        run(QStringLiteral("DROP OWNED BY %1").arg(plain));
+        run(QStringLiteral("DROP ROLE %1").arg(plain));
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(owner);
 }
 
 // Stops every process of the shared server: runs alone (the "_restart"

@@ -18,7 +18,9 @@
 #include "SchemaLockDesk.h"
 #include "ScreenGrab.h"
 #include "TestSupport.h"
+#include "app/frmLogin.h"
 #include "data/Db.h"
+#include "kit/Forms.h"
 #include "data/DbConnections.h"
 #include "data/SchemaSetup.h"
 #include "data/DbFailure.h"
@@ -212,6 +214,27 @@ TEST_P(SchemaUpdatesTest, TheReportSourceReadsTheMainDatabaseOnly)
     EXPECT_EQ(Db::scalar(Db::main(), "select count(*) from tblChequeDet").toInt(), 1);
 }
 
+namespace {
+
+// The waiting note shown now, and its text ("" for none).
+QLabel* noteLabel()
+{
+    for (QWidget* w : QApplication::allWidgets())
+        if (auto* note = qobject_cast<QLabel*>(w); note && note->objectName() == "deskWaitNote" && note->isVisible())
+            return note;
+    return nullptr;
+}
+
+QString shownNote() { return noteLabel() ? noteLabel()->text() : QString(); }
+
+bool busyPointer()
+{
+    const QCursor* c = QGuiApplication::overrideCursor();
+    return c && c->shape() == Qt::WaitCursor;
+}
+
+}  // namespace
+
 QUILLET_ENGINES(SchemaUpdatesTest);
 
 namespace {
@@ -354,6 +377,64 @@ TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherD
         admin(QStringLiteral("DROP ROLE %1").arg(login));
 }
 
+// A desk of a login that may use the tables but not alter them starts on
+// an older database while a desk of the tables' owner is adding the missing
+// status column (it holds the schema lock, marked as updating). It never
+// tries the update itself: it is told that another desk is making it, and
+// Retry waits for that desk and goes on with the column there, asked once.
+TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMakesTheUpdateAndWaitsForIt)
+{
+    drop("tblChequeDet", "status");
+    const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
+    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
+    if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0) {
+        admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
+        admin(QStringLiteral("DROP ROLE %1").arg(plain));
+    }
+    for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+                               QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+                               QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
+        admin(sql.arg(plain));
+    {
+        SchemaLockDesk owner;
+        ASSERT_TRUE(owner.held() && owner.markUpdating()) << owner.error().toStdString();
+        ASSERT_TRUE(owner.run("ALTER TABLE tblChequeDet ADD COLUMN status VARCHAR(50)")) << owner.error().toStdString();
+        ASSERT_TRUE(asLogin(plain));
+        Module1::installHooks();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Retry);
+        // Whatever this desk is asked, the owner's desk finishes then.
+        DialogSeam::onMessage([&](const QString&) { owner.run("COMMIT"); });
+        EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
+        DialogSeam::onMessage({});
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{"Another desk is making the update that the register's tables need.\n"
+                              "Retry to wait for it, or Cancel to close Quillet."});
+        EXPECT_TRUE(has("tblChequeDet", "status"));
+    }
+    ASSERT_TRUE(asLogin("postgres"));
+    admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
+    admin(QStringLiteral("DROP ROLE %1").arg(plain));
+}
+
+// A desk waits on another desk's schema lock (making or updating the
+// tables): the busy pointer and the waiting note are up, drawn before the
+// wait, not only once the question comes.
+TEST_P(SchemaUpdatesLockTest, ADeskWaitingOnAnotherDesksSchemaLockShowsItsNoteWhileItWaits)
+{
+    SchemaLockDesk other;
+    ASSERT_TRUE(other.held()) << other.error().toStdString();
+    Module1::installHooks();
+    QString error;
+    bool busy = false;
+    EXPECT_FALSE(Schema::ensureMain(Db::main(), &error, &busy));
+    EXPECT_TRUE(busy) << error.toStdString();
+    // They last until the event loop turns.
+    EXPECT_EQ(shownNote(), "Waiting for the database...");
+    EXPECT_TRUE(busyPointer());
+    QCoreApplication::processEvents();
+}
+
 // A desk's update holds the register past the window's bound: a Save on
 // this desk, waiting on it, is told that another desk is updating the
 // database, not that the server cannot be reached; nothing is stored, and
@@ -383,32 +464,13 @@ TEST_P(SchemaUpdatesLockTest, ASaveWaitingPastTheBoundOnAnUpdateIsToldAnotherDes
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE party = 'Waits'").toInt(), 0);
 }
 
-namespace {
-
-// The waiting note shown now, and its text ("" for none).
-QLabel* noteLabel()
-{
-    for (QWidget* w : QApplication::allWidgets())
-        if (auto* note = qobject_cast<QLabel*>(w); note && note->objectName() == "deskWaitNote" && note->isVisible())
-            return note;
-    return nullptr;
-}
-
-QString shownNote() { return noteLabel() ? noteLabel()->text() : QString(); }
-
-bool busyPointer()
-{
-    const QCursor* c = QGuiApplication::overrideCursor();
-    return c && c->shape() == Qt::WaitCursor;
-}
-
-}  // namespace
 
 // The server stops answering once the new status column's fill is sent (the
 // relay throws its answers away): the note said the database is being
 // updated, under the busy pointer, and the update is given up within its
 // bound and the watch's margin with the one message for a server out of
-// reach; nothing of it was stored, and the next start makes it.
+// reach, after which the start ends (no login window, no second message);
+// nothing of it was stored, and the next start makes it.
 TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinTheBoundWithOneMessage)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
@@ -430,7 +492,18 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     Module1::installHooks();
     QElapsedTimer clock;
     clock.start();
-    const QStringList shown = start();
+    // As a start makes the login window: the update is its first check, and
+    // the start ends once the stall is told.
+    DialogSeam::clear();
+    bool startEnds = false;
+    {
+        const Db::StartWork starting;
+        frmLogin* login = Forms::get<frmLogin>();
+        startEnds = login->startEnds();
+        Forms::registry().remove(frmLogin::staticMetaObject.className());
+        delete login;
+    }
+    const QStringList shown = DialogSeam::messages();
     const qint64 ms = clock.elapsed();
     {
         std::lock_guard<std::mutex> held(lock);
@@ -443,7 +516,8 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     // Shown when the update began, they last until the event loop turns.
     EXPECT_EQ(shownNote(), "Updating the database\u2026");
     EXPECT_TRUE(busyPointer());
-    EXPECT_EQ(shown, QStringList{Db::unreachableText()});
+    EXPECT_EQ(shown, QStringList{Db::unreachableText()}) << "told once";
+    EXPECT_TRUE(startEnds) << "no login window after it";
     RecordProperty("given_up_ms", std::to_string(ms));
     EXPECT_LT(ms, 90000) << "the bound of a one-row register is about 30 s, and the watch's margin 5 s";
 
