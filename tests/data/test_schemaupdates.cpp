@@ -42,6 +42,18 @@ protected:
             SchemaUpdates::check(n);
         return DialogSeam::messages();
     }
+    // As a start makes the login window: the update is its first check, and
+    // a stall told ends the start. The messages shown, and whether it ended.
+    QStringList startAsTheLoginWindow(bool* startEnds)
+    {
+        DialogSeam::clear();
+        const Db::StartWork starting;
+        frmLogin* login = Forms::get<frmLogin>();
+        *startEnds = login->startEnds();
+        Forms::registry().remove(frmLogin::staticMetaObject.className());
+        delete login;
+        return DialogSeam::messages();
+    }
     void drop(const char* table, const char* column)
     {
         ASSERT_TRUE(QSqlQuery(Db::main()).exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column)))
@@ -492,18 +504,8 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     Module1::installHooks();
     QElapsedTimer clock;
     clock.start();
-    // As a start makes the login window: the update is its first check, and
-    // the start ends once the stall is told.
-    DialogSeam::clear();
     bool startEnds = false;
-    {
-        const Db::StartWork starting;
-        frmLogin* login = Forms::get<frmLogin>();
-        startEnds = login->startEnds();
-        Forms::registry().remove(frmLogin::staticMetaObject.className());
-        delete login;
-    }
-    const QStringList shown = DialogSeam::messages();
+    const QStringList shown = startAsTheLoginWindow(&startEnds);
     const qint64 ms = clock.elapsed();
     {
         std::lock_guard<std::mutex> held(lock);
@@ -585,12 +587,14 @@ TEST_P(SchemaUpdatesTest, TheUpdatingNoteIsDrawnWhileAFillWaitsRealDisplay)
         }
     });
     Module1::installHooks();
-    const QStringList shown = start();
+    bool startEnds = false;
+    const QStringList shown = startAsTheLoginWindow(&startEnds);
     done = true;
     looker.join();
 
     EXPECT_EQ(relay->muted, 1) << "the fill was sent";
     EXPECT_EQ(shown, QStringList{Db::unreachableText()});
+    EXPECT_TRUE(startEnds);
     // The note lasts until the event loop turns: it is read as it stands.
     QLabel* note = noteLabel();
     ASSERT_NE(note, nullptr);
