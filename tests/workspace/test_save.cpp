@@ -650,6 +650,56 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
     EXPECT_NE(rows[1].cno, cno);
 }
 
+// A Save whose outcome the server can never tell (sent to another server):
+// told once to look for it in the register; every Save of the entry after
+// that meets its number in the register and asks, with buttons that say
+// what they do, before a second cheque is written; a Cancel writes nothing
+// and the next Save asks again.
+TEST_P(Save, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    frmMain& f = *face;
+    const auto save = [&](QMessageBox::StandardButton answer = QMessageBox::NoButton) {
+        DialogSeam::clear();
+        if (answer != QMessageBox::NoButton)
+            DialogSeam::queueButton(answer);
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        return DialogSeam::taken();
+    };
+    const int cno = f.txtCno->text().toInt();
+    ASSERT_GT(cno, 0);
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    QList<DialogSeam::Shown> shown = save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::unknownText());
+    Db::UnsureWrite* unsure = f.entryInHand.unsure();
+    ASSERT_TRUE(unsure);
+    unsure->keep(Db::UnsureCommit{1000, false, QStringLiteral("system 1")});
+    relay->refuse(false);
+
+    shown = save();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::lostText());
+    ASSERT_EQ(cheques().size(), 1) << "stored by the server once";
+
+    const auto six = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        shown = save(QMessageBox::Cancel);
+        ASSERT_EQ(shown.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(shown[0].text, QStringLiteral("The cheque number %1 is already recorded for this account. "
+                                                "Record this cheque as %2?")
+                                     .arg(six(cno), six(cno + 1)));
+        EXPECT_EQ(shown[0].buttons, (QStringList{"Record as " + six(cno + 1), "Record as " + six(cno) + " too",
+                                                 "Cancel"}));
+        EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
+    }
+    EXPECT_EQ(Db::keptUnknown(), 0);
+}
+
 // A Save whose outcome could not be told outlives the program: Exit names
 // it in its one question, the face's closing says it as other windows do;
 // the next start (nothing of this run but what it saved in the data
