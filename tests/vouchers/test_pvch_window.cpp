@@ -98,6 +98,23 @@ protected:
         QApplication::clipboard()->setText(text);
         w->Command10->click();
     }
+    // A window of one bill to Alpha whose Save is cut off after its commit,
+    // the server out of reach: told it may have been stored.
+    static frmPVCh* saveCutOff(TestSupport::Relay& relay)
+    {
+        frmPVCh* w = open();
+        if (!w)
+            return nullptr;
+        w->lblBank->setEditText(QStringLiteral("HSB-1"));
+        w->txtPay->setEditText(QStringLiteral("Alpha"));
+        paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
+        DialogSeam::clear();
+        TestSupport::answerLost(relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+        const QStringList told = DialogSeam::messages();
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(Db::splitDetail(told.value(0)).text, Db::unknownText());
+        return w;
+    }
     int addIssued(int acc, int cno)
     {
         const int key = addCheque(1, acc, 10);
@@ -618,15 +635,8 @@ TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    frmPVCh* w = open();
+    frmPVCh* w = saveCutOff(*relay);
     ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-1"));
-    w->txtPay->setEditText(QStringLiteral("Alpha"));
-    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
-    DialogSeam::clear();
-    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
     DialogSeam::clear();
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -647,16 +657,9 @@ TEST_P(PVChWindow, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque
     Db::forgetKept();
     QByteArray saved;
     Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
-    frmPVCh* w = open();
-    ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-1"));
-    w->txtPay->setEditText(QStringLiteral("Alpha"));
-    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
-    DialogSeam::clear();
-    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    frmPVCh* w = saveCutOff(*relay);
     Db::setKeptSaver({});
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+    ASSERT_TRUE(w);
     // The same write, as kept for another server.
     QJsonArray kept = QJsonDocument::fromJson(saved).array();
     ASSERT_EQ(kept.size(), 1) << saved.toStdString();
