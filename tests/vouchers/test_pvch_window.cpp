@@ -8,6 +8,9 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +98,23 @@ protected:
     {
         QApplication::clipboard()->setText(text);
         w->Command10->click();
+    }
+    // A window of one bill to Alpha whose Save is cut off after its commit,
+    // the server out of reach: told it may have been stored.
+    static frmPVCh* saveCutOff(TestSupport::Relay& relay)
+    {
+        frmPVCh* w = open();
+        if (!w)
+            return nullptr;
+        w->lblBank->setEditText(QStringLiteral("HSB-1"));
+        w->txtPay->setEditText(QStringLiteral("Alpha"));
+        paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
+        DialogSeam::clear();
+        TestSupport::answerLost(relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+        const QStringList told = DialogSeam::messages();
+        EXPECT_EQ(told.size(), 1);
+        EXPECT_EQ(Db::splitDetail(told.value(0)).text, Db::unknownText());
+        return w;
     }
     int addIssued(int acc, int cno)
     {
@@ -661,21 +681,57 @@ TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    frmPVCh* w = open();
+    frmPVCh* w = saveCutOff(*relay);
     ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-1"));
-    w->txtPay->setEditText(QStringLiteral("Alpha"));
-    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
-    DialogSeam::clear();
-    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
     DialogSeam::clear();
     QTest::mouseClick(w->Command2, Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(DialogSeam::messages(), QStringList{Db::closedUnknownText()});
     EXPECT_FALSE(Forms::existing<frmPVCh>() && Forms::existing<frmPVCh>()->isVisible());
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 1"), 1);
+}
+
+// A Save the server can never tell of (sent to another server): told once
+// to look for it in the register; every Save after that meets its number
+// in the register and asks, with buttons that say what they do, before a
+// second cheque is written; a Cancel writes nothing.
+TEST_P(PVChWindow, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    Db::forgetKept();
+    QByteArray saved;
+    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+    frmPVCh* w = saveCutOff(*relay);
+    Db::setKeptSaver({});
+    ASSERT_TRUE(w);
+    // The same write, as kept for another server.
+    QJsonArray kept = QJsonDocument::fromJson(saved).array();
+    ASSERT_EQ(kept.size(), 1) << saved.toStdString();
+    QJsonObject elsewhere = kept[0].toObject();
+    elsewhere[QStringLiteral("server")] = QStringLiteral("system 1");
+    Db::forgetKept();
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{elsewhere}).toJson()), 1);
+
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::lostText());
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "stored by the server once";
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        const QList<DialogSeam::Shown> shown = DialogSeam::taken();
+        ASSERT_EQ(shown.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(shown[0].text, "The cheque number 000001 is already recorded for this account. "
+                                 "Record this cheque as 000002?");
+        EXPECT_EQ(shown[0].buttons, (QStringList{"Record as 000002", "Record as 000001 too", "Cancel"}));
+        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "nothing written without the answer";
+    }
+    EXPECT_EQ(Db::keptUnknown(), 0);
 }
 
 QUILLET_ENGINES(PVChWindow);

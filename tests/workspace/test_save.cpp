@@ -41,6 +41,26 @@ protected:
         words("500");
         return relay;
     }
+    // Presses Save, answer queued for a question it asks (none: the box's
+    // default); what it showed.
+    QList<DialogSeam::Shown> pressSave(QMessageBox::StandardButton answer = QMessageBox::NoButton)
+    {
+        DialogSeam::clear();
+        if (answer != QMessageBox::NoButton)
+            DialogSeam::queueButton(answer);
+        QTest::mouseClick(face->Command5, Qt::LeftButton);
+        return DialogSeam::taken();
+    }
+    // The entry's Save cut off after its commit, the server left out of
+    // reach: told it may have been stored.
+    void saveUnknown(TestSupport::Relay& relay)
+    {
+        relay.cutAfterNextCommit();
+        relay.refuse(true);
+        const QList<DialogSeam::Shown> shown = pressSave();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::unknownText());
+    }
 };
 
 TEST_P(Save, StoresOnePreparedChequeWithTheFiguresAmountAndItsWords)
@@ -609,20 +629,9 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
     const auto relay = entryThroughRelay();
     ASSERT_TRUE(relay);
     frmMain& f = *face;
-    const auto save = [&](QMessageBox::StandardButton answer = QMessageBox::NoButton) {
-        DialogSeam::clear();
-        if (answer != QMessageBox::NoButton)
-            DialogSeam::queueButton(answer);
-        QTest::mouseClick(f.Command5, Qt::LeftButton);
-        return DialogSeam::taken();
-    };
     const int cno = f.txtCno->text().toInt();
     ASSERT_GT(cno, 0);
-    relay->cutAfterNextCommit();
-    relay->refuse(true);
-    QList<DialogSeam::Shown> shown = save();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::unknownText());
+    ASSERT_NO_FATAL_FAILURE(saveUnknown(*relay));
     DialogSeam::clear();
     words("555");
     EXPECT_TRUE(DialogSeam::messages().join("|").contains("The next cheque number could not be read."))
@@ -630,24 +639,63 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
     relay->refuse(false);
 
     const QString held = QStringLiteral("The cheque %1 to Payee for 500.00").arg(cno, 6, 10, QLatin1Char('0'));
-    shown = save();
+    QList<DialogSeam::Shown> shown = pressSave();
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::storedBeforeText(held));
     ASSERT_EQ(cheques().size(), 1) << "one cheque";
     EXPECT_EQ(cheques()[0].amt, 500);
 
-    shown = save();  // no answer queued: the box's default, Cancel
+    shown = pressSave();  // no answer queued: the box's default, Cancel
     ASSERT_EQ(shown.size(), 1);
     EXPECT_EQ(shown[0].text, held + " is in the register already. Store another cheque beside it?");
     EXPECT_EQ(shown[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
     EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
-    shown = save(QMessageBox::Yes);
+    shown = pressSave(QMessageBox::Yes);
     ASSERT_EQ(shown.size(), 2);
     EXPECT_EQ(shown[1].text, "Record Saved ");
     const QList<ChequeRow> rows = cheques();
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows[1].amt, 555);
     EXPECT_NE(rows[1].cno, cno);
+}
+
+// A Save whose outcome the server can never tell (sent to another server):
+// told once to look for it in the register; every Save of the entry after
+// that meets its number in the register and asks, with buttons that say
+// what they do, before a second cheque is written; a Cancel writes nothing
+// and the next Save asks again.
+TEST_P(Save, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    frmMain& f = *face;
+    const int cno = f.txtCno->text().toInt();
+    ASSERT_GT(cno, 0);
+    ASSERT_NO_FATAL_FAILURE(saveUnknown(*relay));
+    Db::UnsureWrite* unsure = f.entryInHand.unsure();
+    ASSERT_TRUE(unsure);
+    unsure->keep(Db::UnsureCommit{1000, false, QStringLiteral("system 1")});
+    relay->refuse(false);
+
+    QList<DialogSeam::Shown> shown = pressSave();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::lostText());
+    ASSERT_EQ(cheques().size(), 1) << "stored by the server once";
+
+    const auto six = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        shown = pressSave(QMessageBox::Cancel);
+        ASSERT_EQ(shown.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(shown[0].text, QStringLiteral("The cheque number %1 is already recorded for this account. "
+                                                "Record this cheque as %2?")
+                                     .arg(six(cno), six(cno + 1)));
+        EXPECT_EQ(shown[0].buttons, (QStringList{"Record as " + six(cno + 1), "Record as " + six(cno) + " too",
+                                                 "Cancel"}));
+        EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
+    }
+    EXPECT_EQ(Db::keptUnknown(), 0);
 }
 
 // A Save whose outcome could not be told outlives the program: Exit names
