@@ -51,18 +51,6 @@ Failure& lastFailed()
     return f;
 }
 
-// Whether a failed opening met a server that did not answer in time or a
-// network that failed on the way, rather than a refusal (no server at that
-// address, an unknown host, a login or database the server turned down):
-// settings would not mend it.
-bool unanswered(const QString& driverText)
-{
-    for (const char* words : {"timeout expired", "timed out", "No route to host", "Network is unreachable"})
-        if (driverText.contains(QLatin1String(words), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 // How long a statement waits for another desk's write lock.
 constexpr int kLockWaitMs = 5000;
 
@@ -194,10 +182,13 @@ bool connectDb(bool renew)
             db.setPassword(gSqlPass);
         }
         db.setConnectOptions(Db::serverOptions());
+        // Opening a server lost may wait out its whole connect timeout.
+        if (midWork)
+            Db::longWait();
         ok = db.open();
         if (!ok) {
             error = db.lastError().text();
-            failure.unreachable = unanswered(error);
+            failure.unreachable = Db::openingUnanswered(Db::kMain, error);
         } else if (!(ok = Db::keepBound(db, &error))) {
             // The server took the connection and answers nothing.
             failure.unreachable = true;

@@ -62,6 +62,13 @@ bool isLost(const QString& connectionName);
 // on it again, no reopening either, until the window's thread is back in its
 // own event loop. The next action asks the server again.
 bool givenUp(const QString& connectionName, QString* why = nullptr);
+// Whether a failed opening met a server that did not answer in time or a
+// network that failed on the way (driverText: the driver's words), rather
+// than a refusal (no server at that address, an unknown host, a login or
+// database the server turned down): settings would not mend it. Such a
+// server is given up as one that left a call unanswered: another opening in
+// the same work would wait as long.
+bool openingUnanswered(const QString& connectionName, const QString& driverText);
 // The program's start on the window's thread, before any event loop runs
 // (the connection, the update of the tables, the login window's making): a
 // server given up in it stays given up through every message box and turn

@@ -352,6 +352,17 @@ bool givenUp(const QString& connectionName, QString* why)
     return true;
 }
 
+bool openingUnanswered(const QString& connectionName, const QString& driverText)
+{
+    for (const char* words : {"timeout expired", "timed out", "No route to host", "Network is unreachable"}) {
+        if (driverText.contains(QLatin1String(words), Qt::CaseInsensitive)) {
+            giveUpForNow(connectionName, QThread::currentThread()->loopLevel());
+            return true;
+        }
+    }
+    return false;
+}
+
 StartWork::StartWork()
 {
     Lost& l = lostOnes();
@@ -392,8 +403,14 @@ bool reopen(QSqlDatabase db, QString* error)
     forget(db.connectionName());
     StatementStop::closing(db);
     db.close();
+    // The window waits, unpainted, as long as the server takes to answer.
+    const bool window = bounded(db);
+    if (window)
+        longWait();
     if (!db.open()) {
         setError(error, db.lastError().text());
+        if (window)
+            openingUnanswered(db.connectionName(), db.lastError().text());
         return false;
     }
     StatementStop::reopened(db);

@@ -107,6 +107,12 @@ void Relay::accepting()
         const int client = accept(m_listen, nullptr, nullptr);
         if (client < 0)
             continue;
+        if (m_silent) {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_fds.push_back(client);
+            ++held;
+            continue;
+        }
         const int server = m_refuse ? -1 : connectServer();
         if (server < 0) {
             close(client);

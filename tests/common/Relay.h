@@ -54,6 +54,11 @@ public:
     // While set, a new connection is accepted and dropped at once: the
     // server cannot be reached.
     void refuse(bool on) { m_refuse = on; }
+    // While set, a new connection is accepted and held, never carried nor
+    // answered: a server whose port takes connections and says nothing.
+    // held counts them.
+    void silence(bool on) { m_silent = on; }
+    std::atomic<int> held{0};
     // Every connection carried so far is dropped, as a server that went
     // away drops them (with refuse: an outage).
     void dropCarried();
@@ -72,7 +77,8 @@ private:
     int m_serverPort = 0;
     int m_listen = -1;
     int m_port = 0;
-    std::atomic<bool> m_stop{false}, m_armed{false}, m_cutCommit{false}, m_dropCommit{false}, m_refuse{false};
+    std::atomic<bool> m_stop{false}, m_armed{false}, m_cutCommit{false}, m_dropCommit{false}, m_refuse{false},
+        m_silent{false};
     std::mutex m_lock;
     QByteArray m_muteText;  // under m_lock
     std::vector<int> m_fds;

@@ -33,10 +33,12 @@
 
 #include "Relay.h"
 #include "TestSupport.h"
+#include "app/Module1.h"
 #include "data/Db.h"
 #include "data/DbConnections.h"
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
+#include "data/DbTell.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
@@ -200,6 +202,9 @@ TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
         // system alone would wait a quarter of an hour.
         EXPECT_LT(ms, 45000) << what;
         ASSERT_TRUE(Relay::dropAll(false));
+        // The next action comes through the event loop: the work that met
+        // the silence has ended.
+        QCoreApplication::processEvents();
         error.clear();
         EXPECT_EQ(Db::scalar(Db::main(), next, {}, QVariant(), &error).toString(), next.section(' ', 1)) << what;
         EXPECT_TRUE(error.isEmpty()) << what << ": " << error.toStdString();
@@ -212,6 +217,41 @@ TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
     met("during the statement", "SELECT pg_sleep(60)", "SELECT 3");
     EXPECT_TRUE(relay.silenced);
     MainMod::closeAll();
+}
+
+// A server whose port takes connections and answers none: the action that
+// finds the connection lost tries one opening, with the waiting note put up
+// before it, tells the server out of reach, and tries no other in the rest
+// of its statements; the next action asks once again.
+TEST_P(ServerWatch, AServerTakingConnectionsAndAnsweringNoneIsTriedOncePerAction)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's connections";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    std::vector<int> heldAtNote;
+    Db::setLongWaitHook([&] { heldAtNote.push_back(relay->held); });
+    relay->silence(true);
+    relay->dropCarried();
+    const auto action = [&] {
+        QCoreApplication::processEvents();  // the work before has ended
+        EXPECT_FALSE(MainMod::connectDb());
+        for (const char* sql : {"SELECT 1", "SELECT 2"}) {
+            QString error;
+            EXPECT_FALSE(Db::scalar(Db::main(), sql, {}, QVariant(), &error).isValid());
+            EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+        }
+    };
+    action();
+    EXPECT_EQ(relay->held, 1) << "one opening in the action";
+    EXPECT_EQ(heldAtNote, std::vector<int>{0}) << "the note is up before it";
+    action();
+    EXPECT_EQ(relay->held, 2) << "the next action asks once again";
+    EXPECT_EQ(heldAtNote, (std::vector<int>{0, 1}));
+    Module1::installHooks();
+    relay->silence(false);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TestSupport::connectThrough(*relay));
 }
 
 // Work begun before any event loop runs (the start, the login window's

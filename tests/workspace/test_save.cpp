@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <sqlite3.h>
 
@@ -17,6 +20,7 @@
 #include "data/UnsureWrite.h"
 #include "data/UnsureTexts.h"
 #include "app/Module1.h"
+#include "ui/DeskWait.h"
 
 using namespace EntryFixture;
 
@@ -547,6 +551,38 @@ TEST_P(Save, ASaveWhoseCommitWentUnansweredIsToldAndStoredOnce)
     const QList<ChequeRow> rows = cheques();
     ASSERT_EQ(rows.size(), 3) << "stored once";
     EXPECT_EQ(rows.at(2).cno, cno);
+}
+
+// A server whose port takes connections and answers none: the Save tries one
+// opening, with the busy pointer and the waiting note up while it lasts,
+// tells once that the server cannot be reached, and stores nothing.
+TEST_P(Save, ASaveMeetingAServerThatTakesConnectionsAndAnswersNoneTriesOnceAndTellsOnce)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's connections";
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    relay->silence(true);
+    relay->dropCarried();
+    std::atomic<int> shownMeanwhile{-1};
+    // The window's thread is held in the opening: what shows is read beside it.
+    std::thread look([&] {
+        const QDeadlineTimer ceiling(120000);
+        while (relay->held == 0 && !ceiling.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        shownMeanwhile = DeskWait::shown() && DeskWait::noteShown();
+    });
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    look.join();
+    const QStringList shown = DialogSeam::messages();
+    ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(Db::splitDetail(shown.at(0)).text.contains(Db::unreachableText())) << shown.at(0).toStdString();
+    EXPECT_EQ(relay->held, 1) << "one opening";
+    EXPECT_EQ(shownMeanwhile, 1) << "the busy pointer and the note";
+    relay->silence(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(cheques().isEmpty());
 }
 
 // After a Save whose outcome could not be told, the face's next Save is
