@@ -407,11 +407,11 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
 
 namespace {
 // The window's last store, while whether the server stored it cannot be
-// told: kept with the window, so that its next store asks first.
+// told: its id, held with the window, so that its next store asks first.
 class UnsureStore : public QObject {
 public:
     using QObject::QObject;
-    BatchStore::Unsure write;
+    Db::UnsureWrite write;
 };
 }  // namespace
 
@@ -423,7 +423,7 @@ QString lockNamed(const QString& error, const QString& locked, const QString& bu
     return Db::withDetail(locked.arg(QString(button).remove(QLatin1Char('&'))), why.detail);
 }
 
-BatchStore::Unsure& unsureStoreOf(QWidget* window)
+Db::UnsureWrite& unsureStoreOf(QWidget* window)
 {
     const QString name = QStringLiteral("unsureStore");
     for (QObject* child : window->children())
@@ -454,8 +454,8 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         return false;
     // A text too long for the register is named by the grid's title.
     const Schema::FieldNames named(BatchStore::fieldNames(titles));
-    BatchStore::Unsure& unsure = unsureStoreOf(startBox->window());
-    unsure.write.button = button;
+    Db::UnsureWrite& unsure = unsureStoreOf(startBox->window());
+    unsure.button = button;
     const auto store = [&](bool again) {
         DeskWait::begin();
         // The store is one transaction on the window's connection: the events

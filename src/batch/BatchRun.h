@@ -174,9 +174,9 @@ inline int storeProgressAfterMs = 400;
 // (Db::lockedText) gets locked in its place, "%1" the button to press again
 // (its caption); any other text stays.
 QString lockNamed(const QString& error, const QString& locked, const QString& button);
-// The batch window's stores whose commit went unanswered, kept with the
-// window (made at first use).
-BatchStore::Unsure& unsureStoreOf(QWidget* window);
+// The id of the batch window's last store whose commit went unanswered,
+// held with the window (made at first use).
+Db::UnsureWrite& unsureStoreOf(QWidget* window);
 
 // Received rows an earlier store of the window, cut off, was found to have
 // stored are asked about (m.storedBefore): only the answer stores them again.

@@ -91,7 +91,7 @@ bool checkNumbers(const QSqlDatabase& db, int accKey, const Batch::Rows& rows, N
 }
 
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress, Unsure* unsure, bool storeAgain)
+              const Progress& progress, Db::UnsureWrite* unsure, bool storeAgain)
 {
     // Often enough that a window answers within a moment, seldom enough to cost nothing.
     constexpr int kProgressRows = 100;
@@ -119,9 +119,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.numbers.unnumbered.clear();
     if (!out.numbers.clean())
         return out;
-    Unsure own;
-    Unsure& kept = unsure ? *unsure : own;
-    Db::UnsureWrite& write = kept.write;
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = unsure ? *unsure : own;
     // The account's number lock, which a store holds to its end.
     const int account = target.accountKey;
     const auto hold = [account](const QSqlDatabase& d, QString* e) { return NumberedCheque::lock(d, account, e); };
@@ -153,18 +152,14 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     switch (write.before(db, what, &out.error)) {
     case Db::UnsureWrite::Before::Same:
-        for (const QString& k : std::as_const(keys))
-            kept.found.insert(k);
         out.ok = true;
         RegisterChanges::written(target.accountKey);
         return out;
     case Db::UnsureWrite::Before::Differs: {
         // The rows found stored, whose keys the earlier store kept.
         bool shared = false;
-        for (const QString& k : write.stored.toStringList()) {
-            kept.found.insert(k);
+        for (const QString& k : write.stored.toStringList())
             shared = shared || keys.contains(k);
-        }
         if (shared) {
             out.told = true;
             return out;
@@ -178,9 +173,6 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     case Db::UnsureWrite::Before::Unknown:
         // Told to look in the register: its rows, sent again, are asked about.
-        if (write.lost)
-            for (const QString& k : write.stored.toStringList())
-                kept.found.insert(k);
         out.told = true;
         return out;
     case Db::UnsureWrite::Before::Write:
@@ -188,8 +180,9 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     // The issued rows found stored are caught by their numbers below.
     if (!issued && !storeAgain) {
+        const QStringList found = Db::rowsFound(what.record);
         for (int i = 0; i < rows.size(); ++i)
-            if (kept.found.contains(keys[i]))
+            if (found.contains(keys[i]))
                 out.storedBefore << read[i].cno;
         if (!out.storedBefore.isEmpty())
             return out;
@@ -235,11 +228,8 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     write.stored = keys;
     out.ok = batch.commit(&out.error) &&
-             (tx.commit(&out.error) || write.failed(db, tx, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
+             (tx.commit(&out.error) || write.failed(db, tx, what, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
     out.told = write.spoke();
-    if (write.lost)
-        for (const QString& k : std::as_const(keys))
-            kept.found.insert(k);
     if (out.ok)
         RegisterChanges::written(target.accountKey);
     return out;
@@ -307,7 +297,8 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
     // An add of this member found stored is this add.
-    switch (write.before(db, memberChange(company, batch, payee, true), &why)) {
+    const Db::Written what = memberChange(company, batch, payee, true);
+    switch (write.before(db, what, &why)) {
     case Db::UnsureWrite::Before::Same:
         return Added::Added;
     case Db::UnsureWrite::Before::Differs:
@@ -343,7 +334,7 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
                                error);
     if (key < 0)
         return Added::Failed;
-    if (!tx.commit(error) && write.failed(db, tx, error) != Db::UnsureWrite::Outcome::Stored)
+    if (!tx.commit(error) && write.failed(db, tx, what, error) != Db::UnsureWrite::Outcome::Stored)
         return Added::Failed;
     return Added::Added;
 }
@@ -355,7 +346,8 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
     Db::UnsureWrite& write = unsure ? *unsure : own;
     // A removal repeated removes nothing more: only an add of the member
     // kept unsure must be told before the member goes.
-    switch (write.before(db, memberChange(company, batch, payee, false), error)) {
+    const Db::Written what = memberChange(company, batch, payee, false);
+    switch (write.before(db, what, error)) {
     case Db::UnsureWrite::Before::Same:
         return true;
     case Db::UnsureWrite::Before::Differs:
@@ -375,7 +367,7 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
                       .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
                   {company, batch, payee}, error))
         return false;
-    return tx.commit(error) || write.failed(db, tx, error) == Db::UnsureWrite::Outcome::Stored;
+    return tx.commit(error) || write.failed(db, tx, what, error) == Db::UnsureWrite::Outcome::Stored;
 }
 
 Batch::Rows batchRows(const QStringList& members, Batch::Generate g)

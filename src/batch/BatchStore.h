@@ -68,16 +68,6 @@ struct Outcome {
     QList<qint64> storedBefore;
 };
 
-// A batch window's stores whose commit went unanswered: the last one, as
-// the data layer keeps it, and the rows such stores were found to have
-// stored, by account, number and drawer (whatever their dates and amounts),
-// which a received store of the window asks about before storing any of
-// them again.
-struct Unsure {
-    Db::UnsureWrite write;
-    QSet<QString> found;
-};
-
 // Told of the rows written so far (of total) every few rows while a store
 // runs, and once before it commits; false stops the store.
 using Progress = std::function<bool(int written, int total)>;
@@ -95,17 +85,20 @@ using Progress = std::function<bool(int written, int total)>;
 // While the transaction is open, no run's tick records a leaf into it
 // (a tick waits while any transaction is open on the window's connection).
 // unsure: the window's, when its last store's commit went unanswered: asked
-// about first. A batch is its rows as a set (number, drawer or payee,
+// about first (the data layer keeps it; the window holds its id). A batch is its rows as a set (number, drawer or payee,
 // dates, amount, reference), in any order: found stored, the outcome is ok
 // and nothing is stored again; found stored with other values, the batch
 // holding any of its rows is told what the register holds and nothing is
-// stored, and a received store holding any of them later gives
-// storedBefore unless storeAgain (the user chose to). A batch of none of
+// stored, and a received store holding any of them later, from any window,
+// gives storedBefore unless storeAgain (the user chose to): the rows such
+// stores were found to have stored, or may have, by account, number and
+// drawer (whatever their dates and amounts), are the data layer's
+// (Db::rowsFound). A batch of none of
 // its rows is stored as its own. This store is kept when its own commit
 // goes unanswered, and such a commit is asked about before the outcome is
 // given (Db::UnsureWrite).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
-              const Progress& progress = {}, Unsure* unsure = nullptr, bool storeAgain = false);
+              const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr, bool storeAgain = false);
 // The register's text columns that store writes, by the titles of the grid
 // columns they come from ("|" between the titles, as the grid takes them):
 // "party" is "Pay Against". For the messages that refuse a text.

@@ -702,7 +702,7 @@ void frmBPrint::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
-    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
     FaceLink::batchWritten();
 }

@@ -596,7 +596,7 @@ void frmManual::closeEvent(QCloseEvent* e)
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;
-    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this).write);
+    WindowKit::tellUnsureOnClose(this, unsureStoreOf(this));
     QDialog::closeEvent(e);
     FaceLink::batchWritten();
 }

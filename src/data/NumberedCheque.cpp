@@ -156,12 +156,18 @@ Db::Written written(const Db::Row& row, int accKey, qint64 number)
 
 }  // namespace
 
+qint64 numberOfRecord(const QString& record)
+{
+    const QStringList parts = record.split(QLatin1Char(' '));
+    return parts.size() == 3 && parts[0] == QLatin1String("cheque") ? parts[2].toLongLong() : 0;
+}
+
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
-           const Result* earlier, bool offered)
+           const Db::UnsureWrite* earlier, bool offered)
 {
     Result r;
     r.number = number;
-    Db::UnsureWrite write = earlier && earlier->unsure ? *earlier->unsure : Db::UnsureWrite();
+    Db::UnsureWrite write = earlier ? *earlier : Db::UnsureWrite();
     Db::Written what = written(row, accKey, number);
     what.offered = offered;
     // Asked before the number is checked, which would find the cheque's own row.
@@ -169,12 +175,13 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     case Db::UnsureWrite::Before::Same:
         r.outcome = Outcome::Stored;
         r.key = write.stored.toInt();
-        r.duplicate = earlier && earlier->duplicate;
         // Found under the number its own Save had: told as such.
         if (write.answeredRecord != what.record) {
             r.answered = write.answered;
-            r.number = write.answeredRecord.section(QLatin1Char(' '), 2).toLongLong();
+            r.number = numberOfRecord(write.answeredRecord);
         }
+        // Whether another row carries its number, as the register has it now.
+        r.duplicate = taken(db, accKey, r.number, r.key).value_or(false);
         RegisterChanges::written(accKey, chequeDateOf(row));
         return r;
     case Db::UnsureWrite::Before::Differs:
@@ -224,10 +231,10 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
             // The answer to the commit may have been lost: asked under the
             // account's lock before anyone is told. A number read here is the
             // one the cheque was written with.
-            write.describe(written(row, accKey, number));
             write.stored = r.key;
             const Db::UnsureWrite::Outcome o =
-                write.failed(db, tx, &r.error, [accKey](const QSqlDatabase& d, QString* e) { return lock(d, accKey, e); });
+                write.failed(db, tx, written(row, accKey, number), &r.error,
+                             [accKey](const QSqlDatabase& d, QString* e) { return lock(d, accKey, e); });
             r.told = write.spoke();
             switch (o) {
             case Db::UnsureWrite::Outcome::Stored:
@@ -273,7 +280,7 @@ Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
 }
 
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Result* earlier, bool offered)
+              const Db::UnsureWrite* earlier, bool offered)
 {
     // The earlier attempt is looked up before the first check of the
     // number, which would find its own row taken.

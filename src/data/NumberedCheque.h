@@ -42,7 +42,8 @@ struct Result {
     bool told = false;
     // Failed when the connection was cut before the commit's answer came:
     // the row may be stored all the same. Passed to add() as earlier, so
-    // the cheque is not stored twice.
+    // the cheque is not stored twice: the data layer keeps the write, this
+    // names it.
     std::optional<Db::UnsureWrite> unsure;
     // A cheque the register holds answered this Save (Db::UnsureWrite::answered):
     // Stored under number, when the Save's number was only offered; Failed
@@ -64,14 +65,15 @@ struct Result {
 // (Result::unsure). Every write kept unsure is looked up first, under the
 // account's lock it held to its end (Db::UnsureWrite::before): the same
 // cheque (account, number, payee, amount, date) found stored is the result
-// and nothing is written again; found stored with other values, the result
+// and nothing is written again (duplicate as the register now has it);
+// found stored with other values, the result
 // is Failed and told says what the register holds; while it cannot be told,
 // Failed with unsure kept for the next attempt.
 // offered: the number was only offered (the account's next one), so a kept
 // cheque of the account with the same payee, amount and date, under the
 // number its Save had, is this cheque entered again.
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false,
-           const Result* earlier = nullptr, bool offered = false);
+           const Db::UnsureWrite* earlier = nullptr, bool offered = false);
 
 // Asked when the number is taken, only for a cheque not printed yet: true
 // records the cheque under offered (checked again in its turn), false under
@@ -81,7 +83,11 @@ using Ask = std::function<std::optional<bool>(qint64 taken, qint64 offered)>;
 // add(), asking on every taken number until the cheque is stored or fails;
 // earlier as for add(), looked up before any number is checked.
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Result* earlier = nullptr, bool offered = false);
+              const Db::UnsureWrite* earlier = nullptr, bool offered = false);
+
+// The number of a cheque's record (Db::Written::record of add()); 0 for
+// another record.
+qint64 numberOfRecord(const QString& record);
 
 // The number checks one write path makes inside its own transaction, for a
 // path whose row is more than a plain insert (a rewrite, a cheque with its

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 
@@ -54,6 +55,7 @@ struct Keeper {
     quint64 lastId = 0;
     std::function<void(const QByteArray&)> saver;
     QByteArray saved;  // what the saver was last given
+    QHash<QString, QStringList> found;  // rowsFound(), by record
 };
 
 // The window's thread alone writes, as every Save runs there.
@@ -98,6 +100,17 @@ QString nameOf(const Kept& k)
 }
 
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
+
+// The rows a write of many rows stored (or may have), once it is taken up.
+void remember(const QString& record, const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QStringList)
+        return;
+    QStringList& rows = keeper().found[record];
+    for (const QString& row : stored.toStringList())
+        if (!rows.contains(row))
+            rows << row;
+}
 
 QJsonObject toJson(const Kept& k)
 {
@@ -362,7 +375,10 @@ void forgetKept()
 {
     keeper().kept.clear();
     keeper().saved.clear();
+    keeper().found.clear();
 }
+
+QStringList rowsFound(const QString& record) { return keeper().found.value(record); }
 
 int keptUnknown()
 {
@@ -469,6 +485,12 @@ bool UnsureWrite::named() const
     return k && k->named;
 }
 
+QString UnsureWrite::record() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k ? k->what.record : QString();
+}
+
 void UnsureWrite::keep(const UnsureCommit& commit)
 {
     const SavedAtEnd savedAtEnd;
@@ -480,7 +502,6 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
 {
     const SavedAtEnd savedAtEnd;
     m_spoke = false;
-    m_what = what;
     stored = QVariant();
     answered.clear();
     answeredRecord.clear();
@@ -540,6 +561,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
             put(error, told(lostText(button), k->why));
             stored = k->stored;
             lost = true;
+            remember(k->what.record, k->stored);
             drop(k->id);
             return Before::Unknown;
         }
@@ -551,6 +573,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     answered = k->what.described;
     answeredRecord = k->what.record;
     const bool same = k->what.values == what.values;
+    remember(k->what.record, k->stored);
     drop(k->id);
     if (same) {
         m_spoke = false;
@@ -560,8 +583,8 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     return Before::Differs;
 }
 
-UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transaction& tx, QString* error,
-                                         const Hold& hold)
+UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transaction& tx, const Written& what,
+                                         QString* error, const Hold& hold)
 {
     lost = false;
     const auto unsure = tx.unsure();
@@ -571,7 +594,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     Kept kept;
     kept.id = ++keeper().lastId;
     kept.commit = *unsure;
-    kept.what = m_what;
+    kept.what = what;
     kept.stored = stored;
     kept.hold = hold;
     keeper().kept.append(kept);
@@ -601,6 +624,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
         drop(kept.id);
         m_id = 0;
         lost = true;
+        remember(what.record, stored);
         put(error, told(lostText(button), why));
         return Outcome::Unknown;
     }

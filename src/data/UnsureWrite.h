@@ -66,8 +66,9 @@ QString writtenName(const QString& name);
 QString writtenNumber(const QString& typed, int decimals);
 
 // A window's hold on the write it last made, while that one's outcome is
-// not known: a handle on what the data layer keeps. Copies name the same
-// write; dropping the handle drops no write.
+// not known: the id of what the data layer keeps, and nothing of it, so no
+// window's copy can differ from the kept write. Copies name the same write;
+// dropping the handle drops no write.
 class UnsureWrite {
 public:
     enum class Outcome { Stored, NotStored, Unknown };
@@ -87,6 +88,10 @@ public:
     bool pending() const;
     // Whether Exit named that write already.
     bool named() const;
+    // The record of the window's write while the data layer keeps it
+    // (Written::record: unknown, or found stored or missing and not yet
+    // taken up by a Save); "" once it is not kept.
+    QString record() const;
     // The window's kept write is known by commit from now on (the id and
     // server it was sent with); nothing when none is kept.
     void keep(const UnsureCommit& commit);
@@ -101,14 +106,12 @@ public:
     // go, and the Save writes. Inside an open transaction (a write that is
     // part of another), nothing is asked: Write.
     Before before(const QSqlDatabase& db, const Written& what, QString* error = nullptr);
-    // What the write about to commit stores, where it is not what before()
-    // was given (a number read inside the write).
-    void describe(const Written& what) { m_what = what; }
-    // After tx's commit failed: when its answer was lost, the write (what
-    // before() was given, with stored and hold) is kept and asked about at
-    // once. NotStored when the commit failed otherwise. error holds what the
-    // user is told (empty once Stored).
-    Outcome failed(const QSqlDatabase& db, const Transaction& tx, QString* error = nullptr, const Hold& hold = {});
+    // After tx's commit failed: when its answer was lost, the write (what it
+    // stored, with stored and hold) is kept and asked about at once.
+    // NotStored when the commit failed otherwise. error holds what the user
+    // is told (empty once Stored).
+    Outcome failed(const QSqlDatabase& db, const Transaction& tx, const Written& what, QString* error = nullptr,
+                   const Hold& hold = {});
 
     // Whether the last before() or failed() put the whole message in error:
     // a window shows it alone, under no headline that would say nothing was
@@ -124,16 +127,21 @@ public:
     QString answeredRecord;
     // The last before() or failed() told the user to look for the write in
     // the register (the server cannot tell it): it is no longer kept, and
-    // stored holds what it had.
+    // stored holds what it had (rowsFound() names them).
     bool lost = false;
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 
 private:
     quint64 m_id = 0;
-    Written m_what;
     bool m_spoke = false;
 };
+
+// The rows that writes of record were found to have stored, or may have
+// (told to be looked for in the register), this session: a write of many
+// rows names them in stored as a list, and a later write holding any of
+// them asks before it stores them again, whichever window makes it.
+QStringList rowsFound(const QString& record);
 
 // Asks the server about every write kept whose outcome is unknown; each is
 // then forgotten (not stored), kept as stored for the Save that repeats it,

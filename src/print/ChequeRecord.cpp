@@ -88,10 +88,7 @@ bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* r
     const NumberedCheque::Result r = NumberedCheque::add(Db::main(), *row, face.accountKey, number,
                                                          /*evenIfTaken=*/true,
                                                          face.unsureRecord ? &*face.unsureRecord : nullptr);
-    if (r.unsure)
-        face.unsureRecord = r;
-    else
-        face.unsureRecord.reset();
+    face.unsureRecord = r.unsure;
     if (result)
         *result = r;
     if (r.outcome != NumberedCheque::Outcome::Stored) {
@@ -132,11 +129,12 @@ void logUnrecorded(const FaceSnapshot& face)
                                face.security ? QStringLiteral("(security cheque)")
                                              : face.chequeDate.toString(QStringLiteral("yyyy-MM-dd"))) +
                           // A record cut off before its answer may be stored.
-                          (face.unsureRecord ? QStringLiteral(" Its last record was cut off before the server "
-                                                              "answered and may be in the register under key %1: "
-                                                              "look for it before entering it.")
-                                                   .arg(face.unsureRecord->key)
-                                             : QString()));
+                          (face.unsureRecord && face.unsureRecord->pending()
+                               ? QStringLiteral(" Its last record was cut off before the server answered and may be "
+                                                "in the register as cheque %1: look for it before entering it.")
+                                     .arg(NumberedCheque::sixDigits(
+                                         NumberedCheque::numberOfRecord(face.unsureRecord->record())))
+                               : QString()));
 }
 
 }  // namespace PrintEngine

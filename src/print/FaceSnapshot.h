@@ -70,8 +70,9 @@ struct FaceSnapshot {
     QString words;  // gWords of the last Words action
     // The last record of this leaf, when its commit went unanswered (the
     // connection was cut): it may be in the register. The next record looks
-    // it up first, so the leaf is never stored twice.
-    std::optional<NumberedCheque::Result> unsureRecord;
+    // it up first, so the leaf is never stored twice. The data layer keeps
+    // the write; the face holds its id.
+    std::optional<Db::UnsureWrite> unsureRecord;
 };
 
 // The figures of the face as the register stores them: every occurrence of

@@ -278,7 +278,7 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         return fail(Result::Failed, o.detail, o.line);
     }
     write.stored = key;
-    if (!tx.commit(&error) && write.failed(db, tx, &error) != Db::UnsureWrite::Outcome::Stored)
+    if (!tx.commit(&error) && write.failed(db, tx, what, &error) != Db::UnsureWrite::Outcome::Stored)
         return fail(Result::Failed, error);
     // A rewrite may have moved the cheque from another account or date.
     RegisterChanges::written(0);

@@ -292,7 +292,7 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     }
     write.stored = chequeKey;
     if (!tx.commit(&error))
-        return fail(write.failed(db, tx, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
+        return fail(write.failed(db, tx, what, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
                     error);
     return fail(Result::Saved);
 }

@@ -142,7 +142,7 @@ QString text(const QDate& date, Currency value, int decimals)
 namespace PreparedCheque {
 
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask,
-                            const NumberedCheque::Result* earlier)
+                            const Db::UnsureWrite* earlier)
 {
     const Db::Row row{{QStringLiteral("AccAutokey"), c.accKey},
                       {QStringLiteral("compAutokey"), c.compKey},
@@ -170,15 +170,17 @@ NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* er
 
 std::optional<qint64> EntryInHand::number(int accKey, qint64 box, bool offered) const
 {
-    // Whoever asked the server meanwhile, the entry's record stays its own.
-    if (accKey != m_accKey || !m_unsure || (!offered && box != m_unsure->number))
+    // Whoever asked the server meanwhile, the entry's record stays its own
+    // while the data layer keeps its write.
+    const qint64 record = accKey == m_accKey ? NumberedCheque::numberOfRecord(m_write.record()) : 0;
+    if (record <= 0 || (!offered && box != record))
         return std::nullopt;
-    return m_unsure->number;
+    return record;
 }
 
-const NumberedCheque::Result* EntryInHand::earlier(int accKey) const
+const Db::UnsureWrite* EntryInHand::earlier(int accKey) const
 {
-    return accKey == m_accKey && m_unsure ? &*m_unsure : nullptr;
+    return accKey == m_accKey && !m_write.record().isEmpty() ? &m_write : nullptr;
 }
 
 QString EntryInHand::held(int accKey) const { return accKey == m_accKey ? m_held : QString(); }
@@ -193,10 +195,10 @@ void EntryInHand::saved(int accKey, const NumberedCheque::Result& r)
         clear();
     m_accKey = accKey;
     if (r.unsure) {
-        m_unsure = r;
+        m_write = *r.unsure;
         return;
     }
-    m_unsure.reset();
+    m_write = Db::UnsureWrite();
     // Told what the register holds of the entry's record: the next Save asks.
     if (r.outcome == NumberedCheque::Outcome::Failed && r.told && !r.answered.isEmpty())
         m_held = r.answered;
@@ -206,12 +208,12 @@ void EntryInHand::saved(int accKey, const NumberedCheque::Result& r)
 
 Db::UnsureWrite* EntryInHand::unsure()
 {
-    return m_unsure && m_unsure->unsure && m_unsure->unsure->pending() ? &*m_unsure->unsure : nullptr;
+    return m_write.pending() ? &m_write : nullptr;
 }
 
 void EntryInHand::clear()
 {
-    m_unsure.reset();
+    m_write = Db::UnsureWrite();
     m_held.clear();
 }
 

@@ -123,14 +123,15 @@ struct Cheque {
 // (NumberedCheque::Result::unsure): asked about before anything is written
 // or any number checked, so the cheque is never stored twice.
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
-                            const NumberedCheque::Ask& ask = {}, const NumberedCheque::Result* earlier = nullptr);
+                            const NumberedCheque::Ask& ask = {}, const Db::UnsureWrite* earlier = nullptr);
 
 // The entry on the face from a Save until Clear, a new entry or another
 // account (an account is a company's): one record, whatever number its box
 // shows later. A Save of it whose outcome could not be told names that
 // record at every later Save of the entry; once the register was found to
 // hold the record with other values, the next Save asks before a second
-// cheque is written.
+// cheque is written. It holds the id of the write the data layer keeps,
+// never a copy of it: the record is the kept one's.
 class EntryInHand {
 public:
     // The number a Save of the entry on accKey takes: its record's, once a
@@ -139,8 +140,9 @@ public:
     // otherwise, or when the user chose another number (box) for it, which
     // makes it another cheque.
     std::optional<qint64> number(int accKey, qint64 box, bool offered) const;
-    // The last Save's outcome, for the next Save to ask about first.
-    const NumberedCheque::Result* earlier(int accKey) const;
+    // The last Save's write while the data layer keeps it, for the next
+    // Save to ask about first.
+    const Db::UnsureWrite* earlier(int accKey) const;
     // The register's cheque a Save of the entry on accKey meets: asked
     // whether to store another beside it; "" when nothing is to be asked.
     QString held(int accKey) const;
@@ -154,7 +156,7 @@ public:
 
 private:
     int m_accKey = 0;
-    std::optional<NumberedCheque::Result> m_unsure;
+    Db::UnsureWrite m_write;
     QString m_held;
 };
 

@@ -224,8 +224,9 @@ TEST_P(BatchStoreTest, RowsSharingANumberOrAnIssuedRowWithoutOneStoreNothing)
 // The answer to a store's commit is lost and the server cannot be asked at
 // once: the store says so and the window keeps it; its next store asks
 // first: issued or received, every row is there once (an issued batch is
-// not offered a free run for its own numbers). Cut before the server had
-// it, nothing is stored and the store says so.
+// not offered a free run for its own numbers); received rows found stored
+// are asked about in another window too. Cut before the server had it,
+// nothing is stored and the store says so.
 TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
 {
     QUILLET_SERVER_ONLY();
@@ -237,7 +238,7 @@ TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
         const qsizetype before = stored().size();
         const Rows rows = numbered({from, from + 1, from + 2});
         from += 10;
-        BatchStore::Unsure unsure;  // the window's
+        Db::UnsureWrite unsure;  // the window's
         relay->cutAfterNextCommit();
         relay->refuse(true);
         const Outcome cut = store(Db::main(), rows, k, kTarget, {}, &unsure);
@@ -248,16 +249,28 @@ TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
         EXPECT_TRUE(again.ok) << again.error.toStdString();
         EXPECT_TRUE(again.taken.isEmpty());
         EXPECT_EQ(stored().size(), before + 3);
+        if (k == Kind::Received) {
+            // The window closed, another opened: the rows found stored are
+            // the data layer's, so the same rows sent again are asked about.
+            Db::UnsureWrite other;
+            const Outcome asked = store(Db::main(), rows, k, kTarget, {}, &other);
+            EXPECT_FALSE(asked.ok);
+            EXPECT_EQ(asked.storedBefore, (QList<qint64>{from - 10, from - 9, from - 8}));
+            EXPECT_EQ(stored().size(), before + 3) << "nothing stored without the answer";
+            EXPECT_TRUE(store(Db::main(), rows, k, kTarget, {}, &other, /*storeAgain=*/true).ok);
+            EXPECT_EQ(stored().size(), before + 6) << "the user chose to store them again";
+        }
 
+        const qsizetype held = stored().size();
         relay->cutBeforeNextCommit();
         const Rows next = numbered({from, from + 1});
         from += 10;
         const Outcome lost = store(Db::main(), next, k, kTarget, {}, &unsure);
         EXPECT_FALSE(lost.ok);
         EXPECT_EQ(Db::splitDetail(lost.error).text, Db::notStoredText()) << lost.error.toStdString();
-        EXPECT_EQ(stored().size(), before + 3);
+        EXPECT_EQ(stored().size(), held);
         EXPECT_TRUE(store(Db::main(), next, k, kTarget, {}, &unsure).ok);
-        EXPECT_EQ(stored().size(), before + 5);
+        EXPECT_EQ(stored().size(), held + 2);
     }
 }
 

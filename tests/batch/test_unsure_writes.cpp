@@ -82,8 +82,6 @@ protected:
                         c.odate = c.cdate = QDate(2025, 5, 2);
                         c.amount = record == 1 ? (edited ? 555 : 500) : 20;
                         c.cno = 500 + record;
-                        NumberedCheque::Result earlier;
-                        earlier.unsure = h;
                         QString error;
                         bool asked = false;
                         // The user cancels when asked about a taken number.
@@ -92,7 +90,7 @@ protected:
                             return std::nullopt;
                         };
                         const NumberedCheque::Result r =
-                            PreparedCheque::save(Db::main(), c, &error, cancel, h.pending() ? &earlier : nullptr);
+                            PreparedCheque::save(Db::main(), c, &error, cancel, h.pending() ? &h : nullptr);
                         h = r.unsure.value_or(Db::UnsureWrite());
                         return Tried{r.outcome == NumberedCheque::Outcome::Stored, Db::splitDetail(error).text, r.told,
                                      asked};
@@ -164,12 +162,8 @@ protected:
                                 rows[0][Batch::Payee] = QString();  // stored as NULL
                             if (retyped)
                                 std::reverse(rows.begin(), rows.end());
-                            // The window's stores, as it keeps them.
-                            BatchStore::Unsure& window = batchWindow[int(kind)];
-                            window.write = h;
                             const BatchStore::Outcome o =
-                                BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &window);
-                            h = window.write;
+                                BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &h);
                             return Tried{o.ok, Db::splitDetail(o.error).text, o.told, !o.storedBefore.isEmpty()};
                         },
                         // Batches stored: each has two rows.
@@ -225,7 +219,6 @@ protected:
     bool retyped = false;
     // A batch whose first row has no payee (stored as NULL).
     bool blankFirstPayee = false;
-    BatchStore::Unsure batchWindow[2];
 };
 
 // (a) Another record saved in the same window is written as its own and

@@ -30,6 +30,7 @@
 #include "kit/FontMatch.h"
 #include "app/Module1.h"
 #include "data/Db.h"
+#include "data/UnsureWrite.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
@@ -289,6 +290,9 @@ const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "Post
 bool openMain(Engine e, QString* why)
 {
     MainMod::closeAll();
+    // A fresh database: what the data layer kept of the last one's writes
+    // is none of its own.
+    Db::forgetKept();
     if (e == Engine::SQLite) {
         gSqlHost.clear();
     } else {
