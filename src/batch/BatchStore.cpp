@@ -5,6 +5,7 @@
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
+#include "data/RowCounts.h"
 #include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -12,6 +13,26 @@
 namespace BatchStore {
 
 namespace {
+
+// A batch's first row, by its account, number, payee, date and amounts, with
+// no key: a batch's key is its rows.
+const Db::KnownCount kBatchRow(
+    {.name = QStringLiteral("batch row"),
+     .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND ") +
+                  Db::sameNameSql(QStringLiteral("party")) +
+                  QStringLiteral(" AND cdate = CAST(? AS date) AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005"),
+     .keyed = false});
+
+// A batch's member by its company, batch and payee: there once added, gone
+// once removed.
+QString memberCount()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
+                          "lower(partyname) = lower(?)");
+}
+const Db::KnownCount kMemberAdded({.name = QStringLiteral("batch member"), .statement = memberCount(), .keyed = false});
+const Db::KnownCount kMemberGone(
+    {.name = QStringLiteral("batch member gone"), .statement = memberCount(), .keyed = false, .gone = true});
 
 struct ReadRow {
     QDate entered, cheque;
@@ -145,7 +166,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                               NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
     // A "committed" answer is believed with the batch's first row in the register.
     if (!rows.isEmpty()) {
-        what.proof = QStringLiteral("batch row");
+        what.proof = kBatchRow.name();
         what.proofValues = {account, read[0].cno, rows[0].value(Batch::Payee).trimmed(),
                             read[0].cheque.toString(Qt::ISODate), issued ? read[0].amount : 0.0,
                             issued ? 0.0 : read[0].amount};
@@ -282,7 +303,7 @@ Db::Written memberChange(int company, const QString& batch, const QString& payee
                        : QStringLiteral("%1 was removed from the batch %2"))
                       .arg(payee, batch.toUpper())};
     // Confirmed by the member there once added, gone once removed.
-    w.proof = add ? QStringLiteral("batch member") : QStringLiteral("batch member gone");
+    w.proof = (add ? kMemberAdded : kMemberGone).name();
     w.proofValues = {company, batch, payee};
     return w;
 }

@@ -5,6 +5,7 @@
 
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
+#include "data/RowCounts.h"
 #include "data/SchemaCatalogue.h"
 #include "data/UnsureWrite.h"
 
@@ -18,6 +19,13 @@ constexpr int kNumberLock = 0x51434e4f;
 
 // Only issued rows hold the account's numbers.
 const QLatin1String kIssued(" AND amtRec = 0");
+
+// The row a cheque's write made: its key, account, number, payee, amount and date.
+const Db::KnownCount kChequeRow({.name = QStringLiteral("cheque"),
+                                 .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND "
+                                                             "AccAutokey = ? AND cno = ?") +
+                                              kIssued + QStringLiteral(" AND ") + Db::sameNameSql(QStringLiteral("party")) +
+                                              QStringLiteral(" AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)")});
 }  // namespace
 
 QString sixDigits(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
@@ -148,8 +156,7 @@ Db::Written written(const Db::Row& row, int accKey, qint64 number)
                   {Db::writtenName(party), amount, cdate, value("sec").toString()},
                   QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(amt))};
     w.entry = QStringLiteral("cheque %1").arg(accKey);
-    // The row the write made: its key, account, number, payee, amount and date.
-    w.proof = QStringLiteral("cheque");
+    w.proof = kChequeRow.name();
     w.proofValues = {accKey, number, party, amount, cdate};
     return w;
 }

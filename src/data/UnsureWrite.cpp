@@ -1,14 +1,13 @@
 #include "data/UnsureWrite.h"
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QHash>
 #include <QList>
 #include <QStringList>
 
 #include "data/Db.h"
+#include "data/KeptWritesJson.h"
 #include "data/ProgramLog.h"
+#include "data/RowCounts.h"
 #include "data/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
 #include "runtime/Numbers.h"
@@ -35,14 +34,11 @@ void put(QString* error, const QString& text)
 
 // A write kept while its outcome is not known, or found stored and not yet
 // taken up by the Save that repeats it.
-struct Kept {
+struct Kept : KeptRecord {
     // Missing: the server answered "committed" and the write's rows are not
     // in the register (a restored copy answers for another transaction).
     enum class State { Unknown, Stored, Missing };
     quint64 id = 0;
-    UnsureCommit commit;
-    Written what;
-    QVariant stored;
     UnsureWrite::Hold hold;
     State state = State::Unknown;
     QString why;  // why it cannot be told, as last asked
@@ -112,106 +108,21 @@ void remember(const QString& record, const QVariant& stored)
             rows << row;
 }
 
-QJsonObject toJson(const Kept& k)
-{
-    return {{QStringLiteral("transaction"), QString::number(k.commit.transaction)},
-            {QStringLiteral("server"), k.commit.server},
-            {QStringLiteral("record"), k.what.record},
-            {QStringLiteral("values"), QJsonArray::fromStringList(k.what.values)},
-            {QStringLiteral("described"), k.what.described},
-            {QStringLiteral("entry"), k.what.entry},
-            {QStringLiteral("proof"), k.what.proof},
-            {QStringLiteral("proofValues"), QJsonArray::fromVariantList(k.what.proofValues)},
-            {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)}};
-}
-
 // Hands the writes still unknown to the saver when they changed: the next
 // start settles them. Writes found stored are this run's to take up.
 void save()
 {
     Keeper& kp = keeper();
-    QJsonArray out;
+    QList<KeptRecord> unknown;
     for (const Kept& k : std::as_const(kp.kept))
         if (k.state == Kept::State::Unknown && k.commit.transaction != 0)
-            out.append(toJson(k));
-    const QByteArray bytes = out.isEmpty() ? QByteArray() : QJsonDocument(out).toJson(QJsonDocument::Indented);
+            unknown << k;
+    const QByteArray bytes = keptJson(unknown);
     if (bytes == kp.saved || !kp.saver)
         return;
     kp.saver(bytes);
     kp.saved = bytes;
 }
-
-
-// The program's counts of a write's rows; keyed: the first parameter is the
-// stored key (a batch's key is its rows, so its count takes none).
-struct Proof {
-    const char* name;
-    const char* statement;
-    bool keyed;
-    bool gone;  // the write removed the rows counted: none left is stored
-};
-// Names as the register compares them, a blank one alike whether stored
-// as NULL or as ''.
-#define QUILLET_NAME(column) "lower(trim(coalesce(" column ", ''))) = lower(trim(coalesce(CAST(? AS text), '')))"
-// A voucher's lines by their cheque: how many, and their sum.
-#define QUILLET_LINES(lines, cheque, key)                                                                  \
-    " AND (SELECT COUNT(*) FROM " lines " WHERE " cheque " = " key ") = ?"                              \
-    " AND abs((SELECT coalesce(SUM(amount), 0) FROM " lines " WHERE " cheque " = " key ") - ?) < 0.0005"
-constexpr Proof kProofs[] = {
-    {"cheque",
-     "SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND AccAutokey = ? AND cno = ? AND amtRec = 0"
-     " AND " QUILLET_NAME("party") " AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)",
-     true, false},
-    // A cheque written or rewritten with its voucher: what a rewrite changes.
-    {"cheque with voucher",
-     "SELECT COUNT(*) FROM tblChequeDet c WHERE CAutokey = ? AND cno = ? AND " QUILLET_NAME("party")
-     " AND abs(amt - ?) < 0.0005 AND " QUILLET_NAME("bank") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
-     " AND cdate IS NOT DISTINCT FROM CAST(? AS date)" QUILLET_LINES("tblPVDet", "pvauto", "c.CAutokey"),
-     true, false},
-    {"tblPV",
-     "SELECT COUNT(*) FROM tblPV v WHERE chkAutokey = ? AND compAutokey = ? AND pvno = ? AND amt = ? AND "
-     QUILLET_NAME("party") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
-     QUILLET_LINES("tblPVDet", "pvauto", "v.chkAutokey"),
-     true, false},
-    {"tblRV",
-     "SELECT COUNT(*) FROM tblRV v WHERE chkAutokey = ? AND compAutokey = ? AND rvno = ? AND amt = ? AND "
-     QUILLET_NAME("party") " AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
-     QUILLET_LINES("tblRVDet", "rvauto", "v.chkAutokey"),
-     true, false},
-    {"batch row",
-     "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND " QUILLET_NAME("party")
-     " AND cdate = CAST(? AS date) AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005",
-     false, false},
-    // A batch's member added, or gone once removed.
-    {"batch member",
-     "SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
-     "lower(partyname) = lower(?)",
-     false, false},
-    {"batch member gone",
-     "SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
-     "lower(partyname) = lower(?)",
-     false, true},
-};
-#undef QUILLET_LINES
-#undef QUILLET_NAME
-
-const Proof* proofNamed(const QString& name)
-{
-    for (const Proof& p : kProofs)
-        if (name == QLatin1String(p.name))
-            return &p;
-    return nullptr;
-}
-
-}  // namespace
-
-QString proofStatement(const QString& name)
-{
-    const Proof* p = proofNamed(name);
-    return p ? QString::fromLatin1(p->statement) : QString();
-}
-
-namespace {
 
 // The write's rows in the register, asked inside the transaction that asked
 // its outcome: its key and values.
@@ -219,13 +130,13 @@ std::optional<bool> rowsThere(const QSqlDatabase& db, const Kept& k, QString* wh
 {
     if (k.what.proof.isEmpty())
         return true;
-    const Proof* proof = proofNamed(k.what.proof);
+    const std::optional<RowCount> proof = rowCountNamed(k.what.proof);
     QVariantList params;
     if (proof->keyed)
         params << k.stored;
     params += k.what.proofValues;
     QString failed;
-    const QVariant n = scalar(db, QString::fromLatin1(proof->statement), params, QVariant(), &failed);
+    const QVariant n = scalar(db, proof->statement, params, QVariant(), &failed);
     if (!failed.isEmpty()) {
         *why = failed;
         return std::nullopt;
@@ -252,7 +163,7 @@ CommitOutcome ask(const QSqlDatabase& db, const Kept& k, QString* why, bool* mis
         }
         if (k.hold && !k.hold(db, why))
             return CommitOutcome::Unknown;
-        if (!k.what.proof.isEmpty() && !proofNamed(k.what.proof)) {
+        if (!k.what.proof.isEmpty() && !rowCountNamed(k.what.proof)) {
             // A kept file naming a count the program does not have: nothing
             // can confirm the rows, and nothing of the file is ever run.
             *why = QStringLiteral("its rows cannot be looked for");
@@ -394,22 +305,9 @@ int restoreKept(const QByteArray& saved)
 {
     Keeper& kp = keeper();
     int n = 0;
-    const QJsonArray all = QJsonDocument::fromJson(saved).array();
-    for (const QJsonValue& v : all) {
-        const QJsonObject o = v.toObject();
+    for (const KeptRecord& record : keptFromJson(saved)) {
         Kept k;
-        k.commit.transaction = o.value(QStringLiteral("transaction")).toString().toLongLong();
-        k.commit.server = sameServer(o.value(QStringLiteral("server")).toString());
-        k.what.record = o.value(QStringLiteral("record")).toString();
-        for (const QJsonValue& value : o.value(QStringLiteral("values")).toArray())
-            k.what.values << value.toString();
-        k.what.described = o.value(QStringLiteral("described")).toString();
-        k.what.entry = o.value(QStringLiteral("entry")).toString();
-        k.what.proof = o.value(QStringLiteral("proof")).toString();
-        k.what.proofValues = o.value(QStringLiteral("proofValues")).toArray().toVariantList();
-        k.stored = o.value(QStringLiteral("stored")).toVariant();
-        if (k.commit.transaction == 0 || k.commit.server.isEmpty())
-            continue;
+        static_cast<KeptRecord&>(k) = record;
         // The same write kept already (restored twice) is one.
         bool known = false;
         for (const Kept& other : std::as_const(kp.kept))

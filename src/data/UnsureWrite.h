@@ -39,23 +39,15 @@ struct Written {
     QString entry;
     bool offered = false;
     // The rows the write made, for the server's "committed" to be believed:
-    // the name of one of the program's counts that find them (proofStatement),
-    // whose first parameter is the stored key and the rest proofValues. Only
-    // the name is saved with a kept write, so no statement is ever read back
-    // from a file. Empty: the answer is taken as it is.
+    // the name of one of the program's counts that find them (a
+    // Db::KnownCount beside the writer's statements, data/RowCounts.h),
+    // whose first parameter is the stored key where it is keyed, and the
+    // rest proofValues. Only the name is saved with a kept write, so no
+    // statement is ever read back from a file. Empty: the answer is taken
+    // as it is.
     QString proof;
     QVariantList proofValues;
 };
-
-// The counts that find a write's rows, by name: "cheque" (a cheque of the
-// face, by key, account, number, payee, amount and date), "cheque with
-// voucher" (by key and the fields a rewrite changes, with its voucher's
-// lines' count and sum), "tblPV" and "tblRV" (a voucher by its cheque,
-// company, number, amount, payee, being and lines' count and sum), "batch
-// row" (a batch's first row, with no key: a batch's key is its rows), and
-// "batch member" / "batch member gone" (a member there once added, absent
-// once removed). Names compare blank-safe. Empty for any other name.
-QString proofStatement(const QString& name);
 
 // An amount as the user is told of it: two decimals, three where it has them.
 QString writtenAmount(double amount);

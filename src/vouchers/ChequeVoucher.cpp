@@ -5,6 +5,7 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/Lookups.h"
+#include "data/RowCounts.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "words/English.h"
@@ -14,6 +15,19 @@ namespace ChequeVoucher {
 namespace {
 
 const QString kPrepared = QStringLiteral("Prepared");
+
+// The cheque row a write makes or rewrites with its voucher, by its key and
+// the fields a rewrite changes, with its voucher's lines' count and sum.
+const Db::KnownCount kChequeWithVoucher(
+    {.name = QStringLiteral("cheque with voucher"),
+     .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet c WHERE CAutokey = ? AND cno = ? AND ") +
+                  Db::sameNameSql(QStringLiteral("party")) + QStringLiteral(" AND abs(amt - ?) < 0.0005 AND ") +
+                  Db::sameNameSql(QStringLiteral("bank")) +
+                  QStringLiteral(" AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
+                                 " AND cdate IS NOT DISTINCT FROM CAST(? AS date)") +
+                  Db::voucherLinesSql(VoucherRecords::tables(VoucherRecords::Kind::Payment).lines,
+                                      VoucherRecords::tables(VoucherRecords::Kind::Payment).lineCheque,
+                                      QStringLiteral("c.CAutokey"))});
 
 // The company's account of that name (case ignored): 0 when none, -1 on failure.
 int accountKey(const QSqlDatabase& db, int compKey, const QString& name, QString* error)
@@ -173,7 +187,7 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
             ++lineCount;
             lineSum += billAmount(l.amount).value_or(0);
         }
-    what.proof = QStringLiteral("cheque with voucher");
+    what.proof = kChequeWithVoucher.name();
     what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount, e.bank.trimmed(), e.being,
                         e.chequeDate.isValid() ? QVariant(e.chequeDate.toString(Qt::ISODate)) : QVariant(),
                         lineCount, lineSum};

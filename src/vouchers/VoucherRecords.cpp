@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/RowCounts.h"
 #include "runtime/Numbers.h"
 
 namespace VoucherRecords {
@@ -20,6 +21,22 @@ void setError(QString* error, const QString& text)
     if (error)
         *error = text;
 }
+
+// The voucher row a save makes or rewrites, by the values it binds (save());
+// named by its table.
+Db::RowCount voucherRow(Kind kind)
+{
+    const Tables& t = tables(kind);
+    return {.name = t.voucher,
+            .statement = QStringLiteral("SELECT COUNT(*) FROM %1 v WHERE chkAutokey = ? AND compAutokey = ? AND %2 = ? "
+                                        "AND amt = ? AND ")
+                             .arg(t.voucher, t.number) +
+                         Db::sameNameSql(QStringLiteral("party")) +
+                         QStringLiteral(" AND coalesce(ref, '') = coalesce(CAST(? AS text), '')") +
+                         Db::voucherLinesSql(t.lines, t.lineCheque, QStringLiteral("v.chkAutokey"))};
+}
+const Db::KnownCount kPaymentRow(voucherRow(Kind::Payment));
+const Db::KnownCount kReceiptRow(voucherRow(Kind::Receipt));
 
 // The key of the stored voucher row of the cheque; 0 when none, -1 on failure.
 int voucherKey(const QSqlDatabase& db, const Tables& t, int compKey, int chequeKey, QString* error)
@@ -235,7 +252,7 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             ++lineCount;
             lineSum += a.toDouble();
         }
-    what.proof = t.voucher;
+    what.proof = (kind == Kind::Payment ? kPaymentRow : kReceiptRow).name();
     what.proofValues = {compKey, v.number, *amount, v.party.trimmed(), v.being, lineCount, lineSum};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
