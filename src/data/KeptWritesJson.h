@@ -8,7 +8,7 @@
 #include <QVariant>
 
 #include "data/DbTransaction.h"
-#include "data/UnsureWrite.h"
+#include "data/Written.h"
 
 namespace Db {
 

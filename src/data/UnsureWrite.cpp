@@ -10,7 +10,6 @@
 #include "data/RowCounts.h"
 #include "data/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
-#include "runtime/Numbers.h"
 
 namespace Db {
 
@@ -240,20 +239,6 @@ QString here(const QSqlDatabase& db)
     return unread.isEmpty() ? server : QString();
 }
 }  // namespace
-
-QString writtenName(const QString& name) { return name.trimmed().toLower(); }
-
-QString writtenNumber(const QString& typed, int decimals)
-{
-    const std::optional<double> n = Runtime::toNumber(typed.trimmed());
-    return n ? QString::number(*n, 'f', decimals) : typed.trimmed();
-}
-
-QString writtenAmount(double amount)
-{
-    const QString three = QString::number(amount, 'f', 3);
-    return three.endsWith(QLatin1Char('0')) ? three.chopped(1) : three;
-}
 
 void settleKept(const QSqlDatabase& db)
 {

@@ -22,40 +22,9 @@
 #include <optional>
 
 #include "data/DbTransaction.h"
+#include "data/Written.h"
 
 namespace Db {
-
-// What a write stores, as its Save has it: the record (two writes of one
-// record name it alike; "" for none), the values that matter, and how the
-// user is told of it ("The cheque 000005 to Echo Corp for 500.00").
-struct Written {
-    QString record;
-    QStringList values;
-    QString described;
-    // The entry apart from its key ("cheque 7": a cheque of account 7), and
-    // whether this Save's key was only offered by the program (a next
-    // number): a kept write of the same entry and values then answers it
-    // under its own key, as the same work entered again.
-    QString entry;
-    bool offered = false;
-    // The rows the write made, for the server's "committed" to be believed:
-    // the name of one of the program's counts that find them (a
-    // Db::KnownCount beside the writer's statements, data/RowCounts.h),
-    // whose first parameter is the stored key where it is keyed, and the
-    // rest proofValues. Only the name is saved with a kept write, so no
-    // statement is ever read back from a file. Empty: the answer is taken
-    // as it is.
-    QString proof;
-    QVariantList proofValues;
-};
-
-// An amount as the user is told of it: two decimals, three where it has them.
-QString writtenAmount(double amount);
-// Values as the register compares them, for Written::values: a name without
-// its case and outer spaces; a typed number at the record's decimals (the
-// text itself when it is no number).
-QString writtenName(const QString& name);
-QString writtenNumber(const QString& typed, int decimals);
 
 // A window's hold on the write it last made, while that one's outcome is
 // not known: the id of what the data layer keeps, and nothing of it, so no

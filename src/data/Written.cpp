@@ -1,0 +1,21 @@
+#include "data/Written.h"
+
+#include "runtime/Numbers.h"
+
+namespace Db {
+
+QString writtenName(const QString& name) { return name.trimmed().toLower(); }
+
+QString writtenNumber(const QString& typed, int decimals)
+{
+    const std::optional<double> n = Runtime::toNumber(typed.trimmed());
+    return n ? QString::number(*n, 'f', decimals) : typed.trimmed();
+}
+
+QString writtenAmount(double amount)
+{
+    const QString three = QString::number(amount, 'f', 3);
+    return three.endsWith(QLatin1Char('0')) ? three.chopped(1) : three;
+}
+
+}  // namespace Db
