@@ -1,4 +1,5 @@
 #include "reportguard/ReportSqlite.h"
+#include "reportguard/ReportTokens.h"
 
 #include <QHash>
 
@@ -8,76 +9,15 @@ namespace Reports {
 
 namespace {
 
-// A part of the text as SQLite reads it: a word (bare or quoted), a
-// bracket, or any other mark. Blanks and comments are not parts.
-struct Part {
-    enum class Kind { Word, Quoted, Open, Close, Other } kind;
-    int start;
-    int end;
-};
-
-bool isWordChar(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80; }
-
-// The end of a quote opened at `at`, as SQLite reads it: a doubled closing
-// quote stands for itself (not in square brackets); the text's end when
-// nothing closes it.
-int closing(const QString& s, int at, QChar close)
+bool isMark(const QString& sql, const SqlitePart& p, QChar mark)
 {
-    for (int j = at + 1; j < s.size(); ++j) {
-        if (s.at(j) != close)
-            continue;
-        if (close != QLatin1Char(']') && j + 1 < s.size() && s.at(j + 1) == close) {
-            ++j;
-            continue;
-        }
-        return j + 1;
-    }
-    return int(s.size());
-}
-
-QList<Part> partsOf(const QString& s)
-{
-    QList<Part> parts;
-    const int n = int(s.size());
-    for (int i = 0; i < n;) {
-        const QChar c = s.at(i);
-        const QChar next = i + 1 < n ? s.at(i + 1) : QChar();
-        if (c.isSpace()) {
-            ++i;
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            const int end = int(s.indexOf(QLatin1Char('\n'), i));
-            i = end < 0 ? n : end;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = int(s.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const int end = closing(s, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
-            parts.append({Part::Kind::Quoted, i, end});
-            i = end;
-        } else if (isWordChar(c)) {
-            int end = i + 1;
-            while (end < n && isWordChar(s.at(end)))
-                ++end;
-            parts.append({Part::Kind::Word, i, end});
-            i = end;
-        } else {
-            parts.append({c == QLatin1Char('(')   ? Part::Kind::Open
-                          : c == QLatin1Char(')') ? Part::Kind::Close
-                                                  : Part::Kind::Other,
-                          i, i + 1});
-            ++i;
-        }
-    }
-    return parts;
+    return p.kind == SqlitePart::Kind::Mark && sql.at(p.start) == mark;
 }
 
 // A word as SQLite compares a type's name: quotes taken off, lower case.
-QString wordOf(const QString& s, const Part& p)
+QString wordOf(const QString& sql, const SqlitePart& p)
 {
-    QString w = s.mid(p.start, p.end - p.start);
-    if (p.kind == Part::Kind::Quoted && w.size() >= 2)
-        w = w.mid(1, w.size() - 2);
-    return w.toLower();
+    return (p.kind == SqlitePart::Kind::Quoted ? sqliteQuoted(sql, p) : sql.mid(p.start, p.end - p.start)).toLower();
 }
 
 }  // namespace
@@ -98,7 +38,8 @@ QString sqliteTimeCasts(const QString& sql)
         {QStringLiteral("time with time zone"), QStringLiteral("time")},
         {QStringLiteral("time without time zone"), QStringLiteral("time")},
     };
-    const QList<Part> parts = partsOf(sql);
+    QList<SqlitePart> parts = sqliteParts(sql);
+    parts.removeIf([](const SqlitePart& p) { return p.kind == SqlitePart::Kind::Comment; });
     struct Edit {
         int start;
         int end;
@@ -106,8 +47,8 @@ QString sqliteTimeCasts(const QString& sql)
     };
     QList<Edit> edits;
     for (int i = 0; i + 1 < parts.size(); ++i) {
-        if (parts.at(i).kind != Part::Kind::Word || wordOf(sql, parts.at(i)) != QLatin1String("cast") ||
-            parts.at(i + 1).kind != Part::Kind::Open)
+        if (parts.at(i).kind != SqlitePart::Kind::Word || wordOf(sql, parts.at(i)) != QLatin1String("cast") ||
+            !isMark(sql, parts.at(i + 1), QLatin1Char('(')))
             continue;
         // The bracket that closes the cast, and its last AS outside any
         // inner bracket: what follows is the type.
@@ -115,12 +56,12 @@ QString sqliteTimeCasts(const QString& sql)
         int as = -1;
         int close = -1;
         for (int j = i + 1; j < parts.size() && close < 0; ++j) {
-            const Part& p = parts.at(j);
-            if (p.kind == Part::Kind::Open)
+            const SqlitePart& p = parts.at(j);
+            if (isMark(sql, p, QLatin1Char('(')))
                 ++depth;
-            else if (p.kind == Part::Kind::Close && --depth == 0)
+            else if (isMark(sql, p, QLatin1Char(')')) && --depth == 0)
                 close = j;
-            else if (depth == 1 && p.kind == Part::Kind::Word && wordOf(sql, p) == QLatin1String("as"))
+            else if (depth == 1 && p.kind == SqlitePart::Kind::Word && wordOf(sql, p) == QLatin1String("as"))
                 as = j;
         }
         if (close < 0 || as < 0)
@@ -128,12 +69,12 @@ QString sqliteTimeCasts(const QString& sql)
         QStringList type;
         int inLength = 0;
         for (int j = as + 1; j < close; ++j) {
-            const Part& p = parts.at(j);
-            if (p.kind == Part::Kind::Open)
+            const SqlitePart& p = parts.at(j);
+            if (isMark(sql, p, QLatin1Char('(')))
                 ++inLength;
-            else if (p.kind == Part::Kind::Close)
+            else if (isMark(sql, p, QLatin1Char(')')))
                 --inLength;
-            else if (inLength == 0 && p.kind != Part::Kind::Other)
+            else if (inLength == 0 && p.kind != SqlitePart::Kind::Mark)
                 type << wordOf(sql, p);
         }
         const QString function = reading.value(type.join(QLatin1Char(' ')));

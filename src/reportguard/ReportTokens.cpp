@@ -63,7 +63,10 @@ bool fields(const uint8_t* p, const uint8_t* end, F field)
 
 bool isOperatorChar(char c) { return c && std::strchr("+-*/<>=~!@#%^&|`?:", c); }
 
-bool isWordStart(QChar c) { return c.isLetter() || c == QLatin1Char('_') || c.unicode() >= 0x80; }
+bool isSqliteWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$') || c.unicode() >= 0x80;
+}
 
 bool isComment(QByteArrayView t) { return t.startsWith("--") || t.startsWith("/*"); }
 
@@ -85,6 +88,58 @@ int quoteEnd(const QString& s, int at, QChar close)
     return int(s.size());
 }
 
+}  // namespace
+
+QList<SqlitePart> sqliteParts(const QString& sql)
+{
+    QList<SqlitePart> parts;
+    const int n = int(sql.size());
+    for (int i = 0; i < n;) {
+        const QChar c = sql.at(i);
+        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
+        SqlitePart p;
+        p.start = i;
+        if (c.isSpace()) {
+            ++i;
+            continue;
+        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
+            // To the line's end; SQLite's comments do not nest.
+            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
+            p.kind = SqlitePart::Kind::Comment;
+            p.end = end < 0 ? n : end;
+        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
+            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
+            p.kind = SqlitePart::Kind::Comment;
+            p.end = end < 0 ? n : end + 2;
+            p.closed = end >= 0;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`') ||
+                   c == QLatin1Char('[')) {
+            const int end = quoteEnd(sql, i, c == QLatin1Char('[') ? QLatin1Char(']') : c);
+            p.kind = SqlitePart::Kind::Quoted;
+            p.closed = end < n;
+            p.end = p.closed ? end + 1 : n;
+        } else if (isSqliteWordChar(c)) {
+            p.kind = SqlitePart::Kind::Word;
+            p.end = i + 1;
+            while (p.end < n && isSqliteWordChar(sql.at(p.end)))
+                ++p.end;
+        } else {
+            p.end = i + 1;
+        }
+        parts.append(p);
+        i = p.end;
+    }
+    return parts;
+}
+
+QString sqliteQuoted(const QString& sql, const SqlitePart& part)
+{
+    const int from = part.start + 1;
+    return sql.mid(from, (part.closed ? part.end - 1 : part.end) - from);
+}
+
+namespace {
+
 // The value marks the parser is given, apart from the words about them.
 QString valueMark(int n) { return QStringLiteral(" $%1 ").arg(n); }
 
@@ -94,56 +149,48 @@ bool sqliteText(const QString& sql, QString* out, int* values, Refusal* why)
 {
     out->clear();
     *values = 0;
-    bool inWord = false;
-    bool inNumber = false;
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql.at(i);
-        const QChar next = i + 1 < n ? sql.at(i + 1) : QChar();
-        const bool wordChar = isWordStart(c) || c.isDigit() || c == QLatin1Char('$');
-        if (c == QLatin1Char('$') && !inWord) {
-            // A dollar quote or a value named "$x" to SQLite, a quote to the grammar.
-            *why = refused(Reason::QuotingDiffers);
-            return false;
-        }
-        if (!wordChar) {
-            inWord = false;
-            inNumber = false;
-        } else if (!inWord && !inNumber) {
-            inWord = !c.isDigit();
-            inNumber = c.isDigit();
-        }
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
-            const int end = quoteEnd(sql, i, c);
-            *out += sql.mid(i, end - i + 1);
-            i = end;
-        } else if (c == QLatin1Char('`') || c == QLatin1Char('[')) {
-            const QChar close = c == QLatin1Char('[') ? QLatin1Char(']') : c;
-            const int end = quoteEnd(sql, i, close);
-            QString name = sql.mid(i + 1, end - i - 1);
-            if (close == QLatin1Char('`'))
-                name.replace(QStringLiteral("``"), QStringLiteral("`"));
-            *out += QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-            i = end;
-        } else if (c == QLatin1Char('-') && next == QLatin1Char('-')) {
-            // To the line's end; SQLite's comments do not nest.
-            const int end = int(sql.indexOf(QLatin1Char('\n'), i));
-            *out += QLatin1Char(' ');
-            i = end < 0 ? n : end - 1;
-        } else if (c == QLatin1Char('/') && next == QLatin1Char('*')) {
-            const int end = int(sql.indexOf(QLatin1String("*/"), i + 2));
-            *out += QLatin1Char(' ');
-            i = end < 0 ? n : end + 1;
-        } else if (c == QLatin1Char('?')) {
-            if (next.isDigit()) {
-                *why = refused(Reason::UnnamedPlaceholder);
+    int from = 0;
+    for (const SqlitePart& p : sqliteParts(sql)) {
+        *out += sql.mid(from, p.start - from);  // the blanks before it
+        from = p.end;
+        const QString part = sql.mid(p.start, p.end - p.start);
+        const QChar first = part.front();
+        switch (p.kind) {
+        case SqlitePart::Kind::Word:
+            // A dollar quote or a value named "$x" to SQLite, a quote to the
+            // grammar: a "$" that starts a word or stands in a number.
+            if (part.contains(QLatin1Char('$')) && (first.isDigit() || first == QLatin1Char('$'))) {
+                *why = refused(Reason::QuotingDiffers);
                 return false;
             }
-            *out += valueMark(++*values);
-        } else {
-            *out += c;
+            *out += part;
+            break;
+        case SqlitePart::Kind::Quoted:
+            if (first == QLatin1Char('\'') || first == QLatin1Char('"')) {
+                *out += part;
+            } else {
+                QString name = sqliteQuoted(sql, p);
+                if (first == QLatin1Char('`'))
+                    name.replace(QStringLiteral("``"), QStringLiteral("`"));
+                *out += QLatin1Char('"') + name.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+            }
+            break;
+        case SqlitePart::Kind::Comment:
+            *out += QLatin1Char(' ');
+            break;
+        case SqlitePart::Kind::Mark:
+            if (first != QLatin1Char('?')) {
+                *out += part;
+            } else if (p.end < sql.size() && sql.at(p.end).isDigit()) {
+                *why = refused(Reason::UnnamedPlaceholder);
+                return false;
+            } else {
+                *out += valueMark(++*values);
+            }
+            break;
         }
     }
+    *out += sql.mid(from);
     return true;
 }
 

@@ -31,6 +31,24 @@ struct Tokens {
 };
 Tokens scanTokens(const QByteArray& utf8);
 
+// A text as SQLite splits it, for what reads SQLite's own dialect (SQLite
+// offers no scanner to call): words (letters, digits, "_", "$" and any
+// character past ASCII), quoted texts and names ('', "", ``, [], a doubled
+// closing quote standing for itself but in brackets), comments (to the
+// line's end, or past "*/"), and each other mark alone. Blanks are no part.
+// A quote or comment that nothing closes runs to the text's end (closed
+// false).
+struct SqlitePart {
+    enum class Kind { Word, Quoted, Comment, Mark };
+    Kind kind = Kind::Mark;
+    int start = 0;
+    int end = 0;
+    bool closed = true;
+};
+QList<SqlitePart> sqliteParts(const QString& sql);
+// What a quoted part holds, its quotes taken off (doubled ones stay doubled).
+QString sqliteQuoted(const QString& sql, const SqlitePart& part);
+
 // The scanner's error told as the template's fault: an unclosed comment is
 // a comment, an unclosed quote a quote, anything else the scanner's words.
 Refusal scannerRefusal(const QString& error);

@@ -2163,6 +2163,10 @@ TEST_P(ReportTest, ACastToADateReadsAsThatDate)
         {"CAST(p.cdate AS \"Date\")", day, false},
         {"CAST('10:20:30' AS time)", QStringLiteral("10:20:30"), false},
         {"'CAST(1 AS date)' || CAST(p.cno AS integer)", QStringLiteral("CAST(1 AS date)123"), true},
+        // Comments and SQLite's quoted names read as SQLite reads them.
+        {"CAST(p.cdate /* ) AS time */ AS date)", day, true},
+        {"CAST(p.cdate -- AS time)\n AS date)", day, true},
+        {"CAST(p.[cdate] AS `date`)", day, false},
     };
     const QSqlDatabase db = QSqlDatabase::database(Db::kReport);
     for (const Case& c : cases) {
