@@ -151,7 +151,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     QStringList keys, values;
     for (int i = 0; i < rows.size(); ++i) {
         keys << QStringLiteral("%1 %2 %3 %4").arg(kindName).arg(account).arg(read[i].cno).arg(
-                    rows[i].value(Batch::Payee).toLower());
+                    Db::writtenName(rows[i].value(Batch::Payee)));
         values << QStringList{keys.last(), read[i].cheque.toString(Qt::ISODate), QString::number(read[i].amount, 'f', 3),
                               rows[i].value(Batch::Ref), read[i].entered.toString(Qt::ISODate)}
                       .join(QLatin1Char('\t'));

@@ -154,7 +154,7 @@ protected:
                             // the rows in another order, as written otherwise.
                             for (int i = 0; i < 2; ++i)
                                 rows << Batch::Row{"1",  "01-03-2024",
-                                                   blankFirstPayee && i == 0 ? "" : retyped ? "payee" : "Payee",
+                                                   blankFirstPayee && i == 0 ? "" : retyped ? " payee " : "Payee",
                                                    "10-04-2024", "",
                                                    Batch::chequeNo(600 + 10 * record + i), "R",
                                                    edited && i == 0 ? "11.00" : retyped ? "10" : "10.00", ""};
