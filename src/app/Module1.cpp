@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <clocale>
 
 #include "kit/FontMatch.h"
@@ -27,8 +28,9 @@
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
 #include "ui/DeskWait.h"
-#include "data/UnsureWrite.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "data/unsure/UnsureTexts.h"
+#include "data/unsure/WriteKey.h"
 #include "ui/Dialogs.h"
 #include "upgrade/BackupRules.h"
 
@@ -231,7 +233,9 @@ QString keptWritesFile()
 
 void restoreKeptWrites()
 {
-    Db::restoreKept(KeptWritesFile::read(keptWritesFile()));
+    QString unread;
+    const QByteArray saved = KeptWritesFile::read(keptWritesFile(), &unread);
+    Db::restoreKept(saved, unread);
 }
 
 void tellKeptWrites(QWidget* parent)
@@ -239,6 +243,17 @@ void tellKeptWrites(QWidget* parent)
     const QStringList told = Db::tellKept(Db::main());
     if (!told.isEmpty())
         MsgBox(told.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Information, QString(), parent);
+    // Keys no kept write can still ask about go after their days.
+    QString why;
+    if (!Db::purgeWriteKeys(Db::main(), Db::keptKeys(), &why))
+        ProgramLog::write(QStringLiteral("Database"), QStringLiteral("Old write keys were not removed: %1").arg(why));
+    // What later Saves learn of writes no window asks for is told once, after
+    // the Save that learnt it.
+    Db::setKeptTeller([](const QStringList& outcomes) {
+        QTimer::singleShot(0, qApp, [outcomes] {
+            MsgBox(outcomes.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Information);
+        });
+    });
 }
 
 bool start()

@@ -5,7 +5,6 @@
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
-#include "data/RowCounts.h"
 #include "data/NumberedCheque.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -13,26 +12,6 @@
 namespace BatchStore {
 
 namespace {
-
-// A batch's first row, by its account, number, payee, date and amounts, with
-// no key: a batch's key is its rows.
-const Db::KnownCount kBatchRow(
-    {.name = QStringLiteral("batch row"),
-     .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = ? AND ") +
-                  Db::sameNameSql(QStringLiteral("party")) +
-                  QStringLiteral(" AND cdate = CAST(? AS date) AND abs(amt - ?) < 0.0005 AND abs(amtRec - ?) < 0.0005"),
-     .keyed = false});
-
-// A batch's member by its company, batch and payee: there once added, gone
-// once removed.
-QString memberCount()
-{
-    return QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND lower(batchname) = lower(?) AND "
-                          "lower(partyname) = lower(?)");
-}
-const Db::KnownCount kMemberAdded({.name = QStringLiteral("batch member"), .statement = memberCount(), .keyed = false});
-const Db::KnownCount kMemberGone(
-    {.name = QStringLiteral("batch member gone"), .statement = memberCount(), .keyed = false, .gone = true});
 
 struct ReadRow {
     QDate entered, cheque;
@@ -142,9 +121,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         return out;
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
-    // The account's number lock, which a store holds to its end.
     const int account = target.accountKey;
-    const auto hold = [account](const QSqlDatabase& d, QString* e) { return NumberedCheque::lock(d, account, e); };
     const QString kindName = issued ? QStringLiteral("issued") : QStringLiteral("received");
     // A row is its number and drawer or payee (compared as the register
     // compares names); the batch, its rows as a set, in any order.
@@ -164,13 +141,6 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
                          .arg(rows.size())
                          .arg(NumberedCheque::sixDigits(read.value(0).cno),
                               NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
-    // A "committed" answer is believed with the batch's first row in the register.
-    if (!rows.isEmpty()) {
-        what.proof = kBatchRow.name();
-        what.proofValues = {account, read[0].cno, rows[0].value(Batch::Payee).trimmed(),
-                            read[0].cheque.toString(Qt::ISODate), issued ? read[0].amount : 0.0,
-                            issued ? 0.0 : read[0].amount};
-    }
     switch (write.before(db, what, &out.error)) {
     case Db::UnsureWrite::Before::Same:
         out.ok = true;
@@ -213,6 +183,10 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         out.error = tx.error();
         return out;
     }
+    if (!write.sign(db, tx, what, &out.error)) {
+        out.told = write.spoke();
+        return out;
+    }
     if (!NumberedCheque::lock(db, target.accountKey, &out.error))
         return out;
     if (issued) {
@@ -249,7 +223,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     write.stored = keys;
     out.ok = batch.commit(&out.error) &&
-             (tx.commit(&out.error) || write.failed(db, tx, what, &out.error, hold) == Db::UnsureWrite::Outcome::Stored);
+             (tx.commit(&out.error) || write.failed(db, tx, what, &out.error) == Db::UnsureWrite::Outcome::Stored);
     out.told = write.spoke();
     if (out.ok)
         RegisterChanges::written(target.accountKey);
@@ -302,9 +276,6 @@ Db::Written memberChange(int company, const QString& batch, const QString& payee
                   (add ? QStringLiteral("%1 was added to the batch %2")
                        : QStringLiteral("%1 was removed from the batch %2"))
                       .arg(payee, batch.toUpper())};
-    // Confirmed by the member there once added, gone once removed.
-    w.proof = (add ? kMemberAdded : kMemberGone).name();
-    w.proofValues = {company, batch, payee};
     return w;
 }
 }  // namespace
@@ -336,6 +307,8 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
             *error = tx.error();
         return Added::Failed;
     }
+    if (!write.sign(db, tx, what, error))
+        return Added::Failed;
     const QVariant held = Db::scalar(
         db,
         QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
@@ -383,6 +356,8 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
             *error = tx.error();
         return false;
     }
+    if (!write.sign(db, tx, what, error))
+        return false;
     if (!Db::exec(db,
                   QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
                       .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),

@@ -12,7 +12,7 @@
 #include <functional>
 
 #include "batch/BatchRules.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 
 namespace BatchStore {
 

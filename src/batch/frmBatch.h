@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 
 class QComboBox;
 class QLabel;

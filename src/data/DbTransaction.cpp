@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <QUrl>
 
 #include "data/ColumnFit.h"
 #include "data/DbStatements.h"
@@ -27,10 +28,10 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode ==
         // SQLite takes the write lock now, waiting out another writer, rather
         // than failing at the first write of a transaction that read first.
         const bool pg = isPostgres(m_db);
-        // The server the write goes to, read before the write's transaction
-        // (once per connection), where its failure fails nothing.
+        // The database the write goes to, read before the write's
+        // transaction (once per connection), where its failure fails nothing.
         if (pg && mode == Mode::Write)
-            serverIdentity(m_db);
+            databaseIdentity(m_db);
         const QString begin = mode == Mode::ReadOnly ? (pg ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"))
                               : pg                   ? QStringLiteral("BEGIN")
                                                      : QStringLiteral("BEGIN IMMEDIATE");
@@ -77,30 +78,6 @@ bool Transaction::commit(QString* error)
     if (m_done)
         return m_error.isEmpty();
     m_done = true;
-    // The server's id of what the transaction wrote (none when it wrote
-    // nothing), asked while it is open, where no statement is repeated on
-    // a connection opened again: a commit whose answer never comes is looked
-    // up by it later (commitOutcome).
-    std::optional<UnsureCommit> sent;
-    if (m_outer && m_write && m_error.isEmpty() && isPostgres(m_db)) {
-        const std::shared_ptr<Conn> c = conn(m_db);
-        // The server was read before BEGIN: nothing here may fail the write.
-        // Unread, a lost answer is only harder to tell.
-        if (c->writeIds && !c->serverId.isEmpty()) {
-            QString why;
-            const QVariant id =
-                scalar(m_db, QStringLiteral("SELECT txid_current_if_assigned()"), {}, QVariant(), &why);
-            if (why.isEmpty() && !id.isNull())
-                sent = UnsureCommit{id.toLongLong(), false, c->serverId};
-            if (!why.isEmpty()) {
-                end();
-                m_error = why;
-                setError(error, m_error);
-                rollback();
-                return false;
-            }
-        }
-    }
     end();
     if (!m_error.isEmpty()) {
         setError(error, m_error);
@@ -121,10 +98,8 @@ bool Transaction::commit(QString* error)
         m_error = failureMessage(m_db.driver(), failure);
         // The connection went before the answer came: the commit may have
         // reached the server all the same.
-        if (sent && connectionLost(m_db.driver(), failure)) {
-            m_unsure = sent;
-            m_unsure->unanswered = cut;
-        }
+        if (m_write && !m_key.isEmpty() && isPostgres(m_db) && connectionLost(m_db.driver(), failure))
+            m_unsure = UnsureCommit{m_key, conn(m_db)->serverId, cut};
         setError(error, m_error);
         rollback();
         return false;
@@ -142,102 +117,50 @@ bool mayCall(const QSqlDatabase& db, const char* function)
                   {QString::fromLatin1(function)}, false, &why)
         .toBool();
 }
+
+QString partOf(const QString& identity, const QString& name)
+{
+    const QStringList words = identity.split(QLatin1Char(' '));
+    const qsizetype at = words.indexOf(name);
+    return at >= 0 && at + 1 < words.size() ? words.at(at + 1) : QString();
+}
 }  // namespace
 
-QString serverIdentity(const QSqlDatabase& db, QString* error)
+QString databaseIdentity(const QSqlDatabase& db, QString* error)
 {
+    if (!isPostgres(db))
+        return QStringLiteral("file ") + QString::fromUtf8(db.databaseName().toUtf8().toPercentEncoding());
     const std::shared_ptr<Conn> c = conn(db);
     if (!c->serverId.isEmpty())
         return c->serverId;
     QString why;
-    // The database by its oid, which a restored copy keeps and a database
-    // made again under the same name does not.
-    const QString database = QStringLiteral("(SELECT oid FROM pg_database WHERE datname = current_database())");
-    QString sql;
-    if (mayCall(db, "pg_catalog.pg_control_system()")) {
-        sql = QStringLiteral("SELECT concat_ws(' ', 'system', CAST(system_identifier AS text), %1) "
-                             "FROM pg_control_system()")
-                  .arg(database);
-    } else {
-        // What cannot be read is left out: the address and port the login
-        // came to, else the port the server listens on.
-        QStringList parts{QStringLiteral("'server'")};
-        if (mayCall(db, "pg_catalog.inet_server_addr()"))
-            parts << QStringLiteral("host(inet_server_addr())");
-        parts << (mayCall(db, "pg_catalog.inet_server_port()")
-                      ? QStringLiteral("coalesce(CAST(inet_server_port() AS text), current_setting('port'))")
-                      : QStringLiteral("current_setting('port')"));
-        parts << database;
-        sql = QStringLiteral("SELECT concat_ws(' ', %1)").arg(parts.join(QStringLiteral(", ")));
-    }
-    const QString id = scalar(db, sql, {}, QVariant(), &why).toString();
+    // The name percent-encoded, so that a blank in it parts nothing.
+    const QString sql = mayCall(db, "pg_catalog.pg_control_system()")
+                            ? QStringLiteral("SELECT concat_ws(' ', 'database', current_database(), 'system', "
+                                             "CAST(system_identifier AS text)) FROM pg_control_system()")
+                            : QStringLiteral("SELECT concat_ws(' ', 'database', current_database())");
+    QString id = scalar(db, sql, {}, QVariant(), &why).toString();
     if (!why.isEmpty() || id.isEmpty()) {
-        setError(error, why.isEmpty() ? QStringLiteral("The server's identity could not be read.") : why);
+        setError(error, why.isEmpty() ? QStringLiteral("The database's identity could not be read.") : why);
         return QString();
     }
+    const QString name = partOf(id, QStringLiteral("database"));
+    id.replace(QStringLiteral("database ") + name,
+               QStringLiteral("database ") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
     // The connection may have been opened again meanwhile: kept on the one read.
     conn(db)->serverId = id;
-    conn(db)->writeIds = mayCall(db, "pg_catalog.txid_current_if_assigned()");
     return id;
 }
 
-QString sameServer(const QString& kept)
+bool sameDatabase(const QString& kept, const QString& here)
 {
-    // Identities an earlier version kept also held the timeline and, without
-    // the system identifier, the server's start time: neither parts a server.
-    static const QRegularExpression tail(QStringLiteral(" (\\d{4}-\\d\\d-\\d\\d .*|timeline .*)$"));
-    QString id = kept;
-    id.remove(tail);
-    return id;
-}
-
-CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error)
-{
-    QString why;
-    const QString server = serverIdentity(db, &why);
-    if (!why.isEmpty()) {
-        setError(error, why);
-        return CommitOutcome::Unknown;
-    }
-    if (server != sameServer(commit.server)) {
-        setError(error, QStringLiteral("The database server is another one than the write was sent to."));
-        return CommitOutcome::Elsewhere;
-    }
-    QString status;
-    // A server that received the commit as the connection went finishes it
-    // on its own: that is waited for a few seconds, not taken for unknown.
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        // An id the server has not given yet would fail the statement: it is
-        // answered "future" instead, as one it no longer knows is NULL.
-        status = scalar(db,
-                        QStringLiteral("SELECT CASE WHEN CAST(? AS bigint) < txid_snapshot_xmax(txid_current_snapshot()) "
-                                       "THEN coalesce(txid_status(CAST(? AS bigint)), 'forgotten') ELSE 'future' END"),
-                        {commit.transaction, commit.transaction}, QVariant(), &why)
-                     .toString();
-        if (!why.isEmpty() || status != QLatin1String("in progress") || waited.elapsed() > kAnswerGraceMs)
-            break;
-        QThread::msleep(50);
-    }
-    if (!why.isEmpty()) {
-        setError(error, why);
-        return CommitOutcome::Unknown;
-    }
-    if (status == QLatin1String("committed"))
-        return CommitOutcome::Committed;
-    if (status == QLatin1String("aborted"))
-        return CommitOutcome::RolledBack;
-    if (status == QLatin1String("forgotten") || status == QLatin1String("future")) {
-        setError(error, QStringLiteral("The server no longer knows the write's transaction %1 (%2).")
-                            .arg(commit.transaction)
-                            .arg(status == QLatin1String("future") ? QStringLiteral("its ids are not yet that far")
-                                                                   : QStringLiteral("too old")));
-        return CommitOutcome::Lost;
-    }
-    setError(error, QStringLiteral("Whether the earlier write was stored cannot be told yet (its transaction is %1).")
-                        .arg(status));
-    return CommitOutcome::Unknown;
+    if (kept.startsWith(QLatin1String("file ")) || here.startsWith(QLatin1String("file ")))
+        return kept == here;
+    const QString keptName = partOf(kept, QStringLiteral("database"));
+    if (keptName.isEmpty() || keptName != partOf(here, QStringLiteral("database")))
+        return false;
+    const QString a = partOf(kept, QStringLiteral("system")), b = partOf(here, QStringLiteral("system"));
+    return a.isEmpty() || b.isEmpty() || a == b;
 }
 
 BatchInsert::BatchInsert(const QSqlDatabase& db, const QString& table, const QStringList& columns)

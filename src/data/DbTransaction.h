@@ -20,39 +20,27 @@ struct Column;
 namespace Db {
 
 // A commit sent whose answer never came (the connection was cut meanwhile):
-// the server may have made it. transaction: the server's id of it.
+// the server may have made it. What it wrote is known by the write key it
+// stored in the same transaction (data/unsure/WriteKey.h).
 struct UnsureCommit {
-    qint64 transaction = 0;
+    QString key;
+    // The database it was sent to (databaseIdentity): a key is asked only there.
+    QString database;
     // The desk gave up on a server that did not answer at all (its watch
     // shut the connection): asking it at once would wait as long again.
     bool unanswered = false;
-    // The server it was sent to (serverIdentity): an id is never asked of
-    // another server, where it names another transaction.
-    QString server;
 };
-// Lost: the server can no longer tell (the id is too old or not yet given
-// there, as after a restore): it never will. Elsewhere: the server is
-// another one than the write was sent to, which may tell it on its own.
-enum class CommitOutcome { Committed, RolledBack, Unknown, Lost, Elsewhere };
-// Whether the server made the commit. Certain only once the transaction has
-// ended on the server: ask holding a lock it held (it kept the lock to its
-// end) or after it ends (one still running is waited for a few seconds);
-// Unknown, with the reason, while it runs on or when it cannot be asked.
-CommitOutcome commitOutcome(const QSqlDatabase& db, const UnsureCommit& commit, QString* error = nullptr);
 
-// What tells this server and database from any other: the cluster's
-// system identifier where the login may read it, else the address and port
-// it came to, each with the database. Neither the timeline (a promoted
-// standby or a recovered copy starts a new one, keeping every commit) nor
-// the start time parts a server: a copy restored from a backup counts as
-// the same, and what it answers is believed only with the write's rows
-// (UnsureWrite). Each function is asked first whether the login may call
-// it; what it may not is left out. Read once per connection, before a write
-// transaction begins; "" with the reason when it cannot be read.
-QString serverIdentity(const QSqlDatabase& db, QString* error = nullptr);
-// A kept identity as serverIdentity reads it now (an earlier version also
-// kept the timeline and start time).
-QString sameServer(const QString& kept);
+// What tells this database from another: on the server its name and, where
+// the login may read it, the cluster's system identifier (which a promoted
+// standby, a recovered copy and a dump restored in the same cluster keep);
+// on SQLite its file. Read once per connection, before a write transaction
+// begins, where its failure fails nothing; "" with the reason when it
+// cannot be read.
+QString databaseIdentity(const QSqlDatabase& db, QString* error = nullptr);
+// Whether a kept identity names the database now read (a part either side
+// could not read is not compared).
+bool sameDatabase(const QString& kept, const QString& here);
 
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits
@@ -70,10 +58,11 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     bool commit(QString* error = nullptr);
-    // After a failed commit of a write on the server: set when the
+    // The write key stored in this transaction (UnsureWrite::sign).
+    void setKey(const QString& key) { m_key = key; }
+    // After a failed commit of a signed write on the server: set when the
     // connection was lost before the answer came, so that what the
-    // transaction wrote may be stored all the same; a caller that would
-    // write it again asks commitOutcome() first.
+    // transaction wrote may be stored all the same; its key tells.
     std::optional<UnsureCommit> unsure() const { return m_unsure; }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -87,6 +76,7 @@ private:
     bool m_outer = false;
     bool m_write = true;
     bool m_done = false;
+    QString m_key;
     std::optional<UnsureCommit> m_unsure;
 };
 

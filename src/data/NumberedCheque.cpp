@@ -5,9 +5,8 @@
 
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
-#include "data/RowCounts.h"
 #include "data/SchemaCatalogue.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 
 namespace NumberedCheque {
 
@@ -20,12 +19,6 @@ constexpr int kNumberLock = 0x51434e4f;
 // Only issued rows hold the account's numbers.
 const QLatin1String kIssued(" AND amtRec = 0");
 
-// The row a cheque's write made: its key, account, number, payee, amount and date.
-const Db::KnownCount kChequeRow({.name = QStringLiteral("cheque"),
-                                 .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet WHERE CAutokey = ? AND "
-                                                             "AccAutokey = ? AND cno = ?") +
-                                              kIssued + QStringLiteral(" AND ") + Db::sameNameSql(QStringLiteral("party")) +
-                                              QStringLiteral(" AND abs(amt - ?) < 0.0005 AND cdate = CAST(? AS date)")});
 }  // namespace
 
 QString sixDigits(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
@@ -156,8 +149,6 @@ Db::Written written(const Db::Row& row, int accKey, qint64 number)
                   {Db::writtenName(party), amount, cdate, value("sec").toString()},
                   QStringLiteral("The cheque %1 to %2 for %3").arg(sixDigits(number), party, Db::writtenAmount(amt))};
     w.entry = QStringLiteral("cheque %1").arg(accKey);
-    w.proof = kChequeRow.name();
-    w.proofValues = {accKey, number, party, amount, cdate};
     return w;
 }
 
@@ -207,6 +198,10 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         r.error = tx.error();
         return r;
     }
+    if (!write.sign(db, tx, what, &r.error)) {
+        r.told = write.spoke();
+        return r;
+    }
     if (!lock(db, accKey, &r.error))
         return r;
     if (number <= 0) {
@@ -235,13 +230,13 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
     r.key = Db::insert(db, kRegister, values, &r.error);
     if (r.key < 0 || !tx.commit(&r.error)) {
         if (r.key >= 0) {
-            // The answer to the commit may have been lost: asked under the
-            // account's lock before anyone is told. A number read here is the
-            // one the cheque was written with.
+            // The answer to the commit may have been lost: its key is asked
+            // before anyone is told. A number read here is the one the
+            // cheque was written with.
             write.stored = r.key;
-            const Db::UnsureWrite::Outcome o =
-                write.failed(db, tx, written(row, accKey, number), &r.error,
-                             [accKey](const QSqlDatabase& d, QString* e) { return lock(d, accKey, e); });
+            Db::Written sent = written(row, accKey, number);
+            sent.offered = offered;
+            const Db::UnsureWrite::Outcome o = write.failed(db, tx, sent, &r.error);
             r.told = write.spoke();
             switch (o) {
             case Db::UnsureWrite::Outcome::Stored:

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "data/Db.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 
 namespace NumberedCheque {
 

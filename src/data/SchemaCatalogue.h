@@ -22,7 +22,9 @@ using Row = QList<QPair<QString, QVariant>>;
 
 namespace Schema {
 
-enum class Type { Counter, Int32, Int16, Number, Text, LongText, Double, Single, Date, DateTime, Bytes };
+// Key: a text that is the table's primary key, so the engine stores each
+// value once.
+enum class Type { Counter, Key, Int32, Int16, Number, Text, LongText, Double, Single, Date, DateTime, Bytes };
 
 struct Column {
     QString name;

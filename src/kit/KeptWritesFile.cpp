@@ -13,24 +13,27 @@ namespace {
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
 }  // namespace
 
-QByteArray read(const QString& file)
+QByteArray read(const QString& file, QString* unread)
 {
-    if (file.isEmpty() || (!QFileInfo(file).isSymLink() && !QFileInfo::exists(file)))
+    const QFileInfo info(file);
+    if (file.isEmpty() || (!info.isSymLink() && !info.exists()))
         return {};
+    const auto refuse = [&](const QString& why) {
+        log(QStringLiteral("The writes kept unsure were not read from %1: %2").arg(file, why));
+        if (unread)
+            *unread = why;
+        return QByteArray();
+    };
+    // Never read through a link: it may point anywhere.
+    if (info.isSymLink())
+        return refuse(QStringLiteral("a link stands in its place."));
     // A regular file only: a FIFO put in its place would hold the start.
     QFile in;
     QString why;
-    if (!SafeFile::openRegular(file, &in, &why)) {
-        log(QStringLiteral("The writes kept unsure were not read from %1: %2").arg(file, why));
-        return {};
-    }
-    if (in.size() > kMaxBytes) {
-        log(QStringLiteral("The writes kept unsure were not read from %1: it holds %2 bytes, more than the %3 it may.")
-                .arg(file)
-                .arg(in.size())
-                .arg(kMaxBytes));
-        return {};
-    }
+    if (!SafeFile::openRegular(file, &in, &why))
+        return refuse(why);
+    if (in.size() > kMaxBytes)
+        return refuse(QStringLiteral("it holds %1 bytes, more than the %2 it may.").arg(in.size()).arg(kMaxBytes));
     // Read to the bound only, should the file grow meanwhile.
     return in.read(kMaxBytes);
 }

@@ -12,9 +12,10 @@ namespace KeptWritesFile {
 // Far above what any run keeps (a few writes of a few hundred bytes each).
 constexpr qint64 kMaxBytes = 1024 * 1024;
 
-// What the file holds; empty when there is none, or when it is no regular
-// file or larger than kMaxBytes (said in the program log, nothing read).
-QByteArray read(const QString& file);
+// What the file holds; empty when there is none, or when it is a link, no
+// regular file or larger than kMaxBytes (said in the program log and in
+// unread, nothing read).
+QByteArray read(const QString& file, QString* unread = nullptr);
 // Writes saved whole in place of the file (empty: removes it). A link put
 // in its place is removed first, so nothing is written where it points.
 // A failure is said in the program log.

@@ -11,8 +11,8 @@
 #include "kit/Forms.h"
 #include "data/Globals.h"
 #include "data/Login.h"
-#include "data/UnsureWrite.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "data/unsure/UnsureTexts.h"
 #include "ui/Dialogs.h"
 
 namespace WindowKit {

@@ -489,10 +489,14 @@ Problem checkFile(const QString& file, const QStringList& tables)
                     foreign(QStringLiteral("the columns of table %1").arg(name));
                 present.insert(t->name);
             } else if (type == QLatin1String("index")) {
-                // The schema's statements make no index of their own (no
-                // UNIQUE, no key other than the row id), so every index has
-                // its statement.
-                if (!indexes.contains(sql))
+                // The schema's statements make one index of their own: the
+                // engine's for a text key (no statement). Every other index
+                // has its statement.
+                const Schema::Table* keyed = Schema::findTable(text(st.st, 2));
+                const bool ownKey = sql.isEmpty() && keyed && tables.contains(keyed->name) &&
+                                    keyed->columns.front().type == Schema::Type::Key &&
+                                    name == QStringLiteral("sqlite_autoindex_%1_1").arg(keyed->name);
+                if (!ownKey && !indexes.contains(sql))
                     foreign(QStringLiteral("index %1").arg(name));
             } else {
                 foreign(QStringLiteral("%1 %2").arg(type, name));

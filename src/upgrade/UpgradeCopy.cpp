@@ -112,6 +112,7 @@ std::optional<QVariant> toColumn(const QVariant& value, const Schema::Column& c)
     if (value.isNull())
         return std::nullopt;
     switch (c.type) {
+    case Schema::Type::Key:
     case Schema::Type::Text:
     case Schema::Type::LongText: {
         // An empty text is stored as one, never as NULL.

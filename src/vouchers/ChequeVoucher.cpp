@@ -5,7 +5,6 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/Lookups.h"
-#include "data/RowCounts.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 #include "words/English.h"
@@ -15,19 +14,6 @@ namespace ChequeVoucher {
 namespace {
 
 const QString kPrepared = QStringLiteral("Prepared");
-
-// The cheque row a write makes or rewrites with its voucher, by its key and
-// the fields a rewrite changes, with its voucher's lines' count and sum.
-const Db::KnownCount kChequeWithVoucher(
-    {.name = QStringLiteral("cheque with voucher"),
-     .statement = QStringLiteral("SELECT COUNT(*) FROM tblChequeDet c WHERE CAutokey = ? AND cno = ? AND ") +
-                  Db::sameNameSql(QStringLiteral("party")) + QStringLiteral(" AND abs(amt - ?) < 0.0005 AND ") +
-                  Db::sameNameSql(QStringLiteral("bank")) +
-                  QStringLiteral(" AND coalesce(ref, '') = coalesce(CAST(? AS text), '')"
-                                 " AND cdate IS NOT DISTINCT FROM CAST(? AS date)") +
-                  Db::voucherLinesSql(VoucherRecords::tables(VoucherRecords::Kind::Payment).lines,
-                                      VoucherRecords::tables(VoucherRecords::Kind::Payment).lineCheque,
-                                      QStringLiteral("c.CAutokey"))});
 
 // The company's account of that name (case ignored): 0 when none, -1 on failure.
 int accountKey(const QSqlDatabase& db, int compKey, const QString& name, QString* error)
@@ -178,19 +164,6 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         if (!VoucherRecords::blankLine(l))
             what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
                                .join(QLatin1Char('\t'));
-    // The cheque row the write makes or rewrites, by the fields a rewrite
-    // changes, and its voucher's lines' count and sum.
-    int lineCount = 0;
-    double lineSum = 0;
-    for (const VoucherRecords::Line& l : e.lines)
-        if (!VoucherRecords::blankLine(l)) {
-            ++lineCount;
-            lineSum += billAmount(l.amount).value_or(0);
-        }
-    what.proof = kChequeWithVoucher.name();
-    what.proofValues = {qint64(*cno), e.payee.trimmed(), *amount, e.bank.trimmed(), e.being,
-                        e.chequeDate.isValid() ? QVariant(e.chequeDate.toString(Qt::ISODate)) : QVariant(),
-                        lineCount, lineSum};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         RegisterChanges::written(0);
@@ -206,6 +179,8 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     Db::Transaction tx(db);
     if (!tx.ok())
         return fail(Result::Failed, tx.error());
+    if (!write.sign(db, tx, what, &error))
+        return fail(Result::Failed, error);
     QString status;
     // A rewrite that keeps the row's account and number records no new number.
     std::optional<QPair<int, int>> stored;

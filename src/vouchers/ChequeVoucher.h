@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "data/NumberedCheque.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "vouchers/VoucherRecords.h"
 
 namespace ChequeVoucher {

@@ -110,8 +110,9 @@ bool Unsaved::mayLeave() const
     const QString question =
         unsure ? VoucherText::message(name, QStringLiteral("lblUnsavedUnsure"),
                                       QStringLiteral("What you last saved in this voucher may have been stored, which "
-                                                     "the server could not tell yet: look for it in the register. The "
-                                                     "changes made since are not saved. Save them before closing?"))
+                                                     "the server could not tell yet: Quillet asks it at the next Save "
+                                                     "or start and tells you then. The changes made since are not "
+                                                     "saved. Save them before closing?"))
                : VoucherText::message(name, QStringLiteral("lblUnsaved"),
                                       QStringLiteral("This voucher holds entries that are not saved. Save them before "
                                                      "closing?"));

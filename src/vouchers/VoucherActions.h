@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <functional>
 
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "vouchers/VoucherRecords.h"
 
 class BillGrid;

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "data/Db.h"
-#include "data/RowCounts.h"
 #include "runtime/Numbers.h"
 
 namespace VoucherRecords {
@@ -21,22 +20,6 @@ void setError(QString* error, const QString& text)
     if (error)
         *error = text;
 }
-
-// The voucher row a save makes or rewrites, by the values it binds (save());
-// named by its table.
-Db::RowCount voucherRow(Kind kind)
-{
-    const Tables& t = tables(kind);
-    return {.name = t.voucher,
-            .statement = QStringLiteral("SELECT COUNT(*) FROM %1 v WHERE chkAutokey = ? AND compAutokey = ? AND %2 = ? "
-                                        "AND amt = ? AND ")
-                             .arg(t.voucher, t.number) +
-                         Db::sameNameSql(QStringLiteral("party")) +
-                         QStringLiteral(" AND coalesce(ref, '') = coalesce(CAST(? AS text), '')") +
-                         Db::voucherLinesSql(t.lines, t.lineCheque, QStringLiteral("v.chkAutokey"))};
-}
-const Db::KnownCount kPaymentRow(voucherRow(Kind::Payment));
-const Db::KnownCount kReceiptRow(voucherRow(Kind::Receipt));
 
 // The key of the stored voucher row of the cheque; 0 when none, -1 on failure.
 int voucherKey(const QSqlDatabase& db, const Tables& t, int compKey, int chequeKey, QString* error)
@@ -242,18 +225,6 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             what.values << QStringList{l.billNo, l.billDate, l.description,
                                        Runtime::plainAmount(amounts.at(i).toDouble(), decimals)}
                                .join(QLatin1Char('\t'));
-    // The voucher row the write makes or rewrites: its cheque, number and
-    // amount (kept as the text stored), and what a rewrite changes: its
-    // payee, its being, its lines' count and sum.
-    int lineCount = 0;
-    double lineSum = 0;
-    for (const QVariant& a : std::as_const(amounts))
-        if (!a.isNull()) {
-            ++lineCount;
-            lineSum += a.toDouble();
-        }
-    what.proof = (kind == Kind::Payment ? kPaymentRow : kReceiptRow).name();
-    what.proofValues = {compKey, v.number, *amount, v.party.trimmed(), v.being, lineCount, lineSum};
     switch (write.before(db, what, &error)) {
     case Db::UnsureWrite::Before::Same:
         return fail(Result::Saved);
@@ -266,6 +237,8 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     Db::Transaction tx(db);
     if (!tx.ok())
         return fail(Result::Failed, tx.error());
+    if (!write.sign(db, tx, what, &error))
+        return fail(Result::Failed, error);
     if (!cheque(db, compKey, chequeKey, &error))
         return fail(error.isEmpty() ? Result::NotFound : Result::Failed, error);
     if (!numberFree(db, kind, compKey, chequeKey, v.number, &error))

@@ -11,7 +11,7 @@
 #include <QString>
 #include <optional>
 
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 
 namespace VoucherRecords {
 

@@ -9,7 +9,7 @@
 
 #include <QWidget>
 
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "vouchers/VoucherActions.h"
 #include "vouchers/VoucherRecords.h"
 

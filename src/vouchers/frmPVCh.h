@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "vouchers/VoucherActions.h"
 
 class BillGrid;

@@ -18,7 +18,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureTexts.h"
 #include "print/ChequeRecord.h"
 #include "print/PrintForm.h"
 #include "runtime/Numbers.h"

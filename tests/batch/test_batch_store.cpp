@@ -16,7 +16,7 @@
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureTexts.h"
 #include <memory>
 
 using namespace BatchStore;

@@ -19,8 +19,9 @@
 #include "../vouchers/VoucherDb.h"
 #include "Relay.h"
 #include "batch/BatchStore.h"
-#include "data/UnsureWrite.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "data/unsure/UnsureTexts.h"
+#include "data/unsure/WriteKey.h"
 #include "kit/KeptWritesFile.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
@@ -278,7 +279,8 @@ TEST_P(UnsureWrites, TheSameWorkEnteredAgainInANewWindowIsStoredOnce)
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
     EXPECT_EQ(Db::closedUnknownText(), "What you last saved in this window may have been stored, which the server "
-                                       "could not tell yet: look for it in the register before you enter it again.");
+                                       "could not tell yet: Quillet asks it at the next Save or start and tells you "
+                                       "then.");
     for (const Path& p : paths()) {
         SCOPED_TRACE(p.name);
         {
@@ -297,86 +299,6 @@ TEST_P(UnsureWrites, TheSameWorkEnteredAgainInANewWindowIsStoredOnce)
         Db::UnsureWrite lost;
         ASSERT_TRUE(p.write(lost, 2, false).ok);
         EXPECT_EQ(p.stored(2), 1);
-    }
-}
-
-// (d) A transaction the server can no longer tell of (an id older than the
-// status it keeps, answered NULL; an id it has not given, as after a
-// restore) is no longer in progress: the write's rows decide, and none is
-// here. Another server cannot be asked: the user is told to look in the
-// register. Either way the next Save goes on.
-TEST_P(UnsureWrites, AnIdTheServerCannotTellOfLetsTheUserGoOn)
-{
-    QUILLET_SERVER_ONLY();
-    const auto relay = TestSupport::relayMain();
-    ASSERT_TRUE(relay);
-    QString why;
-    const QString server = Db::serverIdentity(Db::main(), &why);
-    ASSERT_FALSE(server.isEmpty()) << why.toStdString();
-    const qint64 future = Db::scalar(Db::main(), "SELECT txid_current() + 1000000").toLongLong();
-    // A new cluster keeps no status below the ids its making froze.
-    const qint64 old = 4;
-    ASSERT_EQ(Db::scalar(Db::main(), "SELECT CASE WHEN txid_status(?) IS NULL THEN 1 ELSE 0 END", {old}).toInt(), 1)
-        << "the server still tells of transaction " << old;
-    EXPECT_FALSE(server.contains("timeline")) << server.toStdString();
-    for (const Db::UnsureCommit& unknowable : {Db::UnsureCommit{old, false, server},
-                                               Db::UnsureCommit{future, false, server},
-                                               Db::UnsureCommit{future - 1000000, false, "system 1"}}) {
-        // Each round from an empty register but for the vouchers' cheques.
-        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE CAutokey NOT IN (?, ?)",
-                             {cheque[1], cheque[2]}));
-        for (const char* table : {"tblPV", "tblRV", "tblbatchmain"})
-            ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DELETE FROM %1").arg(table)));
-        for (const Path& p : paths()) {
-            SCOPED_TRACE(p.name);
-            SCOPED_TRACE(unknowable.server.toStdString());
-            Db::UnsureWrite h;
-            writeUnknown(*relay, p, h, /*reachesServer=*/false);
-            h.keep(unknowable);
-            const Tried lost = p.write(h, 1, false);
-            EXPECT_FALSE(lost.ok);
-            // No longer in progress on this server: its rows decide (none
-            // here); another server cannot be asked: looked for, once.
-            EXPECT_EQ(lost.message, unknowable.server == server ? Db::rowsMissingText(p.button)
-                                                                : Db::lostText(p.button));
-            EXPECT_EQ(p.stored(1), 0);
-            // Where it was looked for, the received batch's rows are asked
-            // about before they are stored again.
-            const Tried again = p.write(h, 1, false);
-            EXPECT_TRUE(again.ok || (unknowable.server != server && again.asked)) << again.message.toStdString();
-            EXPECT_EQ(p.stored(1), again.ok ? 1 : 0);
-        }
-    }
-    EXPECT_EQ(Db::keptUnknown(), 0) << "each told once, then dropped";
-}
-
-// A server that answers "committed" for the kept id (a copy restored from a
-// backup, whose ids went past it, answers for another transaction) is
-// believed only with the write's rows: the id here is another committed
-// transaction's and the write is not in the register: told not stored, and
-// the next Save stores it once. For the face, the voucher windows and the
-// batches (whose first row is looked for).
-TEST_P(UnsureWrites, ACommitAnsweredWithoutTheWritesRowsIsToldNotStored)
-{
-    QUILLET_SERVER_ONLY();
-    const auto relay = TestSupport::relayMain();
-    ASSERT_TRUE(relay);
-    QString why;
-    const QString server = Db::serverIdentity(Db::main(), &why);
-    for (const Path& p : paths().mid(0, 6)) {
-        SCOPED_TRACE(p.name);
-        Db::UnsureWrite h;
-        writeUnknown(*relay, p, h, /*reachesServer=*/false);
-        const qint64 another = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
-        ASSERT_GT(another, 0);
-        h.keep(Db::UnsureCommit{another, false, server});
-        const Tried told = p.write(h, 1, false);
-        EXPECT_FALSE(told.ok);
-        EXPECT_EQ(told.message, Db::rowsMissingText(p.button));
-        EXPECT_EQ(p.stored(1), 0);
-        const Tried again = p.write(h, 1, false);
-        EXPECT_TRUE(again.ok) << again.message.toStdString();
-        EXPECT_EQ(p.stored(1), 1);
     }
 }
 
@@ -452,63 +374,200 @@ TEST_P(UnsureWrites, TheSameRecordTypedAnotherWayIsFoundStored)
     }
 }
 
+// Every path, its commit's answer lost with the server taking connections
+// at once or refusing them a while: then pressed three more times, changed
+// once in between. One record, and no message says otherwise.
+TEST_P(UnsureWrites, ThreeMorePressesAfterALostAnswerLeaveOneRecord)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const bool refused : {false, true}) {
+        for (const Path& p : paths()) {
+            SCOPED_TRACE(p.name);
+            SCOPED_TRACE(refused ? "connections refused a while" : "connections taken at once");
+            ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE CAutokey NOT IN (?, ?)",
+                                 {cheque[1], cheque[2]}));
+            for (const char* table : {"tblPV", "tblRV", "tblPVDet", "tblRVDet", "tblbatchmain"})
+                ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DELETE FROM %1").arg(table)));
+            Db::forgetKept();
+            Db::UnsureWrite h;
+            relay->cutAfterNextCommit();
+            relay->refuse(refused);
+            const Tried first = p.write(h, 1, false);
+            relay->refuse(false);
+            EXPECT_FALSE(first.message.contains("not stored")) << first.message.toStdString();
+            EXPECT_EQ(p.stored(1), 1) << "the server made the commit";
+            for (const bool edited : {false, true, false}) {
+                const Tried again = p.write(h, 1, edited);
+                EXPECT_FALSE(again.message.contains("register")) << again.message.toStdString();
+                EXPECT_EQ(p.stored(1), 1) << (edited ? "edited" : "as sent") << ": " << again.message.toStdString();
+            }
+        }
+    }
+}
+
+// The database's own word: a key stored is refused a second time and
+// answered stored; one never stored is answered not stored and leaves
+// nothing behind.
+TEST_P(UnsureWrites, AKeyIsStoredOnceAndAnsweredByTheDatabase)
+{
+    const QString key = Db::newWriteKey();
+    EXPECT_EQ(key.size(), 32);
+    EXPECT_NE(key, Db::newWriteKey());
+    QString why;
+    EXPECT_EQ(Db::askWriteKey(Db::main(), key, &why), Db::KeyAnswer::NotStored) << why.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {key}), 0) << "asking stores nothing";
+    {
+        Db::Transaction tx(Db::main());
+        bool refused = true;
+        ASSERT_TRUE(Db::storeWriteKey(Db::main(), key, &refused));
+        EXPECT_FALSE(refused);
+        ASSERT_TRUE(tx.commit());
+    }
+    {
+        Db::Transaction tx(Db::main());
+        bool refused = false;
+        EXPECT_FALSE(Db::storeWriteKey(Db::main(), key, &refused));
+        EXPECT_TRUE(refused);
+    }
+    EXPECT_EQ(Db::askWriteKey(Db::main(), key, &why), Db::KeyAnswer::Stored) << why.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {key}), 1);
+    // Old keys go, but those still kept.
+    const QString kept = Db::newWriteKey();
+    ASSERT_TRUE(Db::exec(Db::main(), "INSERT INTO tblWriteKey (wkey, made) VALUES (?, ?)",
+                         {kept, QDate::currentDate().addDays(-40)}));
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblWriteKey SET made = ? WHERE wkey = ?",
+                         {QDate::currentDate().addDays(-31), key}));
+    ASSERT_TRUE(Db::purgeWriteKeys(Db::main(), {kept}, &why)) << why.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {key}), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {kept}), 1);
+}
+
+// A key whose commit a second connection holds open: the question waits
+// within its bound and says it cannot tell yet, never "not stored"; once
+// that commit lands, stored.
+TEST_P(UnsureWrites, AKeyWhoseCommitIsHeldOpenCannotBeToldYet)
+{
+    QUILLET_SERVER_ONLY();
+    const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase("QPSQL", "holder");
+        other.setHostName(hp.value(0));
+        other.setPort(hp.value(1).toInt());
+        other.setDatabaseName(Db::main().databaseName());
+        other.setUserName("postgres");
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        const QString key = Db::newWriteKey();
+        QSqlQuery q(other);
+        ASSERT_TRUE(q.exec("BEGIN"));
+        ASSERT_TRUE(q.prepare("INSERT INTO tblWriteKey (wkey, made) VALUES (?, CURRENT_DATE)"));
+        q.addBindValue(key);
+        ASSERT_TRUE(q.exec());
+        QString why;
+        EXPECT_EQ(Db::askWriteKey(Db::main(), key, &why), Db::KeyAnswer::Unknown);
+        EXPECT_TRUE(why.contains("lock timeout")) << why.toStdString();
+        ASSERT_TRUE(q.exec("COMMIT"));
+        EXPECT_EQ(Db::askWriteKey(Db::main(), key, &why), Db::KeyAnswer::Stored) << why.toStdString();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("holder");
+}
+
+// A received batch found stored is remembered however found: added again,
+// changed, from a window opened again, and after a restart (the kept file
+// read back), it is asked about and stored only on Store Them Again.
+TEST_P(UnsureWrites, AReceivedBatchFoundStoredIsAskedAboutInEveryWindowAndAfterARestart)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const Path p = paths().at(5);
+    ASSERT_EQ(QString(p.name), "the received batch");
+    QByteArray saved;
+    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+    {
+        Db::UnsureWrite closing;
+        writeUnknown(*relay, p, closing);
+        closing.release();
+    }
+    Db::setKeptSaver({});
+    ASSERT_FALSE(saved.isEmpty());
+    Db::forgetKept();  // the program ends; the next start reads the file
+    ASSERT_EQ(Db::restoreKept(saved), 1);
+    EXPECT_EQ(Db::tellKept(Db::main()),
+              QStringList{p.described + ", which the server could not tell before, was stored."});
+    Db::UnsureWrite reopened;
+    const Tried changed = p.write(reopened, 1, true);
+    EXPECT_FALSE(changed.ok);
+    EXPECT_TRUE(changed.asked) << changed.message.toStdString();
+    EXPECT_EQ(p.stored(1), 1);
+    // Store Them Again.
+    Batch::Rows rows;
+    for (int i = 0; i < 2; ++i)
+        rows << Batch::Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(610 + i), "R", "11.00", ""};
+    const BatchStore::Outcome again =
+        BatchStore::store(Db::main(), rows, BatchStore::Kind::Received, {acc, "HSB-1", 1, 1}, {}, &reopened, true);
+    EXPECT_TRUE(again.ok) << again.error.toStdString();
+    EXPECT_EQ(p.stored(1), 2);
+}
+
 QUILLET_ENGINES(UnsureWrites);
 
-// Writes an earlier run kept, read back at the start, each told once: one
-// of another server, one whose id this server no longer knows and whose
-// rows cannot be looked for, one naming a statement for its count, and one
-// whose count fails on its own values are told to be looked for in the
-// register; a rolled-back one after them is told not stored.
+// Writes an earlier run kept, read back at the start, each asked by its
+// key and told once: one stored, one not stored; one of another database
+// stays kept, untold; one of an earlier version, which kept no key, is told
+// to be looked for; a key shaped otherwise is never bound nor run.
 TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
 {
     QUILLET_SERVER_ONLY();
     QString why;
-    const QString server = Db::serverIdentity(Db::main(), &why);
-    ASSERT_FALSE(server.isEmpty()) << why.toStdString();
-    const auto kept = [](const QString& server, qint64 id, const QString& described) {
-        return QJsonObject{{"transaction", QString::number(id)}, {"server", server}, {"record", "cheque 1 5"},
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
+    const auto kept = [](const QString& database, const QString& key, const QString& described) {
+        return QJsonObject{{"key", key}, {"database", database}, {"record", "cheque 1 5"},
                            {"values", QJsonArray{}}, {"described", described}};
     };
-    // A file that names a statement in place of one of the program's counts
-    // of rows: the statement is never run.
-    const qint64 committed = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
-    const qint64 rows = Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong();
-    QJsonObject forged = kept(server, committed, "The cheque 000007 to ECHO for 7.00");
-    forged["proof"] = "DELETE FROM tblCompMain WHERE ? IS NOT NULL";
-    forged["proofValues"] = QJsonArray{};
-    forged["stored"] = 1;
-    // A count the server refuses for this write's values alone (an empty date).
-    const qint64 alsoCommitted = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
-    QJsonObject badDate = kept(server, alsoCommitted, "The cheque 000008 to ECHO for 8.00");
-    badDate["proof"] = "cheque";
-    badDate["proofValues"] = QJsonArray{acc, 8, "ECHO", "8.000", ""};
-    badDate["stored"] = 1;
-    qint64 rolledBack = 0;
+    const QString stored = Db::newWriteKey(), notStored = Db::newWriteKey(), elsewhere = Db::newWriteKey();
     {
         Db::Transaction tx(Db::main());
-        rolledBack = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
+        bool refused = false;
+        ASSERT_TRUE(Db::storeWriteKey(Db::main(), stored, &refused));
+        ASSERT_TRUE(tx.commit());
     }
-    ASSERT_GT(rolledBack, 0);
-    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept("system 1", 5, "The cheque 000005 to ECHO for 5.00"),
-                                                       kept(server, 4, "The cheque 000006 to ECHO for 6.00"), forged,
-                                                       badDate,
-                                                       kept(server, rolledBack, "The cheque 000009 to ECHO for 9.00")})
+    const qint64 rows = Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong();
+    QJsonObject old{{"transaction", "1234"}, {"server", here}, {"described", "The cheque 000007 to ECHO for 7.00"}};
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept(here, stored, "The cheque 000005 to ECHO for 5.00"),
+                                                       kept(here, notStored, "The cheque 000006 to ECHO for 6.00"),
+                                                       kept("database elsewhere", elsewhere, "The cheque 000008"),
+                                                       kept(here, "x'); DELETE FROM tblCompMain; --", "A forged one"),
+                                                       old})
                                   .toJson()),
-              5);
-    const auto look = [](const char* what) {
-        return QStringLiteral("%1, which the server could not tell when Quillet last ended, may have been stored, and "
-                              "the server can no longer tell: look for it in the register.")
-            .arg(what);
-    };
+              3);
     const QStringList told = Db::tellKept(Db::main());
-    EXPECT_EQ(told, (QStringList{look("The cheque 000005 to ECHO for 5.00"), look("The cheque 000006 to ECHO for 6.00"),
-                                 look("The cheque 000007 to ECHO for 7.00"), look("The cheque 000008 to ECHO for 8.00"),
-                                 "The cheque 000009 to ECHO for 9.00, which the server could not tell when Quillet "
-                                 "last ended, was not stored: enter it again."}));
+    EXPECT_EQ(told, (QStringList{Db::foundLostText("A forged one"),
+                                 Db::foundLostText("The cheque 000007 to ECHO for 7.00"),
+                                 "The cheque 000005 to ECHO for 5.00, which the server could not tell before, was "
+                                 "stored.",
+                                 "The cheque 000006 to ECHO for 6.00, which the server could not tell before, was not "
+                                 "stored: enter it again."}));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong(), rows);
     EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
-    EXPECT_EQ(Db::keptUnknown(), 0) << "none named at Exit again";
-    EXPECT_TRUE(Db::exitUnknownText().isEmpty());
+    EXPECT_EQ(Db::keptUnknown(), 1) << "the other database's, kept for its own";
+    EXPECT_EQ(Db::keptKeys(), (QStringList{stored, elsewhere})) << "the stored one waits for the Save that repeats it";
+    EXPECT_TRUE(Db::exitUnknownText().startsWith("The cheque 000008 may have been stored"));
+}
+
+// A kept file cut short is told once and logged; nothing of it is kept.
+TEST_P(UnsureWrites, AKeptFileCutShortIsToldOnce)
+{
+    const QByteArray whole = QJsonDocument(QJsonArray{QJsonObject{{"key", Db::newWriteKey()}, {"database", "x"}}}).toJson();
+    EXPECT_EQ(Db::restoreKept(whole.left(whole.size() / 2)), 0);
+    const QStringList told = Db::tellKept(Db::main());
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told[0].startsWith("What Quillet kept of writes the server could not tell could not be read ("))
+        << told[0].toStdString();
+    EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty());
 }
 
 // A received batch whose first row has no payee (stored as NULL), its
@@ -551,7 +610,8 @@ TEST_P(UnsureWrites, ALoginWithoutTheWalFunctionsSavesACheque)
         std::function<void()> drop;
         ~GivenBack()
         {
-            Db::exec(Db::main(), "GRANT EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn() TO PUBLIC");
+            Db::exec(Db::main(), "GRANT EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn(), "
+                                 "txid_current_if_assigned(), txid_status(bigint) TO PUBLIC");
             QSqlDatabase::removeDatabase("nowal");
             drop();
         }
@@ -559,7 +619,9 @@ TEST_P(UnsureWrites, ALoginWithoutTheWalFunctionsSavesACheque)
     for (const char* sql : {"GRANT USAGE ON SCHEMA public TO quillet_nowal",
                             "GRANT ALL ON ALL TABLES IN SCHEMA public TO quillet_nowal",
                             "GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO quillet_nowal",
-                            "REVOKE EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn() FROM PUBLIC"})
+                            "REVOKE EXECUTE ON FUNCTION pg_walfile_name(pg_lsn), pg_current_wal_lsn(), "
+                            "txid_current_if_assigned(), txid_status(bigint) FROM PUBLIC",
+                            "REVOKE EXECUTE ON FUNCTION pg_control_system() FROM PUBLIC"})
         ASSERT_TRUE(Db::exec(Db::main(), sql)) << sql;
     {
         const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
@@ -581,6 +643,18 @@ TEST_P(UnsureWrites, ALoginWithoutTheWalFunctionsSavesACheque)
         QString error;
         const NumberedCheque::Result r = PreparedCheque::save(login, c, &error);
         EXPECT_EQ(r.outcome, NumberedCheque::Outcome::Stored) << error.toStdString();
+        // Its keys are asked and answered by the table alone.
+        const QString key = Db::newWriteKey();
+        QString why;
+        EXPECT_EQ(Db::askWriteKey(login, key, &why), Db::KeyAnswer::NotStored) << why.toStdString();
+        {
+            Db::Transaction tx(login);
+            bool refused = false;
+            ASSERT_TRUE(Db::storeWriteKey(login, key, &refused, &why)) << why.toStdString();
+            ASSERT_TRUE(tx.commit());
+        }
+        EXPECT_EQ(Db::askWriteKey(login, key, &why), Db::KeyAnswer::Stored) << why.toStdString();
+        EXPECT_FALSE(Db::databaseIdentity(login).contains("system")) << "no system identifier for this login";
         login.close();
     }
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 777"), 1);
@@ -609,9 +683,8 @@ bool serverTool(const QString& line)
 }  // namespace
 
 // The server swapped for a copy restored from a base backup taken before
-// the write, under the same port, its transactions burned past the kept
-// one: the copy answers "committed" for another transaction, and the write
-// is never told stored with none of its rows in the register.
+// the write, under the same port: the write's key is not in the copy, so it
+// is not stored there, and the next Save makes it once.
 TEST_P(ServerRestartUnsureWrites, ACopyRestoredFromABackupNeverTellsTheWriteStoredWithoutItsRows)
 {
     QUILLET_NEEDS_PG_CONTROL();
@@ -660,7 +733,6 @@ TEST_P(ServerRestartUnsureWrites, ACopyRestoredFromABackupNeverTellsTheWriteStor
             }
         } givenBack{data, kept};
 
-        const qint64 before = Db::scalar(Db::main(), "SELECT txid_current()").toLongLong();
         const Path p = paths().first();  // the face's Save
         Db::UnsureWrite h, rewrite;
         if (rewriting) {
@@ -681,23 +753,13 @@ TEST_P(ServerRestartUnsureWrites, ACopyRestoredFromABackupNeverTellsTheWriteStor
         if (!rewriting)
             EXPECT_EQ(p.stored(1), 0) << "the backup came before the write";
         EXPECT_EQ(payee(), "ALPHA") << "the backup came before the rewrite";
-        // Past the kept id: the copy answers for another transaction.
-        while (Db::scalar(Db::main(), "SELECT txid_current()").toLongLong() < before + 50)
-            ;
         if (rewriting) {
-            // Looked for by what it changed: the payee the copy lacks.
+            // Its key is not in the copy: not stored, and the rewrite is made.
             const VoucherRecords::Outcome rewritten = voucher(rewrite, "BRAVO");
-            EXPECT_EQ(rewritten.result, VoucherRecords::Result::Failed) << "never told stored with the old voucher";
-            EXPECT_EQ(Db::splitDetail(rewritten.detail).text, Db::rowsMissingText());
-            EXPECT_EQ(payee(), "ALPHA");
-            EXPECT_EQ(voucher(rewrite, "BRAVO").result, VoucherRecords::Result::Saved);
+            EXPECT_EQ(rewritten.result, VoucherRecords::Result::Saved) << rewritten.detail.toStdString();
             EXPECT_EQ(payee(), "BRAVO");
             continue;
         }
-        const Tried told = p.write(h, 1, false);
-        EXPECT_FALSE(told.ok) << "never told stored without its rows";
-        EXPECT_EQ(told.message, Db::rowsMissingText());
-        EXPECT_EQ(p.stored(1), 0);
         const Tried again = p.write(h, 1, false);
         EXPECT_TRUE(again.ok) << again.message.toStdString();
         EXPECT_EQ(p.stored(1), 1);
@@ -757,6 +819,43 @@ TEST_P(ServerRestartUnsureWrites, ABatchStoredBeforeTheServerCameBackOnANewTimel
     }
     EXPECT_EQ(p.stored(1), 1) << "two rows";
     EXPECT_EQ(Db::keptUnknown(), 0) << "nothing named at Exit";
+}
+
+// The database dumped, dropped and made again from its dump under the same
+// name after the answer was lost (its keys go with it): every path asks its
+// key there, finds it stored, and pressed three more times, changed once,
+// stays one record.
+TEST_P(ServerRestartUnsureWrites, ADumpRestoredUnderTheSameNameAnswersByTheKey)
+{
+    QUILLET_NEEDS_PG_CONTROL();
+    const QString data = Db::scalar(Db::main(), "SHOW data_directory").toString();
+    const QString bin = Db::scalar(Db::main(), "SELECT setting FROM pg_config WHERE name = 'BINDIR'").toString();
+    ASSERT_FALSE(data.isEmpty());
+    ASSERT_FALSE(bin.isEmpty());
+    const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+    const QString name = Db::main().databaseName(), dump = data + ".dump";
+    const QString to = QStringLiteral("-h %1 -p %2 -U postgres").arg(hp.value(0), hp.value(1));
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths()) {
+        SCOPED_TRACE(p.name);
+        Db::forgetKept();
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h);
+        ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
+        Db::close(Db::kMain);
+        ASSERT_TRUE(serverTool(QStringLiteral("%1/pg_dump %2 -Fc -f %3 %4").arg(bin, to, dump, name)));
+        ASSERT_TRUE(serverTool(QStringLiteral("%1/dropdb %2 --force %3").arg(bin, to, name)));
+        ASSERT_TRUE(serverTool(QStringLiteral("%1/createdb %2 %3").arg(bin, to, name)));
+        ASSERT_TRUE(serverTool(QStringLiteral("%1/pg_restore %2 -d %3 %4").arg(bin, to, name, dump)));
+        serverTool(QStringLiteral("rm -f %1").arg(dump));
+        ASSERT_TRUE(TestSupport::connectThrough(*relay));
+        const Tried found = p.write(h, 1, false);
+        EXPECT_TRUE(found.ok) << found.message.toStdString();
+        for (const bool edited : {true, false})
+            p.write(h, 1, edited);
+        EXPECT_EQ(p.stored(1), 1);
+    }
 }
 
 // The kept file: one far above what a run keeps is not read (a line in the

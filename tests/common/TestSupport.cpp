@@ -1,6 +1,9 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QCoreApplication>
@@ -30,7 +33,7 @@
 #include "kit/FontMatch.h"
 #include "app/Module1.h"
 #include "data/Db.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
@@ -499,6 +502,17 @@ bool otherDeskRuns(const QString& sql, const QVariantList& values, QString* why)
     }
     QSqlDatabase::removeDatabase(name);
     return ok;
+}
+
+bool keepForAnotherDatabase(const QByteArray& saved)
+{
+    const QJsonArray kept = QJsonDocument::fromJson(saved).array();
+    if (kept.size() != 1)
+        return false;
+    QJsonObject elsewhere = kept[0].toObject();
+    elsewhere[QStringLiteral("database")] = QStringLiteral("database elsewhere");
+    Db::forgetKept();
+    return Db::restoreKept(QJsonDocument(QJsonArray{elsewhere}).toJson()) == 1;
 }
 
 }  // namespace TestSupport

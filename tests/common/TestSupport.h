@@ -193,6 +193,11 @@ protected:
     std::unique_ptr<TempHome> home;
 };
 
+// The one write the kept file's bytes hold, kept again as sent to another
+// database (the desk moved since): the data layer forgets what it kept and
+// keeps that alone. False when the bytes hold no single write.
+bool keepForAnotherDatabase(const QByteArray& saved);
+
 }  // namespace TestSupport
 
 #define QUILLET_ENGINES(suite)                                                          \

@@ -3,7 +3,7 @@
 
 #include "Relay.h"
 #include "VoucherDb.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "words/conWords.h"

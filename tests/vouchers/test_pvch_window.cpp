@@ -25,11 +25,11 @@
 #include "../print/PdfWords.h"
 #include "DisplayInput.h"
 #include "Relay.h"
-#include "data/UnsureWrite.h"
+#include "data/unsure/UnsureWrite.h"
 #include "runtime/ErrorDetail.h"
 #include "data/DbFailure.h"
 #include "data/MainMod.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureTexts.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
 #include "kit/Forms.h"
@@ -691,11 +691,11 @@ TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 1"), 1);
 }
 
-// A Save the server can never tell of (sent to another server): told once
-// to look for it in the register; every Save after that meets its number
-// in the register and asks, with buttons that say what they do, before a
-// second cheque is written; a Cancel writes nothing.
-TEST_P(PVChWindow, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
+// A Save kept for another database (the desk moved since) is never told
+// here: every Save after it meets its number in the register and asks, with
+// buttons that say what they do, before a second cheque is written; a
+// Cancel writes nothing.
+TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondCheque)
 {
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
@@ -706,18 +706,7 @@ TEST_P(PVChWindow, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque
     frmPVCh* w = saveCutOff(*relay);
     Db::setKeptSaver({});
     ASSERT_TRUE(w);
-    // The same write, as kept for another server.
-    QJsonArray kept = QJsonDocument::fromJson(saved).array();
-    ASSERT_EQ(kept.size(), 1) << saved.toStdString();
-    QJsonObject elsewhere = kept[0].toObject();
-    elsewhere[QStringLiteral("server")] = QStringLiteral("system 1");
-    Db::forgetKept();
-    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{elsewhere}).toJson()), 1);
-
-    DialogSeam::clear();
-    QTest::mouseClick(w->cmd, Qt::LeftButton);
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::lostText());
+    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(saved)) << saved.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "stored by the server once";
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
@@ -731,7 +720,7 @@ TEST_P(PVChWindow, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque
         EXPECT_EQ(shown[0].buttons, (QStringList{"Record as 000002", "Record as 000001 too", "Cancel"}));
         EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "nothing written without the answer";
     }
-    EXPECT_EQ(Db::keptUnknown(), 0);
+    EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }
 
 QUILLET_ENGINES(PVChWindow);

@@ -3,8 +3,8 @@
 
 #include "Relay.h"
 #include "VoucherWindowFixture.h"
-#include "data/UnsureWrite.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "data/unsure/UnsureTexts.h"
 #include "kit/ShellLink.h"
 #include "runtime/ErrorDetail.h"
 
@@ -546,8 +546,8 @@ TEST_P(VoucherWindows, ClosingAfterASaveThatMayHaveBeenStoredSaysOneTrueSentence
         QCoreApplication::processEvents();
         EXPECT_EQ(DialogSeam::messages(),
                   QStringList{changed ? "What you last saved in this voucher may have been stored, which the server "
-                                        "could not tell yet: look for it in the register. The changes made since are "
-                                        "not saved. Save them before closing?"
+                                        "could not tell yet: Quillet asks it at the next Save or start and tells you "
+                                        "then. The changes made since are not saved. Save them before closing?"
                                       : Db::closedUnknownText()});
         EXPECT_FALSE(Forms::existing<frmPV>() && Forms::existing<frmPV>()->isVisible());
     }

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
@@ -17,8 +22,8 @@
 #include "data/RegisterChanges.h"
 #include "Relay.h"
 #include "app/Openers.h"
-#include "data/UnsureWrite.h"
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "data/unsure/UnsureTexts.h"
 #include "app/Module1.h"
 #include "ui/DeskWait.h"
 
@@ -695,12 +700,12 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
     EXPECT_NE(rows[1].cno, cno);
 }
 
-// A Save whose outcome the server can never tell (sent to another server):
-// told once to look for it in the register; every Save of the entry after
-// that meets its number in the register and asks, with buttons that say
-// what they do, before a second cheque is written; a Cancel writes nothing
-// and the next Save asks again.
-TEST_P(Save, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
+// A Save whose write was kept for another database (the desk moved since):
+// it is never told here, and every Save of the entry meets its number in
+// the register and asks, with buttons that say what they do, before a
+// second cheque is written; a Cancel writes nothing and the next Save asks
+// again.
+TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondCheque)
 {
     QUILLET_SERVER_ONLY();
     const auto relay = entryThroughRelay();
@@ -709,15 +714,12 @@ TEST_P(Save, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
     const int cno = f.txtCno->text().toInt();
     ASSERT_GT(cno, 0);
     ASSERT_NO_FATAL_FAILURE(saveUnknown(*relay));
-    Db::UnsureWrite* unsure = f.entryInHand.unsure();
-    ASSERT_TRUE(unsure);
-    unsure->keep(Db::UnsureCommit{1000, false, QStringLiteral("system 1")});
+    QFile keptFile(Module1::keptWritesFile());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << keptFile.fileName().toStdString();
+    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(keptFile.readAll()));
     relay->refuse(false);
-
-    QList<DialogSeam::Shown> shown = pressSave();
-    ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::lostText());
     ASSERT_EQ(cheques().size(), 1) << "stored by the server once";
+    QList<DialogSeam::Shown> shown;
 
     const auto six = [](int n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); };
     for (int press = 0; press < 2; ++press) {
@@ -731,7 +733,7 @@ TEST_P(Save, AfterASaveTheServerCannotTellEverySaveAsksBeforeASecondCheque)
                                                  "Cancel"}));
         EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
     }
-    EXPECT_EQ(Db::keptUnknown(), 0);
+    EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }
 
 // A Save whose outcome could not be told outlives the program: Exit names
@@ -760,8 +762,8 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
     DialogSeam::queueButton(QMessageBox::No);
     f.ext_Click();
     EXPECT_EQ(DialogSeam::messages(),
-              QStringList{cheque + " may have been stored, which the server could not tell yet: look for it in the "
-                                   "register before you enter it again; the next start asks the server.\n\n"
+              QStringList{cheque + " may have been stored, which the server could not tell yet: the next start asks "
+                                   "the server and tells you.\n\n"
                                    "Do you want to Exit?"});
     const QString file = Module1::keptWritesFile();
     ASSERT_TRUE(QFile::exists(file)) << file.toStdString();
@@ -776,7 +778,7 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
     DialogSeam::clear();
     Module1::tellKeptWrites();
     EXPECT_EQ(DialogSeam::messages(),
-              QStringList{cheque + ", which the server could not tell when Quillet last ended, was stored."});
+              QStringList{cheque + ", which the server could not tell before, was stored."});
     DialogSeam::clear();
     Module1::tellKeptWrites();
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << "told once";

@@ -1,4 +1,4 @@
-#include "data/Written.h"
+#include "data/unsure/Written.h"
 
 #include "runtime/Numbers.h"
 

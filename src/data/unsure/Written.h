@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 
 namespace Db {
 
@@ -22,15 +21,6 @@ struct Written {
     // under its own key, as the same work entered again.
     QString entry;
     bool offered = false;
-    // The rows the write made, for the server's "committed" to be believed:
-    // the name of one of the program's counts that find them (a
-    // Db::KnownCount beside the writer's statements, data/RowCounts.h),
-    // whose first parameter is the stored key where it is keyed, and the
-    // rest proofValues. Only the name is saved with a kept write, so no
-    // statement is ever read back from a file. Empty: the answer is taken
-    // as it is.
-    QString proof;
-    QVariantList proofValues;
 };
 
 // An amount as the user is told of it: two decimals, three where it has them.

@@ -1,6 +1,6 @@
 // The sentences that tell the user of a write whose commit went unanswered.
 
-#include "data/UnsureTexts.h"
+#include "data/unsure/UnsureTexts.h"
 
 namespace Db {
 
@@ -43,25 +43,10 @@ QString storedBeforeText(const QString& described)
         .arg(described);
 }
 
-QString lostText(const QString& button)
-{
-    return text("lblUnsureLost", "The connection to the database server was lost while it stored this, so it may "
-                                 "have been stored, and the server can no longer tell: look for it in the register, "
-                                 "and press %1 again only if it is not there.")
-        .arg(plain(button));
-}
-
 QString closedUnknownText()
 {
     return text("lblUnsureClosed", "What you last saved in this window may have been stored, which the server could "
-                                   "not tell yet: look for it in the register before you enter it again.");
-}
-
-QString rowsMissingText(const QString& button)
-{
-    return text("lblUnsureMissing", "What was sent before the connection was lost is not in the register, so it was "
-                                    "not stored: press %1 again to store it.")
-        .arg(plain(button));
+                                   "not tell yet: Quillet asks it at the next Save or start and tells you then.");
 }
 
 QString storedOnceText(const QString& described)
@@ -74,22 +59,30 @@ void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { tex
 
 QString foundStoredText(const QString& described)
 {
-    return text("lblUnsureFoundStored", "%1, which the server could not tell when Quillet last ended, was stored.")
+    return text("lblUnsureFoundStored", "%1, which the server could not tell before, was stored.")
         .arg(described);
 }
 
 QString foundNotStoredText(const QString& described)
 {
-    return text("lblUnsureFoundNotStored", "%1, which the server could not tell when Quillet last ended, was not "
-                                           "stored: enter it again.")
+    return text("lblUnsureFoundNotStored", "%1, which the server could not tell before, was not stored: enter it "
+                                           "again.")
         .arg(described);
 }
 
 QString foundLostText(const QString& described)
 {
     return text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may have been "
-                                      "stored, and the server can no longer tell: look for it in the register.")
+                                      "stored, and an earlier version kept nothing to ask it by: look for it in the "
+                                      "register.")
         .arg(described);
+}
+
+QString keptFileUnreadableText(const QString& why)
+{
+    return text("lblUnsureFileUnreadable", "What Quillet kept of writes the server could not tell could not be read "
+                                           "(%1): look in the register for what you saved last before it ended.")
+        .arg(why);
 }
 
 QString exitText(const QStringList& names)
@@ -97,12 +90,11 @@ QString exitText(const QStringList& names)
     if (names.isEmpty())
         return QString();
     if (names.size() == 1)
-        return text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: look for it in "
-                                     "the register before you enter it again; the next start asks the server.")
+        return text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: the next start "
+                                     "asks the server and tells you.")
             .arg(names.first());
-    return text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: look for "
-                                     "them in the register before you enter them again; the next start asks the "
-                                     "server.")
+    return text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: the next "
+                                         "start asks the server and tells you.")
            + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+// The writes kept with their outcome unknown, as the kept file holds them
+// (UnsureWrites.json): each one's write key and database, what it wrote and
+// what it stored (a batch's rows). Nothing read back is ever run: a key is
+// only ever bound as a value.
+
+#include <QByteArray>
+#include <QList>
+#include <QVariant>
+
+#include "data/DbTransaction.h"
+#include "data/unsure/Written.h"
+
+namespace Db {
+
+struct KeptRecord {
+    UnsureCommit commit;
+    Written what;
+    QVariant stored;
+};
+
+// What a kept file's bytes hold: the writes that can be asked about; the
+// described writes of an earlier version's file, which kept no key and so
+// can never be asked; and, when the bytes are no such file (cut short,
+// damaged), why.
+struct KeptRead {
+    QList<KeptRecord> records;
+    QStringList keyless;
+    QString unreadable;
+};
+
+// The records as the file's bytes; empty when there are none.
+QByteArray keptJson(const QList<KeptRecord>& records);
+KeptRead keptFromJson(const QByteArray& bytes);
+
+}  // namespace Db

@@ -1,0 +1,443 @@
+#include "data/unsure/UnsureWrite.h"
+
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <utility>
+
+#include "data/Db.h"
+#include "data/ProgramLog.h"
+#include "data/unsure/KeptWritesJson.h"
+#include "data/unsure/UnsureTexts.h"
+#include "data/unsure/WriteKey.h"
+#include "runtime/ErrorDetail.h"
+
+namespace Db {
+
+namespace {
+// The reason of the failed commit or question, kept as the message's detail.
+QString told(const QString& message, const QString& reason)
+{
+    const Told why = splitDetail(reason);
+    QStringList detail;
+    for (const QString& part : {why.text, why.detail})
+        if (!part.trimmed().isEmpty())
+            detail << part;
+    return withDetail(message, detail.join(QLatin1Char('\n')));
+}
+
+void put(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+}
+
+// A write kept while its outcome is not known, or found stored and not yet
+// taken up by the Save that repeats it.
+struct Kept : KeptRecord {
+    enum class State { Unknown, Stored };
+    quint64 id = 0;
+    State state = State::Unknown;
+    QString why;  // why it cannot be told, as last asked
+    // No window will ask for it (an earlier run's, or its window closed):
+    // its outcome is told through the teller once known.
+    bool orphan = false;
+    bool named = false;  // named by Exit
+};
+
+struct Keeper {
+    QList<Kept> kept;
+    quint64 lastId = 0;
+    std::function<void(const QByteArray&)> saver;
+    std::function<void(const QStringList&)> teller;
+    QByteArray saved;  // what the saver was last given
+    QHash<QString, QStringList> found;  // rowsFound(), by record
+    QStringList toTell;  // outcomes of orphans, not yet told
+};
+
+// The window's thread alone writes, as every Save runs there.
+Keeper& keeper()
+{
+    static Keeper k;
+    return k;
+}
+
+// Hands the kept writes to the saver when the scope that may change them ends.
+struct SavedAtEnd {
+    SavedAtEnd() = default;
+    SavedAtEnd(const SavedAtEnd&) = delete;
+    SavedAtEnd& operator=(const SavedAtEnd&) = delete;
+    ~SavedAtEnd();
+};
+
+Kept* findKept(quint64 id)
+{
+    for (Kept& k : keeper().kept)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+void drop(quint64 id)
+{
+    keeper().kept.removeIf([id](const Kept& k) { return k.id == id; });
+}
+
+QString describedOf(const Kept& k)
+{
+    return k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described;
+}
+
+QString nameOf(const Kept& k) { return QStringLiteral("%1 (write key %2)").arg(describedOf(k), k.commit.key); }
+
+void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
+
+// The rows a write of many rows stored, once it is found stored.
+void remember(const QString& record, const QVariant& stored)
+{
+    if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
+        return;
+    QStringList& rows = keeper().found[record];
+    for (const QString& row : stored.toStringList())
+        if (!rows.contains(row))
+            rows << row;
+}
+
+// Hands the writes still unknown to the saver when they changed: the next
+// start settles them. Writes found stored are this run's to take up.
+void save()
+{
+    Keeper& kp = keeper();
+    QList<KeptRecord> unknown;
+    for (const Kept& k : std::as_const(kp.kept))
+        if (k.state == Kept::State::Unknown)
+            unknown << k;
+    const QByteArray bytes = keptJson(unknown);
+    if (bytes == kp.saved || !kp.saver)
+        return;
+    kp.saver(bytes);
+    kp.saved = bytes;
+}
+
+SavedAtEnd::~SavedAtEnd() { save(); }
+
+// The database the desk is on ("" when it cannot be read now).
+QString here(const QSqlDatabase& db)
+{
+    QString unread;
+    const QString id = databaseIdentity(db, &unread);
+    return unread.isEmpty() ? id : QString();
+}
+
+// A kept write is asked only of the database it was sent to; one whose
+// identity cannot be read now is taken for it.
+bool ours(const Kept& k, const QString& database)
+{
+    return database.isEmpty() || k.commit.database.isEmpty() || sameDatabase(k.commit.database, database);
+}
+
+// Records the database's answer about the kept write's key; false when it
+// is no longer kept (not stored).
+bool settled(quint64 id, KeyAnswer answer, const QString& why)
+{
+    Kept* k = findKept(id);
+    if (!k)
+        return false;
+    switch (answer) {
+    case KeyAnswer::Stored:
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found stored."));
+        k->state = Kept::State::Stored;
+        remember(k->what.record, k->stored);
+        // Kept for the Save that repeats it; told now where no window asks.
+        if (k->orphan)
+            keeper().toTell << foundStoredText(describedOf(*k));
+        k->orphan = false;
+        return true;
+    case KeyAnswer::NotStored:
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found not stored."));
+        if (k->orphan)
+            keeper().toTell << foundNotStoredText(describedOf(*k));
+        drop(id);
+        return false;
+    case KeyAnswer::Unknown:
+        k->why = why;
+        return true;
+    }
+    return true;
+}
+
+// Gives the outcomes of orphans first known now to the teller, once.
+void tellOrphans()
+{
+    Keeper& kp = keeper();
+    if (kp.toTell.isEmpty() || !kp.teller)
+        return;
+    const QStringList told = kp.toTell;
+    kp.toTell.clear();
+    kp.teller(told);
+}
+}  // namespace
+
+void settleKept(const QSqlDatabase& db)
+{
+    const SavedAtEnd savedAtEnd;
+    QList<quint64> ids;
+    for (const Kept& k : std::as_const(keeper().kept))
+        if (k.state == Kept::State::Unknown)
+            ids << k.id;
+    if (ids.isEmpty())
+        return;
+    const QString database = here(db);
+    for (quint64 id : std::as_const(ids)) {
+        const Kept* k = findKept(id);
+        // Another database's write waits for its own, unasked here.
+        if (!k || !ours(*k, database))
+            continue;
+        QString why;
+        const KeyAnswer answer = askWriteKey(db, k->commit.key, &why);
+        settled(id, answer, why);
+        // A database that cannot answer one cannot answer the others now.
+        if (answer == KeyAnswer::Unknown)
+            break;
+    }
+    tellOrphans();
+}
+
+void forgetKept()
+{
+    keeper().kept.clear();
+    keeper().saved.clear();
+    keeper().found.clear();
+    keeper().toTell.clear();
+}
+
+QStringList rowsFound(const QString& record) { return keeper().found.value(record); }
+
+int keptUnknown()
+{
+    int n = 0;
+    for (const Kept& k : std::as_const(keeper().kept))
+        n += k.state == Kept::State::Unknown;
+    return n;
+}
+
+QStringList keptKeys()
+{
+    QStringList keys;
+    for (const Kept& k : std::as_const(keeper().kept))
+        keys << k.commit.key;
+    return keys;
+}
+
+void setKeptSaver(std::function<void(const QByteArray&)> saver) { keeper().saver = std::move(saver); }
+
+void setKeptTeller(std::function<void(const QStringList&)> teller) { keeper().teller = std::move(teller); }
+
+int restoreKept(const QByteArray& saved, const QString& unreadable)
+{
+    Keeper& kp = keeper();
+    const KeptRead read = keptFromJson(saved);
+    const QString why = unreadable.isEmpty() ? read.unreadable : unreadable;
+    if (!why.isEmpty()) {
+        log(QStringLiteral("The writes kept unsure could not be read: %1.").arg(why));
+        kp.toTell << keptFileUnreadableText(why);
+    }
+    for (const QString& what : read.keyless) {
+        log(what + QStringLiteral(", kept by an earlier version without a write key, cannot be asked about."));
+        kp.toTell << foundLostText(what);
+    }
+    int n = 0;
+    for (const KeptRecord& record : read.records) {
+        // The same write kept already (restored twice) is one.
+        if (keptKeys().contains(record.commit.key))
+            continue;
+        Kept k;
+        static_cast<KeptRecord&>(k) = record;
+        k.id = ++kp.lastId;
+        k.orphan = true;
+        kp.kept.append(k);
+        log(nameOf(k) + QStringLiteral(", kept by an earlier run, may have been stored."));
+        ++n;
+    }
+    kp.saved = saved;
+    return n;
+}
+
+QStringList tellKept(const QSqlDatabase& db)
+{
+    // What the start tells is given here, not to the teller.
+    auto teller = std::exchange(keeper().teller, {});
+    settleKept(db);
+    keeper().teller = std::move(teller);
+    return std::exchange(keeper().toTell, {});
+}
+
+QString exitUnknownText()
+{
+    QStringList names;
+    for (const Kept& k : std::as_const(keeper().kept))
+        if (k.state == Kept::State::Unknown)
+            names << describedOf(k);
+    return exitText(names);
+}
+
+void namedAtExit()
+{
+    for (Kept& k : keeper().kept)
+        k.named = k.named || k.state == Kept::State::Unknown;
+}
+
+bool UnsureWrite::pending() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k && k->state == Kept::State::Unknown;
+}
+
+bool UnsureWrite::named() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k && k->named;
+}
+
+QString UnsureWrite::record() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k ? k->what.record : QString();
+}
+
+void UnsureWrite::release()
+{
+    if (Kept* k = m_id ? findKept(m_id) : nullptr)
+        k->orphan = k->state == Kept::State::Unknown;
+    m_id = 0;
+}
+
+UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& what, QString* error)
+{
+    const SavedAtEnd savedAtEnd;
+    m_spoke = false;
+    stored = QVariant();
+    answered.clear();
+    answeredRecord.clear();
+    m_key = newWriteKey();
+    // A write inside another is part of it, which asked already; the kept
+    // writes are asked in transactions of their own.
+    if (inTransaction(db))
+        return Before::Write;
+    settleKept(db);
+    if (keeper().kept.isEmpty()) {
+        m_id = 0;
+        return Before::Write;
+    }
+    const QString database = here(db);
+    Kept* k = m_id ? findKept(m_id) : nullptr;
+    // Another record's Save is never answered by the window's last write; a
+    // write of another database is no write of this one's records.
+    if (!k || k->what.record != what.record || !ours(*k, database)) {
+        k = nullptr;
+        for (Kept& other : keeper().kept)
+            if (other.what.record == what.record && other.what.values == what.values && ours(other, database)) {
+                k = &other;
+                break;
+            }
+    }
+    // A key only offered: the same entry with the same values, kept under
+    // the key its Save had, is this work entered again.
+    if (!k && what.offered && !what.entry.isEmpty())
+        for (Kept& other : keeper().kept)
+            if (other.what.entry == what.entry && other.what.values == what.values && ours(other, database)) {
+                k = &other;
+                break;
+            }
+    if (m_id && (!k || k->id != m_id))
+        release();
+    m_id = 0;
+    if (!k) {
+        // This Save writes the record anew: a write of it found stored
+        // earlier answers no later Save.
+        keeper().kept.removeIf([&](const Kept& other) {
+            return other.state == Kept::State::Stored && other.what.record == what.record;
+        });
+        return Before::Write;
+    }
+    m_spoke = true;
+    if (k->state == Kept::State::Unknown) {
+        // Not known yet: nothing is written, and the next press asks again.
+        m_id = k->id;
+        k->orphan = false;
+        put(error, told(unknownText(button), k->why));
+        return Before::Unknown;
+    }
+    stored = k->stored;
+    answered = describedOf(*k);
+    answeredRecord = k->what.record;
+    const bool same = k->what.values == what.values;
+    drop(k->id);
+    if (same) {
+        m_spoke = false;
+        return Before::Same;
+    }
+    put(error, storedBeforeText(answered));
+    return Before::Differs;
+}
+
+bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& what, QString* error)
+{
+    if (m_key.isEmpty())
+        m_key = newWriteKey();
+    bool refused = false;
+    QString why;
+    if (storeWriteKey(db, m_key, &refused, &why)) {
+        tx.setKey(m_key);
+        return true;
+    }
+    if (!refused) {
+        put(error, why);
+        return false;
+    }
+    // The database holds this work's key: it was stored, by an earlier
+    // press whose answer this desk no longer has.
+    log(what.described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
+    m_spoke = true;
+    put(error, storedOnceText(what.described.isEmpty() ? QStringLiteral("This") : what.described));
+    return false;
+}
+
+UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transaction& tx, const Written& what,
+                                         QString* error)
+{
+    const auto unsure = tx.unsure();
+    if (!unsure)
+        return Outcome::NotStored;
+    const SavedAtEnd savedAtEnd;
+    Kept kept;
+    kept.id = ++keeper().lastId;
+    kept.commit = *unsure;
+    kept.what = what;
+    kept.stored = stored;
+    keeper().kept.append(kept);
+    m_id = kept.id;
+    m_spoke = true;
+    log(nameOf(kept) + QStringLiteral(" may have been stored: its commit went unanswered."));
+    const QString cause = error ? *error : QString();
+    QString why = cause;
+    // A server that did not answer is asked by the next write, not now.
+    const KeyAnswer answer = unsure->unanswered ? KeyAnswer::Unknown : askWriteKey(db, unsure->key, &why);
+    if (answer == KeyAnswer::Unknown) {
+        settled(kept.id, answer, why);
+        put(error, told(unknownText(button), why));
+        return Outcome::Unknown;
+    }
+    settled(kept.id, answer, why);
+    drop(kept.id);
+    m_id = 0;
+    if (answer == KeyAnswer::Stored) {
+        m_spoke = false;
+        put(error, QString());
+        return Outcome::Stored;
+    }
+    put(error, told(notStoredText(button), cause));
+    return Outcome::NotStored;
+}
+
+}  // namespace Db
