@@ -58,6 +58,8 @@ BillGrid::BillGrid(QTableWidget* grid, QPlainTextEdit* editor, QLabel* total, Op
     m_editor->setTabChangesFocus(true);
     m_editor->hide();
     m_editor->installEventFilter(this);
+    for (QObject* control : {static_cast<QObject*>(m_grid), static_cast<QObject*>(m_editor)})
+        connect(control, &QObject::destroyed, this, [this] { m_controlGone = true; });
     // The total follows an edit as it is typed.
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_editing && m_editColumn == kAmount)
@@ -299,6 +301,10 @@ void BillGrid::moveRow(int by)
 
 bool BillGrid::eventFilter(QObject* watched, QEvent* event)
 {
+    // The window deletes its grid and editor before this filter (made after
+    // them): the last events of the one left must not reach the one gone.
+    if (m_controlGone)
+        return false;
     if (watched == m_grid && event->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(event);
         if (const int tab = tabDirection(k))

@@ -122,6 +122,7 @@ private:
 
     QTableWidget* m_grid;
     QPlainTextEdit* m_editor;
+    bool m_controlGone = false;  // the window is deleting its controls
     QLabel* m_total;
     Options m_opt;
     // The text of a row (1..) and column, an open edit's as typed.

@@ -26,6 +26,10 @@
 #include "data/unsure/UnsureTexts.h"
 #include "app/Module1.h"
 #include "ui/DeskWait.h"
+#include "kit/Forms.h"
+#include "app/frmMdi.h"
+#include <QTimer>
+#include "vouchers/VoucherWindows.h"
 
 using namespace EntryFixture;
 
@@ -798,6 +802,70 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
               QStringList{cheque + " was stored before the connection was lost; it is not stored again."});
     ASSERT_EQ(cheques().size(), 1) << "not stored twice";
     EXPECT_EQ(cheques()[0].cno, cno);
+}
+
+// A payment voucher's Save whose commit went unanswered, the server out of
+// reach: its message answered, the voucher closed, and the cheque window
+// clicked while the server still says nothing. The cheque window comes to
+// the front (its activation waits on the server) and the program goes on;
+// the voucher is stored once. As the program shows them: the cheque window
+// over the icon bar, every box a real one answered through the display.
+TEST_P(Save, RealDisplayTheFaceClickedAfterAVoucherSaveThatMayHaveBeenStoredGoesOn)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    QUILLET_SERVER_ONLY();
+    if (!DisplayInput::real())
+        GTEST_SKIP() << "a click activates a window only through a window manager";
+    Db::forgetKept();
+    const int acc = account("ACC-1");
+    const int cheque = addCheque(acc, 5, 100);
+    frmMain& f = open();
+    frmMdi* mdi = Forms::get<frmMdi>();
+    mdi->show();
+    f.setParent(mdi, f.windowFlags() | Qt::Window);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f, kWindowWaitMs));
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto unload = qScopeGuard([&] {
+        DialogSeam::setActive(true);
+        Forms::unload<frmPV>();
+        f.setParent(nullptr, f.windowFlags() | Qt::Window);
+        Forms::unload<frmMdi>();
+    });
+    QPointer<frmPV> pv = frmPV::openFor(cheque);
+    ASSERT_TRUE(pv);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(pv, kWindowWaitMs));
+    // Each box is answered once it is the active window, with Enter.
+    QStringList told;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeWindow());
+        if (!box || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        told << box->text();
+        DisplayInput::key(box, "Return");
+    });
+    look.start();
+    DialogSeam::setActive(false);
+    relay->cutAfterNextCommit();
+    relay->silence(true);
+    DisplayInput::click(pv->cmd);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return told.size() == 1 && QApplication::activeWindow() == pv; },
+                                      120000));
+    EXPECT_EQ(Db::splitDetail(told[0]).text, Db::unknownText());
+    DisplayInput::click(pv->Command2);
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return !pv; }, 60000)) << "the voucher window goes";
+    ASSERT_EQ(told.size(), 2);
+    EXPECT_EQ(told[1], Db::closedUnknownText());
+    DisplayInput::click(f.Combo1);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return QApplication::activeWindow() == &f && !DeskWait::shown(); },
+                                      120000));
+    relay->silence(false);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblPV").toInt(), 1);
 }
 
 QUILLET_ENGINES(Save);
