@@ -24,6 +24,9 @@ struct QueryLimits {
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them
 
+// The longest quoted text, name or parameter's value a template may have.
+constexpr int kMaxQueryText = 1000;
+
 // What one reading may hold in memory in all, however many steps of its plan
 // keep rows (sorts, windows, groupings, materialized rows, set operations):
 // each such step holds up to its share of it and writes the rest to

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportQueryCheck.h"
 
 namespace Reports {
 
