@@ -18,12 +18,17 @@ namespace Reports {
 // numeric input's digits, point and exponent (the exponent read by the C
 // library, after blanks and with a sign), the floating-point input's
 // hexadecimal, infinity and NaN (the C library's too).
+bool isEndlessNumber(const QString& number)
+{
+    static const QRegularExpression endless(QStringLiteral("^[+-]?(inf|infinity|nan(\\(\\w*\\))?)$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return endless.match(number.trimmed()).hasMatch();
+}
+
 bool withinNumberPlaces(const QString& number)
 {
     const QString n = number.trimmed();
-    static const QRegularExpression endless(QStringLiteral("^[+-]?(inf|infinity|nan(\\(\\w*\\))?)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    if (endless.match(n).hasMatch())
+    if (isEndlessNumber(n))
         return false;
     // Places of the highest and lowest digit, in the number's own base.
     qint64 highest = 0, lowest = 0;
@@ -183,7 +188,7 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
         if (number.isEmpty())
             number = constantText(f);
         if (!withinNumberPlaces(number))
-            return fail(Reason::Number, shownNumber(number));
+            return fail(isEndlessNumber(number) ? Reason::NotANumber : Reason::Number, shownNumber(number));
         if (constantText(f).size() > kMaxQueryText)
             return fail(Reason::LongText, QString::number(kMaxQueryText));
         return true;

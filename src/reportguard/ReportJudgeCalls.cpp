@@ -168,6 +168,15 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     if ((name == QLatin1String("to_char") || name == QLatin1String("strftime")) && args.size() > 1 &&
         !isShortText(name == QLatin1String("to_char") ? args.at(1) : args.at(0), kMaxQueryText))
         return fail(Reason::CallForm, name);
+    // Rounding to places written out, within a number's places: round(1,
+    // 2000) would make a number of two thousand places of the constant 1.
+    if ((name == QLatin1String("round") || name == QLatin1String("trunc")) && args.size() > 1) {
+        const Node places = nodeOf(args.at(1));
+        const int n = places.fields.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
+        if (args.size() > 2 || places.kind != QLatin1String("A_Const") || !places.fields.contains(QLatin1String("ival")) ||
+            n > kMaxNumberPlaces || n < -kMaxNumberPlaces)
+            return fail(Reason::NumberPlaces, QStringLiteral("%1(..., %2)").arg(name, places.kind == QLatin1String("A_Const") ? QString::number(n) : QStringLiteral("...")));
+    }
     // A padding to a width written out: as long as a quoted text at most.
     const bool padding = name == QLatin1String("lpad") || name == QLatin1String("rpad");
     if (padding) {
@@ -246,6 +255,8 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     }
     if (!lengths.isEmpty())
         written += QStringLiteral("(%1)").arg(lengths.join(QLatin1Char(','))).remove(QLatin1Char('!'));
+    if (type.contains(QLatin1String("arrayBounds")))
+        written += QStringLiteral("[]");
     static const QSet<QString> types = {
         QStringLiteral("text"), QStringLiteral("varchar"), QStringLiteral("int4"), QStringLiteral("int8"),
         QStringLiteral("numeric"), QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("bool"),
@@ -259,6 +270,15 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     if (shape && names == QStringList{QStringLiteral("interval")} && arg.kind == QLatin1String("A_Const") &&
         arg.fields.contains(QLatin1String("sval")))
         return child(f, "arg", scope, depth, m);
+    // A number's type holds no more places than a number written may have
+    // (numeric(1000, 999) would make the constant 1 a thousand places long).
+    if (m_grammar == Grammar::PostgreSQL && names == QStringList{QStringLiteral("numeric")} && !lengths.isEmpty() &&
+        !longer) {
+        const int precision = lengths.first().toInt();
+        const int scale = lengths.size() > 1 ? lengths.at(1).toInt() : 0;
+        if (scale > kMaxNumberPlaces || precision - scale > kMaxNumberPlaces)
+            return fail(Reason::NumberPlaces, written);
+    }
     // SQLite reads a cast's type by its own rules and ignores a length.
     if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
         return fail(Reason::Cast, written);

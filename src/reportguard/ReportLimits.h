@@ -24,6 +24,20 @@ struct QueryLimits {
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them
 
+// The longest quoted text, name or parameter's value a template may have.
+constexpr int kMaxQueryText = 1000;
+
+// What one reading may hold in memory in all, however many steps of its plan
+// keep rows (sorts, windows, groupings, materialized rows, set operations):
+// each such step holds up to its share of it and writes the rest to
+// temporary files. A step's share is at most 4 MB and at least 64 kB (the
+// least the server takes), so a plan of more steps than the budget holds at
+// that least is refused.
+constexpr qint64 kReadingMemoryKb = 64 * 1024;
+constexpr qint64 kStepMemoryMaxKb = 4 * 1024;
+constexpr qint64 kStepMemoryMinKb = 64;
+constexpr int kMaxMemorySteps = int(kReadingMemoryKb / kStepMemoryMinKb);
+
 // What makes the grammar's tree deep or large, counted on the tokens of the
 // grammar's own scanner over the text its parser is given, before anything
 // recursive reads it: brackets and CASE nested, operators chained without

@@ -43,43 +43,18 @@ QString numbered(const QString& sql)
     return out;
 }
 
-// Whether the rows a plan node gives come from one table's scan alone (the
-// sub-plans its conditions run aside): a hash of them holds no more than
-// that table, whatever the planner estimated.
-bool readsOneTable(const QJsonObject& o, int* tables)
+// The tables and derived tables a join reads, by the names the query gives
+// them, at any depth below it (the company's views and the server's own
+// names of a set operation's parts are passed over): a refusal names the
+// join so.
+void joinedNames(const QJsonObject& o, const QString& viewAlias, QStringList* names)
 {
-    static const QSet<QString> passing = {
-        QStringLiteral("Seq Scan"),        QStringLiteral("Index Scan"),        QStringLiteral("Index Only Scan"),
-        QStringLiteral("Bitmap Heap Scan"), QStringLiteral("Bitmap Index Scan"), QStringLiteral("BitmapAnd"),
-        QStringLiteral("BitmapOr"),        QStringLiteral("Hash"),              QStringLiteral("Materialize"),
-        QStringLiteral("Sort"),            QStringLiteral("Result"),            QStringLiteral("Limit"),
-        QStringLiteral("Unique"),
-    };
-    if (!passing.contains(o.value(QLatin1String("Node Type")).toString()))
-        return false;
-    if (o.contains(QLatin1String("Relation Name")) && ++*tables > 1)
-        return false;
-    for (const QJsonValue& child : o.value(QLatin1String("Plans")).toArray()) {
-        const QString feeds = child.toObject().value(QLatin1String("Parent Relationship")).toString();
-        if (feeds != QLatin1String("InitPlan") && feeds != QLatin1String("SubPlan") &&
-            !readsOneTable(child.toObject(), tables))
-            return false;
-    }
-    return true;
-}
-
-// A hash join whose table is made of more than one table's rows (a join, a
-// derived table, a union): the planner sized it by its estimates and on a
-// key the estimates missed it grows past any bound.
-bool hashesMoreThanATable(const QJsonObject& join)
-{
-    for (const QJsonValue& child : join.value(QLatin1String("Plans")).toArray()) {
-        int tables = 0;
-        if (child.toObject().value(QLatin1String("Parent Relationship")).toString() == QLatin1String("Inner") &&
-            !readsOneTable(child.toObject(), &tables))
-            return true;
-    }
-    return false;
+    const QString alias = o.value(QLatin1String("Alias")).toString();
+    if (!alias.isEmpty() && !alias.startsWith(viewAlias) && !alias.startsWith(QLatin1Char('*')) &&
+        !names->contains(alias))
+        *names << alias;
+    for (const QJsonValue& child : o.value(QLatin1String("Plans")).toArray())
+        joinedNames(child.toObject(), viewAlias, names);
 }
 
 // Every relation and table function the server's plan reads, at any depth
@@ -88,14 +63,16 @@ bool hashesMoreThanATable(const QJsonObject& join)
 // feeds on) and a function that gives rows called among the columns (none a
 // template may call gives rows; one that runs a query given as text does),
 // and a table held whole in memory that the planner sized by its estimates:
-// a hash join over more than a table or a hashed set operation, which the
-// reading's settings leave only where every other plan is estimated dearer
-// still.
+// a hash join or a hashed set operation, which the reading's settings
+// (enable_hashjoin and enable_hashagg off) leave only where the planner has
+// no other way (a join on values of a type that cannot be sorted), named as
+// the query wrote it.
 struct PlanReads {
+    QString viewAlias;  // the alias of the company's views' own reads
     QStringList relations;
     QStringList functions;
     bool recursive = false;
-    bool hashed = false;
+    QString hashed;  // the join's tables or the set operation, when one is hashed
 };
 
 void planReads(const QJsonValue& v, PlanReads* reads)
@@ -127,15 +104,105 @@ void planReads(const QJsonValue& v, PlanReads* reads)
     }
     if (node == QLatin1String("Recursive Union") || node == QLatin1String("WorkTable Scan"))
         reads->recursive = true;
-    if ((node == QLatin1String("Hash Join") && hashesMoreThanATable(o)) ||
-        (node == QLatin1String("SetOp") && o.value(QLatin1String("Strategy")).toString() == QLatin1String("Hashed")))
-        reads->hashed = true;
+    if (reads->hashed.isEmpty() && node == QLatin1String("Hash Join")) {
+        QStringList names;
+        joinedNames(o, reads->viewAlias, &names);
+        reads->hashed = QStringLiteral("JOIN (%1)").arg(names.join(QLatin1String(", ")));
+    }
+    if (reads->hashed.isEmpty() && node == QLatin1String("SetOp") &&
+        o.value(QLatin1String("Strategy")).toString() == QLatin1String("Hashed"))
+        reads->hashed = o.value(QLatin1String("Command")).toString().toUpper();
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isArray() || it.value().isObject())
             planReads(it.value(), reads);
 }
 
+// The plan of the prepared statement under the reading's settings, with
+// work_mem at `workMemKb`: the JSON document, or false with the reason.
+bool planOf(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope, qint64 milliseconds,
+            qint64 workMemKb, QJsonDocument* plan, Refusal* error)
+{
+    QString why;
+    QVariant json;
+    bool prepared = false;
+    {
+        Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
+        if (!tx.ok()) {
+            *error = refused(Reason::Database, tx.error());
+            return false;
+        }
+        // Prepared and planned as the report role and under the reading's
+        // settings: names resolve as they will for the reading, and what the
+        // planner works out early (a call on constants, a setting it reads
+        // while it weighs a condition) has that role's rights and sees none
+        // of the login's settings.
+        if (asReportReading(db, scope, milliseconds, workMemKb, &why))
+            prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(kPlanStatement, numbered(sql)), {}, &why);
+        // The plan comes only when it is of a size a report's plan has:
+        // constants worked out while planning can be of any size.
+        if (prepared)
+            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?)").arg(kPlanFunction),
+                              {params, kMaxPlanBytes}, QVariant(), &why);
+    }
+    // A prepared statement outlives the transaction.
+    if (prepared)
+        Db::exec(db, QStringLiteral("DEALLOCATE %1").arg(kPlanStatement));
+    if (!why.isEmpty()) {
+        *error = fromDatabase(why);
+        return false;
+    }
+    if (json.isNull()) {
+        *error = refused(Reason::PlanTooLarge, QString::number(kMaxPlanBytes));
+        return false;
+    }
+    QJsonParseError parse;
+    *plan = QJsonDocument::fromJson(json.toString().toUtf8(), &parse);
+    if (parse.error != QJsonParseError::NoError || plan->isNull() || !plan->isArray()) {
+        *error = refused(Reason::NoPlan);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+int memorySteps(const QJsonValue& v)
+{
+    static const QSet<QString> holding = {
+        QStringLiteral("Sort"),        QStringLiteral("Incremental Sort"), QStringLiteral("WindowAgg"),
+        QStringLiteral("Materialize"), QStringLiteral("Memoize"),          QStringLiteral("Aggregate"),
+        QStringLiteral("SetOp"),       QStringLiteral("Hash"),             QStringLiteral("CTE Scan"),
+        QStringLiteral("Recursive Union"), QStringLiteral("Bitmap Index Scan"),
+    };
+    int steps = 0;
+    if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray())
+            steps += memorySteps(e);
+        return steps;
+    }
+    if (!v.isObject())
+        return 0;
+    const QJsonObject o = v.toObject();
+    const QString node = o.value(QLatin1String("Node Type")).toString();
+    if (holding.contains(node))
+        ++steps;
+    // Each DISTINCT aggregate sorts its own values.
+    if (node == QLatin1String("Aggregate") || node == QLatin1String("WindowAgg"))
+        for (const QJsonValue& out : o.value(QLatin1String("Output")).toArray())
+            steps += int(out.toString().count(QLatin1String("(DISTINCT ")));
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.value().isArray() || it.value().isObject())
+            steps += memorySteps(it.value());
+    return steps;
+}
+
+qint64 stepMemoryKb(int steps)
+{
+    const qint64 share = kReadingMemoryKb / qMax(1, steps);
+    if (share < kStepMemoryMinKb)
+        return 0;
+    return qMin(share, kStepMemoryMaxKb);
+}
 
 // Takes numbers only: it plans the one statement the check prepared, with a
 // null for each value, and gives the plan only up to the bound.
@@ -156,48 +223,28 @@ QString dropPlanFunctionStatement()
 }
 
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     qint64 milliseconds, Refusal* error)
+                     qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error)
 {
-    QString why;
-    QVariant json;
-    bool prepared = false;
-    {
-        Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
-        if (!tx.ok()) {
-            *error = refused(Reason::Database, tx.error());
-            return false;
-        }
-        // Prepared and planned as the report role and under the reading's
-        // settings: names resolve as they will for the reading, and what the
-        // planner works out early (a call on constants, a setting it reads
-        // while it weighs a condition) has that role's rights and sees none
-        // of the login's settings.
-        if (asReportReading(db, scope, milliseconds, &why))
-            prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(kPlanStatement, numbered(sql)), {}, &why);
-        // The plan comes only when it is of a size a report's plan has:
-        // constants worked out while planning can be of any size.
-        if (prepared)
-            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?)").arg(kPlanFunction),
-                              {params, kMaxPlanBytes}, QVariant(), &why);
-    }
-    // A prepared statement outlives the transaction.
-    if (prepared)
-        Db::exec(db, QStringLiteral("DEALLOCATE %1").arg(kPlanStatement));
-    if (!why.isEmpty()) {
-        *error = fromDatabase(why);
+    // Counted on a plan made with a step's most; then planned anew with the
+    // share each step may hold, which the reading runs with (a step's plan
+    // may change with it, and that plan is the one judged and counted).
+    QJsonDocument plan;
+    if (!planOf(db, sql, params, scope, milliseconds, kStepMemoryMaxKb, &plan, error))
+        return false;
+    int steps = memorySteps(plan.array()) + extraSteps;
+    qint64 share = stepMemoryKb(steps);
+    if (share > 0 && share < kStepMemoryMaxKb &&
+        !planOf(db, sql, params, scope, milliseconds, share, &plan, error))
+        return false;
+    steps = qMax(steps, memorySteps(plan.array()) + extraSteps);
+    share = qMin(share, stepMemoryKb(steps));
+    if (share <= 0) {
+        *error = refused(Reason::MemorySteps, QString::number(kMaxMemorySteps));
         return false;
     }
-    if (json.isNull()) {
-        *error = refused(Reason::PlanTooLarge, QString::number(kMaxPlanBytes));
-        return false;
-    }
-    QJsonParseError parse;
-    const QJsonDocument plan = QJsonDocument::fromJson(json.toString().toUtf8(), &parse);
-    if (parse.error != QJsonParseError::NoError || plan.isNull()) {
-        *error = refused(Reason::NoPlan);
-        return false;
-    }
+    *workMemKb = share;
     PlanReads reads;
+    reads.viewAlias = scope.alias;
     planReads(plan.array(), &reads);
     if (reads.recursive) {
         *error = refused(Reason::Recursive);
@@ -214,8 +261,8 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
         *error = refused(Reason::Call, reads.functions.first());
         return false;
     }
-    if (reads.hashed) {
-        *error = refused(Reason::HashedJoin);
+    if (!reads.hashed.isEmpty()) {
+        *error = refused(Reason::HashedJoin, reads.hashed);
         return false;
     }
     // A row no wider than a report needs: the server builds it whole.

@@ -2,6 +2,7 @@
 // The server's plan of a report template's query, judged before anything
 // runs: what it reads and what it calls, as the server resolved them.
 
+#include <QJsonValue>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -24,7 +25,22 @@ QString dropPlanFunctionStatement();
 // run time can reach a relation the plan did not show) and the relations of
 // that plan, as the server resolved every name and view, must be the reads
 // the company's views make. Nothing runs.
+// The plan is made twice: first to count the steps that keep rows in memory
+// (a sort, a window, a grouping, a set operation...; `extraSteps` more that
+// the reading wraps around the query), then under the memory each step may
+// hold of the reading's budget, which `workMemKb` gives for the reading. That
+// second plan is the one judged and run.
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     qint64 milliseconds, Refusal* error);
+                     qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error);
+
+// The steps of a plan (the server's EXPLAIN in JSON) that may each hold up to
+// work_mem: sorts, windows, groupings, hashes, materialized and memoized
+// rows, set operations, the rows of a WITH part, bitmaps, and each DISTINCT
+// aggregate's own sort.
+int memorySteps(const QJsonValue& plan);
+
+// What each step may hold of the reading's budget for `steps` steps, in kB;
+// 0 when even the least would pass it.
+qint64 stepMemoryKb(int steps);
 
 }  // namespace Reports

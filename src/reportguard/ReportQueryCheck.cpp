@@ -141,14 +141,20 @@ bool readTokens(Reading* r, bool sqlite, Refusal* error)
 
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, Refusal* error)
 {
-    static const QRegularExpression withRecursive(QStringLiteral("^\\s*with\\s+recursive\\b"),
+    static const QRegularExpression withRecursive(QStringLiteral("^[\\s(]*with\\s+recursive\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
     if (withRecursive.match(sql).hasMatch()) {
         *error = refused(Reason::Recursive);
         return false;
     }
-    // A SELECT, or WITH parts and then the SELECT (the tree tells which).
-    static const QRegularExpression first(QStringLiteral("^\\s*(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+    if (sql.contains(QChar(0))) {
+        *error = refused(Reason::Nul);
+        return false;
+    }
+    // A SELECT, or WITH parts and then the SELECT, maybe in brackets (the
+    // tree tells which).
+    static const QRegularExpression first(QStringLiteral("^[\\s(]*(select|with)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
     if (!first.match(sql).hasMatch()) {
         *error = refused(Reason::NotSelect);
         return false;

@@ -30,7 +30,7 @@ bool isAllowedFunction(const QString& name);
 // kMaxValueGrowth times over. Planning works out constants, and the server
 // holds every value it builds whole: a query of a few lines that doubles a
 // text in nested SELECTs would otherwise grow a server process by gigabytes.
-constexpr int kMaxQueryText = 1000;
+// (kMaxQueryText: ReportLimits.h.)
 constexpr int kMaxValueGrowth = 64;
 bool boundedValues(const QString& sql, Refusal* why);
 

@@ -100,7 +100,8 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         if (textLength(params.at(i)) > kMaxQueryText)
             return fail(refused(Reason::LongValue, QString::number(i + 1)));
         if (!withinNumberPlaces(params.at(i).toString()))
-            return fail(refused(Reason::NumberValue, QString::number(i + 1)));
+            return fail(refused(isEndlessNumber(params.at(i).toString()) ? Reason::NotANumberValue : Reason::NumberValue,
+                                QString::number(i + 1)));
     }
     for (const PatternParts& p : tree.patterns) {
         qint64 bytes = p.bytes;
@@ -131,13 +132,16 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     };
     // Planning may take long too (a call on constants is made then): the
     // time limit and Stop hold for it as for the reading.
+    qint64 workMemKb = kStepMemoryMaxKb;
     if (server) {
         stopper->arm(db);
         bool planned = false;
         Refusal judged;
         {
             const Watchdog watchdog(stopper, deadline);
-            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline.remainingTime(), &judged);
+            // (The reading's bound on bytes sums them in a window of its own.)
+            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline.remainingTime(), 1, &workMemKb,
+                                      &judged);
         }
         stopper->disarm();
         // A subquery the server would hash is told as the template wrote it.
@@ -153,7 +157,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(refused(Reason::Database, tx.error()));
-    if (server && !asReportReading(db, scope, deadline.remainingTime(), &why))
+    if (server && !asReportReading(db, scope, deadline.remainingTime(), workMemKb, &why))
         return fail(refused(Reason::Database, why));
     QString readError;
     Refusal refusal;
@@ -161,6 +165,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     bool tooMany = false;
     bool tooLarge = false;
     bool valueTooLarge = false;
+    bool outOfMemory = false;
     {
         // The guards end before the transaction does: its end is never
         // interrupted or judged.
@@ -170,11 +175,13 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         stopper->arm(db);
         const Watchdog watchdog(stopper, deadline);
         if (!server) {
-            const SqliteRead read = readSqlite(Db::sqliteHandle(db), tree.text, values, l, rows);
+            const SqliteRead read = readSqlite(Db::sqliteHandle(db), tree.text, values, l, rows,
+                                               tree.judged ? &tree.dateMade : nullptr);
             readError = read.error;
             tooMany = read.tooMany;
             tooLarge = read.tooLarge;
             valueTooLarge = read.valueTooLarge;
+            outOfMemory = read.outOfMemory;
         } else {
             Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
             const int columns = q.columnCount() - 1;
@@ -209,6 +216,8 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return fail(refused(Reason::TooLarge, QString::number(l.bytes)));
     if (valueTooLarge)
         return fail(refused(Reason::ValueTooLarge, QString::number(kMaxValueBytes)));
+    if (outOfMemory)
+        return fail(refused(Reason::Memory, QString::number(kSqliteReadingHardMb)));
     if (!refusal.isNone())
         return fail(refusal);
     if (!readError.isEmpty())

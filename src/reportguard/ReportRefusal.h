@@ -14,6 +14,8 @@ enum class Reason {
     NotSelect,           // the query does not begin with SELECT
     BackslashOrDollar,   // escapes or dollar quoting
     UnclosedQuote,
+    Nul,                 // a NUL character
+    LongName,            // value: the longest name allowed
     Comment,
     SecondStatement,     // more than one statement
     UnnamedPlaceholder,  // "?" without a name
@@ -40,6 +42,10 @@ enum class Reason {
     Number,              // value: a number written in the query, past what a template's number may be
     NumberValue,         // value: the parameter whose value makes such a number
     ComputedNumber,      // value: the type or operator that makes a number of a text the query computes
+    NotANumber,          // value: infinity or NaN written in the query
+    NotANumberValue,     // value: the parameter whose value is infinity or NaN
+    NumberPlaces,        // value: the type or call ("numeric(1000,999)", "round(..., 2000)") that makes more places than a number may have
+    DataNumber,          // the server met a value that, made a number, has more places than a number may have
     ListItems,           // value: the most items one list may have
     Tokens,              // value: the most words and marks the query may have
     FromTables,          // value: the most tables one FROM may read
@@ -59,7 +65,9 @@ enum class Reason {
     Stopped,
     NoRole,              // value: the statements the server's administrator runs
     NoPlan,              // the server gave no plan
-    HashedJoin,          // the server would join or combine rows in a table held whole in memory
+    Memory,              // value: the MB a reading on SQLite may take
+    MemorySteps,         // value: the most steps of a plan that may keep rows in memory
+    HashedJoin,          // value: the join ("JOIN (v, d)") or set operation the server would make in a table held whole in memory
     Denied,              // the server's rights refused it; detail: the server's text
     Database,            // value: the engine's own text
 };
@@ -105,6 +113,10 @@ inline Refusal fromDatabase(const QString& raw)
     const QString text = withoutStatement(raw);
     if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
         return refused(Reason::Denied, QString(), text);
+    // A value of the data made a number past a number's places (each cast
+    // to numeric of a value carries that bound: see the tree's text).
+    if (text.contains(QLatin1String("numeric field overflow")))
+        return refused(Reason::DataNumber, QString(), text);
     // The reading's bound on temporary files ("... exceeds temp_file_limit (102400kB)").
     if (const qsizetype at = text.indexOf(QLatin1String("temp_file_limit (")); at >= 0) {
         const qsizetype from = at + 17;

@@ -208,7 +208,8 @@ void CompanyScope::drop()
     tx.commit();
 }
 
-bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, QString* error)
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, qint64 workMemKb,
+                     QString* error)
 {
     // Every planner setting at the server's own default first: a login's
     // enable_seqscan = off, its costs or its collapse limits would plan the
@@ -219,14 +220,15 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
     // No JIT compiler (it looks at no cancel while it compiles); the C locale
     // and the server's own date and interval styles (and the desk's zone,
     // below), so no setting of the login reaches a value or a message;
-    // little memory for each sort;
-    // the generic plan, so the reading runs the plan that was judged.
+    // the memory each step of the plan that keeps rows may hold, of the
+    // reading's budget; the generic plan, so the reading runs the plan that
+    // was judged.
     static const QString settings = QStringLiteral(
         "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
         "set_config('TimeZone', 'UTC', true), set_config('DateStyle', 'ISO, YMD', true), "
         "set_config('IntervalStyle', 'postgres', true), set_config('extra_float_digits', '1', true), "
         "set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
-        "set_config('lc_numeric', 'C', true), set_config('work_mem', '4MB', true), "
+        "set_config('lc_numeric', 'C', true), set_config('work_mem', ? || 'kB', true), "
         "set_config('plan_cache_mode', 'force_generic_plan', true)");
     // What a text means (NULL compared with "=", backslashes in quotes, the
     // names of zones, NULL in an array, the server's own functions before
@@ -241,7 +243,7 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
         "set_config('bytea_output', 'hex', true), set_config('xmloption', 'content', true), "
         "set_config('xmlbinary', 'base64', true), set_config('row_security', 'on', true), "
         "set_config('synchronize_seqscans', 'on', true), set_config('exit_on_error', 'off', true), "
-        "set_config('enable_hashjoin', 'on', true), set_config('enable_hashagg', 'on', true), "
+        "set_config('enable_hashjoin', 'off', true), set_config('enable_hashagg', 'off', true), "
         "set_config('hash_mem_multiplier', '1', true), set_config('max_parallel_workers_per_gather', '0', true), "
         "set_config('search_path', 'pg_catalog, ' || quote_ident(?), true)");
     // Temporary files and the messages' language are set only by a login
@@ -253,7 +255,7 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
     // Today, now() and their spellings are the desk's: its own time zone.
     const DeskZone zone = deskZone();
     return Db::exec(db, planner, {}, error) &&
-           Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds))}, error) &&
+           Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds)), QString::number(workMemKb)}, error) &&
            Db::exec(db, meaning, {scope.schema}, error) &&
            Db::exec(db, QStringLiteral("SELECT pg_temp.quillet_zone(?, ?, ?)"), {zone.name, zone.fixed, zone.seconds},
                     error) &&

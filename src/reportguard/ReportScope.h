@@ -68,9 +68,12 @@ private:
 
 // For the rest of the transaction, before anything of the template is
 // planned: the settings every reading runs under (whatever the login's own),
-// with a statement timeout of `milliseconds`, then SET LOCAL ROLE to the
-// report role, so every query the statement makes, whatever it calls, has
-// that role's rights. The plan check and the reading both take these.
-bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, QString* error);
+// with a statement timeout of `milliseconds` and work_mem of `workMemKb`
+// (each step of the plan that keeps rows in memory holds at most that), then
+// SET LOCAL ROLE to the report role, so every query the statement makes,
+// whatever it calls, has that role's rights. The plan check and the reading
+// both take these.
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, qint64 workMemKb,
+                     QString* error);
 
 }  // namespace Reports

@@ -196,9 +196,12 @@ struct DeskClock {
 
 namespace {
 
+// A text or its bytes ('now' whatever its type: SQLite's date functions
+// read a BLOB's bytes as a text).
 bool isText(sqlite3_value* v, const char* text)
 {
-    return sqlite3_value_type(v) == SQLITE_TEXT &&
+    const int type = sqlite3_value_type(v);
+    return (type == SQLITE_TEXT || type == SQLITE_BLOB) &&
            sqlite3_stricmp(reinterpret_cast<const char*>(sqlite3_value_text(v)), text) == 0;
 }
 
@@ -211,9 +214,12 @@ void deskDateFunction(sqlite3_context* context, int argc, sqlite3_value** argv)
         sqlite3_result_error(context, "wrong number of arguments", -1);
         return;
     }
+    // 'now' is the desk's time; with 'localtime' SQLite's own (UTC's,
+    // made the desk's by that modifier), and with 'utc' the desk's made
+    // UTC's by it.
     bool now = argc == at || isText(argv[at], "now");
     for (int i = at + 1; i < argc && now; ++i)
-        now = !isText(argv[i], "localtime") && !isText(argv[i], "utc");
+        now = !isText(argv[i], "localtime");
     const int arguments = qMax(argc, at + 1);
     sqlite3_stmt* st = clock->statement(call->function.name, arguments);
     if (!st) {
@@ -251,6 +257,13 @@ SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle
     if (!m_handle)
         return;
     m_refusal.rows = rows;
+    // The engine's memory is one for the whole process: the bounds stand
+    // over what it holds now, and go back as they were.
+    const qint64 used = sqlite3_memory_used();
+    m_hardHeap = sqlite3_hard_heap_limit64(-1);
+    m_softHeap = sqlite3_soft_heap_limit64(-1);
+    sqlite3_hard_heap_limit64(used + kSqliteReadingHardMb * 1024 * 1024);
+    sqlite3_soft_heap_limit64(used + kSqliteReadingSoftMb * 1024 * 1024);
     m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     m_columns = sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, kMaxColumns);
     m_pattern = sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxPatternBytes);
@@ -280,6 +293,9 @@ SqliteGuard::~SqliteGuard()
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);
+    sqlite3_soft_heap_limit64(0);
+    sqlite3_hard_heap_limit64(m_hardHeap);
+    sqlite3_soft_heap_limit64(m_softHeap);
 }
 
 Refusal SqliteGuard::refusal() const
@@ -294,19 +310,20 @@ Refusal SqliteGuard::refusal() const
 }
 
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
-                      QList<QSqlRecord>* rows)
+                      QList<QSqlRecord>* rows, const QList<bool>* dateMade)
 {
     SqliteRead read;
     auto failed = [&] {
         read.error = QString::fromUtf8(sqlite3_errmsg(handle));
         read.valueTooLarge = sqlite3_errcode(handle) == SQLITE_TOOBIG;
+        read.outOfMemory = sqlite3_errcode(handle) == SQLITE_NOMEM;
         return read;
     };
     if (!handle) {
         read.error = QStringLiteral("the report data source is not open");
         return read;
     }
-    const QByteArray text = sqliteTimeCasts(sql).toUtf8();
+    const QByteArray text = sqliteTimeCasts(sqliteBracketedSelects(sql)).toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         return failed();
@@ -325,7 +342,8 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
         shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
         const char* type = sqlite3_column_decltype(raw, c);
         const QByteArray declared = QByteArray(type).toUpper();
-        dates << (!type                    ? QMetaType::QVariant
+        const bool made = !dateMade || dateMade->value(c, false);
+        dates << (!type                    ? (made ? QMetaType::QVariant : QMetaType::UnknownType)
                   : declared == "DATE"     ? QMetaType::QDate
                   : declared == "DATETIME" ? QMetaType::QDateTime
                                            : QMetaType::UnknownType);

@@ -32,13 +32,22 @@ struct AuthorizerRefusal {
     QString rows;  // the name the main file is attached under for the views
 };
 
+// What a reading on SQLite may grow the engine's memory by: past the first
+// its sorts and the caches of its temporary tables (a window's rows, a
+// DISTINCT) are written to temporary files; past the second it is refused.
+constexpr qint64 kSqliteReadingSoftMb = 64;
+constexpr qint64 kSqliteReadingHardMb = 192;
+
 // On SQLite, for one reading: no value longer than a report needs is built
 // (the length limit stops a doubling inside the engine, and bounds how long
 // one call on a value can run, which no stop can end), no row wider than a
 // report needs, no long LIKE pattern, and the authorizer judges the
 // statement; today and now are the desk's (CURRENT_DATE, 'now' and the date
-// functions without a time value). All are put back as they were
-// afterwards. Nothing on the server.
+// functions without a time value). The engine's memory is bounded while
+// the reading runs: past the reading's budget its caches and sorts go to
+// temporary files, and at kSqliteReadingHardMb over what it used before an
+// allocation fails (SQLITE_NOMEM) instead of growing the desk further. All
+// are put back as they were afterwards. Nothing on the server.
 class SqliteGuard {
 public:
     SqliteGuard(const QSqlDatabase& db, const QString& rows);
@@ -54,6 +63,8 @@ private:
     AuthorizerRefusal m_refusal;
     std::unique_ptr<DeskClock> m_clock;
     sqlite3* m_handle = nullptr;
+    qint64 m_softHeap = 0;
+    qint64 m_hardHeap = 0;
     int m_length = 0;
     int m_columns = 0;
     int m_pattern = 0;
@@ -65,6 +76,7 @@ struct SqliteRead {
     bool tooMany = false;
     bool tooLarge = false;       // past the bytes of the reading
     bool valueTooLarge = false;  // one value past kMaxValueBytes
+    bool outOfMemory = false;    // past the memory the reading may take
 };
 
 // SQLite gives a cast to date, datetime, timestamp or time a number's
@@ -74,11 +86,20 @@ struct SqliteRead {
 // are SQLite's own; nothing else of the text changes.
 QString sqliteTimeCasts(const QString& sql);
 
+// SQLite reads no query in brackets where a query stands ("(SELECT ...)",
+// "(SELECT ...) UNION ALL (SELECT ...)"), which the server's grammar does:
+// each such bracket is read as the rows of that query ("SELECT * FROM
+// (SELECT ...)"), with its own ORDER BY and LIMIT. Nothing else changes.
+QString sqliteBracketedSelects(const QString& sql);
+
 // Steps the statement on the handle itself, its casts to dates and times
 // read as sqliteTimeCasts makes them: each row's values are counted
 // column by column, as the engine holds them, before any is copied out, so
 // a row past the byte limit is refused without being built.
+// A column without a declared type (an expression) is read as a date only
+// where `dateMade` says a date function or a cast to a date made it; with
+// no such list, by its shape alone.
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
-                      QList<QSqlRecord>* rows);
+                      QList<QSqlRecord>* rows, const QList<bool>* dateMade = nullptr);
 
 }  // namespace Reports

@@ -91,4 +91,52 @@ QString sqliteTimeCasts(const QString& sql)
     return out;
 }
 
+QString sqliteBracketedSelects(const QString& sql)
+{
+    QList<SqlitePart> parts = sqliteParts(sql);
+    parts.removeIf([](const SqlitePart& p) { return p.kind == SqlitePart::Kind::Comment; });
+    const auto opensQuery = [&](int i) {
+        if (i >= parts.size())
+            return false;
+        if (isMark(sql, parts.at(i), QLatin1Char('(')))
+            return true;
+        const QString w = parts.at(i).kind == SqlitePart::Kind::Word ? wordOf(sql, parts.at(i)) : QString();
+        return w == QLatin1String("select") || w == QLatin1String("with");
+    };
+    QList<int> at;  // where "SELECT * FROM " goes
+    // Whether each open bracket holds a query of a set operation.
+    QList<bool> brackets;
+    bool queryPlace = true;  // the text's start, after a set operation, inside such a bracket
+    for (int i = 0; i < parts.size(); ++i) {
+        const SqlitePart& p = parts.at(i);
+        const QString w = p.kind == SqlitePart::Kind::Word ? wordOf(sql, p) : QString();
+        if (isMark(sql, p, QLatin1Char('('))) {
+            const bool query = queryPlace && opensQuery(i + 1);
+            if (query)
+                at << p.start;
+            brackets << query;
+            queryPlace = query;
+            continue;
+        }
+        if (isMark(sql, p, QLatin1Char(')'))) {
+            if (!brackets.isEmpty())
+                brackets.removeLast();
+            queryPlace = false;
+            continue;
+        }
+        if (w == QLatin1String("union") || w == QLatin1String("intersect") || w == QLatin1String("except")) {
+            queryPlace = true;
+            continue;
+        }
+        if (queryPlace && (w == QLatin1String("all") || w == QLatin1String("distinct")) && i > 0 &&
+            parts.at(i - 1).kind == SqlitePart::Kind::Word)
+            continue;
+        queryPlace = false;
+    }
+    QString out = sql;
+    for (qsizetype k = at.size() - 1; k >= 0; --k)
+        out.insert(at.at(k), QStringLiteral("SELECT * FROM "));
+    return out;
+}
+
 }  // namespace Reports

@@ -168,6 +168,10 @@ bool sqliteText(const QString& sql, QString* out, int* values, Refusal* why)
         case SqlitePart::Kind::Quoted:
             if (first == QLatin1Char('\'') || first == QLatin1Char('"')) {
                 *out += part;
+            } else if (first == QLatin1Char('[') && p.closed && p.end - p.start == 2) {
+                // An array's brackets after a type (integer[]), not a name.
+                *why = refused(Reason::Part, QStringLiteral("an array ([])"));
+                return false;
             } else {
                 QString name = sqliteQuoted(sql, p);
                 if (first == QLatin1Char('`'))
@@ -274,6 +278,11 @@ Refusal scannerRefusal(const QString& error)
 bool grammarText(const QString& sql, Grammar grammar, Tokens* out, int* values, Refusal* why)
 {
     *values = 0;
+    // The scanner reads a text only up to a NUL.
+    if (sql.contains(QChar(0))) {
+        *why = refused(Reason::Nul);
+        return false;
+    }
     if (grammar == Grammar::SQLite) {
         QString text;
         if (!sqliteText(sql, &text, values, why))
@@ -335,6 +344,11 @@ bool boundedTokens(const Tokens& t, Refusal* why)
         const char f = s.front();
         if (isComment(s))
             continue;
+        // A name no longer than a quoted text (the grammar would cut it
+        // short, SQLite take it for a value).
+        if ((f == '"' || std::isalpha(uchar(f)) || f == '_' || uchar(f) >= 0x80) &&
+            QString::fromUtf8(s).size() > kMaxQueryText + 2)
+            return fail(Reason::LongName, kMaxQueryText);
         const QByteArray word = std::isalpha(uchar(f)) || f == '_' ? s.toByteArray().toLower() : QByteArray();
         const bool opens = s == "(" || s == "[" || word == "case";
         const bool closes = s == ")" || s == "]" || word == "end";

@@ -11,7 +11,9 @@
 
 #include <algorithm>
 
+#include "data/SchemaCatalogue.h"
 #include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
 #include "reportguard/ReportTokens.h"
 #include "reportguard/ReportTreeJudge.h"
 
@@ -87,6 +89,127 @@ Reading read(const QByteArray& input)
     return r;
 }
 
+// Each cast to numeric without places of its own, as the grammar writes it
+// out ("x::numeric"), first to a number of a number's places: a value of the
+// data ("1e65000" typed as a payee) is refused by the server as it is made,
+// where unbounded it would be a number of 65,001 digits that products work
+// on for minutes, looking at no cancel. The cast after it keeps what the
+// query gave (no fixed scale, the column's name).
+QString boundedNumbers(const QString& text)
+{
+    const Tokens t = scanTokens(text.toUtf8());
+    if (!t.error.isEmpty())
+        return text;
+    const QByteArray bound = QByteArrayLiteral("(%1,%2)::numeric")
+                                 .replace("%1", QByteArray::number(2 * kMaxNumberPlaces))
+                                 .replace("%2", QByteArray::number(kMaxNumberPlaces));
+    QByteArray out;
+    int from = 0;
+    for (int i = 1; i < t.list.size(); ++i) {
+        if (t.at(i - 1) != "::" || t.at(i).compare("numeric", Qt::CaseInsensitive) != 0 ||
+            (i + 1 < t.list.size() && t.at(i + 1) == "("))
+            continue;
+        out += QByteArrayView(t.text).sliced(from, t.list.at(i).end - from);
+        out += bound;
+        from = t.list.at(i).end;
+    }
+    out += QByteArrayView(t.text).sliced(from);
+    return QString::fromUtf8(out);
+}
+
+QList<bool> dateColumns(const QJsonObject& select);
+
+// Whether an expression of the parse tree gives a date on SQLite (see
+// JudgedQuery::dateMade).
+bool makesDate(const QJsonValue& v)
+{
+    const QJsonObject node = v.toObject();
+    if (node.isEmpty())
+        return false;
+    const QString kind = node.begin().key();
+    const QJsonObject f = node.begin().value().toObject();
+    const auto lastName = [](const QJsonValue& names) {
+        const QJsonArray a = names.toArray();
+        return a.isEmpty() ? QString()
+                           : a.last().toObject().value(QLatin1String("String")).toObject().value(QLatin1String("sval"))
+                                 .toString()
+                                 .toLower();
+    };
+    const auto all = [](const QJsonArray& values) {
+        bool any = false;
+        for (const QJsonValue& a : values) {
+            const QJsonObject n = a.toObject();
+            // A NULL among them gives no type of its own.
+            if (n.contains(QLatin1String("A_Const")) && n.value(QLatin1String("A_Const")).toObject().value(
+                                                            QLatin1String("isnull")).toBool())
+                continue;
+            if (!makesDate(a))
+                return false;
+            any = true;
+        }
+        return any;
+    };
+    if (kind == QLatin1String("SQLValueFunction"))
+        return f.value(QLatin1String("op")).toString() != QLatin1String("SVFOP_CURRENT_TIME");
+    if (kind == QLatin1String("TypeCast")) {
+        static const QStringList dates = {QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("datetime"),
+                                          QStringLiteral("timestamptz")};
+        return dates.contains(lastName(f.value(QLatin1String("typeName")).toObject().value(QLatin1String("names"))));
+    }
+    if (kind == QLatin1String("ColumnRef")) {
+        const QString column = lastName(f.value(QLatin1String("fields")));
+        for (const Schema::Table& t : Schema::mainTables()) {
+            if (!isReportTable(t.name))
+                continue;
+            for (const Schema::Column& c : t.columns)
+                if (c.name.compare(column, Qt::CaseInsensitive) == 0)
+                    return c.type == Schema::Type::Date || c.type == Schema::Type::DateTime;
+        }
+        return false;
+    }
+    if (kind == QLatin1String("FuncCall")) {
+        const QString name = lastName(f.value(QLatin1String("funcname")));
+        if (name == QLatin1String("date") || name == QLatin1String("datetime"))
+            return true;
+        static const QStringList passing = {QStringLiteral("max"), QStringLiteral("min"), QStringLiteral("coalesce"),
+                                            QStringLiteral("ifnull"), QStringLiteral("lag"), QStringLiteral("lead")};
+        const QJsonArray args = f.value(QLatin1String("args")).toArray();
+        if (!passing.contains(name) || args.isEmpty())
+            return false;
+        // lag and lead: the value, not the offset and default.
+        return name == QLatin1String("lag") || name == QLatin1String("lead") ? makesDate(args.first()) : all(args);
+    }
+    // A subquery's one value: as its column.
+    if (kind == QLatin1String("SubLink") && f.value(QLatin1String("subLinkType")).toString() == QLatin1String("EXPR_SUBLINK"))
+        return dateColumns(f.value(QLatin1String("subselect")).toObject().value(QLatin1String("SelectStmt")).toObject())
+            .value(0, false);
+    if (kind == QLatin1String("CoalesceExpr") || kind == QLatin1String("MinMaxExpr"))
+        return all(f.value(QLatin1String("args")).toArray());
+    if (kind == QLatin1String("A_Expr") && f.value(QLatin1String("kind")).toString() == QLatin1String("AEXPR_NULLIF"))
+        return makesDate(f.value(QLatin1String("lexpr")));
+    if (kind == QLatin1String("CaseExpr")) {
+        QJsonArray results;
+        for (const QJsonValue& w : f.value(QLatin1String("args")).toArray())
+            results << w.toObject().value(QLatin1String("CaseWhen")).toObject().value(QLatin1String("result"));
+        if (f.contains(QLatin1String("defresult")))
+            results << f.value(QLatin1String("defresult"));
+        return all(results);
+    }
+    return false;
+}
+
+// For each result column of a SELECT (of the first part of a set
+// operation), whether it makes a date.
+QList<bool> dateColumns(const QJsonObject& select)
+{
+    if (select.contains(QLatin1String("larg")))
+        return dateColumns(select.value(QLatin1String("larg")).toObject().value(QLatin1String("SelectStmt")).toObject());
+    QList<bool> out;
+    for (const QJsonValue& target : select.value(QLatin1String("targetList")).toArray())
+        out << makesDate(target.toObject().value(QLatin1String("ResTarget")).toObject().value(QLatin1String("val")));
+    return out;
+}
+
 }  // namespace
 
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
@@ -135,10 +258,12 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->hashable = judge.hashable;
     out->hashableElsewhere = judge.hashableElsewhere;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positionalText(r.text, &out->values);
+        out->text = positionalText(boundedNumbers(r.text), &out->values);
     } else {
         out->text = sql;
         inOrder();
+        out->dateMade = dateColumns(statements.first().toObject().value(QLatin1String("stmt")).toObject().value(
+            QLatin1String("SelectStmt")).toObject());
     }
     return true;
 }

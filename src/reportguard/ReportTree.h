@@ -31,6 +31,11 @@ struct JudgedQuery {
     // than a condition of WHERE or ON (where NOT EXISTS reads instead).
     QStringList hashable;
     bool hashableElsewhere = false;
+    // On SQLite, for each result column, whether a date function, CURRENT_DATE,
+    // a cast to a date or a date column made it (through MAX, MIN, COALESCE,
+    // CASE and the like): only such a text is read as a date, as the server
+    // gives only such an expression a date's type.
+    QList<bool> dateMade;
 };
 
 // Judges a query whose values stand as "?" (in order). False with the

@@ -37,6 +37,9 @@ constexpr int kMaxTables = 30;
 // digits, a point and an exponent passes (the engine says what it is).
 constexpr int kMaxNumberPlaces = 30;
 bool withinNumberPlaces(const QString& number);
+// Infinity or NaN as the server reads them (in any case, with a sign): no
+// number a reading takes, whatever its places.
+bool isEndlessNumber(const QString& number);
 // A number as a refusal shows it: a long one cut short.
 QString shownNumber(const QString& number);
 

@@ -206,7 +206,7 @@ bool Report::load(const QString& path, QString* error)
             if (fault.isEmpty() && def.size() > kMaxQueryText)
                 fault = refusalText(refused(Reason::LongValue, p.name));
             if (fault.isEmpty() && !withinNumberPlaces(def))
-                fault = refusalText(refused(Reason::NumberValue, p.name));
+                fault = refusalText(refused(isEndlessNumber(def) ? Reason::NotANumberValue : Reason::NumberValue, p.name));
             if (fault.isEmpty() && !def.isEmpty() && !setParameter(p.name, def, &why))
                 fault = why;
         } else if (tag == QLatin1String("query")) {
@@ -449,6 +449,7 @@ bool Report::run(QString* error)
             if (p.name == n) {
                 // Named here; the reading bounds every value again.
                 const Reason past = p.value.toString().size() > kMaxQueryText        ? Reason::LongValue
+                                    : isEndlessNumber(p.value.toString())      ? Reason::NotANumberValue
                                     : !withinNumberPlaces(p.value.toString()) ? Reason::NumberValue
                                                                                 : Reason::None;
                 if (past != Reason::None) {

@@ -11,8 +11,27 @@ QString reportText(const char* key, const char* english)
     return VoucherText::message(QStringLiteral("modReport"), QString::fromLatin1(key), QString::fromLatin1(english));
 }
 
+namespace {
+
+// The server's clocks, which a template reads as the desk's date and time.
+bool isServerClock(const QString& name)
+{
+    static const QStringList clocks = {
+        QStringLiteral("now"),           QStringLiteral("clock_timestamp"), QStringLiteral("statement_timestamp"),
+        QStringLiteral("transaction_timestamp"), QStringLiteral("timeofday"), QStringLiteral("current_timestamp"),
+        QStringLiteral("localtimestamp"), QStringLiteral("current_time"),  QStringLiteral("localtime"),
+    };
+    return clocks.contains(name, Qt::CaseInsensitive);
+}
+
+}  // namespace
+
 QString refusalText(const Refusal& r)
 {
+    if ((r.reason == Reason::Call || r.reason == Reason::ValueFunction) && isServerClock(r.value))
+        return reportText("lblClock", "the query asks for \"%1\", which a template may not ask for; CURRENT_DATE and "
+                                      "'now' (CAST('now' AS timestamp)) give the desk's date and time")
+            .arg(r.value);
     switch (r.reason) {
     case Reason::None:
         return {};
@@ -22,6 +41,10 @@ QString refusalText(const Refusal& r)
         return reportText("lblEscapes", "the query holds a backslash or a dollar sign");
     case Reason::UnclosedQuote:
         return reportText("lblUnclosed", "the query has an unclosed quote");
+    case Reason::Nul:
+        return reportText("lblNul", "the query holds a NUL character");
+    case Reason::LongName:
+        return reportText("lblLongName", "the query holds a name longer than %1 characters").arg(r.value);
     case Reason::Comment:
         return reportText("lblComment", "the query holds a comment");
     case Reason::SecondStatement:
@@ -82,6 +105,25 @@ QString refusalText(const Refusal& r)
         return reportText("lblComputedNumber", "the query makes a number (\"%1\") of a text it computes; a template "
                                                "makes a number only of a column, a number it writes or a parameter")
             .arg(r.value);
+    case Reason::NotANumber:
+        return reportText("lblNotANumber", "the query writes %1, which is no number a reading takes (infinity and NaN "
+                                           "are not)")
+            .arg(r.value);
+    case Reason::NotANumberValue:
+        return reportText("lblNotANumberValue", "the value of the parameter \"%1\" is infinity or NaN, which is no "
+                                                "number a reading takes")
+            .arg(r.value);
+    case Reason::NumberPlaces:
+        return reportText("lblNumberPlaces", "the query writes %1, which makes a number of more places than a "
+                                             "template's number may have (%2 on either side of the decimal point)")
+            .arg(r.value)
+            .arg(kMaxNumberPlaces);
+    case Reason::DataNumber:
+        return Db::withDetail(reportText("lblDataNumber", "a value the query makes a number of has more places than a "
+                                                          "template's number may have (%1 on either side of the "
+                                                          "decimal point)")
+                                  .arg(kMaxNumberPlaces),
+                              r.detail);
     case Reason::ListItems:
         return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
     case Reason::Tokens:
@@ -130,10 +172,21 @@ QString refusalText(const Refusal& r)
             .arg(r.value);
     case Reason::NoPlan:
         return reportText("lblNoPlan", "the server gave no plan for the query");
+    case Reason::Memory:
+        return reportText("lblMemory", "the query needed more than %1 MB of memory, the most a report's reading may "
+                                       "take; use fewer window orderings, groupings or UNION parts")
+            .arg(r.value);
+    case Reason::MemorySteps:
+        return reportText("lblMemorySteps", "the query's plan keeps rows in memory at more than %1 steps (sorts, "
+                                            "windows, groupings, set operations), more than a reading's memory can "
+                                            "share; use fewer window orderings, groupings or UNION parts")
+            .arg(r.value);
     case Reason::HashedJoin:
-        return reportText("lblHashedJoin", "the server would join or combine the query's rows only by holding them "
-                                           "whole in memory; narrow what each side of its joins, INTERSECT or "
-                                           "EXCEPT reads");
+        return reportText("lblHashedJoin", "the server could make the query's %1 only by holding its rows whole in "
+                                           "memory, as the values it compares there cannot be sorted; compare "
+                                           "them as text (CAST(x AS text)), or write INTERSECT and EXCEPT with "
+                                           "EXISTS and NOT EXISTS")
+            .arg(r.value);
     case Reason::Denied:
         return Db::withDetail(reportText("lblDenied", "the database server does not let the report read what the query "
                                                 "asks for"),

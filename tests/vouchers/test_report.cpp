@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <atomic>
@@ -24,7 +25,9 @@
 #include "data/ReportRole.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReportPlan.h"
 #include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportSqlite.h"
 #include "reportguard/ReportTree.h"
 #include "ui/Dialogs.h"
 
@@ -986,6 +989,27 @@ TEST_P(ReportTest, OfficeTemplatesReadAndAFaultIsToldInTheTemplatesTerms)
     }
 }
 
+// A login's own zone that is not the desk's: east of UTC, or west where the
+// desk itself is at India's offset.
+QString otherZone()
+{
+    return QDateTime::currentDateTime().offsetFromUtc() == 19800 ? QStringLiteral("America/Caracas")
+                                                                 : QStringLiteral("Asia/Kolkata");
+}
+
+// What the server makes of `expression` in the desk's own zone and the
+// server's own styles, as a reading's settings give it.
+QString inDesksZone(const QString& expression)
+{
+    Db::Transaction tx(Db::main());
+    for (const QString& set : {QStringLiteral("SET LOCAL DateStyle = 'ISO, YMD'"),
+                               QStringLiteral("SET LOCAL IntervalStyle = 'postgres'")})
+        Db::exec(Db::main(), set);
+    Db::exec(Db::main(), QStringLiteral("SELECT set_config('TimeZone', ?, true)"),
+             {QString::fromUtf8(QTimeZone::systemTimeZoneId())});
+    return Db::scalar(Db::main(), QStringLiteral("SELECT (%1)::text").arg(expression)).toString();
+}
+
 // The kinds of login an office runs the program under, on the test server
 // for one test: its superuser, a login that may create roles and owns the
 // database, a plain login with rights on the tables whose report role the
@@ -1417,6 +1441,7 @@ TEST_P(ReportTest, ANumberPastAMoneysPlacesIsRefusedNamingTheNumberOrTheParamete
 TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
 {
     const auto number = [](const QString& n) { return Reports::refused(Reason::Number, n); };
+    const auto endless = [](const QString& n) { return Reports::refused(Reason::NotANumber, n); };
     const auto computed = [](const QString& made) { return Reports::refused(Reason::ComputedNumber, made); };
     const struct {
         QString sql;
@@ -1429,8 +1454,8 @@ TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
         {QStringLiteral("SELECT NULLIF(' 1e65000 ', 0) AS party"), number(QStringLiteral("1e65000"))},
         {QStringLiteral("SELECT 0.5 AS party UNION SELECT '-1e-65000'"), number(QStringLiteral("-1e-65000"))},
         {QStringLiteral("SELECT billno AS party FROM tblPVDet WHERE amount IN (1, ' Infinity')"),
-         number(QStringLiteral("Infinity"))},
-        {QStringLiteral("SELECT x + 0 AS party FROM (SELECT '-nan' AS x) d"), number(QStringLiteral("-nan"))},
+         endless(QStringLiteral("Infinity"))},
+        {QStringLiteral("SELECT x + 0 AS party FROM (SELECT '-nan' AS x) d"), endless(QStringLiteral("-nan"))},
         {QStringLiteral("SELECT billno AS party FROM tblPVDet WHERE amount > '0x1p400'"), number(QStringLiteral("0x1p400"))},
         {QStringLiteral("SELECT sum(amount) OVER (ORDER BY amount RANGE BETWEEN '1e 65000' PRECEDING AND CURRENT ROW) "
                         "AS party FROM tblPVDet"),
@@ -1466,7 +1491,10 @@ TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
         QString error;
         EXPECT_FALSE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT CAST(? AS numeric) AS party"),
                                                {QString::fromLatin1(value)}, &rows, &error));
-        EXPECT_EQ(error, Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("1"))));
+        EXPECT_EQ(error, Reports::refusalText(Reports::refused(Reports::isEndlessNumber(QString::fromLatin1(value))
+                                                                   ? Reason::NotANumberValue
+                                                                   : Reason::NumberValue,
+                                                               QStringLiteral("1"))));
     }
     // A column's own value, a number within the places and a text that is
     // no number read.
@@ -1492,7 +1520,9 @@ TEST_P(ReportTest, ANumberIsReadAsTheServerReadsItWhereverItStands)
         Report r;
         QString error;
         EXPECT_FALSE(r.load(file, &error)) << def;
-        EXPECT_TRUE(error.contains(Reports::refusalText(Reports::refused(Reason::NumberValue, QStringLiteral("amount")))))
+        EXPECT_TRUE(error.contains(Reports::refusalText(Reports::refused(
+            Reports::isEndlessNumber(QString::fromLatin1(def)) ? Reason::NotANumberValue : Reason::NumberValue,
+            QStringLiteral("amount")))))
             << def << ": " << error.toStdString();
     }
 }
@@ -1601,7 +1631,7 @@ TEST_P(ReportTest, AValueLongerThanAQuotedTextIsRefusedNamingItsParameter)
 // at run time is bounded before the server works (a 900 KB value joined 64
 // times, a 100 KB pattern over a long text, tables by the hundred), no
 // server process passes 300 MB or works on 3 s after a reading ends, and
-// the reading's time zone is the desk's (this machine's UTC) whatever the
+// the reading's time zone is the desk's (whatever this machine's) whatever the
 // login's.
 TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
 {
@@ -1609,7 +1639,7 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
         GTEST_SKIP() << "the server's";
     ServerLogins logins;
     for (const QString& login : {logins.creator, logins.plain})
-        logins.admin(QStringLiteral("ALTER ROLE %1 SET TimeZone = 'Asia/Kolkata'").arg(Schema::quotedName(login)));
+        logins.admin(QStringLiteral("ALTER ROLE %1 SET TimeZone = '%2'").arg(Schema::quotedName(login), otherZone()));
     // Balanced UNION ALLs of `selects` SELECTs of `tables` report tables each.
     const auto tablesOf = [](int selects, int tables) {
         QStringList from;
@@ -1654,7 +1684,7 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
             QSqlDatabase db = logins.open(login, name);
             ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
             if (login == logins.superuser)
-                Db::exec(db, QStringLiteral("SET TimeZone = 'Asia/Kolkata'"));
+                Db::exec(db, QStringLiteral("SET TimeZone = '%1'").arg(otherZone()));
             const int pid = peakReset(db);
             ASSERT_GT(pid, 0) << "the peak mark is reset";
             const auto lastStatement = [&] {
@@ -1680,8 +1710,9 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
                                              {}, &rows, &why))
                 << told(why);
             ASSERT_EQ(rows.size(), 1);
-            EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("UTC"));
-            EXPECT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), QStringLiteral("Asia/Kolkata"));
+            EXPECT_EQ(rows.first().value(0).toString(),
+                      inDesksZone(QStringLiteral("to_char(date_trunc('day', CURRENT_DATE), 'TZ')")));
+            EXPECT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), otherZone());
             EXPECT_TRUE(idle());
             const long peak = processKb(QString::number(pid), "VmHWM");
             EXPECT_GT(peak, 0);
@@ -1694,9 +1725,11 @@ TEST_P(ReportTest, OnTheServerWhatATemplateHandsItIsBoundedWithEveryLogin)
 
 // On the server, with every kind of login (the plain one with its own zone,
 // date style and transform_null_equals): the forms of a number past a
-// number's places, written in the template or handed over, are refused
-// before the server is sent anything, and no server process of the reading
-// works 3 s after it is refused or stopped.
+// number's places, written in the template or handed over, or made by a
+// call's places or a type's, are refused before the server is sent
+// anything; a value of the data made a number past them is refused by the
+// server as it makes it; and no server process of the reading works 3 s
+// after it is refused or stopped, nor holds a lock.
 TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
@@ -1733,11 +1766,66 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
             },
             3000);
     };
+    // Places made by a call or a type: refused before anything runs.
+    const struct {
+        QString sql;
+        QString value;
+    } places[] = {
+        {QStringLiteral("SELECT round(1, 2000)::text AS party"), QStringLiteral("round(..., 2000)")},
+        {QStringLiteral("SELECT trunc(amount, amount::integer)::text AS party FROM tblPVDet"),
+         QStringLiteral("trunc(..., ...)")},
+        {QStringLiteral("SELECT CAST(1 AS numeric(1000,999))::text AS party"), QStringLiteral("numeric(1000,999)")},
+        {QStringLiteral("SELECT CAST(1 AS numeric(40))::text AS party"), QStringLiteral("numeric(40)")},
+    };
+    // A payee typed as a number of 65,001 digits, made a number in products:
+    // the server refuses the value as it makes it.
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party) VALUES (1, ?)"),
+                         {QStringLiteral("1e65000")}, &error))
+        << error.toStdString();
+    const QString fromData = QStringLiteral("SELECT %1 IS NULL AS party FROM tblChequeDet")
+                                 .arg(QStringList(40, QStringLiteral("CAST(party AS numeric)")).join(QLatin1String(" * ")));
+    // A table the reading read is free for a lock at once.
+    const auto lockable = [] {
+        QString why;
+        Db::Transaction tx(Db::main());
+        const bool locked = Db::exec(Db::main(), QStringLiteral("SET LOCAL lock_timeout = '3s'"), {}, &why) &&
+                            Db::exec(Db::main(), QStringLiteral("LOCK TABLE tblChequeDet, tblPVDet IN ACCESS EXCLUSIVE MODE"),
+                                     {}, &why);
+        EXPECT_TRUE(locked) << why.toStdString();
+        return locked;
+    };
     logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
         if (login == logins.superuser)
             for (const QString& set : settings)
                 Db::exec(db, set);
         const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        for (const auto& p : places) {
+            SCOPED_TRACE(p.sql.toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, p.sql, {}, &rows, &why));
+            EXPECT_EQ(why.reason, Reason::NumberPlaces) << told(why);
+            EXPECT_EQ(why.value, p.value);
+        }
+        {
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            QElapsedTimer took;
+            took.start();
+            EXPECT_FALSE(Reports::readLimited(db, fromData, {}, &rows, &why));
+            EXPECT_EQ(why.reason, Reason::DataNumber) << told(why);
+            EXPECT_LT(took.elapsed(), kHangCeilingMs);
+            EXPECT_TRUE(quiet(pid));
+            EXPECT_TRUE(lockable());
+            // A number of the data within the places reads as it is.
+            ASSERT_TRUE(Reports::readLimited(db, QStringLiteral("SELECT CAST(amount AS numeric) AS party FROM tblPVDet "
+                                                                "ORDER BY 1"),
+                                             {}, &rows, &why))
+                << told(why);
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(rows.first().value(0).toDouble(), 100.25);
+        }
         const auto lastStatement = [&] {
             return Db::scalar(Db::main(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {pid}).toString();
         };
@@ -1777,6 +1865,7 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
     reading.join();
     EXPECT_TRUE(stopped);
     EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
+    EXPECT_TRUE(lockable());
 }
 
 // A recursion that doubles its text, deep inside a subquery, is refused
@@ -1904,7 +1993,7 @@ TEST_P(ReportTest, OnTheServerASubqueryHeldWholeInMemoryIsRefusedNamingWhatReads
 }
 
 // The plan check and the reading run under the same settings, whatever the
-// login's own (a time zone east of UTC, its own date and interval styles):
+// login's own (a zone not the desk's, its own date and interval styles):
 // no value and no refusal, whether the server meets it while planning or
 // while reading, shows the login's zone or styles.
 TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
@@ -1912,8 +2001,13 @@ TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
         GTEST_SKIP() << "the server's";
     ServerLogins logins;
-    const QString settings = QStringLiteral("SET TimeZone = 'Asia/Kolkata'; SET DateStyle = 'SQL, DMY'; "
-                                            "SET IntervalStyle = 'iso_8601'");
+    const QString settings = QStringLiteral("SET TimeZone = '%1'; SET DateStyle = 'SQL, DMY'; "
+                                            "SET IntervalStyle = 'iso_8601'")
+                                 .arg(otherZone());
+    // How the login's zone would show, and how the desk's does.
+    const QStringList loginShows = otherZone() == QLatin1String("Asia/Kolkata")
+                                       ? QStringList{QStringLiteral("IST"), QStringLiteral("+05:30"), QStringLiteral("19800")}
+                                       : QStringList{QStringLiteral("-04"), QStringLiteral("14400")};
     for (const QString& login : {logins.creator, logins.plain})
         for (const QString& set : settings.split(QStringLiteral("; ")))
             logins.admin(QStringLiteral("ALTER ROLE %1 %2").arg(Schema::quotedName(login), set));
@@ -1929,16 +2023,18 @@ TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
         if (login == logins.superuser)
             for (const QString& set : settings.split(QStringLiteral("; ")))
                 Db::exec(db, set);
-        ASSERT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), QStringLiteral("Asia/Kolkata"));
+        ASSERT_EQ(Db::scalar(db, QStringLiteral("SHOW TimeZone")).toString(), otherZone());
         for (const QString& sql : faults) {
             SCOPED_TRACE(sql.toStdString());
             QList<QSqlRecord> rows;
             Reports::Refusal why;
             EXPECT_FALSE(Reports::readLimited(db, sql, {}, &rows, &why));
             const QString said = Reports::refusalText(why) + why.value + why.detail;
-            EXPECT_TRUE(said.contains(QLatin1String("UTC")) || said.contains(QLatin1String("+00"))) << said.toStdString();
-            for (const char* shown : {"IST", "+05:30", "19800"})
-                EXPECT_FALSE(said.contains(QLatin1String(shown))) << said.toStdString();
+            EXPECT_TRUE(said.contains(inDesksZone(QStringLiteral("to_char(%1, 'TZ')").arg(midnight))) ||
+                        said.contains(inDesksZone(QStringLiteral("CAST(%1 AS text)").arg(midnight))))
+                << said.toStdString();
+            for (const QString& shown : loginShows)
+                EXPECT_FALSE(said.contains(shown)) << said.toStdString();
         }
         QList<QSqlRecord> rows;
         Reports::Refusal why;
@@ -1949,7 +2045,10 @@ TEST_P(ReportTest, OnTheServerNoSettingOfTheLoginReachesAValueOrAMessage)
                                          {}, &rows, &why))
             << told(why);
         ASSERT_EQ(rows.size(), 1);
-        EXPECT_EQ(rows.first().value(0).toString().toStdString(), "2027-01-15 00:00:00+00 UTC 3 days");
+        EXPECT_EQ(rows.first().value(0).toString(),
+                  inDesksZone(QStringLiteral("CAST(%1 AS text) || ' ' || to_char(%1, 'TZ') || ' ' || "
+                                             "CAST(INTERVAL '3 days' AS text)")
+                                  .arg(midnight)));
     });
 }
 
@@ -2039,11 +2138,255 @@ TEST_P(ReportTest, OnTheServerAJoinOnOneKeyStaysWithinTheServersMemory)
         Reports::Refusal why;
         EXPECT_FALSE(Reports::readLimited(db, skewed, {}, &rows, &why));
         // (Or by the superuser's limit of temporary files, where it sorts.)
-        EXPECT_TRUE(why.reason == Reason::TooLong || why.reason == Reason::HashedJoin ||
-                    why.value.contains(QLatin1String("temp_file_limit")))
+        EXPECT_TRUE(why.reason == Reason::TooLong || why.reason == Reason::HashedJoin || why.reason == Reason::TempFiles)
             << told(why);
     });
     Reports::setQueryLimits(kept);
+}
+
+// Each row a reading gives, its values joined, in an order of its own (a
+// query without ORDER BY fixes none).
+QStringList rowTexts(const QList<QSqlRecord>& rows)
+{
+    QStringList out;
+    for (const QSqlRecord& r : rows) {
+        QStringList values;
+        for (int c = 0; c < r.count(); ++c)
+            values << (r.value(c).isNull() ? QStringLiteral("NULL") : r.value(c).toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The same query run plainly on the main connection (the fixture's rows are
+// all of the login's company), as rowTexts gives them.
+QStringList plainRows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(Db::main());
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows << q.record();
+    return rowTexts(rows);
+}
+
+// Joins and subqueries an office writes read over two thousand cheques on
+// both engines, with every login on the server (the reading plans without
+// hash joins or hashed grouping, so nothing is refused for one), and give
+// what the engine gives the same query run plainly: EXISTS, NOT EXISTS, IN
+// and = ANY in WHERE, IN in an outer join's ON, a search by part of a name
+// over a left join, four tables joined, the LEFT JOIN (SELECT DISTINCT ...)
+// the refusals advise, and queries in brackets joined by UNION ALL.
+TEST_P(ReportTest, OrdinaryJoinsAndSubqueriesReadAsTheEngineAnswersThem)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 2000) "
+                                        "INSERT INTO tblChequeDet (compAutokey, AccAutokey, party, amt, cno) SELECT 1, 1, "
+                                        "CASE WHEN n % 10 = 0 THEN 'ALPHA TRADING' ELSE 'Party ' || (n % 50) END, n, n "
+                                        "FROM g"),
+                         {}, &error))
+        << error.toStdString();
+    for (int i = 0; i < 20; ++i)
+        addVoucher(100 + i, QStringLiteral("P%1").arg(i), QStringLiteral("Party %1").arg(i * 3), i % 4);
+    if (pg)
+        ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("ANALYZE"), {}, &error)) << error.toStdString();
+    const QString like = pg ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    const struct {
+        const char* what;
+        QString sql;
+        QVariantList values = {};
+        bool serverOnly = false;  // SQLite has no = ANY
+    } templates[] = {
+        {"NOT EXISTS", QStringLiteral("SELECT v.party FROM tblPV v WHERE NOT EXISTS (SELECT 1 FROM tblChequeDet c "
+                                      "WHERE c.party = v.party)")},
+        {"EXISTS", QStringLiteral("SELECT v.pvno, v.party FROM tblPV v WHERE EXISTS (SELECT 1 FROM tblPVDet d WHERE "
+                                  "d.pvauto = v.chkAutokey AND d.amount > 150)")},
+        {"IN", QStringLiteral("SELECT c.party, c.amt FROM tblChequeDet c WHERE c.party IN (SELECT v.party FROM tblPV v)")},
+        {"= ANY", QStringLiteral("SELECT c.party, c.cno FROM tblChequeDet c WHERE c.cno = ANY (SELECT d.pvauto FROM "
+                                 "tblPVDet d)"),
+         {}, true},
+        {"IN in an outer join's ON",
+         QStringLiteral("SELECT c.cno, v.pvno FROM tblChequeDet c LEFT JOIN tblPV v ON v.party = c.party AND "
+                        "v.chkAutokey IN (SELECT d.pvauto FROM tblPVDet d)")},
+        {"part of a name over a left join",
+         QStringLiteral("SELECT c.party, c.amt, v.pvno FROM tblChequeDet c LEFT JOIN tblPV v ON v.chkAutokey = c.cno "
+                        "WHERE c.party %1 '%' || :name || '%'")
+             .arg(like),
+         {QStringLiteral("trad")}},
+        {"four tables",
+         QStringLiteral("SELECT v.pvno, d.billno, c.cno, a.AccNo FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
+                        "JOIN tblChequeDet c ON c.party = v.party LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey")},
+        {"LEFT JOIN (SELECT DISTINCT ...)",
+         QStringLiteral("SELECT c.cno, CASE WHEN s.party IS NOT NULL THEN 'paid' END AS paid FROM tblChequeDet c "
+                        "LEFT JOIN (SELECT DISTINCT party FROM tblPV) s ON s.party = c.party")},
+        {"LEFT JOIN (SELECT DISTINCT ...) for NOT",
+         QStringLiteral("SELECT c.cno FROM tblChequeDet c LEFT JOIN (SELECT DISTINCT d.pvauto FROM tblPVDet d) s "
+                        "ON s.pvauto = c.cno WHERE s.pvauto IS NULL")},
+        {"queries in brackets",
+         QStringLiteral("(SELECT party FROM tblPV ORDER BY party LIMIT 2) UNION ALL (SELECT billno FROM tblPVDet "
+                        "ORDER BY billno DESC LIMIT 3)")},
+        {"a query in brackets", QStringLiteral("(SELECT party, count(*) AS n FROM tblChequeDet GROUP BY party)")},
+    };
+    const auto readEach = [&](QSqlDatabase& db) {
+        for (const auto& t : templates) {
+            if (t.serverOnly && !pg)
+                continue;
+            SCOPED_TRACE(t.what);
+            QString positional;
+            QStringList names;
+            Reports::Refusal why;
+            EXPECT_TRUE(Reports::checkQuery(t.sql, &positional, &names, &why)) << told(why);
+            QList<QSqlRecord> rows;
+            EXPECT_TRUE(Reports::readLimited(db, positional, t.values, &rows, &why)) << told(why);
+            // (SQLite itself reads no query in brackets.)
+            const QStringList plain = plainRows(pg ? positional : Reports::sqliteBracketedSelects(positional), t.values);
+            EXPECT_FALSE(plain.isEmpty());
+            EXPECT_EQ(rowTexts(rows), plain);
+        }
+    };
+    if (!pg) {
+        QSqlDatabase db = QSqlDatabase::database(Db::kReport);
+        readEach(db);
+        return;
+    }
+    ServerLogins logins;
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) { readEach(db); });
+}
+
+// Sorts stacked in one plan, each within its own share of memory: four
+// UNION ALL parts of forty windows, each with an ordering of its own, over
+// 1,400 rows of 1,000-character text (each sort alone fits a step's most, so
+// nothing would go to disk, yet all are held until the statement ends).
+// The reading holds them within its budget (the sorts go to temporary
+// files), with every login on the server and on the desk, or is refused
+// with a sentence that says so; a plan of more such steps than the budget
+// shares is refused by their count.
+TEST_P(ReportTest, StackedSortsStayWithinTheReadingsMemory)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 1400) "
+                                        "INSERT INTO tblPV (pvno, descr, party, compAutokey, chkAutokey) SELECT 'S' || n, "
+                                        "? || n, 'P' || n, 1, 1000 + n FROM g"),
+                         {QString(1000, QLatin1Char('d'))}, &error))
+        << error.toStdString();
+    const auto stacked = [](int arms, int windows) {
+        QStringList parts;
+        for (int a = 0; a < arms; ++a) {
+            QStringList each;
+            for (int w = 0; w < windows; ++w)
+                each << QStringLiteral("count(*) OVER (ORDER BY descr || '%1-%2')").arg(a).arg(w);
+            parts << QStringLiteral("SELECT %1 AS n FROM tblPV").arg(each.join(QLatin1String(" + ")));
+        }
+        return QStringLiteral("SELECT max(n) AS party FROM (%1) u").arg(parts.join(QLatin1String(" UNION ALL ")));
+    };
+    const QString four = stacked(4, 40);
+    // Each window counts every row (the fixture's voucher besides).
+    const qlonglong counted = 40 * Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM tblPV")).toLongLong();
+    // More steps than the budget shares: DISTINCT aggregates, each sorting
+    // its own values.
+    QStringList distinct;
+    for (int c = 0; c < 100; ++c) {
+        QStringList terms;
+        for (int t = 0; t < 11; ++t)
+            terms << QStringLiteral("count(DISTINCT substr(descr, %1))").arg(c * 11 + t + 1);
+        distinct << QStringLiteral("%1 AS n%2").arg(terms.join(QLatin1String(" + "))).arg(c);
+    }
+    const QString manySteps = QStringLiteral("SELECT %1 FROM tblPV").arg(distinct.join(QLatin1String(", ")));
+    const auto held = [](const Reports::Refusal& why) {
+        return why.isNone() || why.reason == Reason::TempFiles || why.reason == Reason::Memory ||
+               why.reason == Reason::TooLong;
+    };
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 60000});
+    if (!pg) {
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        const long grown = residentGrowthKb(
+            [&] { Reports::readLimited(QSqlDatabase::database(Db::kReport), four, {}, &rows, &why); });
+        std::cout << "the desk grew by " << grown / 1024 << " MB: " << told(why) << "\n";
+        EXPECT_LT(grown, 300 * 1024);
+        EXPECT_TRUE(held(why)) << told(why);
+        if (why.isNone())
+            EXPECT_EQ(rows.value(0).value(0).toLongLong(), counted);
+        Reports::setQueryLimits(kept);
+        return;
+    }
+    // The count of the steps, as the plan shows them.
+    EXPECT_EQ(Reports::stepMemoryKb(1), Reports::kStepMemoryMaxKb);
+    EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps), Reports::kStepMemoryMinKb);
+    EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps + 1), 0);
+    ServerLogins logins;
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        Reports::readLimited(db, four, {}, &rows, &why);
+        std::cout << "four stacked parts as " << login.toStdString() << ": " << told(why) << "\n";
+        EXPECT_TRUE(held(why)) << told(why);
+        if (why.isNone())
+            EXPECT_EQ(rows.value(0).value(0).toLongLong(), counted);
+        // Past the count the budget shares: refused before anything runs.
+        EXPECT_FALSE(Reports::readLimited(db, manySteps, {}, &rows, &why));
+        EXPECT_EQ(why.reason, Reason::MemorySteps) << told(why);
+        EXPECT_EQ(why.value, QString::number(Reports::kMaxMemorySteps));
+    });
+    Reports::setQueryLimits(kept);
+}
+
+// Each refusal says what the template wrote: infinity and NaN as no
+// number, an array as an array, a NUL as a NUL, a long name as a name, the
+// server's clock with the spellings that read the desk's.
+TEST_P(ReportTest, ARefusalSaysWhatTheTemplateWrote)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const struct {
+        QString sql;
+        Reason reason;
+        const char* says;
+        const char* readingSays = nullptr;  // what the reading without the check says, where not the same
+    } cases[] = {
+        {QStringLiteral("SELECT party FROM tblPV WHERE party <> '-inf'"), Reason::NotANumber,
+         "the query writes -inf, which is no number a reading takes (infinity and NaN are not)"},
+        {QStringLiteral("SELECT party FROM tblPV WHERE party <> 'NaN' AND party <> 'Infinity'"), Reason::NotANumber,
+         "the query writes NaN, which is no number a reading takes (infinity and NaN are not)"},
+        {QStringLiteral("SELECT CAST(party AS integer[]) AS party FROM tblPV"), Reason::Part,
+         "the query uses an array ([]), which a template may not use",
+         pg ? "the query converts a value to \"integer[]\", which a template may not convert to" : nullptr},
+        {QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b' AS party"), Reason::Nul,
+         "the query holds a NUL character"},
+        {QStringLiteral("SELECT party AS \"%1\" FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+         "the query holds a name longer than 1000 characters"},
+        {QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+         "the query holds a name longer than 1000 characters"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(80).toStdString());
+        const Reports::Refusal why = judged(c.sql);
+        EXPECT_EQ(why.reason, c.reason) << told(why);
+        EXPECT_EQ(told(why), c.says);
+        // The reading itself, without the template's check, says the same.
+        QList<QSqlRecord> rows;
+        Reports::Refusal read;
+        EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), c.sql, {}, &rows, &read));
+        EXPECT_EQ(told(read), c.readingSays ? c.readingSays : c.says);
+    }
+    QList<QSqlRecord> rows;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                      QStringLiteral("SELECT party FROM tblPV WHERE party <> ?"), {QStringLiteral(" -Infinity ")},
+                                      &rows, &why));
+    EXPECT_EQ(told(why), "the value of the parameter \"1\" is infinity or NaN, which is no number a reading takes");
+    if (pg) {
+        const Reports::Refusal clock = judged(QStringLiteral("SELECT now()::text AS party"));
+        EXPECT_TRUE(Reports::refusalText(clock).contains(QLatin1String("CURRENT_DATE and 'now'"))) << told(clock);
+    }
 }
 
 // What a template means is the same for every login, whatever its own
@@ -2135,6 +2478,33 @@ TEST_P(ReportTest, AFloatOrADateTheQueryMakesPrintsAsPeopleReadIt)
     EXPECT_EQ(lines, (QStringList{"SUMS", "0.3", "1000000", "15-03-2024",
                                   QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy")),
                                   "15-03-2024 08:44:47", "01-03-2024 09:00:00"}));
+}
+
+// A text shaped like a date prints as the text where the server prints the
+// text (a computed text, the greatest of texts typed as dates), and as a
+// date where a date function, a cast or a date column made it; on SQLite
+// 'now' is the desk's clock whatever its type, and with 'utc' UTC's.
+TEST_P(ReportTest, ATextPrintsAsADateOnlyWhereADateMadeIt)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("UPDATE tblPV SET ref = '2024-03-15'"), {}, &error)) << error.toStdString();
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("UPDATE tblPVDet SET billdate = '2024-03-03'"), {}, &error))
+        << error.toStdString();
+    const QString today = QDate::currentDate().toString(QStringLiteral("dd-MM-yyyy"));
+    QString sql = QStringLiteral("SELECT v.party AS party, coalesce(v.ref, '') AS a, upper(v.ref) AS b, "
+                                 "(SELECT MAX(billdate) FROM tblPVDet) AS c, (SELECT MAX(cdate) FROM tblPV) AS d, CAST(v.ref AS date) AS e, "
+                                 "CASE WHEN v.ref <> '' THEN CURRENT_DATE END AS f FROM tblPV v");
+    QStringList expected = {"2024-03-15", "2024-03-15", "2024-03-03", "15-03-2024", "15-03-2024", today};
+    QStringList columns = {"a", "b", "c", "d", "e", "f"};
+    if (!pg) {
+        sql.replace(QLatin1String(" FROM tblPV v"),
+                    QStringLiteral(", date(CAST('now' AS BLOB)) AS g, date('now', 'utc') AS h FROM tblPV v"));
+        expected << today << QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("dd-MM-yyyy"));
+        columns << "g" << "h";
+    }
+    expected.prepend(QStringLiteral("ALPHA TRADING"));
+    EXPECT_EQ(printedLines(sql, columns), expected);
 }
 
 // SQLite gives a cast to a date or time type a number's affinity (the year
