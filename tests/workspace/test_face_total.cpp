@@ -164,11 +164,11 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     DialogSeam::queueText("Yes");
     QTest::mouseClick(w->Command3, Qt::LeftButton);
     ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
-    ASSERT_EQ(cheques().size(), 1);
 
     QTRY_COMPARE_WITH_TIMEOUT(face->txtCno->text(), QStringLiteral("000046"), kWindowWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("Total Amount On 01-03-2024 101.00"), kWindowWaitMs);
     EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(cheques().size(), 1);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
