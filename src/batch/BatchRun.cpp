@@ -336,6 +336,9 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblTakenNumbers",
               QStringLiteral("Nothing has been stored: the cheque numbers %1 are already recorded for this account. "
                              "The starting number box now offers %2, from which the numbers are free.")),
+        label("lblTakenNumber",
+              QStringLiteral("Nothing has been stored: the cheque number %1 is already recorded for this account. "
+                             "The starting number box now offers %2, from which the numbers are free.")),
         label("lblBadNumbers", QStringLiteral("Nothing has been stored: %1. Give each row a number of its own.")),
         label("lblRenumber", QStringLiteral("These cheque numbers cannot be recorded as they stand: %1. Renumber the "
                                             "cheques from %2, from which the numbers are free? No prints nothing.")),
@@ -499,7 +502,9 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         refuseNotPositive(out.notPositive);
     else if (!out.taken.isEmpty() && out.offered > 0) {
         startBox->setText(Batch::chequeNo(out.offered));
-        MsgBox(m.taken->text().arg(listed(out.taken), startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
+        // One number is told in the singular.
+        const QLabel* said = out.taken.size() == 1 ? m.takenOne : m.taken;
+        MsgBox(said->text().arg(listed(out.taken), startBox->text()), QMessageBox::Ok, QMessageBox::Warning);
     } else if (!out.numbers.clean())
         MsgBox(m.badNumbers->text().arg(numbersText(out.numbers, m.parts)), QMessageBox::Ok, QMessageBox::Warning);
     else if (out.badRow)

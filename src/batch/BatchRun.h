@@ -117,6 +117,7 @@ struct BatchMessages {
     QLabel* notStored;    // %1 the database's reason
     QLabel* noMembers;    // %1 the database's reason
     QLabel* taken;        // %1 the numbers recorded already, %2 the starting number offered
+    QLabel* takenOne;     // the same for one number
     QLabel* badNumbers;   // %1 numbersText: nothing stored
     QLabel* renumber;     // %1 numbersText, %2 the start offered
     QLabel* numbersUnread;  // %1 the database's reason

@@ -46,18 +46,25 @@ bool indexToMake(const QSqlDatabase& db, const QString& ix)
 
 }  // namespace
 
-bool hasTable(const QSqlDatabase& db, const QString& table)
+std::optional<bool> tableStands(const QSqlDatabase& db, const QString& table, QString* error)
 {
-    QStringList tables;
-    {
-        const Db::ServerWatch watch(db);
-        tables = db.tables();
+    // The name as a statement finds it: on the server through the login's
+    // search path, whatever schema holds the tables (as the columns' and
+    // the indexes' lookups find them).
+    const QString sql =
+        engineOf(db) == Engine::PostgreSQL
+            ? QStringLiteral("SELECT count(*) FROM pg_class WHERE oid = to_regclass(?) AND relkind IN ('r', 'p')")
+            : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND lower(name) = lower(?)");
+    const Db::Snapshot rs = Db::Snapshot::open(db, sql, {table});
+    if (!rs.ok() || rs.isEmpty()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
     }
-    for (const QString& t : tables)
-        if (t.compare(table, Qt::CaseInsensitive) == 0)
-            return true;
-    return false;
+    return rs.value(0).toInt() > 0;
 }
+
+bool hasTable(const QSqlDatabase& db, const QString& table) { return tableStands(db, table).value_or(false); }
 
 std::optional<QStringList> missingColumns(const QSqlDatabase& db, const QString& table, const QStringList& columns,
                                           QString* error)

@@ -13,7 +13,12 @@
 
 namespace Schema {
 
-// True when the database has the table.
+// Whether the table stands where the program's statements find it, by the
+// database's own lookup of the name: the server's (through the login's
+// search path), SQLite's catalogue. Nothing, with error set, when it cannot
+// be read.
+std::optional<bool> tableStands(const QSqlDatabase& db, const QString& table, QString* error = nullptr);
+// tableStands, a lookup that fails read as no table.
 bool hasTable(const QSqlDatabase& db, const QString& table);
 
 // Which of columns the table lacks (all of them when it is not there), read

@@ -253,9 +253,16 @@ const QStringList& voucherTables()
 // nothing when it cannot be read.
 std::optional<bool> lacks(const QSqlDatabase& db, const Check& c)
 {
-    if (c.columns.isEmpty())
-        return std::any_of(voucherTables().cbegin(), voucherTables().cend(),
-                           [&](const QString& t) { return !Schema::hasTable(db, t); });
+    if (c.columns.isEmpty()) {
+        bool lacking = false;
+        for (const QString& t : voucherTables()) {
+            const std::optional<bool> stands = Schema::tableStands(db, t);
+            if (!stands)
+                return std::nullopt;
+            lacking = lacking || !*stands;
+        }
+        return lacking;
+    }
     const std::optional<QStringList> missing = Schema::missingColumns(db, c.table, c.columns);
     if (!missing)
         return std::nullopt;

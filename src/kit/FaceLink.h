@@ -18,6 +18,7 @@ struct Hooks {
     std::function<bool()> inDesignMode;         // the date placeholder is shown
     std::function<void()> refreshPayees;        // frmMain.adcmb
     std::function<void()> batchWritten;         // the offered number and day total follow the register
+                                                // (after a batch window, and after a restore)
 };
 
 void install(Hooks hooks);
@@ -37,5 +38,7 @@ void refreshPayees();
 // the face, which leaves its number to a recording batch window's run,
 // reads its next number and its day total again.
 void batchWritten();
+// A restore replaced the register under the face: the same reading again.
+void registerReplaced();
 
 }  // namespace FaceLink

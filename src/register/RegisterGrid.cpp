@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <algorithm>
 #include <cmath>
 
 #include "data/Db.h"
@@ -152,6 +153,7 @@ bool computeSums(const QSqlDatabase& db, const ListQuery& q, const Decimals& dec
         return false;
     s.issued = rawOf(row.value(0));
     s.received = rawOf(row.value(1));
+    s.decimals = row.value(3).toInt() == 3 ? 3 : 2;
     s.count = row.value(2).toLongLong();
     *out = s;
     return true;
@@ -564,7 +566,18 @@ int RegisterGrid::rowsHeld() const
     return n;
 }
 
-QString RegisterGrid::chequeText(const Row& r, int index, int column) const
+QString RegisterGrid::balance(qint64 raw, Form form) const
+{
+    const Currency value = Currency::fromRaw(raw);
+    if (form == Form::Screen || !m_sums)
+        return balanceText(value);
+    // The brought-forward accounts count too: a list may hold no row of one.
+    const bool bf = m_sums->bfIssued || m_sums->bfReceived;
+    const int decimals = std::max(m_sums->decimals, bf ? m_sums->bfDecimals : 2);
+    return Runtime::formatNumber(value, decimals == 3 ? u"#,##0.000" : u"#,##0.00");
+}
+
+QString RegisterGrid::chequeText(const Row& r, int index, int column, Form form) const
 {
     switch (column) {
     case 0:
@@ -589,7 +602,7 @@ QString RegisterGrid::chequeText(const Row& r, int index, int column) const
         if (!m_sums)
             return QString();
         const auto prior = before(index / m_blockRows);
-        return prior ? balanceText(Currency::fromRaw(bfNet() + *prior + r.cum)) : QString();
+        return prior ? balance(bfNet() + *prior + r.cum, form) : QString();
     }
     case 10:
         return r.ref;
@@ -601,7 +614,7 @@ QString RegisterGrid::chequeText(const Row& r, int index, int column) const
     return QString();
 }
 
-QString RegisterGrid::text(int gridRow, int column) const
+QString RegisterGrid::text(int gridRow, int column, Form form) const
 {
     if (!m_active || column < 0 || column >= kColumns)
         return QString();
@@ -612,11 +625,11 @@ QString RegisterGrid::text(int gridRow, int column) const
         const Row* r = row(i);
         if (!r)
             return QString();
-        return chequeText(*r, i, column);
+        return chequeText(*r, i, column, form);
     }
     case RowMap::BroughtForward:
         if (column == 9)
-            return m_sums ? balanceText(Currency::fromRaw(bfNet())) : QString();
+            return m_sums ? balance(bfNet(), form) : QString();
         if (m_query.broughtForward.isEmpty() || !m_sums)
             return QString();
         if (column == 3)
@@ -634,11 +647,11 @@ QString RegisterGrid::text(int gridRow, int column) const
         const qint64 rec = m_sums->bfReceived.value_or(0) + m_sums->received;
         const qint64 iss = m_sums->bfIssued.value_or(0) + m_sums->issued;
         if (column == 7)
-            return balanceText(Currency::fromRaw(rec));
+            return balance(rec, form);
         if (column == 8)
-            return balanceText(Currency::fromRaw(iss));
+            return balance(iss, form);
         if (column == 9)
-            return balanceText(Currency::fromRaw(rec - iss));
+            return balance(rec - iss, form);
         return QString();
     }
     default:

@@ -67,6 +67,7 @@ struct Sums {
     std::optional<qint64> bfIssued, bfReceived;
     int bfDecimals = 2;  // the most decimals among the accounts brought forward
     qint64 issued = 0, received = 0;
+    int decimals = 2;  // the most decimals among the list's accounts
     qint64 count = 0;
 };
 
@@ -85,6 +86,11 @@ class RegisterGrid;
 // figures (columns 7 to 9); none for the other columns, which their designed
 // widths hold.
 QStringList figureTexts(const RegisterGrid& grid, int column);
+
+// How balances and totals are written: in the screen's balance form (three
+// decimals), or at the decimals of the accounts they add up (the workbook,
+// beside rows at their own decimals).
+enum class Form { Screen, Accounts };
 
 class RegisterGrid {
 public:
@@ -116,7 +122,7 @@ public:
     // A cell's text by grid row, reading the row's block when it is not
     // kept; "" outside the grid. Balances and sums are empty until the sums
     // are loaded.
-    QString text(int gridRow, int column) const;
+    QString text(int gridRow, int column, Form form = Form::Screen) const;
     // Colour of a cell, invalid for the grid's default.
     QColor background(int gridRow, int column) const;
 
@@ -181,7 +187,8 @@ private:
     // reads are "const".
     const Row* row(int index) const;
     std::optional<qint64> before(int blockIndex) const;
-    QString chequeText(const Row& r, int index, int column) const;
+    QString chequeText(const Row& r, int index, int column, Form form) const;
+    QString balance(qint64 raw, Form form) const;
     qint64 bfNet() const;
     void evict(int keep) const;
 

@@ -218,9 +218,9 @@ void RegisterModel::checkBroken() const
     });
 }
 
-QString RegisterModel::text(int gridRow, int column) const
+QString RegisterModel::text(int gridRow, int column, Form form) const
 {
-    const QString t = m_grid.text(gridRow, column);
+    const QString t = m_grid.text(gridRow, column, form);
     checkBroken();
     return t;
 }
@@ -292,7 +292,8 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const int gridRow = index.row() + 1;
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case WorkbookTextRole: {
         // A row far from the kept blocks shows empty until its block, read
         // off the window's thread, arrives.
         const int cheque = m_grid.map().chequeIndex(gridRow);
@@ -300,7 +301,7 @@ QVariant RegisterModel::data(const QModelIndex& index, int role) const
             want(cheque / m_grid.blockRows());
             return QString();
         }
-        return text(gridRow, index.column());
+        return text(gridRow, index.column(), role == WorkbookTextRole ? Form::Accounts : Form::Screen);
     }
     case Qt::BackgroundRole: {
         const QColor c = m_grid.background(gridRow, index.column());

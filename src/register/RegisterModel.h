@@ -42,7 +42,10 @@ public:
     const RegisterGrid& grid() const { return m_grid; }
     // The grid's Rows: header, brought forward, cheques, total, empty.
     int gridRows() const { return m_grid.active() ? m_grid.map().rows() : 1; }
-    QString text(int gridRow, int column) const;
+    QString text(int gridRow, int column, Form form = Form::Screen) const;
+    // A cell's text as the workbook takes it: balances and totals at the
+    // accounts' decimals (Form::Accounts).
+    static constexpr int WorkbookTextRole = Qt::UserRole + 1;
 
     // Column 1's mark of every cheque row ("Deselect All" makes them white).
     void setAllMarks(Mark mark);

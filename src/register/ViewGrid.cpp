@@ -83,7 +83,8 @@ QVariant ViewGrid::data(int row, int col, int role) const
 
 QString ViewGrid::textMatrix(int row, int col) const
 {
-    return data(row, col, Qt::DisplayRole).toString();
+    const QVariant own = data(row, col, m_textRole);
+    return own.isValid() ? own.toString() : data(row, col, Qt::DisplayRole).toString();
 }
 
 quint32 ViewGrid::backColor() const

@@ -6,6 +6,7 @@
 // pixels) is hidden. A model that keeps columns a twip wide (hidden on
 // screen, yet exported) hands in the widths of the columns the view hides.
 
+#include <Qt>
 #include <functional>
 
 #include "workbook/eXportGrid.h"
@@ -25,6 +26,9 @@ public:
     // itself), that count as fixed.
     void setFixedCols(int cols) { m_fixedCols = cols; }
     void setFixedModelRows(int rows) { m_fixedModelRows = rows; }
+    // The model's role the texts come from, where it gives one (the
+    // display role's text elsewhere).
+    void setTextRole(int role) { m_textRole = role; }
 
     int rows() const override;
     int cols() const override;
@@ -49,6 +53,7 @@ private:
     bool m_header;
     int m_fixedCols = 0;
     int m_fixedModelRows = 0;
+    int m_textRole = Qt::DisplayRole;
     std::function<int(int)> m_hiddenWidths;
 };
 

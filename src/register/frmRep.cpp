@@ -614,6 +614,8 @@ void frmRep::Command9_Click()
         return;
     eXportGrid::ViewGrid grid(*FG);
     grid.setFixedCols(1);
+    // Money at the accounts' decimals, balances and totals included.
+    grid.setTextRole(Register::RegisterModel::WorkbookTextRole);
     // The row key, Received, Balance and Reference are a twip wide: unseen
     // on screen, yet in the workbook. Any other hidden column stays out.
     grid.setHiddenColWidths([](int c) {

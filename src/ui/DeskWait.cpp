@@ -127,10 +127,22 @@ void awaitShown(QWidget* note)
         QTimer::singleShot(0, QCoreApplication::instance(), [] { end(); });
 }
 
+// A question answered just before the wait has closed, yet no event loop
+// has turned since: what the window manager uncovered is drawn by nobody,
+// so the windows it stood over keep its pixels, half drawn. They are drawn
+// again here and now, before the note goes on one.
+void redrawWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (onScreen(w) && w->windowType() != Qt::Popup && w->windowHandle() && w->windowHandle()->isExposed())
+            w->repaint();
+}
+
 void showNote(QString text = QString())
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
+    redrawWindows();
     // On the window that waits, whose surface is shown already; without one
     // (the start), a small window of its own.
     QWidget* window = noteWindow();

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "kit/FaceLink.h"
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
 #include "data/Globals.h"
@@ -252,6 +253,10 @@ void frmBackup::Command3_Click()
                this);
     else if (!withPicture)
         RestoreDbase(picture, BackupRules::liveImages());
+    // The restored records are open at once, so the cheque face shows their
+    // next number and day total while this window stays open.
+    if (m_restored)
+        reopen();
 }
 
 void frmBackup::RestoreDbase(const QString& source, const QString& target)
@@ -310,7 +315,9 @@ void frmBackup::Command1_Click() { close(); }
 
 void frmBackup::reject() { Command1_Click(); }
 
-void frmBackup::Form_Unload()
+void frmBackup::Form_Unload() { reopen(); }
+
+void frmBackup::reopen()
 {
     // Each reports its own failure; the window closes in any case.
     MainMod::connectDb();
@@ -321,6 +328,7 @@ void frmBackup::Form_Unload()
         m_restored = false;
         for (int n = 1; n <= 6; ++n)
             SchemaUpdates::check(n);
+        FaceLink::registerReplaced();
     }
 }
 

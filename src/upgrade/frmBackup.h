@@ -2,7 +2,8 @@
 // The backup and restore window: writes a backup set of the embedded
 // databases into a chosen folder and brings a set back over the live
 // databases. Both connections are closed while it works and opened again
-// when it closes, however it is closed.
+// when a restore has replaced the records and when it closes, however it is
+// closed.
 
 #include <QDialog>
 
@@ -72,6 +73,9 @@ protected:
 private:
     void Form_Load();
     void Form_Unload();
+    // Opens both connections again; after a restore, runs the schema updates
+    // on the restored records and has the cheque face read them.
+    void reopen();
     QString describe(const BackupRules::Problem& p) const;
     // A file Restore refuses: what is wrong with it and what to choose.
     QString refusal(const BackupRules::Problem& p) const;

@@ -812,6 +812,7 @@ void frmMain::Command5_Click()
     }
     // The same cheque entered again, found stored under its own number.
     if (!saved.answered.isEmpty()) {
+        const OneTotal once(*this);
         MsgBox(Db::storedOnceText(saved.answered), QMessageBox::Ok, QMessageBox::Information, QString(), this);
         clearSaved();
         return;
@@ -837,6 +838,10 @@ bool frmMain::recordHeldLeaf()
 
 void frmMain::savedClear()
 {
+    // While the message is up the register holds the cheque and the amount
+    // box still shows it: the day total keeps its figure until the entry is
+    // cleared, or it would count the cheque twice.
+    const OneTotal once(*this);
     MsgBox(QStringLiteral("Record Saved "), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
     clearSaved();
 }

@@ -258,7 +258,7 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     press(w.Command6, QMessageBox::Yes);
     EXPECT_EQ(DialogSeam::messages(),
               (QStringList{"Do you want to Add these cheques",
-                           w.findChild<QLabel*>("lblTakenNumbers")->text().arg("000094", "000097")}));
+                           w.findChild<QLabel*>("lblTakenNumber")->text().arg("000094", "000097")}));
     EXPECT_EQ(w.txtCno->text(), "000097");
     EXPECT_EQ(w.fg->rowCount(), 3);
     EXPECT_EQ(Reader::cheques().size(), 5);

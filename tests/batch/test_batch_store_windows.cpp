@@ -319,8 +319,11 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     ASSERT_TRUE(TestSupport::otherDeskRecords(acc, 51, &why))
         << why.toStdString();
     press(w.Command6);
-    const QString taken = w.findChild<QLabel*>("lblTakenNumbers")->text();
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), taken.arg("000051", "000052")}));
+    // One number is told in the singular.
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.lbl[4]->text(),
+                           "Nothing has been stored: the cheque number 000051 is already recorded for this account. "
+                           "The starting number box now offers 000052, from which the numbers are free."}));
     EXPECT_EQ(w.txtCno->text(), "000052");
     EXPECT_EQ(w.model->rows(), before);
     EXPECT_EQ(Reader::cheques().size(), 1);  // the other desk's alone

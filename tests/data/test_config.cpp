@@ -220,6 +220,9 @@ TEST_F(ServerConnection, SqlAuthenticationPasswordReachesTheServerUnchanged)
     Db::exec(Db::main(), "DROP ROLE IF EXISTS quillet_clerk");
     ASSERT_TRUE(Db::exec(Db::main(),
                          QStringLiteral("CREATE ROLE quillet_clerk LOGIN PASSWORD 'p''w x = ''y'")));
+    // The login reaches the tables' schema, as a desk's login does: the
+    // start finds them where its statements do.
+    ASSERT_TRUE(Db::exec(Db::main(), "GRANT USAGE ON SCHEMA public TO quillet_clerk"));
     MainMod::closeAll();
     home->writeFile("path.txt", QStringLiteral("%1;%2;quillet_clerk;%3\n").arg(pg, gSqlDb, password).toUtf8());
     MainMod::readPath();

@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QGuiApplication>
 #include <atomic>
@@ -25,6 +27,8 @@
 #include "data/SchemaSetup.h"
 #include "data/DbFailure.h"
 #include "data/SchemaUpdates.h"
+#include "data/Globals.h"
+#include "data/MainMod.h"
 #include "ui/Dialogs.h"
 #include "vouchers/modReport.h"
 
@@ -136,6 +140,55 @@ TEST_P(SchemaUpdatesTest, MissingBillLineTablesAreCreated)
     ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
     EXPECT_EQ(start(), QStringList{"Database Updated"});
     EXPECT_TRUE(Schema::hasTable(Db::main(), "tblPVDet"));
+    EXPECT_TRUE(Schema::hasTable(Db::main(), "tblRVDet"));
+    EXPECT_GT(Db::insert(Db::main(), "tblRVDet", {{"rvauto", 1}, {"billno", "B1"}, {"amount", 2.5}}), 0);
+    EXPECT_EQ(start(), QStringList());
+}
+
+// A database kept in a schema of its own, which the login's search path
+// names: every table is found where the statements find it. A start opens
+// it without making any table again, and voucher tables standing only in
+// another schema (out of the search path) count as missing and are made.
+TEST_P(SchemaUpdatesTest, ADatabaseInASchemaOfItsOwnIsFoundWhereItsStatementsFindIt)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a schema of its own is the server's";
+    const QString database = gSqlDb;
+    const QStringList hp = gSqlHost.split(QLatin1Char(':'));
+    auto admin = [&](const QStringList& statements) {
+        QStringList failed;
+        {
+            QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("schemaadmin"));
+            a.setHostName(hp.value(0));
+            a.setPort(hp.value(1).toInt());
+            a.setDatabaseName(database);
+            a.setUserName(gSqlUser);
+            if (!a.open())
+                failed << a.lastError().text();
+            for (const QString& st : statements)
+                if (QSqlQuery q(a); !q.exec(st))
+                    failed << st + ": " + q.lastError().text();
+            a.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("schemaadmin"));
+        return failed;
+    };
+    MainMod::closeAll();
+    const auto back = qScopeGuard([&] {
+        MainMod::closeAll();
+        admin({"ALTER DATABASE " + database + " RESET search_path", "DROP SCHEMA IF EXISTS books CASCADE"});
+    });
+    ASSERT_EQ(admin({"ALTER SCHEMA public RENAME TO books", "CREATE SCHEMA public",
+                     "ALTER DATABASE " + database + " SET search_path = books"}),
+              QStringList());
+    ASSERT_TRUE(MainMod::connectDb(true));
+    EXPECT_EQ(start(), QStringList());
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblCompMain").toInt(), 1);
+
+    ASSERT_EQ(admin({"ALTER TABLE books.tblPVDet SET SCHEMA public", "ALTER TABLE books.tblRVDet SET SCHEMA public"}),
+              QStringList());
+    EXPECT_FALSE(Schema::hasTable(Db::main(), "tblPVDet"));
+    EXPECT_EQ(start(), QStringList{"Database Updated"});
     EXPECT_TRUE(Schema::hasTable(Db::main(), "tblRVDet"));
     EXPECT_GT(Db::insert(Db::main(), "tblRVDet", {{"rvauto", 1}, {"billno", "B1"}, {"amount", 2.5}}), 0);
     EXPECT_EQ(start(), QStringList());

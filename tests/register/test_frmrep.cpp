@@ -363,10 +363,15 @@ TEST_P(RegisterWindow, ToExcelWritesEveryColumnOfTheGridTheTwipWideOnesIncludedF
     };
     const int rows = w->Rows();
     ASSERT_GT(rows, 5);
-    // Brought forward, every cheque and "Total", each cell as the grid holds it.
+    // Brought forward, every cheque and "Total", each cell as the grid holds
+    // it; the balances and totals, three decimals on screen, at the
+    // accounts' two (their third decimal is 0).
     for (int r = 1; r < rows - 1; ++r)
-        for (int c = 0; c < Register::kColumns; ++c)
-            EXPECT_EQ(cellOf(r, c), w->TextMatrix(r, c)) << r << "," << c;
+        for (int c = 0; c < Register::kColumns; ++c) {
+            const bool balanceForm = c == 9 || (r == rows - 2 && (c == 7 || c == 8));
+            const QString shown = w->TextMatrix(r, c);
+            EXPECT_EQ(cellOf(r, c), balanceForm ? shown.chopped(1) : shown) << r << "," << c;
+        }
     // The received cheque's own row: its key, amounts, running balance
     // (5.00 brought forward and 10.00 issued before it by cheque date) and
     // reference.
@@ -378,7 +383,7 @@ TEST_P(RegisterWindow, ToExcelWritesEveryColumnOfTheGridTheTwipWideOnesIncludedF
     for (int c = 0; c < Register::kColumns; ++c)
         row << cellOf(r, c);
     EXPECT_EQ(row.join(" | ").toStdString(),
-              QStringLiteral("%1 | 2 | 12-03-2026 | Payer | 13-03-2026 | ZZ-9 | 000077 | 250.00 | 0.00 | 235.000 | "
+              QStringLiteral("%1 | 2 | 12-03-2026 | Payer | 13-03-2026 | ZZ-9 | 000077 | 250.00 | 0.00 | 235.00 | "
                              "Rent March | Admin | Cleared")
                   .arg(received)
                   .toStdString());

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -237,6 +238,58 @@ TEST_P(RegisterAmounts, AVoucherWindowBetweenTwoRefreshesChangesNothingAndTheExp
 }
 
 
+
+// To Excel writes money at the account's decimals everywhere: beside rows of
+// two decimals the brought-forward balance, the running balances and the
+// totals have two, and three on a three-decimal account; the screen keeps
+// its balance form.
+TEST_P(RegisterAmounts, TheWorkbookWritesBalancesAndTotalsAtTheAccountsDecimals)
+{
+    frmRep::today = [] { return D; };
+    const auto today = qScopeGuard([] { frmRep::today = [] { return QDate::currentDate(); }; });
+    Openers::registerAll();
+    DialogSeam::clear();
+    frmRep::open();
+    frmRep* w = Forms::existing<frmRep>();
+    ASSERT_TRUE(w);
+    struct Case {
+        const char* bank;
+        const char* row;  // a cheque row's amount, as the row shows it
+        const char* bf;   // brought forward: balance
+        const char* received;
+        const char* issued;
+        const char* balance;
+    };
+    const Case cases[] = {
+        {"TW-2", "500.25", "-1,224.46", "10.11", "1,735.11", "-1,725.00"},
+        {"TH-1", "1234.567", "-99,999.994", "5,000.130", "101,234.571", "-96,234.441"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bank);
+        w->Combo2->setCurrentIndex(w->Combo2->findText(QString::fromLatin1(c.bank)));
+        w->Combo2_Click();
+        ExportCatcher saved;
+        w->Command9_Click();
+        ASSERT_EQ(saved.opened.size(), 1);
+        const auto book = XlsxProbe::read(saved.opened.first());
+        ASSERT_TRUE(book);
+        const int total = w->Rows() - 2;
+        QStringList amounts;
+        for (int r = 2; r < total; ++r)
+            amounts << book->text(r, 8);
+        EXPECT_TRUE(amounts.contains(QString::fromLatin1(c.row))) << amounts.join(' ').toStdString();
+        EXPECT_EQ(book->text(1, 3), "Brought Forward");
+        EXPECT_EQ(book->text(1, 9), c.bf);
+        EXPECT_EQ(book->text(total, 3), "Total");
+        EXPECT_EQ(book->text(total, 7), c.received);
+        EXPECT_EQ(book->text(total, 8), c.issued);
+        EXPECT_EQ(book->text(total, 9), c.balance);
+        EXPECT_EQ(book->text(total - 1, 9), c.balance);  // the last row's running balance
+        // The screen keeps three decimals for balances and totals.
+        EXPECT_EQ(w->TextMatrix(total, 9),
+                  balanceText(*Currency::fromText(QString::fromLatin1(c.balance).remove(QLatin1Char(',')))));
+    }
+}
 
 // Entry times written by another tool, to the microsecond: 20,000 apart and
 // 20,000 sharing one time. Each row is listed once, the fill ends, and the

@@ -756,12 +756,17 @@ TEST_F(BackupWindow, ASetOfAnOlderLayoutIsRestoredAndUpdated)
 
     frmBackup* w = open();
     const auto shown = restoreFrom(w, set + "/Quillet.db");
-    EXPECT_EQ(messages(), QStringList{text(w->lbl2)});
+    // The restored records are opened at once, the window still open, and
+    // the updates run on them as at start-up; closing runs none again.
+    ASSERT_FALSE(messages().isEmpty());
+    EXPECT_EQ(messages().first(), text(w->lbl2));
+    EXPECT_TRUE(messages().contains("Database Updated"));
+    EXPECT_TRUE(connectionsOpen());
     DialogSeam::clear();
     ASSERT_TRUE(closeBy(w, 0));
     ASSERT_TRUE(connectionsOpen());
-    // The updates ran as at start-up: every column back, the status filled.
-    EXPECT_TRUE(messages().contains("Database Updated"));
+    EXPECT_EQ(messages(), QStringList());
+    // Every column back, the status filled.
     EXPECT_EQ(Db::Snapshot::open(Db::main(), "SELECT party, status, sec FROM tblChequeDet WHERE party = ?",
                                  {"Old Cheque"})
                   .text(1),

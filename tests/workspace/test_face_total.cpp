@@ -5,9 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <limits>
 
 #include "PdfPrintFixture.h"
+#include "kit/Forms.h"
+#include "upgrade/BackupRules.h"
+#include "upgrade/frmBackup.h"
 #include "workspace/frmFoil.h"
 
 using namespace EntryFixture;
@@ -101,6 +106,71 @@ TEST_P(FaceTotal, ThreeDecimalsAndAlwaysTheDayTheDateBoxShows)
     face->chooseAccount("ZZ-2");
     ASSERT_EQ(face->MBankauto, other);
     EXPECT_EQ(shown(), "Total Amount On 25-02-2024 3.50");
+}
+
+// While "Record Saved" is up the register holds the cheque and the amount
+// box still shows it: the figure counts it once, then and after the entry
+// is cleared.
+TEST_P(FaceTotal, TheChequeJustSavedCountsOnceWhileRecordSavedIsUp)
+{
+    account("HSB-001");
+    open();
+    face->Combo1->setEditText("ALPHA");
+    words("101");
+    ASSERT_EQ(shown(), "Total Amount On 01-03-2024 101.00");
+    QString whileUp;
+    DialogSeam::clear();
+    DialogSeam::onMessage([&](const QString& text) {
+        if (text != QLatin1String("Record Saved "))
+            return;
+        // A box on screen turns the event loop: what the stored row queued runs.
+        QCoreApplication::processEvents();
+        whileUp = shown();
+    });
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    DialogSeam::onMessage({});
+    ASSERT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    ASSERT_EQ(cheques().size(), 1);
+    EXPECT_EQ(whileUp, "Total Amount On 01-03-2024 101.00");
+    EXPECT_EQ(face->Text1->text(), "");
+    EXPECT_EQ(shown(), "Total Amount On 01-03-2024 101.00");
+}
+
+// A restore brings back a register without the last cheque: while the
+// Backup & Restore window stays open, the face offers the restored
+// register's next number and shows its day total.
+TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    const int acc = account("HSB-001");
+    addCheque(acc, 45, 100);
+    QTemporaryDir sets;
+    ASSERT_TRUE(sets.isValid());
+    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    addCheque(acc, 46, 50);
+    open();
+    typeInto(face->Text1, "1");
+    ASSERT_EQ(shown(), "Total Amount On 01-03-2024 151.00");
+    ASSERT_EQ(face->txtCno->text(), "000047");
+
+    gUserType = "Admin";
+    const auto admin = qScopeGuard([] { gUserType.clear(); });
+    frmBackup* w = Forms::get<frmBackup>();
+    w->show();
+    DialogSeam::clear();
+    DialogSeam::queueText(sets.path() + "/Quillet.db");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    DialogSeam::queueText("Yes");
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
+
+    QTRY_COMPARE_WITH_TIMEOUT(face->txtCno->text(), QStringLiteral("000046"), kWindowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("Total Amount On 01-03-2024 101.00"), kWindowWaitMs);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(cheques().size(), 1);
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QUILLET_ENGINES(FaceTotal);
