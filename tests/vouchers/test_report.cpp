@@ -19,11 +19,15 @@
 
 #include "LargeValues.h"
 #include "TemplateTexts.h"
+#include "Relay.h"
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
 #include "data/ReportRole.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReportLimits.h"
+#include "vouchers/ReportBackground.h"
+#include "vouchers/modReport.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportTree.h"
 #include "ui/Dialogs.h"
@@ -2515,6 +2519,55 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
     // The shipped sample runs as before.
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
+}
+
+// The server stops answering in the middle of a reading: the relay throws
+// its answers away and holds every connection made after (a stop's cancel,
+// an opening again), as a server whose processes stopped does. The reading
+// ends by its bound and the watch's margin, not when the server comes back;
+// its box and the busy pointer go with it.
+TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to stop answering";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 2000});
+    relay->muteAfter("stalled_here");
+    // Silent from the moment the reading's statement is sent; a reading
+    // never ended is ended by the relay after a long while, which fails it.
+    std::atomic<bool> done{false};
+    std::thread stopper([&] {
+        QElapsedTimer guard;
+        guard.start();
+        while (!done && relay->muted == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        relay->silence(true);
+        while (!done && guard.elapsed() < 120000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        relay->silence(false);
+        relay->dropCarried();
+    });
+    QList<QSqlRecord> rows;
+    QString error;
+    QElapsedTimer took;
+    took.start();
+    EXPECT_FALSE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT party AS stalled_here FROM tblPV"), {},
+                                           &rows, &error));
+    const qint64 ms = took.elapsed();
+    done = true;
+    stopper.join();
+    Reports::setQueryLimits(kept);
+    EXPECT_EQ(relay->muted, 1) << "the reading's statement was sent";
+    EXPECT_FALSE(error.isEmpty());
+    RecordProperty("ended_ms", std::to_string(ms));
+    EXPECT_LT(ms, 15000) << "a bound of 2 s, the watch's margin 5 s: " << error.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer went with the box";
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible()) << "the reading's box went";
 }
 
 TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
