@@ -152,25 +152,17 @@ void installHooks()
         return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
     });
     // A login that may not alter the tables leaves their update to one that
-    // owns them, and says so rather than go on without the columns.
-    MainMod::setOwnersUpdateHandler([](MainMod::SchemaWait wait, bool elsewhere) {
-        const bool start = wait == MainMod::SchemaWait::Start;
+    // owns them, and says which; it never goes on without it.
+    MainMod::setOwnersUpdateHandler([](bool elsewhere, const QString& what) {
         const QString text =
-            elsewhere ? (start ? mainModText("lblOwnersUpdating",
-                                             "Another desk is making the update that the register's tables need.\n"
-                                             "Retry to wait for it, or Cancel to close Quillet.")
-                               : mainModText("lblOwnersUpdatingUpdate",
-                                             "Another desk is making the update that the register's tables need.\n"
-                                             "Retry to wait for it, or Cancel to go on without it."))
-                      : (start ? mainModText("lblOwnersUpdate",
-                                             "The register's tables need an update that a login owning them makes; "
-                                             "this login may not make it.\nRetry once it has been made, or Cancel to "
-                                             "close Quillet.")
-                               : mainModText("lblOwnersUpdateUpdate",
-                                             "The register's tables need an update that a login owning them makes; "
-                                             "this login may not make it.\nRetry once it has been made, or Cancel to "
-                                             "go on without it."));
-        return MsgBox(text, QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) == QMessageBox::Retry;
+            elsewhere ? mainModText("lblOwnersUpdating",
+                                    "Another desk is making the update that the register's tables need (%1).\n"
+                                    "Retry to wait for it, or Cancel to close Quillet.")
+                      : mainModText("lblOwnersUpdate",
+                                    "The register's tables need an update (%1) that a login owning them makes; this "
+                                    "login may not make it.\nRetry once it has been made, or Cancel to close Quillet.");
+        return MsgBox(text.arg(what), QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) ==
+               QMessageBox::Retry;
     });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     // The data layer shows no window itself: its messages and its wait go
@@ -277,6 +269,11 @@ bool start()
     // opens and start-up goes on, an embedded database has nothing to offer.
     // A server that answers nothing, or a wait for another desk the user
     // gave up, ends the start: the login would only wait on it again.
+    // No window stands yet for the busy pointer to show on: a server that
+    // does not answer keeps the start waiting out its connect timeout, so
+    // the note says so, drawn before the wait.
+    if (!gSqlHost.isEmpty())
+        Db::longWait();
     if (!MainMod::connectDb()) {
         const MainMod::Failure f = MainMod::lastFailure();
         if (gSqlHost.isEmpty() || f.unreachable || f.gaveUp)

@@ -8,6 +8,7 @@
 #include "kit/FormEvents.h"
 #include "kit/Forms.h"
 #include "app/MainWindows.h"
+#include "app/Module1.h"
 #include "kit/WindowSetup.h"
 #include "app/frmMdi.h"
 #include "data/Db.h"
@@ -84,29 +85,30 @@ void frmSplash::Form_Activate()
     modReport::createDsn(4, Db::kReport, MainMod::getDbPath(), QStringLiteral("admin"), QString());
     // The hand-over counts from here, whatever the checks are doing then.
     Timer1->start();
-    Check1();
-    Check2();
-    Check4();
-    Check5();
-    Check6();
+    const bool goesOn = Check1() && Check2() && Check4() && Check5() && Check6();
     m_inActivate = false;
-    if (m_closePending)
-        close();
+    if (!goesOn) {
+        // No main window opens without the update a check waited for.
+        Timer1->stop();
+        Module1::endProgram();
+        return;
+    }
+    if (m_handOverPending)
+        Timer1_Timer();
 }
 
 void frmSplash::Timer1_Timer()
 {
     Timer1->stop();
+    if (m_inActivate) {
+        // A check's message is still open inside the activation: the main
+        // windows wait for its answer, which may close the program.
+        m_handOverPending = true;
+        return;
+    }
     Timer2->stop();
     // The main windows first, so the program always has a window open.
     MainWindows::showAfterSplash();
-    if (m_inActivate) {
-        // A check's message is still open inside the activation: the window
-        // goes once that has returned.
-        hide();
-        m_closePending = true;
-        return;
-    }
     close();
 }
 
@@ -116,8 +118,8 @@ void frmSplash::Timer2_Timer()
     placeTwips(Label6, 0, 2400, m_label6Width, 135);
 }
 
-void frmSplash::Check1() { SchemaUpdates::check(2); }
-void frmSplash::Check2() { SchemaUpdates::check(3); }
-void frmSplash::Check4() { SchemaUpdates::check(4); }
-void frmSplash::Check5() { SchemaUpdates::check(5); }
-void frmSplash::Check6() { SchemaUpdates::check(6); }
+bool frmSplash::Check1() { return SchemaUpdates::check(2); }
+bool frmSplash::Check2() { return SchemaUpdates::check(3); }
+bool frmSplash::Check4() { return SchemaUpdates::check(4); }
+bool frmSplash::Check5() { return SchemaUpdates::check(5); }
+bool frmSplash::Check6() { return SchemaUpdates::check(6); }

@@ -1,8 +1,9 @@
 #pragma once
 // The splash window between the login and the main windows. Its activation
 // loads the icon bar window, registers the report data source and runs the
-// schema checks 2 to 6; two seconds after that began it closes and the main
-// windows open.
+// schema checks 2 to 6; two seconds after that began (once the checks are
+// done) it closes and the main windows open, unless a check closed the
+// program.
 
 #include <QWidget>
 
@@ -29,14 +30,16 @@ public slots:
     void Form_Activate();
     void Timer1_Timer();
     void Timer2_Timer();
-    void Check1();
-    void Check2();
-    void Check4();
-    void Check5();
-    void Check6();
+    // False when the check closes the program (the desk may not go on
+    // without its update).
+    bool Check1();
+    bool Check2();
+    bool Check4();
+    bool Check5();
+    bool Check6();
 
 private:
     int m_label6Width = 615;
     bool m_inActivate = false;
-    bool m_closePending = false;
+    bool m_handOverPending = false;  // the hand-over came while the checks ran
 };

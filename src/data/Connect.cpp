@@ -39,9 +39,9 @@ std::function<bool(SchemaWait)>& registerBusyHandler()
     return h;
 }
 
-std::function<bool(SchemaWait, bool)>& ownersUpdateHandler()
+std::function<bool(bool, const QString&)>& ownersUpdateHandler()
 {
-    static std::function<bool(SchemaWait, bool)> h;
+    static std::function<bool(bool, const QString&)> h;
     return h;
 }
 
@@ -282,14 +282,14 @@ void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler) { registerB
 
 bool waitForRegisterAgain(SchemaWait wait) { return registerBusyHandler() && registerBusyHandler()(wait); }
 
-void setOwnersUpdateHandler(std::function<bool(SchemaWait, bool)> handler)
+void setOwnersUpdateHandler(std::function<bool(bool, const QString&)> handler)
 {
     ownersUpdateHandler() = std::move(handler);
 }
 
-bool waitForOwnersUpdate(SchemaWait wait, bool elsewhere)
+bool waitForOwnersUpdate(bool elsewhere, const QString& what)
 {
-    return ownersUpdateHandler() && ownersUpdateHandler()(wait, elsewhere);
+    return ownersUpdateHandler() && ownersUpdateHandler()(elsewhere, what);
 }
 
 }  // namespace MainMod

@@ -65,11 +65,12 @@ void setRegisterBusyHandler(std::function<bool(SchemaWait)> handler);
 bool waitForRegisterAgain(SchemaWait wait);
 
 // Set by the application: asked when the tables need an update this login
-// may not make (it does not own them); elsewhere: another desk is making it
-// now. True waits for that desk and looks again. Start: before the login
-// window, which false ends.
-void setOwnersUpdateHandler(std::function<bool(SchemaWait, bool elsewhere)> handler);
+// may not make (it does not own them); what: the pieces that wait
+// ("table.column", or a table); elsewhere: another desk is making it now.
+// True waits for that desk and looks again; false closes the program, since
+// every addition is something a window of the desk writes.
+void setOwnersUpdateHandler(std::function<bool(bool elsewhere, const QString& what)> handler);
 // Asks that handler; false without one.
-bool waitForOwnersUpdate(SchemaWait wait, bool elsewhere);
+bool waitForOwnersUpdate(bool elsewhere, const QString& what);
 
 }  // namespace MainMod

@@ -57,6 +57,12 @@ bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
 void closeLost(const QString& connectionName);
 // Whether the connection is closed as lost and not yet opened again.
 bool isLost(const QString& connectionName);
+// A connection made for one piece of work on a thread of its own (a
+// report's reading), while on: a failure on it is final, never mended by
+// opening it again (the work's settings went with its session, and a
+// server that stopped answering would keep each opening waiting out its
+// connect timeout, past the work's bound).
+void singleSession(const QString& connectionName, bool on);
 // Whether the connection's server left a call unanswered (the desk's bound
 // ran out) in the work still under way, why (when asked): nothing is tried
 // on it again, no reopening either, until the window's thread is back in its

@@ -55,6 +55,7 @@ struct Lost {
     QSet<QString> names;
     QSet<QString> givenUp;  // left a call unanswered in the work under way
     QSet<QString> heldToStartEnd;  // given up in the start, kept until it ends
+    QSet<QString> single;  // never opened again (singleSession)
     int starts = 0;  // StartWork under way (the window's thread)
 };
 
@@ -176,6 +177,13 @@ QString noAnswerText(int boundMs = kStatementMs)
 
 enum class Health { Works, Reopened, Lost };
 
+bool isSingleSession(const QString& name)
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    return l.single.contains(name);
+}
+
 // Whether a PostgreSQL connection that was open still answers; one that does
 // not (a server restart; the driver may have closed it on seeing that) is
 // opened again, and so is one that a failed reopening left closed. One that
@@ -186,7 +194,7 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
     if (!isPostgres(db) || inTransaction || Db::inTransaction(db))
         return Health::Works;
     const QString name = db.connectionName();
-    if (givenUp(name, error)) {
+    if (givenUp(name, error) || isSingleSession(name)) {
         markLost(name, true);
         return Health::Lost;
     }
@@ -212,13 +220,14 @@ Health recheck(const QSqlDatabase& db, bool wasOpen, bool inTransaction, QString
 
 }  // namespace
 
-ServerWatch::ServerWatch(const QSqlDatabase& db, int boundMs)
+ServerWatch::ServerWatch(const QSqlDatabase& db, int boundMs, Reach reach)
 {
-    if (!bounded(db))
+    if (reach == Reach::Window ? !bounded(db) : !isPostgres(db))
         return;
     // Whatever the window's thread asks the server may keep it waiting,
     // unpainted: the busy pointer says so from the start.
-    Db::waitBegins();
+    if (reach == Reach::Window)
+        Db::waitBegins();
     const int socket = socketOf(db);
     if (socket < 0)
         return;
@@ -247,6 +256,17 @@ ServerWatch::~ServerWatch()
     w.armed.remove(m_armed);
 }
 
+void ServerWatch::endWithin(int ms) const
+{
+    if (!m_armed)
+        return;
+    Watcher& w = watcher();
+    std::lock_guard<std::mutex> held(w.lock);
+    if (m_armed->deadline.remainingTime() > ms)
+        m_armed->deadline.setRemainingTime(ms);
+    w.wake.notify_one();
+}
+
 bool ServerWatch::cut() const
 {
     if (!m_armed)
@@ -273,7 +293,7 @@ QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cu
     return failure;
 }
 
-bool updatingElsewhere(const QSqlDatabase& db)
+bool updatingElsewhere(const QSqlDatabase& db, qint64 lock)
 {
     if (!isPostgres(db))
         return false;
@@ -292,7 +312,7 @@ bool updatingElsewhere(const QSqlDatabase& db)
                         "WHERE d.datname = current_database() AND l.locktype = 'advisory' AND l.granted "
                         "AND l.objsubid = 1 AND CAST(l.classid AS bigint) = ? AND CAST(l.objid AS bigint) = ? "
                         "LIMIT 1")) &&
-                    (q.addBindValue(kUpdatingLock >> 32), q.addBindValue(kUpdatingLock & 0xffffffff), q.exec()) &&
+                    (q.addBindValue(lock >> 32), q.addBindValue(lock & 0xffffffff), q.exec()) &&
                     q.next();
         }
         probe.close();
@@ -341,6 +361,16 @@ QString serverOptions(const QString& extra)
 }
 
 bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
+
+void singleSession(const QString& connectionName, bool on)
+{
+    Lost& l = lostOnes();
+    QMutexLocker lock(&l.mutex);
+    if (on)
+        l.single.insert(connectionName);
+    else
+        l.single.remove(connectionName);
+}
 
 bool givenUp(const QString& connectionName, QString* why)
 {

@@ -53,12 +53,19 @@ constexpr int kAnswerGraceMs = 5000;
 // (boundMs) is watched for that bound and its grace.
 class ServerWatch {
 public:
-    explicit ServerWatch(const QSqlDatabase& db, int boundMs = kStatementMs);
+    // Window: the window's connection only. Any: any server connection,
+    // for work on a thread of its own over a connection made for it (a
+    // report's reading), watched whole: its statements are bounded
+    // together.
+    enum class Reach { Window, Any };
+    explicit ServerWatch(const QSqlDatabase& db, int boundMs = kStatementMs, Reach reach = Reach::Window);
     ~ServerWatch();
     ServerWatch(const ServerWatch&) = delete;
     ServerWatch& operator=(const ServerWatch&) = delete;
     // Whether the watch shut the connection.
     bool cut() const;
+    // From any thread: the call is given at most ms more (a Stop).
+    void endWithin(int ms) const;
     struct Armed;
 
 private:
@@ -77,9 +84,9 @@ QSqlError boundFailure(const QSqlDatabase& db, const QSqlError& failure, bool cu
 // as long as its update's transaction lasts: every login may see it in
 // pg_locks, whatever the server shows it of other logins' sessions.
 constexpr qint64 kUpdatingLock = 0x5175696c6c6575;
-// Whether another desk holds that lock now, asked on a connection of its
-// own (db's transaction may be one its failure ended): false on SQLite and
-// when it cannot be told.
-bool updatingElsewhere(const QSqlDatabase& db);
+// Whether another desk holds that lock (or the advisory lock given) now,
+// asked on a connection of its own (db's transaction may be one its failure
+// ended): false on SQLite and when it cannot be told.
+bool updatingElsewhere(const QSqlDatabase& db, qint64 lock = kUpdatingLock);
 
 }  // namespace Db

@@ -115,8 +115,9 @@ enum class Update { Nothing, Updated, Failed, GaveUp };
 // start does (asking whether to wait on, told that this desk updates the
 // database), then finds the work done. busy: the lock was not had; held:
 // a table was held by another session past the wait (what was done is
-// rolled back).
-using Make = std::function<std::optional<bool>(const QSqlDatabase&, QSqlError*)>;
+// rolled back). make's error is the user's message (a stall told as the
+// server out of reach, as any statement tells it).
+using Make = std::function<std::optional<bool>(const QSqlDatabase&, QString* error, bool* held)>;
 Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& fills, QString* error, bool* busy,
                   bool* held)
 {
@@ -128,13 +129,9 @@ Update updateOnce(const QSqlDatabase& db, const Make& make, const QStringList& f
     if (!Schema::lockSchema(db, error, busy) || !SchemaUpdates::markUpdating(db, error))
         return Update::Failed;
     Db::updating();
-    QSqlError why;
-    const std::optional<bool> made = make(db, &why);
-    if (!made) {
-        *held = lockNotHad(why);
-        *error = why.text();
+    const std::optional<bool> made = make(db, error, held);
+    if (!made)
         return Update::Failed;
-    }
     // Asked once the columns are there: a statement on a missing one
     // would end the server's transaction.
     QStringList empty = *made ? fills : QStringList();
@@ -172,14 +169,32 @@ Update update(const Make& make, const QStringList& fills, QString* error, MainMo
 }
 
 // Whether the update failed on a server out of reach: told, once; the
-// checks after it find the server given up and say nothing.
-bool unreachable(const QString& error) { return Db::splitDetail(error).text == Db::unreachableText(); }
+// checks after it find the server given up and say nothing. A server the
+// desk's watch gave up in this work is out of reach whatever the failed
+// statement said.
+bool unreachable(const QString& error)
+{
+    return Db::splitDetail(error).text == Db::unreachableText() || Db::givenUp(Db::kMain);
+}
+
+// The one message for a server out of reach, the failure's words under it.
+QString unreachableMessage(const QString& error)
+{
+    return Db::splitDetail(error).text == Db::unreachableText() ? error : Db::withDetail(Db::unreachableText(), error);
+}
+
+// A failed DDL statement of an update, as the user is told it.
+QString ddlFailure(const QSqlDatabase& db, const QSqlQuery& q, const Db::ServerWatch& watch, bool* held)
+{
+    *held = lockNotHad(q.lastError());
+    return Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut()));
+}
 
 // Adds the columns of table that the database lacks, with the types of the
 // schema, in the schema's order (they follow the columns already there).
 // True when one was added; nothing with the reason on a failure.
 std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, const QStringList& columns,
-                               QSqlError* error)
+                               QString* error, bool* held)
 {
     const Schema::Table* t = Schema::findTable(table);
     if (!t)
@@ -187,7 +202,7 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
     QString why;
     const std::optional<QStringList> missing = Schema::missingColumns(db, t->name, columns, &why);
     if (!missing) {
-        *error = QSqlError(QString(), why);
+        *error = why;
         return std::nullopt;
     }
     bool added = false;
@@ -202,7 +217,7 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
         const Db::ServerWatch watch(db);
         QSqlQuery q(db);
         if (!q.exec(sql)) {
-            *error = q.lastError();
+            *error = ddlFailure(db, q, watch, held);
             return std::nullopt;
         }
         added = true;
@@ -225,12 +240,14 @@ bool addColumns(const QString& table, const QStringList& columns, const QStringL
                 MainMod::SchemaWait wait)
 {
     QString error;
-    const auto make = [&](const QSqlDatabase& db, QSqlError* e) { return addMissing(db, table, columns, e); };
+    const auto make = [&](const QSqlDatabase& db, QString* e, bool* held) {
+        return addMissing(db, table, columns, e, held);
+    };
     const Update done = update(make, fills, &error, wait);
     if (done == Update::Updated)
         Db::tell(kUpdated);
     else if (done == Update::Failed && unreachable(error))
-        Db::tell(error);
+        Db::tell(unreachableMessage(error));
     return goesOn(done, error, wait);
 }
 
@@ -249,52 +266,104 @@ const QStringList& voucherTables()
     return t;
 }
 
-// Whether the database lacks what the check adds, read from the catalogue;
-// nothing when it cannot be read.
-std::optional<bool> lacks(const QSqlDatabase& db, const Check& c)
+// What the database lacks of what the check adds ("table.column", or a
+// table), read from the catalogue; nothing when it cannot be read.
+std::optional<QStringList> lacking(const QSqlDatabase& db, const Check& c)
 {
+    QStringList pieces;
     if (c.columns.isEmpty()) {
-        bool lacking = false;
         for (const QString& t : voucherTables()) {
             const std::optional<bool> stands = Schema::tableStands(db, t);
             if (!stands)
                 return std::nullopt;
-            lacking = lacking || !*stands;
+            if (!*stands)
+                pieces << t;
         }
-        return lacking;
+        return pieces;
     }
     const std::optional<QStringList> missing = Schema::missingColumns(db, c.table, c.columns);
     if (!missing)
         return std::nullopt;
-    return !missing->isEmpty();
+    for (const QString& column : *missing)
+        pieces << c.table + QLatin1Char('.') + column;
+    return pieces;
+}
+
+// Whether this login may make the check's addition: new tables belong with
+// the register, whose owner makes them. Nothing when it cannot be told.
+std::optional<bool> mayMake(const QSqlDatabase& db, const Check& c)
+{
+    return Schema::mayAlter(db, c.columns.isEmpty() ? QStringLiteral("tblChequeDet") : c.table);
+}
+
+// This session's hold of the mark of updates still to come
+// (SchemaUpdates::kUpdatesAheadLock), as the server lists it: taken once,
+// and ended only where held (a session lost meanwhile took it with it).
+const QString kAheadHeld = QStringLiteral(
+    "FROM pg_locks WHERE pid = pg_backend_pid() AND locktype = 'advisory' AND objsubid = 1 "
+    "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ?");
+
+void endUpdatesAhead(const QSqlDatabase& db)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL || !db.isOpen() || Db::givenUp(Db::kMain))
+        return;
+    Db::exec(db, QStringLiteral("SELECT pg_advisory_unlock_shared(?) %1").arg(kAheadHeld),
+             {SchemaUpdates::kUpdatesAheadLock, SchemaUpdates::kUpdatesAheadLock >> 32,
+              SchemaUpdates::kUpdatesAheadLock & 0xffffffff});
 }
 
 // A login that may not alter the tables leaves their update to one that
-// owns them: it is told so (or that another desk is making it now) and,
+// owns them: it is told which update waits (or that another desk is making
+// it now, in its update or between the start's and the login's) and,
 // asked to, waits for a desk making it (the schema lock) before it looks
-// again. False when the user gave it up, or the server stopped answering
-// (told).
-bool waitedForOwner(const QSqlDatabase& db, MainMod::SchemaWait wait)
+// again. False when the user gave it up (Cancel closes the program: every
+// addition is something a window of the desk writes), or the server stopped
+// answering (told).
+bool waitedForOwner(const QSqlDatabase& db, const QStringList& what)
 {
-    if (!MainMod::waitForOwnersUpdate(wait, SchemaUpdates::anotherDeskUpdating(db)))
+    const bool elsewhere =
+        SchemaUpdates::anotherDeskUpdating(db) || Db::updatingElsewhere(db, SchemaUpdates::kUpdatesAheadLock);
+    if (!MainMod::waitForOwnersUpdate(elsewhere, what.join(QLatin1String(", "))))
         return false;
     QString error;
     bool busy = false;
     Db::Transaction tx(db);
     if (tx.ok() && !Schema::lockSchema(db, &error, &busy) && !busy && unreachable(error)) {
-        Db::tell(error);
+        Db::tell(unreachableMessage(error));
         return false;
     }
     return true;
 }
 
-}  // namespace
+const Check& checkOf(int n);
+constexpr int kChecks = 6;
 
-namespace SchemaUpdates {
-
-bool check(int n, MainMod::SchemaWait wait)
+// What the checks lack that this login may not add, from check n on.
+QStringList ownersPieces(const QSqlDatabase& db, int n)
 {
-    static const Check checks[] = {
+    QStringList what;
+    for (int i = n; i <= kChecks; ++i) {
+        const std::optional<QStringList> pieces = lacking(db, checkOf(i));
+        if (pieces && !pieces->isEmpty() && mayMake(db, checkOf(i)) == false)
+            what << *pieces;
+    }
+    return what;
+}
+
+// Whether any check after the first lacks its piece.
+bool lackingAfterFirst(const QSqlDatabase& db)
+{
+    for (int i = 2; i <= kChecks; ++i) {
+        const std::optional<QStringList> pieces = lacking(db, checkOf(i));
+        if (pieces && !pieces->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+const Check& checkOf(int n)
+{
+    static const Check checks[kChecks] = {
         {QStringLiteral("tblChequeDet"), {QStringLiteral("status")}, MainMod::addStatusCol, QStringLiteral("status")},
         {QStringLiteral("tblChequeDet"), {QStringLiteral("sec")}, MainMod::addSecCol, QStringLiteral("sec")},
         {QStringLiteral("tblBankSettings"),
@@ -305,25 +374,51 @@ bool check(int n, MainMod::SchemaWait wait)
         {QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}, MainMod::addArCols, {}},
         {QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}, MainMod::addToWordsCol, {}},
     };
-    if (n < 1 || n > int(std::size(checks)))
+    return checks[n - 1];
+}
+
+}  // namespace
+
+namespace SchemaUpdates {
+
+bool check(int n, MainMod::SchemaWait wait)
+{
+    if (n < 1 || n > kChecks)
         return true;
-    const Check& c = checks[n - 1];
+    const Check& c = checkOf(n);
     const QSqlDatabase db = Db::main();
+    // The last check ends the mark of updates still to come.
+    struct Last {
+        bool last;
+        ~Last()
+        {
+            if (last)
+                endUpdatesAhead(Db::main());
+        }
+    } const last{n == kChecks};
+    const bool start = n == 1 && wait == MainMod::SchemaWait::Start;
     for (;;) {
-        const std::optional<bool> lacking = lacks(db, c);
+        const std::optional<QStringList> missing = lacking(db, c);
         // A server given up in this work was told already.
-        if (!lacking && Db::givenUp(Db::kMain))
+        if (!missing && Db::givenUp(Db::kMain))
             return wait != MainMod::SchemaWait::Start;
-        // New tables belong with the register, whose owner makes them. A
-        // login whose rights cannot be read goes on to the update, which
-        // says why it failed.
-        if (lacking.value_or(false) &&
-            Schema::mayAlter(db, c.columns.isEmpty() ? QStringLiteral("tblChequeDet") : c.table) == false) {
-            if (!waitedForOwner(db, wait))
-                return wait != MainMod::SchemaWait::Start;
+        // A login that may not make an update waits for one that may: at
+        // the start for every update, so that it never reaches a window
+        // whose Save needs what is missing. A login whose rights cannot be
+        // read goes on to the update, which says why it failed.
+        QStringList owners;
+        if (start)
+            owners = ownersPieces(db, 1);
+        else if (missing && !missing->isEmpty() && mayMake(db, c) == false)
+            owners = *missing;
+        if (!owners.isEmpty()) {
+            if (!waitedForOwner(db, owners))
+                return false;
             continue;
         }
-        if (!lacking || *lacking || (!c.filled.isEmpty() && leftEmpty(db, c.filled)))
+        if (start && mayMake(db, c).value_or(false) && lackingAfterFirst(db))
+            SchemaUpdates::markUpdatesAhead(db);
+        if (!missing || !missing->isEmpty() || (!c.filled.isEmpty() && leftEmpty(db, c.filled)))
             return c.addition(wait);
         return true;
     }
@@ -336,6 +431,14 @@ bool markUpdating(const QSqlDatabase& db, QString* error)
 }
 
 bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(db); }
+
+void markUpdatesAhead(const QSqlDatabase& db)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
+        return;
+    Db::exec(db, QStringLiteral("SELECT pg_advisory_lock_shared(?) WHERE NOT EXISTS (SELECT 1 %1)").arg(kAheadHeld),
+             {kUpdatesAheadLock, kUpdatesAheadLock >> 32, kUpdatesAheadLock & 0xffffffff});
+}
 
 }  // namespace SchemaUpdates
 
@@ -370,7 +473,7 @@ bool addToWordsCol(SchemaWait wait)
 bool createVoucherTables(SchemaWait wait)
 {
     QString error;
-    const auto make = [](const QSqlDatabase& db, QSqlError* e) -> std::optional<bool> {
+    const auto make = [](const QSqlDatabase& db, QString* e, bool* held) -> std::optional<bool> {
         bool created = false;
         for (const QString& name : voucherTables()) {
             // Looked for under the lock: another desk may have made it.
@@ -383,7 +486,7 @@ bool createVoucherTables(SchemaWait wait)
                 // As every table the program makes: no right for every role.
                 (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
                  !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name)))) {
-                *e = q.lastError();
+                *e = ddlFailure(db, q, watch, held);
                 return std::nullopt;
             }
             created = true;
@@ -396,7 +499,7 @@ bool createVoucherTables(SchemaWait wait)
         Db::tell(kUpdated);
         break;
     case Update::Failed:
-        Db::tell(error);
+        Db::tell(unreachable(error) ? unreachableMessage(error) : error);
         break;
     case Update::Nothing:
     case Update::GaveUp:
@@ -408,14 +511,14 @@ bool createVoucherTables(SchemaWait wait)
 void fillStatus()
 {
     QString error;
-    update([](const QSqlDatabase&, QSqlError*) { return std::optional<bool>(true); }, {QStringLiteral("status")},
+    update([](const QSqlDatabase&, QString*, bool*) { return std::optional<bool>(true); }, {QStringLiteral("status")},
            &error, SchemaWait::Update);
 }
 
 void fillSec()
 {
     QString error;
-    update([](const QSqlDatabase&, QSqlError*) { return std::optional<bool>(true); }, {QStringLiteral("sec")},
+    update([](const QSqlDatabase&, QString*, bool*) { return std::optional<bool>(true); }, {QStringLiteral("sec")},
            &error, SchemaWait::Update);
 }
 

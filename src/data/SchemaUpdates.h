@@ -22,12 +22,17 @@ namespace SchemaUpdates {
 // Runs check n, 1 to 6: 1 when the login window is created (wait Start), 2
 // to 6 (in that order) when the splash window is activated. What is missing
 // is read from the catalogue; a check that finds its piece does nothing
-// else. A login that may not alter the tables never tries: it is asked
-// whether to wait for a login that owns them to make the update. An
-// addition that waits on another desk (its schema lock, or a table it
-// holds) asks whether to wait again. False when the start's update was
-// given up (Cancel closes the program) or met a server out of reach (told
-// once), so that no window goes on without the columns.
+// else. A login that may not alter the tables never tries: it is told which
+// update waits and asked whether to wait for a login that owns them to make
+// it; at the start for every check, so that it never reaches the login
+// window while any waits. Cancel closes the program (false): every addition
+// is something a window of the desk writes. A desk of the owner that finds
+// more to add after its login marks, until its last check, that it is
+// making the update. An addition that waits on another desk (its schema
+// lock, or a table it holds) asks whether to wait again. False also when
+// the start's update was given up (Cancel closes the program) or met a
+// server out of reach (told once), so that no window goes on without the
+// columns.
 bool check(int n, MainMod::SchemaWait wait = MainMod::SchemaWait::Update);
 
 // Marks this desk's open transaction, for other desks of any login to see,
@@ -37,6 +42,15 @@ bool markUpdating(const QSqlDatabase& db, QString* error = nullptr);
 // Whether another desk's transaction is so marked now: false on SQLite, and
 // when it cannot be told.
 bool anotherDeskUpdating(const QSqlDatabase& db);
+
+// The server's advisory lock a desk of the tables' owner holds, shared, for
+// its session from its start's update until its last check after the login,
+// when the start found more to add than the update before the login window
+// makes: a login that may not make them is told that another desk is making
+// them, also while that desk waits at its login window.
+constexpr qint64 kUpdatesAheadLock = 0x5175696c6c6561;
+// Takes that mark on db's session, once.
+void markUpdatesAhead(const QSqlDatabase& db);
 
 }  // namespace SchemaUpdates
 

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -101,8 +102,10 @@ void QueryStop::letGo()
         // connection; the socket itself is closed by its own thread.
         ::shutdown(PQsocket(d->server), SHUT_RDWR);
     }
+    // On a thread of its own: a server that stopped answering keeps the
+    // request waiting out its connect timeout, and the reading is over.
     if (pid > 0)
-        endServerProcess(settings, pid);
+        std::thread(endServerProcess, std::move(settings), pid).detach();
 }
 
 void QueryStop::interrupt() { d->statement.stop(); }

@@ -9,9 +9,13 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "data/Db.h"
 #include "data/DbFailure.h"
+#include "data/DbHealth.h"
+#include "reportguard/QueryStop.h"
+#include "reportguard/ReportLimits.h"
 #include "ui/DeskWait.h"
 #include "vouchers/ReportRefusalText.h"
 
@@ -28,22 +32,47 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     QList<QSqlRecord> read;
     QString why;
     QEventLoop loop;
+    // The reading's watch, while armed (under watchLock), for a Stop to
+    // shorten.
+    std::mutex watchLock;
+    const Db::ServerWatch* watching = nullptr;
+    bool stopAsked = false;
     QThread* thread = QThread::create([&] {
         {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(connection, name);
+            // Its session holds the reading's settings; a server that
+            // stopped answering would keep every opening waiting.
+            Db::singleSession(name, true);
             if (!db.open()) {
                 // A server out of reach is told as every action tells it.
                 why = Db::failureMessage(db.driver(), db.lastError());
                 if (Db::splitDetail(why).detail.isEmpty())
                     why = QStringLiteral("the report data source \"%1\" cannot be opened: %2").arg(connection, why);
             } else {
+                // The whole reading is bounded, whether the server answers
+                // or not: a server that stopped answering, where a stop
+                // cannot reach it (between statements, or with its cancel
+                // unanswered), has the connection closed.
+                const Db::ServerWatch watch(db, queryLimits().milliseconds, Db::ServerWatch::Reach::Any);
+                {
+                    const std::lock_guard<std::mutex> held(watchLock);
+                    watching = &watch;
+                    if (stopAsked)
+                        watch.endWithin(kLetGoMs);
+                }
                 Refusal refusal;
                 ok = readLimited(db, sql, params, &read, &refusal, &stop);
+                {
+                    const std::lock_guard<std::mutex> held(watchLock);
+                    watching = nullptr;
+                }
                 if (!ok)
-                    why = refusalText(refusal);
+                    why = watch.cut() ? Db::withDetail(Db::unreachableText(), refusalText(refusal))
+                                      : refusalText(refusal);
             }
             Db::forget(name);
             db.close();
+            Db::singleSession(name, false);
         }
         QSqlDatabase::removeDatabase(name);
         done = true;
@@ -69,7 +98,13 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         progress->setMinimumDuration(0);
         progress->setAutoClose(false);
         progress->setAutoReset(false);
-        QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&stop] { stop.request(); });
+        QObject::connect(progress.get(), &QProgressDialog::canceled, progress.get(), [&] {
+            stop.request();
+            const std::lock_guard<std::mutex> held(watchLock);
+            stopAsked = true;
+            if (watching)
+                watching->endWithin(kLetGoMs);
+        });
         progress->show();
         DeskWait::showsBox(true);
     }

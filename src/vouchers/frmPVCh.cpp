@@ -502,9 +502,16 @@ void frmPVCh::printPV1(int key)
 {
     if (VoucherPrint::useTemplate(modReg::getSetting(kQuillet, QStringLiteral("Settings"), QStringLiteral("Custom"),
                                                      QStringLiteral("0")))) {
-        const QString file = modReport::templatePath(
-            QStringLiteral("Reports"),
-            QStringLiteral("rptChPv%1.rpt").arg(GVariables::getAccKey(lblBank->currentText())));
+        // The account's template is named by its key: a failed read names
+        // none, and is told as it failed.
+        QString why;
+        const int account = GVariables::getAccKey(lblBank->currentText(), &why);
+        if (!why.isEmpty()) {
+            LangText::showAccountFailure(this, why);
+            return;
+        }
+        const QString file =
+            modReport::templatePath(QStringLiteral("Reports"), QStringLiteral("rptChPv%1.rpt").arg(account));
         if (modReport::openReport(file, QString(),
                                   ChequeVoucher::templateValues(key, txtAmount->text(), CheckCash->isChecked()),
                                   Runtime::amountDecimals(lbldec->text()),

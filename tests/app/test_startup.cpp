@@ -17,11 +17,14 @@
 #include "kit/Forms.h"
 #include "app/Module1.h"
 #include "app/frmLogin.h"
+#include "app/frmMdi.h"
 #include "app/frmSQL.h"
+#include "app/frmSplash.h"
 #include "data/Db.h"
 #include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
+#include "data/SchemaUpdates.h"
 #include "ui/Dialogs.h"
 #include "runtime/ErrorDetail.h"
 
@@ -328,8 +331,8 @@ TEST_F(ServerStart, APlainLoginOnAnOlderDatabaseIsToldTheOwnersUpdateAndNeverRea
         run("ALTER TABLE tblChequeDet DROP COLUMN status");
         home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(TestSupport::pgHost(), gSqlDb, plain).toUtf8());
         const QString question =
-            "The register's tables need an update that a login owning them makes; this login may not make it.\n"
-            "Retry once it has been made, or Cancel to close Quillet.";
+            "The register's tables need an update (tblChequeDet.status) that a login owning them makes; this login "
+            "may not make it.\nRetry once it has been made, or Cancel to close Quillet.";
 
         DialogSeam::queueButton(QMessageBox::Cancel);
         EXPECT_FALSE(Module1::start());
@@ -375,6 +378,101 @@ TEST_F(ServerStart, APlainLoginOnAnOlderDatabaseIsToldTheOwnersUpdateAndNeverRea
     QSqlDatabase::removeDatabase(owner);
 }
 
+// A login that may use the tables but not alter them starts while the
+// owner's desk is between the two steps of its update: it added the status
+// column before its login window and waits there, the sec column (which
+// every Save of a cheque writes) to come after its Login. The plain start
+// says which update waits and that another desk is making it: Cancel ends
+// it there, no login window reached; Retry, once the owner's desk has added
+// the rest, goes on to the login window with the column there. No message
+// holds the server's words.
+TEST_F(ServerStart, APlainLoginStartedBetweenTheOwnersTwoStepsNeverReachesAWindowThatCannotSave)
+{
+    const QString plain = gSqlDb + "_plain";
+    const QString owner = QStringLiteral("owners-desk");
+    {
+        QSqlDatabase other = otherDesk(owner);
+        QSqlQuery admin(other);
+        const auto run = [&](const QString& sql) {
+            EXPECT_TRUE(admin.exec(sql)) << sql.toStdString() << ": " << admin.lastError().text().toStdString();
+        };
+        if (QSqlQuery q(other); q.exec(QStringLiteral("SELECT 1 FROM pg_roles WHERE rolname = '%1'").arg(plain)) &&
+                                q.next()) {
+            run(QStringLiteral("DROP OWNED BY %1").arg(plain));
+            run(QStringLiteral("DROP ROLE %1").arg(plain));
+        }
+        run("ALTER TABLE tblChequeDet DROP COLUMN sec");
+        for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"),
+                                   QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+                                   QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+                                   QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
+            run(sql.arg(plain));
+        // The owner's desk at its login window: its start's update is done
+        // and marked as going on.
+        SchemaUpdates::markUpdatesAhead(other);
+        home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(TestSupport::pgHost(), gSqlDb, plain).toUtf8());
+        const QString question = "Another desk is making the update that the register's tables need "
+                                 "(tblChequeDet.sec).\nRetry to wait for it, or Cancel to close Quillet.";
+        const auto noServerWords = [](const QStringList& shown) {
+            for (const QString& text : shown)
+                EXPECT_FALSE(text.contains("ERROR") || text.contains("does not exist") || text.contains("QPSQL"))
+                    << text.toStdString();
+        };
+
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        EXPECT_FALSE(Module1::start());
+        EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+        noServerWords(DialogSeam::messages());
+        EXPECT_EQ(Forms::existing<frmLogin>(), nullptr) << "the start ended before the login window";
+
+        MainMod::closeAll();
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Retry);
+        DialogSeam::onMessage([&](const QString& text) {
+            if (text == question) {
+                run("ALTER TABLE tblChequeDet ADD COLUMN sec VARCHAR(50)");
+                run("SELECT pg_advisory_unlock_all()");
+            }
+        });
+        EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();
+        DialogSeam::onMessage({});
+        EXPECT_EQ(DialogSeam::messages(), QStringList{question});
+        noServerWords(DialogSeam::messages());
+        ASSERT_NE(Forms::existing<frmLogin>(), nullptr);
+        EXPECT_TRUE(Forms::existing<frmLogin>()->isVisible());
+        EXPECT_EQ(Db::scalar(Db::main(), "SELECT current_user").toString(), plain);
+        EXPECT_TRUE(QSqlQuery(Db::main()).exec("SELECT sec FROM tblChequeDet")) << "reached with the column there";
+
+        // While this desk waits at its login window the owner's desk brings
+        // back an older copy, without the words column. After the Login the
+        // splash's check says so; its hand-over falls due while it asks, and
+        // Cancel closes the program: no main window shown.
+        run("ALTER TABLE tblChequeDet DROP COLUMN towords");
+        DialogSeam::clear();
+        frmSplash* splash = Forms::get<frmSplash>();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        DialogSeam::onMessage([&](const QString&) { splash->Timer1_Timer(); });
+        splash->show();
+        QCoreApplication::processEvents();
+        DialogSeam::onMessage({});
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{"The register's tables need an update (tblChequeDet.towords) that a login owning them "
+                              "makes; this login may not make it.\nRetry once it has been made, or Cancel to close "
+                              "Quillet."});
+        noServerWords(DialogSeam::messages());
+        EXPECT_EQ(ended, 1) << "the program ended";
+        EXPECT_FALSE(Forms::existing<frmMdi>() && Forms::existing<frmMdi>()->isVisible()) << "no main window";
+        Forms::unloadAll();
+        run("ALTER TABLE tblChequeDet ADD COLUMN towords VARCHAR(250)");
+        MainMod::closeAll();
+        run(QStringLiteral("DROP OWNED BY %1").arg(plain));
+        run(QStringLiteral("DROP ROLE %1").arg(plain));
+        Db::forget(owner);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(owner);
+}
+
 // Stops every process of the shared server: runs alone (the "_restart"
 // entry). A start while the server's processes do not run meets the
 // connect timeout and says the server cannot be reached, once, without the
@@ -404,6 +502,9 @@ TEST_F(ServerStart, ServerRestartAStartOnAStoppedServerSaysItCannotBeReachedAndT
         EXPECT_EQ(Forms::existing<frmSQL>(), nullptr);
         EXPECT_EQ(Forms::existing<frmLogin>(), nullptr);
         TestSupport::expectWaitShown(seen, waited);
+        // No window stands yet for the pointer: the note is drawn at once.
+        EXPECT_GE(seen.noteAfterMs(), 0) << "the note showed";
+        EXPECT_LT(seen.noteAfterMs(), 2000) << "within a moment of the start";
     }
     MainMod::closeAll();
     DialogSeam::clear();

@@ -46,7 +46,7 @@ Relay::Relay(const QString& server)
         getsockname(m_listen, reinterpret_cast<sockaddr*>(&a), &len) != 0)
         return;
     m_port = ntohs(a.sin_port);
-    m_threads.emplace_back([this] { accepting(); });
+    m_acceptor = std::thread([this] { accepting(); });
 }
 
 Relay::~Relay()
@@ -57,6 +57,9 @@ Relay::~Relay()
         for (int fd : m_fds)
             shutdown(fd, SHUT_RDWR);
     }
+    // Once the acceptor has ended no connection adds a thread.
+    if (m_acceptor.joinable())
+        m_acceptor.join();
     for (std::thread& t : m_threads)
         t.join();
     close(m_listen);

@@ -82,7 +82,8 @@ private:
     std::mutex m_lock;
     QByteArray m_muteText;  // under m_lock
     std::vector<int> m_fds;
-    std::vector<std::thread> m_threads;
+    std::thread m_acceptor;
+    std::vector<std::thread> m_threads;  // the carriers, added by the acceptor under m_lock
 };
 
 // Runs act (a Save, a store) while the next COMMIT reaches the server and its

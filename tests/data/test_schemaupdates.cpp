@@ -24,6 +24,7 @@
 #include "data/Db.h"
 #include "kit/Forms.h"
 #include "data/DbConnections.h"
+#include "data/DbHealth.h"
 #include "data/SchemaSetup.h"
 #include "data/DbFailure.h"
 #include "data/SchemaUpdates.h"
@@ -73,17 +74,40 @@ protected:
                           {{"compAutokey", 1}, {"party", "P"}, {"amt", amt}, {"amtRec", amtRec}});
     }
     // A register of one cheque without its status column, on the server
-    // through a relay that stops answering once the column's fill is sent;
-    // null when that cannot be set up.
-    std::unique_ptr<TestSupport::Relay> stallingFill()
+    // through a relay that stops answering once the update sends text (by
+    // default the column's fill); null when that cannot be set up.
+    std::unique_ptr<TestSupport::Relay> stallingFill(const QByteArray& text = "UPDATE tblChequeDet SET status")
     {
         if (addCheque(100, 0) <= 0 ||
             !QSqlQuery(Db::main()).exec(QStringLiteral("ALTER TABLE tblChequeDet DROP COLUMN status")))
             return nullptr;
         auto relay = TestSupport::relayMain();
         if (relay)
-            relay->muteAfter("UPDATE tblChequeDet SET status");
+            relay->muteAfter(text);
         return relay;
+    }
+    // The start's login window made while the update stalls at text: the
+    // messages shown, whether the start ended; a stall never given up is
+    // ended by the relay after a long while, which fails the test.
+    QStringList startStalledAt(TestSupport::Relay& relay, bool* startEnds)
+    {
+        std::mutex lock;
+        std::condition_variable woken;
+        bool done = false;
+        std::thread guard([&] {
+            std::unique_lock<std::mutex> held(lock);
+            if (!woken.wait_for(held, std::chrono::seconds(150), [&] { return done; }))
+                relay.dropCarried();
+        });
+        Module1::installHooks();
+        const QStringList shown = startAsTheLoginWindow(startEnds);
+        {
+            std::lock_guard<std::mutex> held(lock);
+            done = true;
+        }
+        woken.notify_all();
+        guard.join();
+        return shown;
     }
 };
 
@@ -473,13 +497,38 @@ TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMak
         EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
         DialogSeam::onMessage({});
         EXPECT_EQ(DialogSeam::messages(),
-                  QStringList{"Another desk is making the update that the register's tables need.\n"
-                              "Retry to wait for it, or Cancel to close Quillet."});
+                  QStringList{"Another desk is making the update that the register's tables need "
+                              "(tblChequeDet.status).\nRetry to wait for it, or Cancel to close Quillet."});
         EXPECT_TRUE(has("tblChequeDet", "status"));
     }
     ASSERT_TRUE(asLogin("postgres"));
     admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
     admin(QStringLiteral("DROP ROLE %1").arg(plain));
+}
+
+// A desk of the tables' owner starts on a database that lacks the status
+// and sec columns: its start adds status and marks, for every login to see,
+// that it is making the update until its last check after the login has
+// added the rest; the mark then goes.
+TEST_P(SchemaUpdatesLockTest, AnOwnersDeskWithMoreToAddAfterItsLoginMarksItUntilItsLastCheck)
+{
+    drop("tblChequeDet", "status");
+    drop("tblChequeDet", "sec");
+    const auto marked = [] { return Db::updatingElsewhere(Db::main(), SchemaUpdates::kUpdatesAheadLock); };
+    ASSERT_FALSE(marked());
+    Module1::installHooks();
+    DialogSeam::clear();
+    EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Database Updated"});
+    EXPECT_TRUE(has("tblChequeDet", "status"));
+    EXPECT_FALSE(has("tblChequeDet", "sec"));
+    EXPECT_TRUE(marked()) << "between the start's update and the login's";
+    DialogSeam::clear();
+    for (int n = 2; n <= 6; ++n)
+        EXPECT_TRUE(SchemaUpdates::check(n)) << n;
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Database Updated"});
+    EXPECT_TRUE(has("tblChequeDet", "sec"));
+    EXPECT_FALSE(marked()) << "the last check ends it";
 }
 
 // A desk waits on another desk's schema lock (making or updating the
@@ -584,6 +633,26 @@ TEST_P(SchemaUpdatesTest, AServerThatStopsAnsweringDuringTheFillIsGivenUpWithinT
     Db::Snapshot rs = Db::Snapshot::open(Db::main(), "select status from tblChequeDet");
     ASSERT_TRUE(rs.ok());
     EXPECT_EQ(rs.text(0), "Printed");
+}
+
+// The server stops answering while the start's update adds the status
+// column (its DDL, which runs unprepared): told once as a server out of
+// reach, with the driver's words under details only, and the start ends
+// there: no login window, no second message about the companies.
+TEST_P(SchemaUpdatesTest, AStallDuringTheStartsColumnAdditionIsToldOnceAndEndsTheStart)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to stop answering";
+    const auto relay = stallingFill("ALTER TABLE tblChequeDet ADD COLUMN status");
+    ASSERT_TRUE(relay);
+    bool startEnds = false;
+    const QStringList shown = startStalledAt(*relay, &startEnds);
+    EXPECT_EQ(relay->muted, 1) << "the addition was sent";
+    EXPECT_EQ(shown, QStringList{Db::unreachableText()}) << shown.join(" | ").toStdString();
+    EXPECT_TRUE(startEnds) << "no login window after it";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(TestSupport::connectThrough(*relay));
+    EXPECT_FALSE(has("tblChequeDet", "status")) << "nothing of the update stands";
 }
 
 namespace {

@@ -586,6 +586,32 @@ TEST_P(PVChWindow, TheTemplatesPagePrintsTheAmountInWords)
     }
 }
 
+// The server stops answering as Print PV reads the account whose template
+// prints the page: told as the server out of reach, never as a template
+// missing for an account read as none.
+TEST_P(PVChWindow, AStallAtPrintPVIsToldAsAStall)
+{
+    QUILLET_SERVER_ONLY();
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t10\r\n");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    relay->muteAfter("SELECT AccAutokey");
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command12, Qt::LeftButton);
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    EXPECT_EQ(relay->muted, 1) << "the account's read was sent";
+    ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_TRUE(told[0].text.endsWith(Db::unreachableText())) << told[0].text.toStdString();
+    EXPECT_FALSE(told[0].text.contains("rptChPv")) << told[0].text.toStdString();
+    EXPECT_EQ(Forms::existing<frmRPV>(), nullptr);
+}
+
 TEST_P(PVChWindow, AChequeNumberWithDecimalsIsRefused)
 {
     frmPVCh* w = open();

@@ -20,12 +20,16 @@
 
 #include "LargeValues.h"
 #include "TemplateTexts.h"
+#include "Relay.h"
 #include "VoucherFixture.h"
 #include "data/DbFailure.h"
 #include "data/ReportRole.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlan.h"
+#include "vouchers/ReportBackground.h"
+#include "vouchers/modReport.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportSqlite.h"
 #include "reportguard/ReportTree.h"
@@ -2885,6 +2889,88 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
     // The shipped sample runs as before.
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
+}
+
+// The server stops answering in the middle of a reading: the relay throws
+// its answers away and holds every connection made after (a stop's cancel,
+// an opening again), as a server whose processes stopped does. The reading
+// ends by its bound and the watch's margin, or a moment after Stop, not
+// when the server comes back; its box and the busy pointer go with it.
+TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database has no server to stop answering";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    const struct {
+        const char* what;
+        int boundMs;
+        bool stop;
+        qint64 ceilingMs;  // from the start, or from Stop
+    } cases[] = {
+        {"by its bound of 2 s and the watch's margin of 5 s", 2000, false, 15000},
+        {"a moment after Stop, its bound a minute", 60000, true, 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reports::setQueryLimits({10000, c.boundMs});
+        const QByteArray mark = QByteArray("stalled_") + (c.stop ? "stop" : "bound");
+        relay->muteAfter(mark);
+        // Silent from the moment the reading's statement is sent; a reading
+        // never ended is ended by the relay after a long while, which fails it.
+        const int mutedBefore = relay->muted;
+        std::atomic<bool> done{false};
+        std::thread stopper([&] {
+            QElapsedTimer guard;
+            guard.start();
+            while (!done && relay->muted == mutedBefore)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            relay->silence(true);
+            while (!done && guard.elapsed() < 120000)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            relay->silence(false);
+            if (!done)
+                relay->dropCarried();
+        });
+        QElapsedTimer took, sinceStop;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && !sinceStop.isValid())
+                    if (auto* stop = box->findChild<QPushButton*>(); stop && relay->muted > mutedBefore) {
+                        sinceStop.start();
+                        QTest::mouseClick(stop, Qt::LeftButton);
+                    }
+        });
+        if (c.stop)
+            look.start(50);
+        QList<QSqlRecord> rows;
+        QString error;
+        took.start();
+        EXPECT_FALSE(Reports::readInBackground(
+            Db::kReport, QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString::fromLatin1(mark)), {}, &rows,
+            &error));
+        const qint64 ms = took.elapsed();
+        const qint64 afterStop = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+        look.stop();
+        done = true;
+        stopper.join();
+        EXPECT_EQ(relay->muted, mutedBefore + 1) << "the reading's statement was sent";
+        EXPECT_FALSE(error.isEmpty());
+        if (c.stop) {
+            ASSERT_GE(afterStop, 0) << "Stop was clicked";
+            EXPECT_LT(afterStop, c.ceilingMs) << error.toStdString();
+        } else {
+            EXPECT_LT(ms, c.ceilingMs) << error.toStdString();
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer went with the box";
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible()) << "the reading's box went";
+    }
+    Reports::setQueryLimits(kept);
 }
 
 TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
