@@ -121,8 +121,12 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
     for (const auto& t : tables)
         if (hasTable(db, t.name))
             *wasEmpty = false;
+    // A login that may not make the tables later versions add leaves them
+    // to the start's checks, which tell it which update waits for an owner.
+    const bool plainLogin = !*wasEmpty && e == Engine::PostgreSQL &&
+                            mayAlter(db, QStringLiteral("tblChequeDet")) == std::optional<bool>(false);
     for (const auto& t : tables) {
-        if (hasTable(db, t.name))
+        if (hasTable(db, t.name) || (plainLogin && updatesCreate(t.name)))
             continue;
         QSqlQuery q(db);
         bool made = false;

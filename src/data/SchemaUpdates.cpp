@@ -262,7 +262,8 @@ struct Check {
 
 const QStringList& voucherTables()
 {
-    static const QStringList t = {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet")};
+    // The tables later versions add: the bill lines and the write keys.
+    static const QStringList t = {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet"), QStringLiteral("tblWriteKey")};
     return t;
 }
 

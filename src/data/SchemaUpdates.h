@@ -63,7 +63,7 @@ namespace MainMod {
 bool addStatusCol(SchemaWait wait);         // tblChequeDet.status, then fillStatus
 bool addSecCol(SchemaWait wait);            // tblChequeDet.sec, then fillSec
 bool addSymbolCols(SchemaWait wait);        // tblBankSettings.symbol, curname, block
-bool createVoucherTables(SchemaWait wait);  // tblPVDet, tblRVDet
+bool createVoucherTables(SchemaWait wait);  // tblPVDet, tblRVDet, tblWriteKey
 bool addArCols(SchemaWait wait);            // tblBankSettings.ar1, ar2
 bool addToWordsCol(SchemaWait wait);        // tblChequeDet.towords
 

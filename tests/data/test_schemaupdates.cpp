@@ -162,9 +162,11 @@ TEST_P(SchemaUpdatesTest, MissingBillLineTablesAreCreated)
 {
     ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblPVDet"));
     ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblRVDet"));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("DROP TABLE tblWriteKey"));
     EXPECT_EQ(start(), QStringList{"Database Updated"});
     EXPECT_TRUE(Schema::hasTable(Db::main(), "tblPVDet"));
     EXPECT_TRUE(Schema::hasTable(Db::main(), "tblRVDet"));
+    EXPECT_TRUE(Schema::hasTable(Db::main(), "tblWriteKey"));
     EXPECT_GT(Db::insert(Db::main(), "tblRVDet", {{"rvauto", 1}, {"billno", "B1"}, {"amount", 2.5}}), 0);
     EXPECT_EQ(start(), QStringList());
 }
@@ -501,6 +503,37 @@ TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMak
                               "(tblChequeDet.status).\nRetry to wait for it, or Cancel to close Quillet."});
         EXPECT_TRUE(has("tblChequeDet", "status"));
     }
+    ASSERT_TRUE(asLogin("postgres"));
+    admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
+    admin(QStringLiteral("DROP ROLE %1").arg(plain));
+}
+
+// A login that may not make tables, on a database an earlier version made
+// (no write keys): its connection opens, and its start is told which update
+// waits for an owner and ends on Cancel, before any window could Save.
+TEST_P(SchemaUpdatesLockTest, APlainLoginOnADatabaseWithoutWriteKeysIsToldWhichUpdateWaits)
+{
+    ASSERT_TRUE(Db::exec(Db::main(), "DROP TABLE tblWriteKey"));
+    const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
+    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
+    if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0) {
+        admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
+        admin(QStringLiteral("DROP ROLE %1").arg(plain));
+    }
+    for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+                               QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+                               QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
+        admin(sql.arg(plain));
+    ASSERT_TRUE(asLogin(plain));
+    QString error;
+    EXPECT_TRUE(Schema::ensureMain(Db::main(), &error)) << error.toStdString();
+    Module1::installHooks();
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_FALSE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].contains("tblWriteKey")) << DialogSeam::messages()[0].toStdString();
+    EXPECT_FALSE(DialogSeam::messages()[0].contains("ERROR")) << "no server text";
     ASSERT_TRUE(asLogin("postgres"));
     admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
     admin(QStringLiteral("DROP ROLE %1").arg(plain));
