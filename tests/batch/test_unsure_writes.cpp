@@ -558,6 +558,36 @@ TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
     EXPECT_TRUE(Db::exitUnknownText().startsWith("The cheque 000008 may have been stored"));
 }
 
+// A kept write the start could not ask is told once, by the first Save
+// that learns its outcome, through the teller, whichever record it saves.
+TEST_P(UnsureWrites, AKeptWriteTheStartCouldNotAskIsToldByTheSaveThatLearnsIt)
+{
+    QString why;
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
+    const QString key = Db::newWriteKey();
+    {
+        Db::Transaction tx(Db::main());
+        bool refused = false;
+        ASSERT_TRUE(Db::storeWriteKey(Db::main(), key, &refused));
+        ASSERT_TRUE(tx.commit());
+    }
+    QStringList told;
+    Db::setKeptTeller([&](const QStringList& outcomes) { told += outcomes; });
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{QJsonObject{{"key", key}, {"database", here},
+                                                                    {"record", "cheque 1 9"},
+                                                                    {"described", "The cheque 000009 to ECHO for 9.00"}}})
+                                  .toJson()),
+              1);
+    const Path p = paths().at(0);  // the face's Save, of another record
+    Db::UnsureWrite h;
+    EXPECT_TRUE(p.write(h, 2, false).ok);
+    p.write(h, 2, false);  // a second Save tells nothing more
+    Db::setKeptTeller({});
+    EXPECT_EQ(told, QStringList{"The cheque 000009 to ECHO for 9.00, which the server could not tell before, was "
+                                "stored."});
+}
+
 // A kept file cut short is told once and logged; nothing of it is kept.
 TEST_P(UnsureWrites, AKeptFileCutShortIsToldOnce)
 {
@@ -860,7 +890,7 @@ TEST_P(ServerRestartUnsureWrites, ADumpRestoredUnderTheSameNameAnswersByTheKey)
 
 // The kept file: one far above what a run keeps is not read (a line in the
 // log says so); a link put in its place is replaced by a file of its own
-// folder, and what the link points to is left as it was.
+// folder, and what the link points to is left as it was; a link is never read.
 TEST(KeptWritesFile, AFileAboveTheBoundIsNotReadAndALinkInItsPlaceIsReplaced)
 {
     QTemporaryDir dir;
@@ -890,6 +920,11 @@ TEST(KeptWritesFile, AFileAboveTheBoundIsNotReadAndALinkInItsPlaceIsReplaced)
     EXPECT_EQ(t.readAll(), "left alone");
     KeptWritesFile::write(file, {});
     EXPECT_FALSE(QFileInfo::exists(file));
+    // Nor is a link read: it is named as the reason.
+    ASSERT_TRUE(QFile::link(target, file));
+    QString unread;
+    EXPECT_TRUE(KeptWritesFile::read(file, &unread).isEmpty());
+    EXPECT_EQ(unread, "a link stands in its place.");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartUnsureWrites, ::testing::Values(TestSupport::Engine::PostgreSQL),
