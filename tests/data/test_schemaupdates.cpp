@@ -331,6 +331,25 @@ QUILLET_ENGINES(SchemaUpdatesTest);
 namespace {
 class SchemaUpdatesLockTest : public SchemaUpdatesTest {
 protected:
+    static void admin(const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); }
+    // A login of its own that may use every table but alter none.
+    static QString makePlainLogin()
+    {
+        const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
+        if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0)
+            dropPlainLogin(plain);
+        for (const QString& sql :
+             {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
+              QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+              QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
+            admin(sql.arg(plain));
+        return plain;
+    }
+    static void dropPlainLogin(const QString& plain)
+    {
+        admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
+        admin(QStringLiteral("DROP ROLE %1").arg(plain));
+    }
     // The main connection opened again as login.
     static bool asLogin(const QString& login)
     {
@@ -476,16 +495,7 @@ TEST_P(SchemaUpdatesLockTest, ADeskOfAnotherLoginWaitingOnAnUpdateIsToldAnotherD
 TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMakesTheUpdateAndWaitsForIt)
 {
     drop("tblChequeDet", "status");
-    const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
-    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
-    if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0) {
-        admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
-        admin(QStringLiteral("DROP ROLE %1").arg(plain));
-    }
-    for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
-                               QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
-                               QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
-        admin(sql.arg(plain));
+    const QString plain = makePlainLogin();
     {
         SchemaLockDesk owner;
         ASSERT_TRUE(owner.held() && owner.markUpdating()) << owner.error().toStdString();
@@ -504,8 +514,7 @@ TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMak
         EXPECT_TRUE(has("tblChequeDet", "status"));
     }
     ASSERT_TRUE(asLogin("postgres"));
-    admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
-    admin(QStringLiteral("DROP ROLE %1").arg(plain));
+    dropPlainLogin(plain);
 }
 
 // A login that may not make tables, on a database an earlier version made
@@ -514,16 +523,7 @@ TEST_P(SchemaUpdatesLockTest, ALoginThatMayNotAlterTheTablesIsToldAnotherDeskMak
 TEST_P(SchemaUpdatesLockTest, APlainLoginOnADatabaseWithoutWriteKeysIsToldWhichUpdateWaits)
 {
     ASSERT_TRUE(Db::exec(Db::main(), "DROP TABLE tblWriteKey"));
-    const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
-    const auto admin = [&](const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); };
-    if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0) {
-        admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
-        admin(QStringLiteral("DROP ROLE %1").arg(plain));
-    }
-    for (const QString& sql : {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
-                               QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
-                               QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
-        admin(sql.arg(plain));
+    const QString plain = makePlainLogin();
     ASSERT_TRUE(asLogin(plain));
     QString error;
     EXPECT_TRUE(Schema::ensureMain(Db::main(), &error)) << error.toStdString();
@@ -535,8 +535,7 @@ TEST_P(SchemaUpdatesLockTest, APlainLoginOnADatabaseWithoutWriteKeysIsToldWhichU
     EXPECT_TRUE(DialogSeam::messages()[0].contains("tblWriteKey")) << DialogSeam::messages()[0].toStdString();
     EXPECT_FALSE(DialogSeam::messages()[0].contains("ERROR")) << "no server text";
     ASSERT_TRUE(asLogin("postgres"));
-    admin(QStringLiteral("DROP OWNED BY %1").arg(plain));
-    admin(QStringLiteral("DROP ROLE %1").arg(plain));
+    dropPlainLogin(plain);
 }
 
 // A desk of the tables' owner starts on a database that lacks the status
