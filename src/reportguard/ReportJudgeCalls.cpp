@@ -233,8 +233,9 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         return false;
     const QJsonObject type = f.value(QLatin1String("typeName")).toObject();
     QStringList names = namesOf(type.value(QLatin1String("names")));
-    if (names.size() == 2 && names.first() == QLatin1String("pg_catalog"))
-        names.removeFirst();
+    // As the server resolves it: the grammar has folded what it folds.
+    if (const QString resolved = serverTypeName(names); !resolved.isEmpty())
+        names = QStringList{resolved};
     // The type as a template writes it.
     static const QHash<QString, QString> written_as = {
         {QStringLiteral("int4"), QStringLiteral("integer")}, {QStringLiteral("int8"), QStringLiteral("bigint")},
@@ -279,11 +280,20 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         if (scale > kMaxNumberPlaces || precision - scale > kMaxNumberPlaces)
             return fail(Reason::NumberPlaces, written);
     }
+    // A quoted name keeps its capitals, and the server has no type so
+    // written ("NUMERIC"): told as a name it cannot place.
+    if (m_grammar == Grammar::PostgreSQL && names.size() == 1 && !types.contains(names.first()) &&
+        types.contains(names.first().toLower()))
+        return fail(Reason::UnknownType, written);
     // SQLite reads a cast's type by its own rules and ignores a length.
     if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
         return fail(Reason::Cast, written);
     if (!child(f, "arg", scope, depth, m))
         return false;
+    // On the server a cast to numeric without places is bounded with its
+    // argument written twice (see boundedNumbers).
+    if (m_grammar == Grammar::PostgreSQL && names == QStringList{QStringLiteral("numeric")} && lengths.isEmpty())
+        m->size = 2 * m->size + 4;
     // The types whose input reads a text of any length as a number of as
     // many digits (a whole number's input stops at its largest).
     static const QSet<QString> unbounded = {QStringLiteral("numeric"), QStringLiteral("float4"),

@@ -166,6 +166,71 @@ bool planOf(const QSqlDatabase& db, const QString& sql, int params, const Compan
 
 }  // namespace
 
+namespace {
+
+// Each DISTINCT aggregate an expression shows ("count(DISTINCT x)", with its
+// FILTER), as the server deparses it, quoted texts passed over.
+void distinctAggregates(const QString& e, QSet<QString>* calls)
+{
+    const QString mark = QStringLiteral("(DISTINCT ");
+    const auto end = [&e](int open) {
+        int depth = 0;
+        for (int j = open; j < e.size(); ++j) {
+            const QChar c = e.at(j);
+            if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+                const int close = int(e.indexOf(c, j + 1));
+                if (close < 0)
+                    return int(e.size()) - 1;
+                j = close;
+            } else if (c == QLatin1Char('(')) {
+                ++depth;
+            } else if (c == QLatin1Char(')') && --depth == 0) {
+                return j;
+            }
+        }
+        return int(e.size()) - 1;
+    };
+    bool quoted = false;
+    QChar quote;
+    for (int i = 0; i < e.size(); ++i) {
+        const QChar c = e.at(i);
+        if (quoted) {
+            quoted = c != quote;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quoted = true;
+            quote = c;
+            continue;
+        }
+        if (c != QLatin1Char('(') || !QStringView(e).mid(i).startsWith(mark))
+            continue;
+        int start = i;
+        while (start > 0 && (e.at(start - 1).isLetterOrNumber() || e.at(start - 1) == QLatin1Char('_') ||
+                             e.at(start - 1) == QLatin1Char('.')))
+            --start;
+        int close = end(i);
+        static const QString filter = QStringLiteral(" FILTER (");
+        if (QStringView(e).mid(close + 1).startsWith(filter))
+            close = end(close + int(filter.size()));
+        calls->insert(e.mid(start, close - start + 1));
+    }
+}
+
+// Every text a node shows of its expressions (its columns, filters, keys,
+// conditions), its sub-plans aside.
+void nodeExpressions(const QJsonValue& v, QSet<QString>* calls)
+{
+    if (v.isString()) {
+        distinctAggregates(v.toString(), calls);
+    } else if (v.isArray()) {
+        for (const QJsonValue& e : v.toArray())
+            nodeExpressions(e, calls);
+    }
+}
+
+}  // namespace
+
 int memorySteps(const QJsonValue& v)
 {
     static const QSet<QString> holding = {
@@ -186,10 +251,20 @@ int memorySteps(const QJsonValue& v)
     const QString node = o.value(QLatin1String("Node Type")).toString();
     if (holding.contains(node))
         ++steps;
-    // Each DISTINCT aggregate sorts its own values.
-    if (node == QLatin1String("Aggregate") || node == QLatin1String("WindowAgg"))
-        for (const QJsonValue& out : o.value(QLatin1String("Output")).toArray())
-            steps += int(out.toString().count(QLatin1String("(DISTINCT ")));
+    // An incremental sort holds two: the group it sorts and the rows it
+    // gathers for the next.
+    if (node == QLatin1String("Incremental Sort"))
+        ++steps;
+    // Each DISTINCT aggregate sorts its own values, wherever the step that
+    // computes it shows it: among its columns, in its filter (HAVING), in a
+    // key; aggregates alike share one.
+    if (node == QLatin1String("Aggregate") || node == QLatin1String("WindowAgg")) {
+        QSet<QString> calls;
+        for (auto it = o.begin(); it != o.end(); ++it)
+            if (it.key() != QLatin1String("Plans"))
+                nodeExpressions(it.value(), &calls);
+        steps += int(calls.size());
+    }
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isArray() || it.value().isObject())
             steps += memorySteps(it.value());
@@ -226,21 +301,28 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
                      qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error)
 {
     // Counted on a plan made with a step's most; then planned anew with the
-    // share each step may hold, which the reading runs with (a step's plan
-    // may change with it, and that plan is the one judged and counted).
+    // share each step may hold, until the plan made with a share keeps no
+    // more steps than that share allows (a step's plan may change with it):
+    // that plan is the one judged, and the reading runs with its share.
     QJsonDocument plan;
     if (!planOf(db, sql, params, scope, milliseconds, kStepMemoryMaxKb, &plan, error))
         return false;
-    int steps = memorySteps(plan.array()) + extraSteps;
-    qint64 share = stepMemoryKb(steps);
-    if (share > 0 && share < kStepMemoryMaxKb &&
-        !planOf(db, sql, params, scope, milliseconds, share, &plan, error))
-        return false;
-    steps = qMax(steps, memorySteps(plan.array()) + extraSteps);
-    share = qMin(share, stepMemoryKb(steps));
-    if (share <= 0) {
-        *error = refused(Reason::MemorySteps, QString::number(kMaxMemorySteps));
-        return false;
+    qint64 share = kStepMemoryMaxKb;
+    for (int made = 1;; ++made) {
+        const qint64 fits = stepMemoryKb(memorySteps(plan.array()) + extraSteps);
+        if (fits <= 0) {
+            *error = refused(Reason::MemorySteps, QString::number(kMaxMemorySteps));
+            return false;
+        }
+        if (fits >= share)
+            break;
+        if (made == kMaxPlanRounds) {
+            *error = refused(Reason::PlanUnsettled, QString::number(made));
+            return false;
+        }
+        share = fits;
+        if (!planOf(db, sql, params, scope, milliseconds, share, &plan, error))
+            return false;
     }
     *workMemKb = share;
     PlanReads reads;

@@ -25,18 +25,22 @@ QString dropPlanFunctionStatement();
 // run time can reach a relation the plan did not show) and the relations of
 // that plan, as the server resolved every name and view, must be the reads
 // the company's views make. Nothing runs.
-// The plan is made twice: first to count the steps that keep rows in memory
-// (a sort, a window, a grouping, a set operation...; `extraSteps` more that
-// the reading wraps around the query), then under the memory each step may
-// hold of the reading's budget, which `workMemKb` gives for the reading. That
-// second plan is the one judged and run.
+// The plan is made first to count the steps that keep rows in memory (a
+// sort, a window, a grouping, a set operation...; `extraSteps` more that the
+// reading wraps around the query), then again under the memory each step may
+// hold of the reading's budget until its count fits its share; `workMemKb`
+// gives that share for the reading. That last plan is the one judged and run.
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
                      qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error);
 
+// How many times a plan is made, each under the share its last one allows,
+// before a plan whose steps keep growing is refused.
+constexpr int kMaxPlanRounds = 4;
+
 // The steps of a plan (the server's EXPLAIN in JSON) that may each hold up to
 // work_mem: sorts, windows, groupings, hashes, materialized and memoized
-// rows, set operations, the rows of a WITH part, bitmaps, and each DISTINCT
-// aggregate's own sort.
+// rows, set operations, the rows of a WITH part, bitmaps, an incremental sort
+// as two, and each DISTINCT aggregate's own sort wherever its step shows it.
 int memorySteps(const QJsonValue& plan);
 
 // What each step may hold of the reading's budget for `steps` steps, in kB;

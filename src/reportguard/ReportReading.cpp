@@ -181,7 +181,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             tooMany = read.tooMany;
             tooLarge = read.tooLarge;
             valueTooLarge = read.valueTooLarge;
-            outOfMemory = read.outOfMemory;
+            outOfMemory = read.outOfMemory || guard.pastMemory();
         } else {
             Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
             const int columns = q.columnCount() - 1;

@@ -33,6 +33,7 @@ enum class Reason {
     Operator,            // value: an operator a template may not use
     CallForm,            // value: a function called with arguments of a form it may not take
     Cast,                // value: the type (and length) a template may not convert to
+    UnknownType,         // value: a type name the server knows by no such spelling (a quoted "NUMERIC")
     ValueFunction,       // value: a value of the server's own (session_user, current_schema)
     Nesting,             // value: how many levels SELECTs may nest
     ExpressionSize,      // value: the most parts one expression may come to
@@ -67,6 +68,7 @@ enum class Reason {
     NoPlan,              // the server gave no plan
     Memory,              // value: the MB a reading on SQLite may take
     MemorySteps,         // value: the most steps of a plan that may keep rows in memory
+    PlanUnsettled,       // value: how many times the plan was made while its steps kept growing
     HashedJoin,          // value: the join ("JOIN (v, d)") or set operation the server would make in a table held whole in memory
     Denied,              // the server's rights refused it; detail: the server's text
     Database,            // value: the engine's own text

@@ -252,18 +252,56 @@ void deskDate(sqlite3_context* context, int, sqlite3_value**)
 
 }  // namespace
 
+namespace {
+
+// How many of the engine's steps pass between two looks at the reading's memory.
+constexpr int kMemoryLookSteps = 1000;
+
+// The page caches of each database the connection has open (the main file,
+// the temporary database, the attached rows), by name.
+QList<std::pair<QByteArray, int>> cacheSizes(sqlite3* handle)
+{
+    QList<std::pair<QByteArray, int>> sizes;
+    sqlite3_stmt* list = nullptr;
+    if (sqlite3_prepare_v2(handle, "PRAGMA database_list", -1, &list, nullptr) != SQLITE_OK)
+        return sizes;
+    while (sqlite3_step(list) == SQLITE_ROW)
+        sizes.append({QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(list, 1))), 0});
+    sqlite3_finalize(list);
+    for (auto& [name, size] : sizes) {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray sql = "PRAGMA \"" + QByteArray(name).replace('"', "\"\"") + "\".cache_size";
+        if (sqlite3_prepare_v2(handle, sql.constData(), -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+            size = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    return sizes;
+}
+
+void setCacheSize(sqlite3* handle, const QByteArray& database, int size)
+{
+    const QByteArray sql = "PRAGMA \"" + QByteArray(database).replace('"', "\"\"") + "\".cache_size = " +
+                           QByteArray::number(size);
+    sqlite3_exec(handle, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
 SqliteGuard::SqliteGuard(const QSqlDatabase& db, const QString& rows) : m_handle(Db::sqliteHandle(db))
 {
     if (!m_handle)
         return;
     m_refusal.rows = rows;
-    // The engine's memory is one for the whole process: the bounds stand
-    // over what it holds now, and go back as they were.
-    const qint64 used = sqlite3_memory_used();
-    m_hardHeap = sqlite3_hard_heap_limit64(-1);
-    m_softHeap = sqlite3_soft_heap_limit64(-1);
-    sqlite3_hard_heap_limit64(used + kSqliteReadingHardMb * 1024 * 1024);
-    sqlite3_soft_heap_limit64(used + kSqliteReadingSoftMb * 1024 * 1024);
+    // The bounds are the reading's connection's own: nothing else the desk
+    // does on SQLite meanwhile (the register read on the window's thread)
+    // meets them. Its caches, and with them each of its sorts (the engine
+    // sizes a sort by the main file's cache), keep to kSqliteReadingCacheKb
+    // and go to temporary files past it; its memory is looked at as it runs.
+    m_caches = cacheSizes(m_handle);
+    for (const auto& [name, size] : std::as_const(m_caches))
+        setCacheSize(m_handle, name, -int(kSqliteReadingCacheKb));
+    m_memoryAtStart = sqlite3_memory_used();
+    sqlite3_progress_handler(m_handle, kMemoryLookSteps, &SqliteGuard::look, this);
     m_length = sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
     m_columns = sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, kMaxColumns);
     m_pattern = sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, kMaxPatternBytes);
@@ -287,15 +325,25 @@ SqliteGuard::~SqliteGuard()
     if (!m_handle)
         return;
     sqlite3_set_authorizer(m_handle, nullptr, nullptr);
+    sqlite3_progress_handler(m_handle, 0, nullptr, nullptr);
     sqlite3_create_function_v2(m_handle, "current_date", 0, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     for (const DateFunction& f : kDateFunctions)
         sqlite3_create_function_v2(m_handle, f.name, -1, SQLITE_UTF8, nullptr, nullptr, nullptr, nullptr, nullptr);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LENGTH, m_length);
     sqlite3_limit(m_handle, SQLITE_LIMIT_COLUMN, m_columns);
     sqlite3_limit(m_handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, m_pattern);
-    sqlite3_soft_heap_limit64(0);
-    sqlite3_hard_heap_limit64(m_hardHeap);
-    sqlite3_soft_heap_limit64(m_softHeap);
+    for (const auto& [name, size] : std::as_const(m_caches))
+        setCacheSize(m_handle, name, size);
+}
+
+// Past its most the statement is interrupted (SQLITE_INTERRUPT), and the
+// guard says why.
+int SqliteGuard::look(void* guard)
+{
+    auto* g = static_cast<SqliteGuard*>(guard);
+    if (!g->m_pastMemory && sqlite3_memory_used() - g->m_memoryAtStart > kSqliteReadingHardMb * 1024 * 1024)
+        g->m_pastMemory = true;
+    return g->m_pastMemory ? 1 : 0;
 }
 
 Refusal SqliteGuard::refusal() const
@@ -323,7 +371,7 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
         read.error = QStringLiteral("the report data source is not open");
         return read;
     }
-    const QByteArray text = sqliteTimeCasts(sqliteBracketedSelects(sql)).toUtf8();
+    const QByteArray text = sqliteCaseMatches(sqliteTimeCasts(sqliteBracketedSelects(sql))).toUtf8();
     sqlite3_stmt* raw = nullptr;
     if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         return failed();

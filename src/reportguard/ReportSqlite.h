@@ -3,6 +3,7 @@
 // read and call while the statement is prepared, the engine's own limits on
 // values, and stepping that counts each row's bytes before it is copied.
 
+#include <QByteArray>
 #include <QList>
 #include <QSet>
 #include <QSqlDatabase>
@@ -14,6 +15,7 @@
 #include "reportguard/ReportRefusal.h"
 
 #include <memory>
+#include <utility>
 
 struct sqlite3;
 
@@ -32,10 +34,12 @@ struct AuthorizerRefusal {
     QString rows;  // the name the main file is attached under for the views
 };
 
-// What a reading on SQLite may grow the engine's memory by: past the first
-// its sorts and the caches of its temporary tables (a window's rows, a
-// DISTINCT) are written to temporary files; past the second it is refused.
-constexpr qint64 kSqliteReadingSoftMb = 64;
+// What a reading on SQLite may hold: each page cache of its connection (and
+// so each of its sorts, which the engine sizes by the main file's cache) up
+// to the first, past which its sorts and the pages of its temporary tables
+// (a window's rows, a DISTINCT) go to temporary files; past the second more
+// than the engine held when it began it is stopped and refused.
+constexpr qint64 kSqliteReadingCacheKb = 2048;
 constexpr qint64 kSqliteReadingHardMb = 192;
 
 // On SQLite, for one reading: no value longer than a report needs is built
@@ -43,11 +47,13 @@ constexpr qint64 kSqliteReadingHardMb = 192;
 // one call on a value can run, which no stop can end), no row wider than a
 // report needs, no long LIKE pattern, and the authorizer judges the
 // statement; today and now are the desk's (CURRENT_DATE, 'now' and the date
-// functions without a time value). The engine's memory is bounded while
-// the reading runs: past the reading's budget its caches and sorts go to
-// temporary files, and at kSqliteReadingHardMb over what it used before an
-// allocation fails (SQLITE_NOMEM) instead of growing the desk further. All
-// are put back as they were afterwards. Nothing on the server.
+// functions without a time value). The engine's memory is bounded for the
+// reading's connection alone: its caches keep to kSqliteReadingCacheKb, and
+// a look every thousand steps stops its statement once the engine holds
+// kSqliteReadingHardMb more than when the reading began, so the desk's other
+// connections (the window's thread reading the register) never meet a bound
+// of the reading's. All are put back as they were afterwards. Nothing on the
+// server.
 class SqliteGuard {
 public:
     SqliteGuard(const QSqlDatabase& db, const QString& rows);
@@ -58,13 +64,20 @@ public:
     QString failure;  // why the guard could not be set up
     // What the authorizer refused first (Reason::None when nothing).
     Refusal refusal() const;
+    // Whether the reading grew the engine's memory past its most, and was
+    // stopped for it.
+    bool pastMemory() const { return m_pastMemory; }
 
 private:
+    // The look at the memory while the reading runs: nonzero stops it.
+    static int look(void* guard);
+
     AuthorizerRefusal m_refusal;
     std::unique_ptr<DeskClock> m_clock;
     sqlite3* m_handle = nullptr;
-    qint64 m_softHeap = 0;
-    qint64 m_hardHeap = 0;
+    QList<std::pair<QByteArray, int>> m_caches;  // each database's page cache as it was
+    qint64 m_memoryAtStart = 0;
+    bool m_pastMemory = false;
     int m_length = 0;
     int m_columns = 0;
     int m_pattern = 0;
@@ -92,8 +105,13 @@ QString sqliteTimeCasts(const QString& sql);
 // (SELECT ...)"), with its own ORDER BY and LIMIT. Nothing else changes.
 QString sqliteBracketedSelects(const QString& sql);
 
+// SQLite has no ILIKE: each is read as its LIKE, which ignores the case of
+// both sides (SQLite's lower() and its LIKE fold the same letters, A to Z).
+// Quoted texts, quoted names and comments are SQLite's own.
+QString sqliteCaseMatches(const QString& sql);
+
 // Steps the statement on the handle itself, its casts to dates and times
-// read as sqliteTimeCasts makes them: each row's values are counted
+// read as sqliteTimeCasts makes them and its ILIKE as sqliteCaseMatches does: each row's values are counted
 // column by column, as the engine holds them, before any is copied out, so
 // a row past the byte limit is refused without being built.
 // A column without a declared type (an expression) is read as a date only

@@ -139,4 +139,16 @@ QString sqliteBracketedSelects(const QString& sql)
     return out;
 }
 
+QString sqliteCaseMatches(const QString& sql)
+{
+    QString out = sql;
+    const QList<SqlitePart> parts = sqliteParts(sql);
+    for (qsizetype k = parts.size() - 1; k >= 0; --k) {
+        const SqlitePart& p = parts.at(k);
+        if (p.kind == SqlitePart::Kind::Word && wordOf(sql, p) == QLatin1String("ilike"))
+            out.replace(p.start, p.end - p.start, QStringLiteral("LIKE"));
+    }
+    return out;
+}
+
 }  // namespace Reports

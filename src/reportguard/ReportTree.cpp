@@ -89,34 +89,6 @@ Reading read(const QByteArray& input)
     return r;
 }
 
-// Each cast to numeric without places of its own, as the grammar writes it
-// out ("x::numeric"), first to a number of a number's places: a value of the
-// data ("1e65000" typed as a payee) is refused by the server as it is made,
-// where unbounded it would be a number of 65,001 digits that products work
-// on for minutes, looking at no cancel. The cast after it keeps what the
-// query gave (no fixed scale, the column's name).
-QString boundedNumbers(const QString& text)
-{
-    const Tokens t = scanTokens(text.toUtf8());
-    if (!t.error.isEmpty())
-        return text;
-    const QByteArray bound = QByteArrayLiteral("(%1,%2)::numeric")
-                                 .replace("%1", QByteArray::number(2 * kMaxNumberPlaces))
-                                 .replace("%2", QByteArray::number(kMaxNumberPlaces));
-    QByteArray out;
-    int from = 0;
-    for (int i = 1; i < t.list.size(); ++i) {
-        if (t.at(i - 1) != "::" || t.at(i).compare("numeric", Qt::CaseInsensitive) != 0 ||
-            (i + 1 < t.list.size() && t.at(i + 1) == "("))
-            continue;
-        out += QByteArrayView(t.text).sliced(from, t.list.at(i).end - from);
-        out += bound;
-        from = t.list.at(i).end;
-    }
-    out += QByteArrayView(t.text).sliced(from);
-    return QString::fromUtf8(out);
-}
-
 QList<bool> dateColumns(const QJsonObject& select);
 
 // Whether an expression of the parse tree gives a date on SQLite (see
@@ -258,7 +230,13 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     out->hashable = judge.hashable;
     out->hashableElsewhere = judge.hashableElsewhere;
     if (grammar == Grammar::PostgreSQL) {
-        out->text = positionalText(boundedNumbers(r.text), &out->values);
+        QString bounded;
+        QString error;
+        if (!tree::boundedNumbers(r.text, &bounded, &error)) {
+            *why = refused(Reason::Syntax, error);
+            return false;
+        }
+        out->text = positionalText(bounded, &out->values);
     } else {
         out->text = sql;
         inOrder();

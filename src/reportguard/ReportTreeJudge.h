@@ -66,6 +66,18 @@ struct WithFrame {
 };
 
 Node nodeOf(const QJsonValue& v);
+
+// The type a cast's names stand for as the server resolves them, by its
+// name in the server's catalogue: the grammar has folded an unquoted name
+// (NUMERIC, DECIMAL and DEC are pg_catalog.numeric, INTEGER is int4) and kept
+// a quoted one as written ("NUMERIC" is no type of the server's); a name of
+// pg_catalog is that name. Empty for a name of any other schema.
+QString serverTypeName(const QStringList& names);
+
+// The judged text made again from its tree with each cast to numeric without
+// places of its own bounded to a number's places (kMaxNumberPlaces either
+// side), however the type was written. False with the grammar's words.
+bool boundedNumbers(const QString& text, QString* out, QString* error);
 QString stringOf(const QJsonValue& v);
 // The names of a list of String nodes ("pg_catalog", "btrim").
 QStringList namesOf(const QJsonValue& list);

@@ -79,6 +79,10 @@ QString refusalText(const Refusal& r)
     case Reason::Cast:
         return reportText("lblCast", "the query converts a value to \"%1\", which a template may not convert to")
             .arg(r.value);
+    case Reason::UnknownType:
+        return reportText("lblUnknownType", "the query converts a value to \"%1\", a type the server knows by no such "
+                                            "name (a quoted type name keeps its capitals); write it unquoted")
+            .arg(r.value);
     case Reason::ValueFunction:
         return reportText("lblValueFunction", "the query asks for \"%1\", which a template may not ask for").arg(r.value);
     case Reason::Nesting:
@@ -180,6 +184,11 @@ QString refusalText(const Refusal& r)
         return reportText("lblMemorySteps", "the query's plan keeps rows in memory at more than %1 steps (sorts, "
                                             "windows, groupings, set operations), more than a reading's memory can "
                                             "share; use fewer window orderings, groupings or UNION parts")
+            .arg(r.value);
+    case Reason::PlanUnsettled:
+        return reportText("lblPlanUnsettled", "the query's plan kept more steps in memory each time it was made "
+                                              "within the reading's memory (%1 times); use fewer window orderings, "
+                                              "groupings or UNION parts")
             .arg(r.value);
     case Reason::HashedJoin:
         return reportText("lblHashedJoin", "the server could make the query's %1 only by holding its rows whole in "

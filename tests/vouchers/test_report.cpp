@@ -4,6 +4,8 @@
 #include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QProgressDialog>
@@ -17,6 +19,8 @@
 #include <ctime>
 #include <iostream>
 #include <thread>
+
+#include <sqlite3.h>
 
 #include "LargeValues.h"
 #include "TemplateTexts.h"
@@ -33,6 +37,8 @@
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportSqlite.h"
 #include "reportguard/ReportTree.h"
+#include "register/RegisterModel.h"
+#include "register/RegisterViews.h"
 #include "ui/Dialogs.h"
 
 using LargeValues::doubled;
@@ -1014,6 +1020,36 @@ QString inDesksZone(const QString& expression)
     return Db::scalar(Db::main(), QStringLiteral("SELECT (%1)::text").arg(expression)).toString();
 }
 
+// Each row a reading gives, its values joined, in an order of its own (a
+// query without ORDER BY fixes none).
+QStringList rowTexts(const QList<QSqlRecord>& rows)
+{
+    QStringList out;
+    for (const QSqlRecord& r : rows) {
+        QStringList values;
+        for (int c = 0; c < r.count(); ++c)
+            values << (r.value(c).isNull() ? QStringLiteral("NULL") : r.value(c).toString());
+        out << values.join(QLatin1Char('|'));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The same query run plainly on the main connection (the fixture's rows are
+// all of the login's company), as rowTexts gives them.
+QStringList plainRows(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(Db::main());
+    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
+    QList<QSqlRecord> rows;
+    while (q.next())
+        rows << q.record();
+    return rowTexts(rows);
+}
+
 // The kinds of login an office runs the program under, on the test server
 // for one test: its superuser, a login that may create roles and owns the
 // database, a plain login with rights on the tables whose report role the
@@ -1787,8 +1823,18 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
     ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party) VALUES (1, ?)"),
                          {QStringLiteral("1e65000")}, &error))
         << error.toStdString();
-    const QString fromData = QStringLiteral("SELECT %1 IS NULL AS party FROM tblChequeDet")
-                                 .arg(QStringList(40, QStringLiteral("CAST(party AS numeric)")).join(QLatin1String(" * ")));
+    // The type in every spelling the server resolves to numeric.
+    const QStringList spellings = {
+        QStringLiteral("CAST(party AS numeric)"),         QStringLiteral("CAST(party AS \"numeric\")"),
+        QStringLiteral("party::\"numeric\""),             QStringLiteral("CAST(party AS pg_catalog.\"numeric\")"),
+        QStringLiteral("CAST(CAST(party AS varchar) AS \"numeric\")"), QStringLiteral("CAST(party AS decimal)"),
+        QStringLiteral("party::dec"),                     QStringLiteral("CAST(party AS NUMERIC)"),
+        QStringLiteral("CAST(party AS \"pg_catalog\".\"numeric\")"),
+    };
+    const auto fromData = [](const QString& spelling) {
+        return QStringLiteral("SELECT %1 IS NULL AS party FROM tblChequeDet")
+            .arg(QStringList(40, spelling).join(QLatin1String(" * ")));
+    };
     // A table the reading read is free for a lock at once.
     const auto lockable = [] {
         QString why;
@@ -1812,23 +1858,39 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
             EXPECT_EQ(why.reason, Reason::NumberPlaces) << told(why);
             EXPECT_EQ(why.value, p.value);
         }
-        {
+        for (const QString& spelling : spellings) {
+            SCOPED_TRACE(spelling.toStdString());
             QList<QSqlRecord> rows;
             Reports::Refusal why;
             QElapsedTimer took;
             took.start();
-            EXPECT_FALSE(Reports::readLimited(db, fromData, {}, &rows, &why));
+            EXPECT_FALSE(Reports::readLimited(db, fromData(spelling), {}, &rows, &why));
             EXPECT_EQ(why.reason, Reason::DataNumber) << told(why);
             EXPECT_LT(took.elapsed(), kHangCeilingMs);
             EXPECT_TRUE(quiet(pid));
             EXPECT_TRUE(lockable());
-            // A number of the data within the places reads as it is.
-            ASSERT_TRUE(Reports::readLimited(db, QStringLiteral("SELECT CAST(amount AS numeric) AS party FROM tblPVDet "
-                                                                "ORDER BY 1"),
-                                             {}, &rows, &why))
-                << told(why);
-            ASSERT_EQ(rows.size(), 3);
-            EXPECT_EQ(rows.first().value(0).toDouble(), 100.25);
+        }
+        {
+            // A quoted name keeps its capitals: the server has no such type.
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            EXPECT_FALSE(Reports::readLimited(db, fromData(QStringLiteral("CAST(party AS \"NUMERIC\")")), {}, &rows, &why));
+            EXPECT_EQ(why.reason, Reason::UnknownType) << told(why);
+            EXPECT_EQ(why.value, QStringLiteral("NUMERIC"));
+        }
+        // A number of the data within the places reads as it is, and as
+        // text as the server writes it without the bound: its own places.
+        for (const QString& sql : {QStringLiteral("SELECT CAST(amount AS numeric) AS party FROM tblPVDet ORDER BY 1"),
+                                   QStringLiteral("SELECT CAST(CAST(amt AS numeric) AS text) AS party, "
+                                                  "CAST(amt AS \"numeric\") || '' AS t, concat(CAST(? AS decimal)) AS c, "
+                                                  "CAST(1.50 AS numeric)::text AS f FROM tblChequeDet ORDER BY 1")}) {
+            SCOPED_TRACE(sql.toStdString());
+            const QVariantList values = {QStringLiteral("12.340")};
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            ASSERT_TRUE(Reports::readLimited(db, sql, values, &rows, &why)) << told(why);
+            EXPECT_EQ(rowTexts(rows), plainRows(sql, values));
+            EXPECT_FALSE(rowTexts(rows).join(QLatin1Char(' ')).contains(QLatin1String("000000"))) << "no bound's places";
         }
         const auto lastStatement = [&] {
             return Db::scalar(Db::main(), QStringLiteral("SELECT query FROM pg_stat_activity WHERE pid = ?"), {pid}).toString();
@@ -2148,36 +2210,6 @@ TEST_P(ReportTest, OnTheServerAJoinOnOneKeyStaysWithinTheServersMemory)
     Reports::setQueryLimits(kept);
 }
 
-// Each row a reading gives, its values joined, in an order of its own (a
-// query without ORDER BY fixes none).
-QStringList rowTexts(const QList<QSqlRecord>& rows)
-{
-    QStringList out;
-    for (const QSqlRecord& r : rows) {
-        QStringList values;
-        for (int c = 0; c < r.count(); ++c)
-            values << (r.value(c).isNull() ? QStringLiteral("NULL") : r.value(c).toString());
-        out << values.join(QLatin1Char('|'));
-    }
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
-// The same query run plainly on the main connection (the fixture's rows are
-// all of the login's company), as rowTexts gives them.
-QStringList plainRows(const QString& sql, const QVariantList& values)
-{
-    QSqlQuery q(Db::main());
-    EXPECT_TRUE(q.prepare(sql)) << q.lastError().text().toStdString();
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
-    QList<QSqlRecord> rows;
-    while (q.next())
-        rows << q.record();
-    return rowTexts(rows);
-}
-
 // Joins and subqueries an office writes read over two thousand cheques on
 // both engines, with every login on the server (the reading plans without
 // hash joins or hashed grouping, so nothing is refused for one), and give
@@ -2200,7 +2232,6 @@ TEST_P(ReportTest, OrdinaryJoinsAndSubqueriesReadAsTheEngineAnswersThem)
         addVoucher(100 + i, QStringLiteral("P%1").arg(i), QStringLiteral("Party %1").arg(i * 3), i % 4);
     if (pg)
         ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("ANALYZE"), {}, &error)) << error.toStdString();
-    const QString like = pg ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
     const struct {
         const char* what;
         QString sql;
@@ -2220,9 +2251,12 @@ TEST_P(ReportTest, OrdinaryJoinsAndSubqueriesReadAsTheEngineAnswersThem)
                         "v.chkAutokey IN (SELECT d.pvauto FROM tblPVDet d)")},
         {"part of a name over a left join",
          QStringLiteral("SELECT c.party, c.amt, v.pvno FROM tblChequeDet c LEFT JOIN tblPV v ON v.chkAutokey = c.cno "
-                        "WHERE c.party %1 '%' || :name || '%'")
-             .arg(like),
+                        "WHERE c.party ILIKE '%' || :name || '%'"),
          {QStringLiteral("trad")}},
+        {"a match ignoring case, and its NOT",
+         QStringLiteral("SELECT c.cno, c.party FROM tblChequeDet c WHERE c.party ilike :name ESCAPE '!' AND "
+                        "c.party NOT ILIKE 'alpha%'"),
+         {QStringLiteral("PARTY 1%")}},
         {"four tables",
          QStringLiteral("SELECT v.pvno, d.billno, c.cno, a.AccNo FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
                         "JOIN tblChequeDet c ON c.party = v.party LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey")},
@@ -2248,8 +2282,14 @@ TEST_P(ReportTest, OrdinaryJoinsAndSubqueriesReadAsTheEngineAnswersThem)
             EXPECT_TRUE(Reports::checkQuery(t.sql, &positional, &names, &why)) << told(why);
             QList<QSqlRecord> rows;
             EXPECT_TRUE(Reports::readLimited(db, positional, t.values, &rows, &why)) << told(why);
-            // (SQLite itself reads no query in brackets.)
-            const QStringList plain = plainRows(pg ? positional : Reports::sqliteBracketedSelects(positional), t.values);
+            // (SQLite itself reads no query in brackets, and has no ILIKE:
+            // its LIKE ignores the case of A to Z, as the server's ILIKE
+            // does for this data.)
+            const QStringList plain = plainRows(
+                pg ? positional
+                   : Reports::sqliteBracketedSelects(positional).replace(QLatin1String("ILIKE"), QLatin1String("LIKE"),
+                                                                         Qt::CaseInsensitive),
+                t.values);
             EXPECT_FALSE(plain.isEmpty());
             EXPECT_EQ(rowTexts(rows), plain);
         }
@@ -2321,16 +2361,96 @@ TEST_P(ReportTest, StackedSortsStayWithinTheReadingsMemory)
         if (why.isNone())
             EXPECT_EQ(rows.value(0).value(0).toLongLong(), counted);
         Reports::setQueryLimits(kept);
+        // A reading holding all the engine's memory it may while the window's
+        // thread reads the register: the bound is the reading connection's
+        // own, and the register reads.
+        ASSERT_TRUE(Db::exec(Db::main(),
+                             QStringLiteral("WITH RECURSIVE g(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM g WHERE n < 400) "
+                                            "INSERT INTO tblChequeDet (compAutokey, AccAutokey, userAutokey, party, amt, cno, "
+                                            "odate, cdate) SELECT 1, 1, (SELECT min(UserAutokey) FROM tblLogin), ? || n, "
+                                            "n, n, '2024-03-01T09:00:00.000', '2024-03-15' FROM g"),
+                             {QString(300, QLatin1Char('a'))}, &error))
+            << error.toStdString();
+        Register::Filters all;
+        all.from = QDate(2000, 1, 1);
+        all.to = QDate(2100, 1, 1);
+        {
+            QSqlDatabase reading = QSqlDatabase::cloneDatabase(Db::kReport, QStringLiteral("near_bound"));
+            ASSERT_TRUE(reading.open());
+            {
+                const Reports::SqliteGuard guard(reading, QString());
+                ASSERT_TRUE(guard.failure.isEmpty()) << guard.failure.toStdString();
+                QList<void*> held;
+                qint64 holding = 0;
+                for (const qint64 piece : {qint64(64 * 1024), qint64(1024)})
+                    while (holding < Reports::kSqliteReadingHardMb * 1024 * 1024) {
+                        void* p = sqlite3_malloc64(sqlite3_uint64(piece));
+                        if (!p)
+                            break;
+                        held << p;
+                        holding += piece;
+                    }
+                Register::RegisterModel model;
+                EXPECT_TRUE(model.refresh(Register::build(Register::View::Interval, all, 1, 0)));
+                EXPECT_TRUE(model.fetchAll());
+                EXPECT_GT(model.gridRows(), 400);
+                for (void* p : held)
+                    sqlite3_free(p);
+            }
+            reading.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("near_bound"));
         return;
     }
-    // The count of the steps, as the plan shows them.
+    // The count of the steps, as the plan shows them: a DISTINCT aggregate
+    // wherever its step shows it (its columns, its filter), aggregates alike
+    // once, and an incremental sort as two.
+    const QJsonDocument shown = QJsonDocument::fromJson(R"json([{"Plan": {"Node Type": "Incremental Sort",
+        "Sort Key": ["(count(DISTINCT a))"], "Presorted Key": ["b"], "Plans": [{"Node Type": "Aggregate",
+        "Output": ["count(DISTINCT a)", "b"],
+        "Filter": "((count(DISTINCT a) + count(DISTINCT (a || ')(DISTINCT x'))) > sum(DISTINCT c) FILTER (WHERE (c > 0)) + sum(DISTINCT c))",
+        "Group Key": ["b"], "Plans": [
+        {"Node Type": "Seq Scan", "Filter": "(d = 'count(DISTINCT e)'::text)"}]}]}}])json");
+    EXPECT_EQ(Reports::memorySteps(shown.array()), 2 + 1 + 4);
     EXPECT_EQ(Reports::stepMemoryKb(1), Reports::kStepMemoryMaxKb);
     EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps), Reports::kStepMemoryMinKb);
     EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps + 1), 0);
+    // A hundred and forty DISTINCT aggregates, each sorting values of its
+    // own, over 26,000 cheques: standing only in HAVING, in ORDER BY, in a
+    // window's ordering (a sort key) and in its PARTITION BY.
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         QStringLiteral("INSERT INTO tblChequeDet (compAutokey, AccAutokey, party, amt, cno, ref) "
+                                        "SELECT 1, 1, 'P' || n, n, n, 'R' || n FROM generate_series(1, 26000) n"),
+                         {}, &error))
+        << error.toStdString();
+    // (In sums of twenty, each within the growth of one expression.)
+    QStringList sums;
+    for (int s = 0; s < 7; ++s) {
+        QStringList aggregates;
+        for (int i = 0; i < 20; ++i)
+            aggregates << QStringLiteral("count(DISTINCT rpad(ref, 60, 'k%1'))").arg(s * 20 + i);
+        sums << aggregates.join(QLatin1String(" + "));
+    }
+    const QString keys = sums.join(QLatin1String(", "));
+    const QStringList distinctForms = {
+        QStringLiteral("SELECT count(*) AS party FROM tblChequeDet HAVING %1 > 0")
+            .arg(sums.join(QLatin1String(" > 0 AND "))),
+        QStringLiteral("SELECT count(*) AS party FROM tblChequeDet ORDER BY %1").arg(keys),
+        QStringLiteral("SELECT count(*) AS party, row_number() OVER (ORDER BY %1) AS r FROM tblChequeDet").arg(keys),
+        QStringLiteral("SELECT count(*) AS party, rank() OVER (PARTITION BY %1) AS r FROM tblChequeDet").arg(keys),
+    };
     ServerLogins logins;
     logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
         QList<QSqlRecord> rows;
         Reports::Refusal why;
+        for (const QString& sql : distinctForms) {
+            SCOPED_TRACE(sql.left(90).toStdString());
+            why = {};
+            Reports::readLimited(db, sql, {}, &rows, &why);
+            std::cout << sql.left(50).toStdString() << " as " << login.toStdString() << ": " << told(why) << "\n";
+            EXPECT_TRUE(held(why)) << told(why);
+        }
+        why = {};
         Reports::readLimited(db, four, {}, &rows, &why);
         std::cout << "four stacked parts as " << login.toStdString() << ": " << told(why) << "\n";
         EXPECT_TRUE(held(why)) << told(why);
