@@ -120,6 +120,11 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT '<a/>'::xml"), Reason::Cast, "xml"},
         {QStringLiteral("SELECT party::tsvector FROM tblPV"), Reason::Cast, "tsvector"},
         {QStringLiteral("SELECT 1::money"), Reason::Cast, "money"},
+        // A type as the server resolves it: a quoted name keeps its capitals.
+        {QStringLiteral("SELECT CAST(party AS \"NUMERIC\") FROM tblPV"), Reason::UnknownType, "NUMERIC"},
+        {QStringLiteral("SELECT party::\"Text\" FROM tblPV"), Reason::UnknownType, "Text"},
+        {QStringLiteral("SELECT party::public.numeric FROM tblPV"), Reason::Cast, "public.numeric"},
+        {QStringLiteral("SELECT party::\"integer\" FROM tblPV"), Reason::Cast, "integer"},
         {QStringLiteral("SELECT CAST('tbllogin' AS regclass)"), Reason::Cast, "regclass"},
         {QStringLiteral("SELECT ((n)::oid)::regrole::text FROM (SELECT 10 AS n) x"), Reason::Cast, "regrole"},
         {QStringLiteral("SELECT 'x'::regrole"), Reason::Cast, "regrole"},
@@ -353,6 +358,28 @@ TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
     ASSERT_TRUE(j.ok);
     EXPECT_EQ(j.query.text, QStringLiteral("SELECT 'it''s ?' AS \"a?\" FROM tblpv WHERE cno = ?"));
     EXPECT_EQ(j.query.values, QList<int>{0});
+    // Each cast to numeric without places, however spelled, bounded in the
+    // tree and given back at its own places; one with places as written.
+    for (const char* type : {"numeric", "\"numeric\"", "pg_catalog.\"numeric\"", "DECIMAL", "dec", "\"pg_catalog\".numeric"}) {
+        j = judge(QStringLiteral("SELECT CAST(party AS %1) AS n, ?::%1 * 2 AS m, amount::numeric(12,2) FROM tblPV")
+                      .arg(QLatin1String(type)));
+        ASSERT_TRUE(j.ok) << type;
+        EXPECT_EQ(j.query.text.toStdString(),
+                  "SELECT pg_catalog.round(party::numeric(60, 30), LEAST(pg_catalog.scale(party::numeric), 30)) AS n, "
+                  "pg_catalog.round(?::numeric(60, 30), LEAST(pg_catalog.scale(?::numeric), 30)) * 2 AS m, "
+                  "amount::numeric(12, 2) FROM tblpv")
+            << type;
+        EXPECT_EQ(j.query.values, (QList<int>{0, 0})) << type;
+    }
+    // A cast of a cast: the inner one bounded first, the outer one over it.
+    j = judge(QStringLiteral("SELECT CAST(CAST(party AS varchar) AS \"numeric\")::numeric FROM tblPV"));
+    ASSERT_TRUE(j.ok);
+    const QString inner =
+        QStringLiteral("pg_catalog.round(party::varchar::numeric(60, 30), LEAST(pg_catalog.scale(party::varchar::numeric), 30))");
+    EXPECT_EQ(j.query.text.toStdString(),
+              QStringLiteral("SELECT pg_catalog.round(%1::numeric(60, 30), LEAST(pg_catalog.scale(%1::numeric), 30)) FROM tblpv")
+                  .arg(inner)
+                  .toStdString());
     j = judge(QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"), Grammar::SQLite);
     ASSERT_TRUE(j.ok && j.query.judged);
     EXPECT_EQ(j.query.text, QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"));
