@@ -1823,6 +1823,11 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
     ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party) VALUES (1, ?)"),
                          {QStringLiteral("1e65000")}, &error))
         << error.toStdString();
+    // And cheques of amounts with places of their own.
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party, amt) VALUES "
+                                                    "(1, '7', 500.25), (1, '8', 1234.5), (1, '9', 0.125)"),
+                         {}, &error))
+        << error.toStdString();
     // The type in every spelling the server resolves to numeric.
     const QStringList spellings = {
         QStringLiteral("CAST(party AS numeric)"),         QStringLiteral("CAST(party AS \"numeric\")"),
