@@ -27,6 +27,6 @@ void selectAccount(const QString& name) { Hook::run(hooks().selectAccount, name)
 bool inDesignMode() { return Hook::run(hooks().inDesignMode); }
 void refreshPayees() { Hook::run(hooks().refreshPayees); }
 void batchWritten() { Hook::run(hooks().batchWritten); }
-void registerReplaced() { Hook::run(hooks().batchWritten); }
+void databaseReplaced() { Hook::run(hooks().databaseReplaced); }
 
 }  // namespace FaceLink

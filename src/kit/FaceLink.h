@@ -18,7 +18,9 @@ struct Hooks {
     std::function<bool()> inDesignMode;         // the date placeholder is shown
     std::function<void()> refreshPayees;        // frmMain.adcmb
     std::function<void()> batchWritten;         // the offered number and day total follow the register
-                                                // (after a batch window, and after a restore)
+                                                // a batch window wrote
+    std::function<void()> databaseReplaced;     // the accounts, the account and its figures are read
+                                                // again from a restored database
 };
 
 void install(Hooks hooks);
@@ -38,7 +40,9 @@ void refreshPayees();
 // the face, which leaves its number to a recording batch window's run,
 // reads its next number and its day total again.
 void batchWritten();
-// A restore replaced the register under the face: the same reading again.
-void registerReplaced();
+// A restore replaced the whole database under the face: its account list
+// is the restored one's, and it keeps its account only when that database
+// holds it (else it shows none, as a first start without a choice).
+void databaseReplaced();
 
 }  // namespace FaceLink

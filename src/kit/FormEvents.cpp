@@ -2,20 +2,13 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
-#include <QInputDialog>
-#include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/Dialogs.h"
+
 namespace FormEvents {
 namespace {
-
-bool isDialogBox(const QWidget* w)
-{
-    return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QInputDialog*>(w) ||
-           qobject_cast<const QFileDialog*>(w);
-}
 
 class ActivateFilter : public QObject {
 public:
@@ -46,7 +39,7 @@ protected:
             // By now the newly active window is known: another window of the
             // program, a dialog box over this one, or none (another program).
             const QWidget* now = QApplication::activeWindow();
-            m_pending = now && now != m_window && !isDialogBox(now);
+            m_pending = now && now != m_window && !isBoxOver(now);
             break;
         }
         case QEvent::WindowActivate:

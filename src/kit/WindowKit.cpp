@@ -104,6 +104,13 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
     return b;
 }
 
+void keyProof(QPushButton* b)
+{
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+}
+
 bool isCancelKey(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }
 
 bool adminOrRefused(const QString& refusal)

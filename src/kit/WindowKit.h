@@ -61,6 +61,12 @@ QWidget* bottomBar(QWidget* window, int width, int height, int windowHeight);
 QPushButton* button(QWidget* parent, const QString& name, const QString& text, int left, int top, int width,
                     int height);
 
+// A button of a window that blocks the program while its work runs, whose
+// work destroys or replaces records: it never takes the keyboard's focus,
+// so no key typed meanwhile (toward another window) or after (Space,
+// Enter) presses it again. The mouse alone does.
+void keyProof(QPushButton* b);
+
 // True for Esc alone: the key of a window's cancel button.
 bool isCancelKey(const QKeyEvent* e);
 

@@ -1,7 +1,9 @@
 #pragma once
 // Stopping a report template's reading: on request (Stop) and at its time
-// limit, while the statement runs, and letting go of a server connection a
-// stop has not ended.
+// limit, while the statement runs. On a server a stop opens no connection
+// (a server that stopped answering would hold it too): the reading's own
+// connection is let go, and the server ends the work of a client it finds
+// gone (watchClient).
 
 #include <QDeadlineTimer>
 #include <QSqlDatabase>
@@ -12,9 +14,11 @@
 
 namespace Reports {
 
-// Stops a statement running on another thread: sqlite3_interrupt on SQLite,
-// the server's cancel on PostgreSQL. The reading thread arms it with its
-// connection; request() may come from any thread, before or during the run.
+// Stops a statement running on another thread: sqlite3_interrupt on SQLite;
+// on PostgreSQL the connection is let go (its socket shut), so the reading
+// fails at once whether or not the server answers. The reading thread arms
+// it with its connection; request() may come from any thread, before or
+// during the run.
 class QueryStop {
 public:
     QueryStop();
@@ -27,25 +31,35 @@ public:
 
     void arm(const QSqlDatabase& db);  // the reading thread, before its statement
     void disarm();
-    void interrupt();  // stops what runs now, if anything
-    // When a stop has not ended the statement (the server is inside one
-    // long call, which looks at no cancel): the connection is let go, so the
-    // reading fails at once, and the server process behind it is ended. The
-    // connection is unusable afterwards. Nothing on SQLite.
-    void letGo();
+    // Stops what runs now, if anything: SQLite's statement; a server
+    // connection is let go, and is unusable afterwards.
+    void interrupt();
+    // Whether the armed connection is a server's.
+    bool onServer() const;
 
 private:
     struct Impl;
     Impl* d;
 };
 
-// How long a stopped statement may go on before its connection is let go.
+// How long a server is given past the deadline to end the statement by its
+// own bound (statement_timeout) before the connection is let go.
 constexpr int kLetGoMs = 1000;
 
+// How often the server looks whether the reading's client is still there
+// while it works: a reading let go ends on the server within that.
+constexpr int kClientCheckMs = 500;
+
+// Has the server look after the reading's client while it works (for the
+// session; servers before client_connection_check_interval do without).
+// False with the database's reason.
+bool watchClient(const QSqlDatabase& db, QString* error);
+
 // Stops the statement at its deadline, or when a stop is asked for, while it
-// runs, not only between the engine's steps. It repeats the stop until the
-// reading ends, so a statement that was only starting is stopped too; a
-// statement the stops have not ended within a second is let go.
+// runs, not only between the engine's steps. On SQLite it repeats the
+// interrupt until the reading ends, so a statement that was only starting is
+// stopped too. On a server a stop lets the connection go at once; the
+// deadline, which the server's own bound meets first, a second later.
 class Watchdog {
 public:
     Watchdog(QueryStop* stop, QDeadlineTimer deadline);

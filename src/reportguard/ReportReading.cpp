@@ -114,6 +114,10 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     for (int i : tree.values)
         values << params.value(i);
     QString why;
+    // A stop lets the connection go: the server ends the work of a client it
+    // finds gone.
+    if (server && !watchClient(db, &why))
+        return fail(refused(Reason::Database, why));
     // On the server with the function that gives the plan: it takes numbers
     // only and plans the one statement the check prepared.
     const CompanyScope scope(db, gCompKey, {planFunctionStatement()}, {dropPlanFunctionStatement()});

@@ -10,6 +10,9 @@
 #include <QPointer>
 #include <QSignalBlocker>
 #include <QWindow>
+#include <utility>
+
+#include "ui/Dialogs.h"
 
 namespace Autocomplete {
 namespace {
@@ -74,10 +77,14 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (watched == m_box) {
-            // The window comes back, or the list is about to open by its
-            // arrow (a press on the box itself: the text takes its own
-            // presses) or by its keys.
-            if (event->type() == QEvent::WindowActivate || event->type() == QEvent::MouseButtonPress ||
+            // The window comes back (from another window, not from a box
+            // over it), or the list is about to open by its arrow (a press
+            // on the box itself: the text takes its own presses) or by its
+            // keys.
+            if (event->type() == QEvent::WindowDeactivate)
+                m_underBox = isBoxOver(QApplication::activeWindow());
+            if ((event->type() == QEvent::WindowActivate && !std::exchange(m_underBox, false)) ||
+                event->type() == QEvent::MouseButtonPress ||
                 (event->type() == QEvent::KeyPress && opensList(static_cast<QKeyEvent*>(event)) &&
                  !m_box->view()->isVisible()))
                 readAgain();
@@ -212,6 +219,7 @@ private:
     QComboBox* m_box;
     Reader m_names;
     QPointer<QWidget> m_pressed;
+    bool m_underBox = false;  // the window went under a box of its own
     Qt::MouseButton m_button = Qt::NoButton;
 };
 

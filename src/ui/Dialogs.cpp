@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QProgressDialog>
 #include <QLabel>
 #include <QQueue>
 #include <QStandardPaths>
@@ -73,6 +74,12 @@ bool takeText(QString* out)
     return !v.isNull();
 }
 }  // namespace
+
+bool isBoxOver(const QWidget* w)
+{
+    return qobject_cast<const QMessageBox*>(w) || qobject_cast<const QInputDialog*>(w) ||
+           qobject_cast<const QFileDialog*>(w) || qobject_cast<const QProgressDialog*>(w);
+}
 
 QString appTitle()
 {

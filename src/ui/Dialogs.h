@@ -69,6 +69,11 @@ QString PasswordBox(const QString& prompt, const QString& title = QString(), boo
 
 QString appTitle();
 
+// A box the program puts over a window for a moment (a message, a question,
+// a choice of file, a piece of work's progress with its Stop): coming back
+// from one is no return to the window, and nothing it read is read again.
+bool isBoxOver(const QWidget* w);
+
 namespace DialogSeam {
 struct Shown {
     QString kind;   // "msg", "open", "save", "folder", "input", "password"

@@ -73,6 +73,11 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     Command2 = button(Frame1, "Command2", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
     Command3 = button(Frame1, "Command3", QStringLiteral("Restore"), 4920, 240, 1215, 375, true);
 
+    // The window blocks the program while either works: keys typed meanwhile
+    // never start another.
+    WindowKit::keyProof(Command4);
+    WindowKit::keyProof(Command3);
+
     // The button bar along the bottom edge.
     Picture1 = DialogTwips::make<QFrame>(this, "Picture1", 0, 2895 - 615, 6480, 615);
     Picture1->setAutoFillBackground(true);
@@ -328,7 +333,7 @@ void frmBackup::reopen()
         m_restored = false;
         for (int n = 1; n <= 6; ++n)
             SchemaUpdates::check(n);
-        FaceLink::registerReplaced();
+        FaceLink::databaseReplaced();
     }
 }
 

@@ -87,7 +87,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
                        [this] { adcmb(); },
                        // Read from the event loop, once the batch window's
                        // store, run or closing is over.
-                       [this] { QTimer::singleShot(0, this, [this] { registerWritten(0, true); }); }});
+                       [this] { QTimer::singleShot(0, this, [this] { registerWritten(0, true); }); },
+                       [this] { followReplacedDatabase(); }});
 }
 
 frmMain::~frmMain()
@@ -660,6 +661,42 @@ void frmMain::reloadAccount()
     gShowImg = showImageSetting();
     paintLeaf();
     showHeldLeaf();
+}
+
+void frmMain::followReplacedDatabase()
+{
+    // Nothing of the database that went stays: the list is the restored
+    // one's, and the account shown stays only where that database holds it.
+    const QString shown = Label6->text();
+    admenu();
+    // A design in hand stays as the user left it.
+    if (designCaption())
+        return;
+    const int key = shown.isEmpty() || !accountNames().contains(shown) ? 0 : GVariables::getAccKey(shown);
+    if (key == 0) {
+        forgetAccount();
+        return;
+    }
+    MBankauto = key;
+    GCno = 0;
+    reloadAccount();
+}
+
+void frmMain::forgetAccount()
+{
+    const OneTotal once(*this);
+    MBankauto = 0;
+    GCno = 0;
+    cnoFromFailure = false;
+    offeredCno.clear();
+    Label6->clear();
+    txtCno->clear();
+    Text2->clear();
+    Text6->clear();
+    Text1->clear();
+    Text3->clear();
+    Text1_Change();  // no account, no figure
+    paintLeaf();
 }
 
 bool frmMain::copyrow(int bAuto, QString* error)

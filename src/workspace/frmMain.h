@@ -135,6 +135,11 @@ public:
     // the reference are emptied as by a choice from the list (a held
     // printed leaf is shown again).
     void reloadAccount();
+    // A restore replaced the database: the account list is read again, and
+    // the face keeps its account where the restored database holds it (by
+    // its name), else shows none (forgetAccount).
+    void followReplacedDatabase();
+    void forgetAccount();
     void getFontData();
     void setFormFont();
     void setpos();

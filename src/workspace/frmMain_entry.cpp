@@ -473,11 +473,11 @@ void frmMain::showTotal(
     const std::function<std::optional<Runtime::Currency>(const QDate&, Runtime::Currency, int)>& read)
 {
     // A figure that could not be read is blank: never one of another
-    // amount, day or account.
+    // amount, day or account; without an account there is none.
     const int decimals = Runtime::amountDecimals(gDecimals);
     const QDate date = dt->date();
     const auto amount = runningAmount(Text1->text());
-    const auto total = amount ? read(date, *amount, decimals) : std::nullopt;
+    const auto total = amount && MBankauto != 0 ? read(date, *amount, decimals) : std::nullopt;
     Label8->setText(total ? RunningTotal::text(date, *total, decimals) : QString());
     Label8_Change();
 }

@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -461,6 +462,46 @@ TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblPartyName").toInt(), 1);
     EXPECT_EQ(Db::scalar(Db::images(), "SELECT img FROM tblimg WHERE bankautokey = 5").toByteArray(), "saved picture");
     EXPECT_EQ(Db::scalar(Db::main(), "PRAGMA journal_mode").toString(), "wal");
+}
+
+// The window blocks the program while Backup or Restore works: keys typed
+// then (toward another window) reach it afterwards, and Space or Enter
+// there starts no second run and asks nothing again.
+TEST_F(BackupWindow, SpaceOrEnterAfterAWorkStartsNothing)
+{
+    const QString set = makeSet("keys", "Saved");
+    frmBackup* w = open();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
+    const auto keysAfter = [&](const char* what) {
+        SCOPED_TRACE(what);
+        DialogSeam::clear();
+        for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter}) {
+            QTest::keyClick(w->windowHandle(), key);
+            QCoreApplication::processEvents();
+        }
+        for (const DialogSeam::Shown& shown : DialogSeam::taken()) {
+            EXPECT_NE(shown.kind, "input") << "the restore's question: " << shown.text.toStdString();
+            EXPECT_NE(shown.text, text(w->lbl3)) << "the backup's question";
+        }
+        for (QPushButton* b : {w->Command3, w->Command4})
+            EXPECT_FALSE(b->hasFocus()) << b->text().toStdString();
+    };
+    chooseFile(w, set + "/Quillet.db");
+    DialogSeam::clear();
+    restore(w);
+    ASSERT_EQ(messages(), QStringList{text(w->lbl2)});
+    keysAfter("after Restore");
+    chooseFolder(w, setDir("again"));
+    backup(w);
+    keysAfter("after Backup");
+    // Tab walks past both.
+    for (int i = 0; i < 12; ++i) {
+        QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), w->Command3);
+        EXPECT_NE(QApplication::focusWidget(), w->Command4);
+    }
+    ASSERT_TRUE(closeBy(w, 0));
 }
 
 // A typed path is taken as a chosen one, blanks around it aside, and checked

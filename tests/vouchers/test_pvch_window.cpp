@@ -20,7 +20,12 @@
 #include <QTest>
 
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <memory>
 
 #include "../print/PdfWords.h"
 #include "DisplayInput.h"
@@ -609,6 +614,141 @@ TEST_P(PVChWindow, AStallAtPrintPVIsToldAsAStall)
     ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
     EXPECT_TRUE(told[0].text.endsWith(Db::unreachableText())) << told[0].text.toStdString();
     EXPECT_FALSE(told[0].text.contains("rptChPv")) << told[0].text.toStdString();
+    EXPECT_EQ(Forms::existing<frmRPV>(), nullptr);
+}
+
+namespace {
+
+// Server processes stopped with SIGSTOP, as processes that do not run at all
+// (their system still takes every packet), and resumed with SIGCONT when it
+// goes, whatever happened to the test meanwhile.
+class ProcessesStopped {
+public:
+    explicit ProcessesStopped(const QList<int>& pids) : m_pids(pids)
+    {
+        for (int pid : m_pids)
+            m_ok = pid > 0 && ::kill(pid, SIGSTOP) == 0 && m_ok;
+    }
+    ~ProcessesStopped()
+    {
+        for (int pid : m_pids)
+            if (pid > 0)
+                ::kill(pid, SIGCONT);
+    }
+    ProcessesStopped(const ProcessesStopped&) = delete;
+    ProcessesStopped& operator=(const ProcessesStopped&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    QList<int> m_pids;
+    bool m_ok = true;
+};
+
+}  // namespace
+
+// Print PV reads the account's template, which reads long; every server
+// process of this desk (its window connection's and the reading's) then
+// stops (kill -STOP), and Stop is pressed as a user presses it. The window
+// is free again within 2 s: nothing read before the reading (the account)
+// is read again, and one sentence at most is told, that the reading was
+// stopped.
+TEST_P(PVChWindow, RealDisplayStopOnAStoppedServerFreesTheWindowAtOnce)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    QUILLET_SERVER_ONLY();
+    if (TestSupport::serverPostmaster() == 0)
+        GTEST_SKIP() << "the test server's processes cannot be signalled";
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w, kWindowWaitMs));
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t10\r\nB2\t\tRent\t20\r\nB3\t\tRent\t30\r\n");
+    ASSERT_TRUE(w->cmd_Click()) << DialogSeam::messages().join("|").toStdString();
+    // The account's own template reads its bill lines crossed twenty times over.
+    QFile sample(modReport::templatePath(QStringLiteral("Reports"), QStringLiteral("rptChPv1.rpt")));
+    ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+    QString text = QString::fromUtf8(sample.readAll());
+    const qsizetype from = text.indexOf("<query>") + 7, to = text.indexOf("</query>");
+    ASSERT_GT(to, from);
+    QStringList halves;
+    for (const char* side : {"crossa", "crossb"}) {
+        QStringList tables;
+        for (int i = 0; i < 10; ++i)
+            tables << QStringLiteral("tblPVDet %1%2").arg(QLatin1String(side)).arg(i);
+        halves << QStringLiteral("(SELECT %1.billno FROM %2) %3")
+                      .arg(QLatin1String(side) + QLatin1Char('0'), tables.join(", "), QLatin1String(side));
+    }
+    text.replace(from, to - from, QStringLiteral("SELECT count(*) AS amount FROM %1").arg(halves.join(", ")));
+    const QString own = MainMod::dataTemplateFile(QStringLiteral("Reports"), QStringLiteral("rptChPv%1.rpt").arg(two));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(own).absolutePath()));
+    QFile file(own);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    modReg::saveSetting("Quillet", "Settings", "Custom", "1");
+    const int windowPid = Db::scalar(Db::main(), QStringLiteral("SELECT pg_backend_pid()")).toInt();
+    ASSERT_GT(windowPid, 0);
+
+    // Once the reading's box is up and its statement runs: the processes
+    // stop, then Stop.
+    std::unique_ptr<ProcessesStopped> stopped;
+    bool stopClicked = false;
+    QElapsedTimer sinceStop;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (stopped)
+            return;
+        QProgressDialog* box = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<QProgressDialog*>(top); p && p->isVisible() && p->windowHandle() &&
+                                                              p->windowHandle()->isExposed())
+                box = p;
+        QPushButton* stop = box ? box->findChild<QPushButton*>() : nullptr;
+        if (!stop)
+            return;
+        const int reading =
+            Db::scalar(Db::main(), QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                                  "AND state = 'active' AND backend_type = 'client backend' AND "
+                                                  "pid <> pg_backend_pid()"))
+                .toInt();
+        if (reading <= 0)
+            return;
+        stopped = std::make_unique<ProcessesStopped>(QList<int>{windowPid, reading});
+        EXPECT_TRUE(stopped->ok());
+        stopClicked = true;
+        sinceStop.start();
+        DisplayInput::click(stop);
+    });
+    look.start(50);
+    bool ended = false;
+    qint64 freeAfter = -1;
+    QObject::connect(w->Command12, &QPushButton::clicked, w, [&] {
+        ended = true;
+        freeAfter = sinceStop.isValid() ? sinceStop.elapsed() : -1;
+    });
+    DialogSeam::clear();
+    DisplayInput::click(w->Command12);
+    // A window never freed is freed by the processes' going on, far later.
+    const bool freed = DisplayInput::waitFor([&] { return ended || (sinceStop.isValid() && sinceStop.elapsed() > 60000); },
+                                             120000);
+    if (!ended)
+        stopped.reset();
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return ended; }, 120000));
+    look.stop();
+    const QStringList told = DialogSeam::messages();
+    stopped.reset();
+    EXPECT_TRUE(freed);
+    ASSERT_TRUE(stopClicked) << "the reading's box and its statement were seen: " << told.join(" | ").toStdString();
+    EXPECT_GE(freeAfter, 0);
+    EXPECT_LT(freeAfter, 2000) << told.join(" | ").toStdString();
+    ASSERT_LE(told.size(), 1) << told.join(" | ").toStdString();
+    for (const QString& t : told) {
+        EXPECT_TRUE(t.contains("the reading was stopped")) << t.toStdString();
+        EXPECT_FALSE(t.contains(Db::unreachableText())) << t.toStdString();
+        EXPECT_TRUE(Db::splitDetail(t).detail.isEmpty()) << t.toStdString();
+    }
     EXPECT_EQ(Forms::existing<frmRPV>(), nullptr);
 }
 

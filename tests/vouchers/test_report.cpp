@@ -3019,8 +3019,9 @@ TEST_P(ReportTest, ALongReadingKeepsTheEventLoopTurningAndCanBeStopped)
 // The server stops answering in the middle of a reading: the relay throws
 // its answers away and holds every connection made after (a stop's cancel,
 // an opening again), as a server whose processes stopped does. The reading
-// ends by its bound and the watch's margin, or a moment after Stop, not
-// when the server comes back; its box and the busy pointer go with it.
+// ends by its bound and the watch's margin, or a moment after Stop (told as
+// stopped), not when the server comes back, and no connection is opened to
+// the silent server; its box and the busy pointer go with it.
 TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
 {
     if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
@@ -3046,6 +3047,7 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
         // Silent from the moment the reading's statement is sent; a reading
         // never ended is ended by the relay after a long while, which fails it.
         const int mutedBefore = relay->muted;
+        const int heldBefore = relay->held;
         std::atomic<bool> done{false};
         std::thread stopper([&] {
             QElapsedTimer guard;
@@ -3083,10 +3085,12 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
         done = true;
         stopper.join();
         EXPECT_EQ(relay->muted, mutedBefore + 1) << "the reading's statement was sent";
+        EXPECT_EQ(relay->held, heldBefore) << "no connection was opened to the silent server";
         EXPECT_FALSE(error.isEmpty());
         if (c.stop) {
             ASSERT_GE(afterStop, 0) << "Stop was clicked";
             EXPECT_LT(afterStop, c.ceilingMs) << error.toStdString();
+            EXPECT_EQ(error, "the reading was stopped");
         } else {
             EXPECT_LT(ms, c.ceilingMs) << error.toStdString();
         }

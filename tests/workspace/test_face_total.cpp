@@ -29,6 +29,21 @@ protected:
             EXPECT_EQ(strip->lblTot->text(), face->Label8->text());
         return face->Label8->text();
     }
+    // The set in folder restored by an Admin through the Backup & Restore
+    // window, which stays open.
+    static frmBackup* restoreFrom(const QString& folder)
+    {
+        gUserType = "Admin";
+        const auto admin = qScopeGuard([] { gUserType.clear(); });
+        frmBackup* w = Forms::get<frmBackup>();
+        w->show();
+        DialogSeam::clear();
+        DialogSeam::queueText(folder + "/Quillet.db");
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        DialogSeam::queueText("Yes");
+        QTest::mouseClick(w->Command3, Qt::LeftButton);
+        return w;
+    }
 };
 
 TEST_P(FaceTotal, StoredValuesThatAreNoAmountCountNothingAndAFailedReadBlanksTheFigure)
@@ -137,8 +152,9 @@ TEST_P(FaceTotal, TheChequeJustSavedCountsOnceWhileRecordSavedIsUp)
 }
 
 // A restore brings back a register without the last cheque: while the
-// Backup & Restore window stays open, the face offers the restored
-// register's next number and shows its day total.
+// Backup & Restore window stays open, the face lays its account out again
+// from the restored database (the amount typed goes, as with a choice from
+// the list), offers its next number and shows its day total.
 TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
 {
     if (GetParam() != TestSupport::Engine::SQLite)
@@ -154,23 +170,61 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     ASSERT_EQ(shown(), "Total Amount On 01-03-2024 151.00");
     ASSERT_EQ(face->txtCno->text(), "000047");
 
-    gUserType = "Admin";
-    const auto admin = qScopeGuard([] { gUserType.clear(); });
-    frmBackup* w = Forms::get<frmBackup>();
-    w->show();
-    DialogSeam::clear();
-    DialogSeam::queueText(sets.path() + "/Quillet.db");
-    QTest::mouseClick(w->Command2, Qt::LeftButton);
-    DialogSeam::queueText("Yes");
-    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    frmBackup* w = restoreFrom(sets.path());
     ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
 
     QTRY_COMPARE_WITH_TIMEOUT(face->txtCno->text(), QStringLiteral("000046"), kWindowWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("Total Amount On 01-03-2024 101.00"), kWindowWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("Total Amount On 01-03-2024 100.00"), kWindowWaitMs);
+    EXPECT_EQ(face->MBankauto, acc);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(cheques().size(), 1);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A restore brings back a database without the face's account: the face
+// shows no account, as at a first start without a choice, and asks for one
+// at Save; Select Bank lists the restored database's accounts only.
+TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    const int kept = account("HSB-001");
+    QTemporaryDir sets;
+    ASSERT_TRUE(sets.isValid());
+    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    const int gone = account("Delta Bank");
+    addCheque(gone, 7, 10);
+    open();
+    face->chooseAccount("Delta Bank");
+    ASSERT_EQ(face->MBankauto, gone);
+    typeInto(face->Text1, "1");
+    ASSERT_EQ(shown(), "Total Amount On 01-03-2024 11.00");
+    ASSERT_EQ(face->txtCno->text(), "000008");
+    ASSERT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
+
+    frmBackup* w = restoreFrom(sets.path());
+    ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
+
+    QTRY_COMPARE_WITH_TIMEOUT(face->Label6->text(), QString(), kWindowWaitMs);
+    EXPECT_EQ(face->MBankauto, 0);
+    EXPECT_EQ(face->txtCno->text(), "");
+    EXPECT_EQ(face->Text1->text(), "");
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(face->accountNames(), QStringList{"HSB-001"});
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Save asks for an account and stores nothing; the one listed is taken.
+    face->Combo1->setEditText("ALPHA");
+    typeInto(face->Text1, "5");
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Please select a Bank Account"});
+    EXPECT_EQ(cheques().size(), 0);
+    face->chooseAccount("HSB-001");
+    EXPECT_EQ(face->MBankauto, kept);
+    EXPECT_EQ(face->txtCno->text(), "000001");
 }
 
 QUILLET_ENGINES(FaceTotal);
