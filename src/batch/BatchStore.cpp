@@ -135,98 +135,87 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     }
     values.sort();
     // One record per account and kind: a store finds the window's last one
-    // whatever its rows, and tells it apart by them below.
+    // whatever its rows, and tells it apart by them (its parts).
     Db::Written what{QStringLiteral("batch %1 %2").arg(kindName).arg(account), values,
                      QStringLiteral("The batch of %1 cheques numbered %2 to %3")
                          .arg(rows.size())
                          .arg(NumberedCheque::sixDigits(read.value(0).cno),
                               NumberedCheque::sixDigits(read.value(read.size() - 1).cno))};
-    switch (write.before(db, what, &out.error)) {
-    case Db::UnsureWrite::Before::Same:
-        out.ok = true;
-        RegisterChanges::written(target.accountKey);
-        return out;
-    case Db::UnsureWrite::Before::Differs: {
-        // The rows found stored, whose keys the earlier store kept.
-        bool shared = false;
-        for (const QString& k : write.stored.toStringList())
-            shared = shared || keys.contains(k);
-        if (shared) {
-            out.told = true;
-            return out;
-        }
-        // Another batch: stored as its own, the earlier one settled.
-        const QString button = write.button;
-        write = Db::UnsureWrite();
-        write.button = button;
-        out.error.clear();
-        break;
-    }
-    case Db::UnsureWrite::Before::Unknown:
-        // Told to look in the register: its rows, sent again, are asked about.
-        out.told = true;
-        return out;
-    case Db::UnsureWrite::Before::Write:
-        break;
-    }
-    // The issued rows found stored are caught by their numbers below.
-    if (!issued && !storeAgain) {
+    // Two batches are one work when they share a row.
+    what.parts = keys;
+    // Chosen to be stored again: new work, under a key of its own.
+    if (storeAgain)
+        write.release();
+    // Received rows found stored are asked about before they are stored
+    // again (and before the key refuses them: the user may choose to); the
+    // issued ones are caught by their numbers.
+    const auto foundBefore = [&] {
+        if (issued || storeAgain)
+            return false;
         const QStringList found = Db::rowsFound(what.record);
         for (int i = 0; i < rows.size(); ++i)
             if (found.contains(keys[i]))
                 out.storedBefore << read[i].cno;
-        if (!out.storedBefore.isEmpty())
-            return out;
-    }
-    Db::Transaction tx(db);
-    if (!tx.ok()) {
-        out.error = tx.error();
+        return !out.storedBefore.isEmpty();
+    };
+    if (foundBefore())
         return out;
-    }
-    if (!write.sign(db, tx, what, &out.error)) {
-        out.told = write.spoke();
-        return out;
-    }
-    if (!NumberedCheque::lock(db, target.accountKey, &out.error))
-        return out;
-    if (issued) {
-        const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, &out.error);
-        if (!taken)
-            return out;
-        if (!taken->isEmpty()) {
-            out.taken = *taken;
-            out.offered = NumberedCheque::nextFreeRun(db, target.accountKey, *std::min_element(numbers.begin(), numbers.end()),
-                                                      numbers.size(), &out.error);
-            return out;
+    const auto work = [&](Db::Written&, QString* error) {
+        // Rows found stored by the writes this store asked about.
+        if (foundBefore())
+            return false;
+        if (!NumberedCheque::lock(db, target.accountKey, error))
+            return false;
+        if (issued) {
+            const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, error);
+            if (!taken)
+                return false;
+            if (!taken->isEmpty()) {
+                out.taken = *taken;
+                out.offered = NumberedCheque::nextFreeRun(
+                    db, target.accountKey, *std::min_element(numbers.begin(), numbers.end()), numbers.size(), error);
+                return false;
+            }
         }
-    }
-    Db::BatchInsert batch(db, QStringLiteral("tblChequeDet"),
-                          {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
-                           QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
-                           QStringLiteral("bank"), QStringLiteral("ref"), QStringLiteral("cno"),
-                           QStringLiteral("userAutokey"), QStringLiteral("amtRec"), QStringLiteral("status"),
-                           QStringLiteral("sec")});
-    for (int i = 0; i < rows.size() && batch.ok(); ++i) {
-        if (progress && i % kProgressRows == 0 && !progress(i, int(rows.size()))) {
+        Db::BatchInsert batch(db, QStringLiteral("tblChequeDet"),
+                              {QStringLiteral("AccAutokey"), QStringLiteral("compAutokey"), QStringLiteral("party"),
+                               QStringLiteral("odate"), QStringLiteral("cdate"), QStringLiteral("amt"),
+                               QStringLiteral("bank"), QStringLiteral("ref"), QStringLiteral("cno"),
+                               QStringLiteral("userAutokey"), QStringLiteral("amtRec"), QStringLiteral("status"),
+                               QStringLiteral("sec")});
+        for (int i = 0; i < rows.size() && batch.ok(); ++i) {
+            if (progress && i % kProgressRows == 0 && !progress(i, int(rows.size()))) {
+                out.stopped = true;
+                return false;  // the transaction rolls back
+            }
+            const ReadRow& r = read[i];
+            batch.add({target.accountKey, target.company, rows[i].value(Batch::Payee), r.entered, r.cheque,
+                       issued ? r.amount : 0.0, target.accountName, rows[i].value(Batch::Ref), r.cno, target.user,
+                       issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
+                       QStringLiteral("0")});
+        }
+        if (batch.ok() && progress && !progress(int(rows.size()), int(rows.size()))) {
             out.stopped = true;
-            return out;  // the transaction rolls back
+            return false;
         }
-        const ReadRow& r = read[i];
-        batch.add({target.accountKey, target.company, rows[i].value(Batch::Payee), r.entered, r.cheque,
-                   issued ? r.amount : 0.0, target.accountName, rows[i].value(Batch::Ref), r.cno, target.user,
-                   issued ? 0.0 : r.amount, issued ? QStringLiteral("Printed") : QStringLiteral("Received"),
-                   QStringLiteral("0")});
-    }
-    if (batch.ok() && progress && !progress(int(rows.size()), int(rows.size()))) {
-        out.stopped = true;
-        return out;
-    }
-    write.stored = keys;
-    out.ok = batch.commit(&out.error) &&
-             (tx.commit(&out.error) || write.failed(db, tx, what, &out.error) == Db::UnsureWrite::Outcome::Stored);
-    out.told = write.spoke();
-    if (out.ok)
+        write.stored = keys;
+        return batch.commit(error);
+    };
+    switch (Db::repeatWrite(db, write, what, work, &out.error)) {
+    case Db::Repeated::Stored:
+    case Db::Repeated::Same:
+        out.ok = true;
         RegisterChanges::written(target.accountKey);
+        break;
+    case Db::Repeated::Failed:
+    case Db::Repeated::Stopped:
+        out.told = write.spoke();
+        break;
+    default:
+        // Told what may have been stored, or what the register holds.
+        out.told = true;
+        break;
+    }
     return out;
 }
 
@@ -285,52 +274,37 @@ Added add(const QSqlDatabase& db, int company, const QString& batch, const QStri
 {
     if (batch.isEmpty() || payee.isEmpty())
         return Added::Empty;
-    QString why;
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
+    bool duplicate = false;
     // An add of this member found stored is this add.
-    const Db::Written what = memberChange(company, batch, payee, true);
-    switch (write.before(db, what, &why)) {
-    case Db::UnsureWrite::Before::Same:
+    const auto work = [&](Db::Written&, QString* why) {
+        QString failed;
+        const QVariant held = Db::scalar(
+            db,
+            QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
+                .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
+            {company, batch, payee}, 0, &failed);
+        if (!failed.isEmpty()) {
+            *why = failed;
+            return false;
+        }
+        duplicate = held.toInt() > 0;
+        return !duplicate && Db::insert(db, QStringLiteral("tblbatchmain"),
+                                        {{QStringLiteral("compAutokey"), company},
+                                         {QStringLiteral("batchname"), batch.toUpper()},
+                                         {QStringLiteral("partyname"), payee}},
+                                        why) >= 0;
+    };
+    switch (Db::repeatWrite(db, write, memberChange(company, batch, payee, true), work, error)) {
+    case Db::Repeated::Stored:
+    case Db::Repeated::Same:
         return Added::Added;
-    case Db::UnsureWrite::Before::Differs:
-    case Db::UnsureWrite::Before::Unknown:
-        if (error)
-            *error = why;
-        return Added::Failed;
-    case Db::UnsureWrite::Before::Write:
-        break;
-    }
-    Db::Transaction tx(db);
-    if (!tx.ok()) {
-        if (error)
-            *error = tx.error();
+    case Db::Repeated::Stopped:
+        return duplicate ? Added::Duplicate : Added::Failed;
+    default:
         return Added::Failed;
     }
-    if (!write.sign(db, tx, what, error))
-        return Added::Failed;
-    const QVariant held = Db::scalar(
-        db,
-        QStringLiteral("SELECT COUNT(*) FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
-            .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
-        {company, batch, payee}, 0, &why);
-    if (!why.isEmpty()) {
-        if (error)
-            *error = why;
-        return Added::Failed;
-    }
-    if (held.toInt() > 0)
-        return Added::Duplicate;
-    const int key = Db::insert(db, QStringLiteral("tblbatchmain"),
-                               {{QStringLiteral("compAutokey"), company},
-                                {QStringLiteral("batchname"), batch.toUpper()},
-                                {QStringLiteral("partyname"), payee}},
-                               error);
-    if (key < 0)
-        return Added::Failed;
-    if (!tx.commit(error) && write.failed(db, tx, what, error) != Db::UnsureWrite::Outcome::Stored)
-        return Added::Failed;
-    return Added::Added;
 }
 
 bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee, QString* error,
@@ -340,30 +314,14 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
     Db::UnsureWrite& write = unsure ? *unsure : own;
     // A removal repeated removes nothing more: only an add of the member
     // kept unsure must be told before the member goes.
-    const Db::Written what = memberChange(company, batch, payee, false);
-    switch (write.before(db, what, error)) {
-    case Db::UnsureWrite::Before::Same:
-        return true;
-    case Db::UnsureWrite::Before::Differs:
-    case Db::UnsureWrite::Before::Unknown:
-        return false;
-    case Db::UnsureWrite::Before::Write:
-        break;
-    }
-    Db::Transaction tx(db);
-    if (!tx.ok()) {
-        if (error)
-            *error = tx.error();
-        return false;
-    }
-    if (!write.sign(db, tx, what, error))
-        return false;
-    if (!Db::exec(db,
-                  QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
-                      .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
-                  {company, batch, payee}, error))
-        return false;
-    return tx.commit(error) || write.failed(db, tx, what, error) == Db::UnsureWrite::Outcome::Stored;
+    const auto work = [&](Db::Written&, QString* why) {
+        return Db::exec(db,
+                        QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")
+                            .arg(Db::ciEquals(QStringLiteral("batchname")), Db::ciEquals(QStringLiteral("partyname"))),
+                        {company, batch, payee}, why);
+    };
+    const Db::Repeated r = Db::repeatWrite(db, write, memberChange(company, batch, payee, false), work, error);
+    return r == Db::Repeated::Stored || r == Db::Repeated::Same;
 }
 
 Batch::Rows batchRows(const QStringList& members, Batch::Generate g)

@@ -84,19 +84,19 @@ using Progress = std::function<bool(int written, int total)>;
 // A stop asked by progress rolls the transaction back: nothing is stored.
 // While the transaction is open, no run's tick records a leaf into it
 // (a tick waits while any transaction is open on the window's connection).
-// unsure: the window's, when its last store's commit went unanswered: asked
-// about first (the data layer keeps it; the window holds its id). A batch is its rows as a set (number, drawer or payee,
-// dates, amount, reference), in any order: found stored, the outcome is ok
-// and nothing is stored again; found stored with other values, the batch
-// holding any of its rows is told what the register holds and nothing is
-// stored, and a received store holding any of them later, from any window,
-// gives storedBefore unless storeAgain (the user chose to): the rows such
-// stores were found to have stored, or may have, by account, number and
-// drawer (whatever their dates and amounts), are the data layer's
-// (Db::rowsFound). A batch of none of
-// its rows is stored as its own. This store is kept when its own commit
-// goes unanswered, and such a commit is asked about before the outcome is
-// given (Db::UnsureWrite).
+// unsure: the window's hold on its batch: every store of the batch goes
+// through the data layer's door (Db::repeatWrite) under its key, and one
+// whose earlier store may be stored asks about it first. A batch is its
+// rows as a set (number, drawer or payee, dates, amount, reference), in any
+// order, and one work with any batch that shares a row: found stored, the
+// outcome is ok and nothing is stored again; found stored with other
+// values, or refused by its key as stored before, it is told and nothing
+// is stored. A received store holding any row found stored later, from any
+// window or run, gives storedBefore unless storeAgain (the user chose to,
+// which is new work): the rows such stores were found to have stored, by
+// account, number and drawer (whatever their dates and amounts), are the
+// data layer's (Db::rowsFound). A batch of none of the earlier one's rows
+// is stored as its own.
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
               const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr, bool storeAgain = false);
 // The register's text columns that store writes, by the titles of the grid

@@ -161,16 +161,53 @@ qint64 numberOfRecord(const QString& record)
 }
 
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken,
-           const Db::UnsureWrite* earlier, bool offered)
+           Db::UnsureWrite* hold, bool offered)
 {
     Result r;
     r.number = number;
-    Db::UnsureWrite write = earlier ? *earlier : Db::UnsureWrite();
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
     Db::Written what = written(row, accKey, number);
-    what.offered = offered;
-    // Asked before the number is checked, which would find the cheque's own row.
-    switch (write.before(db, what, &r.error)) {
-    case Db::UnsureWrite::Before::Same:
+    // A cheque without a number takes the account's next: the program's
+    // choice, as an offered one is.
+    what.offered = offered || number <= 0;
+    const auto work = [&](Db::Written& sent, QString* error) {
+        if (!lock(db, accKey, error))
+            return false;
+        if (number <= 0) {
+            // Read under the lock: no other desk takes it before the commit.
+            number = r.number = nextNumber(db, accKey, error);
+            if (number == 0)
+                return false;
+        } else {
+            const auto used = taken(db, accKey, number, 0, error);
+            if (!used)
+                return false;
+            if (*used && !evenIfTaken) {
+                r.offered = nextFree(db, accKey, number, error);
+                if (r.offered > 0)
+                    r.outcome = Outcome::Taken;
+                return false;
+            }
+            r.duplicate = *used;
+        }
+        Db::Row values;
+        for (const auto& [col, val] : row)
+            if (col.compare(QLatin1String("cno"), Qt::CaseInsensitive) != 0)
+                values.append({col, val});
+        values.append({QStringLiteral("cno"), number});
+        r.key = Db::insert(db, kRegister, values, error);
+        if (r.key < 0)
+            return false;
+        // The record as written: a number read here is the cheque's.
+        const bool wasOffered = sent.offered;
+        sent = written(row, accKey, number);
+        sent.offered = wasOffered;
+        write.stored = r.key;
+        return true;
+    };
+    switch (Db::repeatWrite(db, write, what, work, &r.error)) {
+    case Db::Repeated::Same:
         r.outcome = Outcome::Stored;
         r.key = write.stored.toInt();
         // Found under the number its own Save had: told as such.
@@ -182,82 +219,30 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         r.duplicate = taken(db, accKey, r.number, r.key).value_or(false);
         RegisterChanges::written(accKey, chequeDateOf(row));
         return r;
-    case Db::UnsureWrite::Before::Differs:
+    case Db::Repeated::Stored:
+        r.outcome = Outcome::Stored;
+        r.error.clear();
+        RegisterChanges::written(accKey, chequeDateOf(row));
+        return r;
+    case Db::Repeated::Differs:
         r.answered = write.answered;
         [[fallthrough]];
-    case Db::UnsureWrite::Before::Unknown:
+    case Db::Repeated::Unknown:
+    case Db::Repeated::Refused:
         r.told = true;
-        if (write.pending())
-            r.unsure = write;
+        r.key = -1;
         return r;
-    case Db::UnsureWrite::Before::Write:
+    case Db::Repeated::Stopped:
+        if (r.outcome == Outcome::Taken)
+            return r;
+        break;
+    case Db::Repeated::Failed:
+        r.told = write.spoke();
         break;
     }
-    Db::Transaction tx(db);
-    if (!tx.ok()) {
-        r.error = tx.error();
-        return r;
-    }
-    if (!write.sign(db, tx, what, &r.error)) {
-        r.told = write.spoke();
-        return r;
-    }
-    if (!lock(db, accKey, &r.error))
-        return r;
-    if (number <= 0) {
-        // Read under the lock: no other desk takes it before the commit.
-        number = r.number = nextNumber(db, accKey, &r.error);
-        if (number == 0)
-            return r;
-    } else {
-        const auto used = taken(db, accKey, number, 0, &r.error);
-        if (!used)
-            return r;
-        if (*used && !evenIfTaken) {
-            r.offered = nextFree(db, accKey, number, &r.error);
-            if (r.offered == 0)
-                return r;
-            r.outcome = Outcome::Taken;
-            return r;
-        }
-        r.duplicate = *used;
-    }
-    Db::Row values;
-    for (const auto& [col, val] : row)
-        if (col.compare(QLatin1String("cno"), Qt::CaseInsensitive) != 0)
-            values.append({col, val});
-    values.append({QStringLiteral("cno"), number});
-    r.key = Db::insert(db, kRegister, values, &r.error);
-    if (r.key < 0 || !tx.commit(&r.error)) {
-        if (r.key >= 0) {
-            // The answer to the commit may have been lost: its key is asked
-            // before anyone is told. A number read here is the one the
-            // cheque was written with.
-            write.stored = r.key;
-            Db::Written sent = written(row, accKey, number);
-            sent.offered = offered;
-            const Db::UnsureWrite::Outcome o = write.failed(db, tx, sent, &r.error);
-            r.told = write.spoke();
-            switch (o) {
-            case Db::UnsureWrite::Outcome::Stored:
-                r.outcome = Outcome::Stored;
-                RegisterChanges::written(accKey, chequeDateOf(row));
-                return r;
-            case Db::UnsureWrite::Outcome::Unknown:
-                if (write.pending())
-                    r.unsure = write;
-                return r;
-            case Db::UnsureWrite::Outcome::NotStored:
-                break;
-            }
-        }
-        r.key = -1;
-        if (r.error.isEmpty())
-            r.error = QStringLiteral("The cheque could not be stored.");
-        return r;
-    }
-    r.outcome = Outcome::Stored;
-    RegisterChanges::written(accKey, chequeDateOf(row));
+    r.key = -1;
+    if (r.error.isEmpty())
+        r.error = QStringLiteral("The cheque could not be stored.");
     return r;
 }
 
@@ -282,13 +267,12 @@ Result retry(qint64 number, const Ask& ask, const Attempt& attempt)
 }
 
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Db::UnsureWrite* earlier, bool offered)
+              Db::UnsureWrite* hold, bool offered)
 {
-    // The earlier attempt is looked up before the first check of the
-    // number, which would find its own row taken.
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
     return retry(number, ask, [&](qint64 n, bool evenIfTaken) {
-        Result r = add(db, row, accKey, n, evenIfTaken, earlier, offered);
-        earlier = nullptr;
+        Result r = add(db, row, accKey, n, evenIfTaken, &write, offered);
         offered = false;
         return r;
     });

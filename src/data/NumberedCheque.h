@@ -40,11 +40,6 @@ struct Result {
     // error is the whole message of a write whose commit went unanswered
     // (Db::UnsureWrite::spoke): shown under no headline of its own.
     bool told = false;
-    // Failed when the connection was cut before the commit's answer came:
-    // the row may be stored all the same. Passed to add() as earlier, so
-    // the cheque is not stored twice: the data layer keeps the write, this
-    // names it.
-    std::optional<Db::UnsureWrite> unsure;
     // A cheque the register holds answered this Save (Db::UnsureWrite::answered):
     // Stored under number, when the Save's number was only offered; Failed
     // and told, when its values are other than this Save's.
@@ -58,32 +53,31 @@ struct Result {
 // number and duplicate says whether another row carried it already. A
 // number of 0 or less is no leaf's number: the cheque takes nextNumber(),
 // read in the same transaction, so 000000 is never recorded.
-// A commit whose answer is lost is asked about at once, under the account's
-// lock (Db::UnsureWrite): found made, the result is Stored; not made,
-// Failed; when the server cannot be asked yet, Failed with unsure set.
-// earlier: this entry's last attempt, when its commit went unanswered
-// (Result::unsure). Every write kept unsure is looked up first, under the
-// account's lock it held to its end (Db::UnsureWrite::before): the same
-// cheque (account, number, payee, amount, date) found stored is the result
-// and nothing is written again (duplicate as the register now has it);
-// found stored with other values, the result
-// is Failed and told says what the register holds; while it cannot be told,
-// Failed with unsure kept for the next attempt.
+// The write goes through the data layer's door (Db::repeatWrite) under
+// the key of hold, the entry's hold on its work (a hold of its own when
+// none): a press of work whose earlier press may be stored is asked about
+// first, before the number is checked (which would find the cheque's own
+// row): the same cheque (account, number, payee, amount, date) found stored
+// is the result and nothing is written again (duplicate as the register
+// now has it); found stored with other values, or refused by its key as
+// stored before, the result is Failed and told says so; while it cannot be
+// told, Failed and told, the hold pending. A commit whose answer is lost is
+// asked about at once: found made, Stored; not made, Failed.
 // offered: the number was only offered (the account's next one), so a kept
 // cheque of the account with the same payee, amount and date, under the
 // number its Save had, is this cheque entered again.
 Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, bool evenIfTaken = false,
-           const Db::UnsureWrite* earlier = nullptr, bool offered = false);
+           Db::UnsureWrite* hold = nullptr, bool offered = false);
 
 // Asked when the number is taken, only for a cheque not printed yet: true
 // records the cheque under offered (checked again in its turn), false under
 // the taken number as it is, nothing records nothing (Outcome::Cancelled).
 using Ask = std::function<std::optional<bool>(qint64 taken, qint64 offered)>;
 
-// add(), asking on every taken number until the cheque is stored or fails;
-// earlier as for add(), looked up before any number is checked.
+// add(), asking on every taken number until the cheque is stored or fails,
+// every attempt under hold's key.
 Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number, const Ask& ask,
-              const Db::UnsureWrite* earlier = nullptr, bool offered = false);
+              Db::UnsureWrite* hold = nullptr, bool offered = false);
 
 // The number of a cheque's record (Db::Written::record of add()); 0 for
 // another record.

@@ -86,9 +86,7 @@ bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* r
     const qint64 number = face.cnoFromFailure ? 0 : face.cno.trimmed().toLongLong();
     const Schema::FieldNames names(face.fieldNames);
     const NumberedCheque::Result r = NumberedCheque::add(Db::main(), *row, face.accountKey, number,
-                                                         /*evenIfTaken=*/true,
-                                                         face.unsureRecord ? &*face.unsureRecord : nullptr);
-    face.unsureRecord = r.unsure;
+                                                         /*evenIfTaken=*/true, &face.recordHold);
     if (result)
         *result = r;
     if (r.outcome != NumberedCheque::Outcome::Stored) {
@@ -129,11 +127,11 @@ void logUnrecorded(const FaceSnapshot& face)
                                face.security ? QStringLiteral("(security cheque)")
                                              : face.chequeDate.toString(QStringLiteral("yyyy-MM-dd"))) +
                           // A record cut off before its answer may be stored.
-                          (face.unsureRecord && face.unsureRecord->pending()
+                          (face.recordHold.pending()
                                ? QStringLiteral(" Its last record was cut off before the server answered and may be "
                                                 "in the register as cheque %1: look for it before entering it.")
                                      .arg(NumberedCheque::sixDigits(
-                                         NumberedCheque::numberOfRecord(face.unsureRecord->record())))
+                                         NumberedCheque::numberOfRecord(face.recordHold.record())))
                                : QString()));
 }
 

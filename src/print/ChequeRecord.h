@@ -24,9 +24,10 @@ bool fitsRecord(const FaceSnapshot& face, QString* error);
 // result->duplicate then says that another cheque of the account carries
 // it. A cheque printed without a number (000000, an empty box, or one a
 // failed read left) takes the account's next number. False, with the
-// reason, when nothing was stored. A record whose outcome was left unknown
-// (the connection cut before the commit's answer) is kept in the face's
-// unsureRecord, and looked up by the next record of the face first.
+// reason, when nothing was stored. Every record of the leaf goes under the
+// key of its recordHold: one whose outcome was left unknown (the connection
+// cut before the commit's answer) is asked about by the next record first,
+// and one the database holds already is refused as stored before.
 bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* result = nullptr);
 
 // A printed leaf named for the user: pattern's %1 is its number, %2 its

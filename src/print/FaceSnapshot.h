@@ -68,11 +68,10 @@ struct FaceSnapshot {
     // the record reads the next number again instead of taking it.
     bool cnoFromFailure = false;
     QString words;  // gWords of the last Words action
-    // The last record of this leaf, when its commit went unanswered (the
-    // connection was cut): it may be in the register. The next record looks
-    // it up first, so the leaf is never stored twice. The data layer keeps
-    // the write; the face holds its id.
-    std::optional<Db::UnsureWrite> unsureRecord;
+    // The leaf's hold on its record: every record of it sends the same key,
+    // so the leaf is never stored twice, and its last record whose commit
+    // went unanswered (it may be in the register) is asked about first.
+    Db::UnsureWrite recordHold;
 };
 
 // The figures of the face as the register stores them: every occurrence of

@@ -187,6 +187,7 @@ void ChequeDialog::openNew(bool modal)
     }
     Label4->clear();
     m_loadedKey = 0;
+    m_hold.release();
     if (isVisible() && modal && windowModality() != Qt::ApplicationModal)
         hide();
     if (parentWidget())
@@ -205,6 +206,7 @@ void ChequeDialog::openEdit(QWidget* owner, int key)
     }
     // The row open already keeps what was typed into it.
     if (!(isVisible() && m_loadedKey == key)) {
+        m_hold.release();
         Label4->setText(QString::number(key));
         getData();
     }
@@ -281,6 +283,13 @@ void ChequeDialog::Command1_Click()
 }
 
 void ChequeDialog::Command2_Click() { WindowKit::unloadSelf(this); }
+
+void ChequeDialog::closeEvent(QCloseEvent* e)
+{
+    // A Save whose outcome could not be told is named, as other windows do.
+    WindowKit::tellUnsureOnClose(this, m_hold);
+    QDialog::closeEvent(e);
+}
 
 void ChequeDialog::Command4_Click()
 {

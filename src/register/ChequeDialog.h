@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include "data/unsure/UnsureWrite.h"
 #include "register/ChequeRecords.h"
 
 class QComboBox;
@@ -80,6 +81,11 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+    // The hold on the new cheque in hand: every Save of it sends one key,
+    // until it is stored or the dialog opens for another.
+    Db::UnsureWrite m_hold;
 
 private:
     void Form_Activate();

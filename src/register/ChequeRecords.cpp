@@ -1,10 +1,12 @@
 #include "register/ChequeRecords.h"
 
 #include <QDateTime>
+#include <functional>
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
+#include "data/unsure/UnsureWrite.h"
 
 namespace Register {
 
@@ -124,6 +126,43 @@ int added(int key, const ChequeEntry& e)
     return key;
 }
 
+// What an added row writes, for a Save that repeats it: kind ("cheque",
+// "received") with the account and number is its record.
+Db::Written written(const ChequeEntry& e, const QString& kind, const QString& described)
+{
+    const QString amount = QString::number(e.amount, 'f', 3);
+    return {QStringLiteral("%1 %2 %3").arg(kind).arg(e.accKey).arg(e.cno),
+            {Db::writtenName(e.party), amount, e.cdate.toString(Qt::ISODate), e.ref, e.status, secText(e)},
+            described.arg(NumberedCheque::sixDigits(e.cno), e.party.trimmed(), Db::writtenAmount(e.amount))};
+}
+
+// Adds row through the door for writes a user may repeat, under hold's key
+// (a hold of its own when none), once check (inside the transaction) lets
+// it; its key, or -1 with the reason (the whole message when the write may
+// have been stored or was stored before).
+int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& what, const Db::Row& row,
+            QString* error, const std::function<bool(QString*)>& check)
+{
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
+    QString why;
+    const auto work = [&](Db::Written&, QString* failed) {
+        if (check && !check(failed))
+            return false;
+        const int key = Db::insert(db, kTable, row, failed);
+        write.stored = key;
+        return key >= 0;
+    };
+    switch (Db::repeatWrite(db, write, what, work, &why)) {
+    case Db::Repeated::Stored:
+    case Db::Repeated::Same:
+        return write.stored.toInt();
+    default:
+        setError(error, why);
+        return -1;
+    }
+}
+
 // A row rewritten or deleted: its former account and date are not known here.
 WriteResult changed(WriteResult r)
 {
@@ -178,7 +217,7 @@ std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accK
 }
 
 int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error,
-              bool evenIfTaken, bool* taken)
+              bool evenIfTaken, bool* taken, Db::UnsureWrite* hold)
 {
     if (taken)
         *taken = false;
@@ -189,22 +228,17 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
                    {QStringLiteral("amtRec"), 0.0},
                    {QStringLiteral("userAutokey"), w.user},
                    {QStringLiteral("sec"), secText(e)}};
-    Db::Transaction t(db);
-    if (!t.ok()) {
-        setError(error, t.error());
-        return -1;
-    }
-    if (!evenIfTaken) {
-        const WriteResult free = numberFree(db, e.accKey, e.cno, 0, error);
-        if (free != WriteResult::Written) {
-            if (taken)
-                *taken = free == WriteResult::Taken;
-            return -1;
-        }
-    }
-    const int key = Db::insert(db, kTable, row, error);
-    if (key < 0 || !t.commit(error))
-        return -1;
+    bool numberTaken = false;
+    const int key = addOnce(db, hold, written(e, QStringLiteral("cheque"), QStringLiteral("The cheque %1 to %2 for %3")),
+                            row, error, [&](QString* why) {
+                                if (evenIfTaken)
+                                    return true;
+                                const WriteResult free = numberFree(db, e.accKey, e.cno, 0, why);
+                                numberTaken = free == WriteResult::Taken;
+                                return free == WriteResult::Written;
+                            });
+    if (taken)
+        *taken = numberTaken;
     return added(key, e);
 }
 
@@ -219,7 +253,8 @@ WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const
                    evenIfTaken ? std::nullopt : std::optional<NumberCheck>(NumberCheck{e.accKey, e.cno})));
 }
 
-int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error)
+int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error,
+                Db::UnsureWrite* hold)
 {
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("compAutokey"), w.company},
@@ -227,7 +262,10 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
                    {QStringLiteral("amt"), 0.0},
                    {QStringLiteral("amtRec"), e.amount},
                    {QStringLiteral("userAutokey"), w.user}};
-    return added(Db::insert(db, kTable, row, error), e);
+    return added(addOnce(db, hold,
+                         written(e, QStringLiteral("received"), QStringLiteral("The received cheque %1 from %2 for %3")),
+                         row, error, {}),
+                 e);
 }
 
 WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,

@@ -11,6 +11,10 @@
 
 #include "runtime/Currency.h"
 
+namespace Db {
+class UnsureWrite;
+}
+
 namespace Register {
 
 // Who writes: the login's company and user, and whether the login is "Admin".
@@ -57,11 +61,20 @@ std::optional<StoredCheque> loadCheque(const QSqlDatabase& db, int company, int 
 std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accKey, int cno,
                                    QString* error = nullptr);
 
+// The adds are writes a user may repeat: they go through the data layer's
+// door (Db::repeatWrite) under the key of hold, the window's hold on its
+// entry (a hold of its own when none). A Save whose earlier press may have
+// been stored asks about it first; one the database holds already is
+// refused as stored before, before any number is checked; a commit whose
+// answer is lost is asked about. Such an outcome is -1 with the whole
+// message in error.
+
 // A new issued cheque entered today; its key, or -1 with the reason. Unless
 // evenIfTaken, a number (other than 0) already recorded for the account
 // writes nothing and sets *taken.
 int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
-              QString* error = nullptr, bool evenIfTaken = false, bool* taken = nullptr);
+              QString* error = nullptr, bool evenIfTaken = false, bool* taken = nullptr,
+              Db::UnsureWrite* hold = nullptr);
 // Rewrites an issued cheque; entry date, user, company and received amount
 // stay. Unless evenIfTaken, a new account or number (other than 0) that
 // another row of the account carries writes nothing: Taken.
@@ -71,7 +84,7 @@ WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const
 // A new received cheque entered today: issued amount 0, the amount received
 // with two decimals.
 int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
-                QString* error = nullptr);
+                QString* error = nullptr, Db::UnsureWrite* hold = nullptr);
 // Rewrites a received cheque; its entry date becomes today, user and company stay.
 WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
                            const QDate& today, QString* error = nullptr);

@@ -130,11 +130,11 @@ void frmAdj::save()
         return;
     }
     bool taken = false;
-    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, false, &taken);
+    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, false, &taken, &m_hold);
     if (taken) {
         if (!again())
             return;
-        if (Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, true) < 0)
+        if (Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, true, nullptr, &m_hold) < 0)
             written(Register::WriteResult::Failed, error);
         return;
     }

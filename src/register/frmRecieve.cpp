@@ -83,6 +83,6 @@ void frmRecieve::save()
             Command2_Click();
         return;
     }
-    const int key = Register::addReceived(Db::main(), writer(), *e, frmRep::today(), &error);
+    const int key = Register::addReceived(Db::main(), writer(), *e, frmRep::today(), &error, &m_hold);
     added(key, error, places);
 }

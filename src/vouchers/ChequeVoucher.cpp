@@ -164,114 +164,118 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         if (!VoucherRecords::blankLine(l))
             what.values << QStringList{l.billNo, l.billDate, l.description, Db::writtenNumber(l.amount, 3)}
                                .join(QLatin1Char('\t'));
-    switch (write.before(db, what, &error)) {
-    case Db::UnsureWrite::Before::Same:
+    Outcome stopped = fail(Result::Failed);
+    const auto stop = [&](Result r, const QString& detail = QString(), int line = 0) {
+        stopped = fail(r, detail, line);
+        return false;
+    };
+    int key = chequeKey;
+    const auto work = [&](Db::Written&, QString* why) {
+        QString& error = *why;
+        QString status;
+        // A rewrite that keeps the row's account and number records no new number.
+        std::optional<QPair<int, int>> stored;
+        if (chequeKey != 0) {
+            const Db::Snapshot rs = Db::Snapshot::open(
+                db, QStringLiteral("SELECT status, AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
+                {chequeKey, compKey});
+            if (!rs.ok())
+                return stop(Result::Failed, rs.error());
+            if (rs.isEmpty())
+                return stop(Result::NotFound);
+            status = rs.value(0).toString();
+            if (!rs.at(0, 2).isNull())
+                stored = qMakePair(rs.at(0, 1).toInt(), rs.at(0, 2).toInt());
+        }
+        const int acc = accountKey(db, compKey, e.bank, &error);
+        if (acc < 0)
+            return stop(Result::Failed, error);
+        if (acc == 0)
+            return stop(Result::UnknownBank, e.bank);
+        if (!evenIfTaken && stored != qMakePair(acc, int(*cno))) {
+            if (!NumberedCheque::lock(db, acc, &error))
+                return stop(Result::Failed, error);
+            const auto used = NumberedCheque::taken(db, acc, qint64(*cno), chequeKey, &error);
+            if (!used)
+                return stop(Result::Failed, error);
+            if (*used) {
+                const qint64 offered = NumberedCheque::nextFree(db, acc, qint64(*cno), &error);
+                if (offered == 0)
+                    return stop(Result::Failed, error);
+                stop(Result::NumberTaken, e.chequeNo);
+                stopped.offered = offered;
+                return false;
+            }
+        }
+
+        Db::Row row{{QStringLiteral("AccAutokey"), acc},
+                    {QStringLiteral("party"), e.payee},
+                    {QStringLiteral("odate"), QDate::currentDate()},
+                    {QStringLiteral("cdate"), e.chequeDate.isValid() ? QVariant(e.chequeDate) : QVariant()},
+                    {QStringLiteral("amt"), *amount},
+                    {QStringLiteral("bank"), e.bank},
+                    {QStringLiteral("ref"), e.being},
+                    {QStringLiteral("spare"), 0},
+                    {QStringLiteral("cno"), int(*cno)},
+                    {QStringLiteral("userAutokey"), userKey},
+                    {QStringLiteral("amtRec"), 0.0},
+                    {QStringLiteral("sec"), QStringLiteral("0")}};
+        if (key == 0) {
+            row.append({QStringLiteral("compAutokey"), compKey});
+            row.append({QStringLiteral("status"), kPrepared});
+            key = Db::insert(db, QStringLiteral("tblChequeDet"), row, &error);
+            if (key <= 0)
+                return stop(Result::Failed, error);
+        } else {
+            // A cheque printed or recorded since keeps its status.
+            if (status.isEmpty() || status == kPrepared)
+                row.append({QStringLiteral("status"), kPrepared});
+            if (!Db::update(db, QStringLiteral("tblChequeDet"), key, row, &error))
+                return stop(Result::Failed, error);
+        }
+
+        VoucherRecords::Voucher v;
+        v.number = e.voucherNo;
+        v.bank = e.bank;
+        v.description = e.being;
+        v.chequeNo = e.chequeNo;
+        v.amount = e.amount;
+        v.party = e.payee;
+        v.being = e.being;
+        v.chequeDate = e.chequeDate;
+        v.voucherDate = e.voucherDate;
+        // The voucher's amount and lines always keep three decimals here.
+        const VoucherRecords::Outcome o = VoucherRecords::save(db, VoucherRecords::Kind::Payment, compKey, key, v,
+                                                               e.lines, QStringLiteral("1000"));
+        switch (o.result) {
+        case VoucherRecords::Result::Saved:
+            break;
+        case VoucherRecords::Result::Duplicate:
+            return stop(Result::Duplicate, e.voucherNo);
+        case VoucherRecords::Result::NotFound:
+            return stop(Result::NotFound);
+        default:
+            return stop(Result::Failed, o.detail, o.line);
+        }
+        write.stored = key;
+        return true;
+    };
+    switch (Db::repeatWrite(db, write, what, work, &error)) {
+    case Db::Repeated::Stored:
+        // A rewrite may have moved the cheque from another account or date.
+        RegisterChanges::written(0);
+        return Outcome{Result::Saved, QString(), key, 0};
+    case Db::Repeated::Same:
         RegisterChanges::written(0);
         return Outcome{Result::Saved, QString(), write.stored.toInt(), 0};
-    case Db::UnsureWrite::Before::Differs:
+    case Db::Repeated::Differs:
         // The stored cheque is the one the window goes on to rewrite.
         return Outcome{Result::Failed, error, write.stored.toInt(), 0};
-    case Db::UnsureWrite::Before::Unknown:
-        return fail(Result::Failed, error);
-    case Db::UnsureWrite::Before::Write:
-        break;
-    }
-    Db::Transaction tx(db);
-    if (!tx.ok())
-        return fail(Result::Failed, tx.error());
-    if (!write.sign(db, tx, what, &error))
-        return fail(Result::Failed, error);
-    QString status;
-    // A rewrite that keeps the row's account and number records no new number.
-    std::optional<QPair<int, int>> stored;
-    if (chequeKey != 0) {
-        const Db::Snapshot rs = Db::Snapshot::open(
-            db, QStringLiteral("SELECT status, AccAutokey, cno FROM tblChequeDet WHERE CAutokey = ? AND compAutokey = ?"),
-            {chequeKey, compKey});
-        if (!rs.ok())
-            return fail(Result::Failed, rs.error());
-        if (rs.isEmpty())
-            return fail(Result::NotFound);
-        status = rs.value(0).toString();
-        if (!rs.at(0, 2).isNull())
-            stored = qMakePair(rs.at(0, 1).toInt(), rs.at(0, 2).toInt());
-    }
-    const int acc = accountKey(db, compKey, e.bank, &error);
-    if (acc < 0)
-        return fail(Result::Failed, error);
-    if (acc == 0)
-        return fail(Result::UnknownBank, e.bank);
-    if (!evenIfTaken && stored != qMakePair(acc, int(*cno))) {
-        if (!NumberedCheque::lock(db, acc, &error))
-            return fail(Result::Failed, error);
-        const auto used = NumberedCheque::taken(db, acc, qint64(*cno), chequeKey, &error);
-        if (!used)
-            return fail(Result::Failed, error);
-        if (*used) {
-            Outcome o = fail(Result::NumberTaken, e.chequeNo);
-            o.offered = NumberedCheque::nextFree(db, acc, qint64(*cno), &error);
-            if (o.offered == 0)
-                return fail(Result::Failed, error);
-            return o;
-        }
-    }
-
-    Db::Row row{{QStringLiteral("AccAutokey"), acc},
-                {QStringLiteral("party"), e.payee},
-                {QStringLiteral("odate"), QDate::currentDate()},
-                {QStringLiteral("cdate"), e.chequeDate.isValid() ? QVariant(e.chequeDate) : QVariant()},
-                {QStringLiteral("amt"), *amount},
-                {QStringLiteral("bank"), e.bank},
-                {QStringLiteral("ref"), e.being},
-                {QStringLiteral("spare"), 0},
-                {QStringLiteral("cno"), int(*cno)},
-                {QStringLiteral("userAutokey"), userKey},
-                {QStringLiteral("amtRec"), 0.0},
-                {QStringLiteral("sec"), QStringLiteral("0")}};
-    int key = chequeKey;
-    if (key == 0) {
-        row.append({QStringLiteral("compAutokey"), compKey});
-        row.append({QStringLiteral("status"), kPrepared});
-        key = Db::insert(db, QStringLiteral("tblChequeDet"), row, &error);
-        if (key <= 0)
-            return fail(Result::Failed, error);
-    } else {
-        // A cheque printed or recorded since keeps its status.
-        if (status.isEmpty() || status == kPrepared)
-            row.append({QStringLiteral("status"), kPrepared});
-        if (!Db::update(db, QStringLiteral("tblChequeDet"), key, row, &error))
-            return fail(Result::Failed, error);
-    }
-
-    VoucherRecords::Voucher v;
-    v.number = e.voucherNo;
-    v.bank = e.bank;
-    v.description = e.being;
-    v.chequeNo = e.chequeNo;
-    v.amount = e.amount;
-    v.party = e.payee;
-    v.being = e.being;
-    v.chequeDate = e.chequeDate;
-    v.voucherDate = e.voucherDate;
-    // The voucher's amount and lines always keep three decimals here.
-    const VoucherRecords::Outcome o = VoucherRecords::save(db, VoucherRecords::Kind::Payment, compKey, key, v,
-                                                           e.lines, QStringLiteral("1000"));
-    switch (o.result) {
-    case VoucherRecords::Result::Saved:
-        break;
-    case VoucherRecords::Result::Duplicate:
-        return fail(Result::Duplicate, e.voucherNo);
-    case VoucherRecords::Result::NotFound:
-        return fail(Result::NotFound);
+    case Db::Repeated::Stopped:
+        return stopped;
     default:
-        return fail(Result::Failed, o.detail, o.line);
-    }
-    write.stored = key;
-    if (!tx.commit(&error) && write.failed(db, tx, what, &error) != Db::UnsureWrite::Outcome::Stored)
         return fail(Result::Failed, error);
-    // A rewrite may have moved the cheque from another account or date.
-    RegisterChanges::written(0);
-    return Outcome{Result::Saved, QString(), key, 0};
+    }
 }
 
 Outcome saveAsking(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,

@@ -225,66 +225,65 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
             what.values << QStringList{l.billNo, l.billDate, l.description,
                                        Runtime::plainAmount(amounts.at(i).toDouble(), decimals)}
                                .join(QLatin1Char('\t'));
-    switch (write.before(db, what, &error)) {
-    case Db::UnsureWrite::Before::Same:
+    Outcome stopped{Result::Failed, QString(), 0};
+    const auto work = [&](Db::Written&, QString* why) {
+        const auto stop = [&](Result r, int line = 0) {
+            stopped = fail(r, *why, line);
+            return false;
+        };
+        if (!cheque(db, compKey, chequeKey, why))
+            return stop(why->isEmpty() ? Result::NotFound : Result::Failed);
+        if (!numberFree(db, kind, compKey, chequeKey, v.number, why))
+            return stop(why->isEmpty() ? Result::Duplicate : Result::Failed);
+        const int key = voucherKey(db, t, compKey, chequeKey, why);
+        if (key < 0)
+            return stop(Result::Failed);
+        const Db::Row row{{t.number, v.number},
+                          {QStringLiteral("bank"), v.bank},
+                          {QStringLiteral("descr"), v.description},
+                          {QStringLiteral("cno"), v.chequeNo},
+                          {QStringLiteral("amt"), *amount},
+                          {QStringLiteral("party"), v.party},
+                          {QStringLiteral("ref"), v.being},
+                          {QStringLiteral("cdate"), v.chequeDate.isValid() ? QVariant(v.chequeDate) : QVariant()},
+                          {QStringLiteral("vdate"), v.voucherDate.isValid() ? QVariant(v.voucherDate) : QVariant()}};
+        if (key == 0) {
+            Db::Row added = row;
+            added.append({QStringLiteral("chkAutokey"), chequeKey});
+            added.append({QStringLiteral("compAutokey"), compKey});
+            if (Db::insert(db, t.voucher, added, why) < 0)
+                return stop(Result::Failed);
+        } else if (!Db::update(db, t.voucher, key, row, why)) {
+            return stop(Result::Failed);
+        }
+        if (!Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(t.lines, t.lineCheque, ownCheque(t)),
+                      {chequeKey, compKey}, why))
+            return stop(Result::Failed);
+        for (int i = 0; i < grid.size(); ++i) {
+            if (amounts.at(i).isNull())
+                continue;
+            const Line& l = grid.at(i);
+            if (Db::insert(db, t.lines,
+                           {{t.lineCheque, chequeKey},
+                            {QStringLiteral("billno"), l.billNo},
+                            {QStringLiteral("billdate"), l.billDate},
+                            {QStringLiteral("descr"), l.description},
+                            {QStringLiteral("amount"), amounts.at(i)}},
+                           why) < 0)
+                return stop(Result::Failed, i + 1);
+        }
+        write.stored = chequeKey;
+        return true;
+    };
+    switch (Db::repeatWrite(db, write, what, work, &error)) {
+    case Db::Repeated::Stored:
+    case Db::Repeated::Same:
         return fail(Result::Saved);
-    case Db::UnsureWrite::Before::Differs:
-    case Db::UnsureWrite::Before::Unknown:
-        return fail(Result::Failed, error);
-    case Db::UnsureWrite::Before::Write:
-        break;
-    }
-    Db::Transaction tx(db);
-    if (!tx.ok())
-        return fail(Result::Failed, tx.error());
-    if (!write.sign(db, tx, what, &error))
-        return fail(Result::Failed, error);
-    if (!cheque(db, compKey, chequeKey, &error))
-        return fail(error.isEmpty() ? Result::NotFound : Result::Failed, error);
-    if (!numberFree(db, kind, compKey, chequeKey, v.number, &error))
-        return fail(error.isEmpty() ? Result::Duplicate : Result::Failed, error);
-    const int key = voucherKey(db, t, compKey, chequeKey, &error);
-    if (key < 0)
-        return fail(Result::Failed, error);
-    const Db::Row row{{t.number, v.number},
-                      {QStringLiteral("bank"), v.bank},
-                      {QStringLiteral("descr"), v.description},
-                      {QStringLiteral("cno"), v.chequeNo},
-                      {QStringLiteral("amt"), *amount},
-                      {QStringLiteral("party"), v.party},
-                      {QStringLiteral("ref"), v.being},
-                      {QStringLiteral("cdate"), v.chequeDate.isValid() ? QVariant(v.chequeDate) : QVariant()},
-                      {QStringLiteral("vdate"), v.voucherDate.isValid() ? QVariant(v.voucherDate) : QVariant()}};
-    if (key == 0) {
-        Db::Row added = row;
-        added.append({QStringLiteral("chkAutokey"), chequeKey});
-        added.append({QStringLiteral("compAutokey"), compKey});
-        if (Db::insert(db, t.voucher, added, &error) < 0)
-            return fail(Result::Failed, error);
-    } else if (!Db::update(db, t.voucher, key, row, &error)) {
+    case Db::Repeated::Stopped:
+        return stopped;
+    default:
         return fail(Result::Failed, error);
     }
-    if (!Db::exec(db, QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND %3").arg(t.lines, t.lineCheque, ownCheque(t)),
-                  {chequeKey, compKey}, &error))
-        return fail(Result::Failed, error);
-    for (int i = 0; i < grid.size(); ++i) {
-        if (amounts.at(i).isNull())
-            continue;
-        const Line& l = grid.at(i);
-        if (Db::insert(db, t.lines,
-                       {{t.lineCheque, chequeKey},
-                        {QStringLiteral("billno"), l.billNo},
-                        {QStringLiteral("billdate"), l.billDate},
-                        {QStringLiteral("descr"), l.description},
-                        {QStringLiteral("amount"), amounts.at(i)}},
-                       &error) < 0)
-            return fail(Result::Failed, error, i + 1);
-    }
-    write.stored = chequeKey;
-    if (!tx.commit(&error))
-        return fail(write.failed(db, tx, what, &error) == Db::UnsureWrite::Outcome::Stored ? Result::Saved : Result::Failed,
-                    error);
-    return fail(Result::Saved);
 }
 
 Result remove(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, QString* error)

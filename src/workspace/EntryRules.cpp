@@ -142,7 +142,7 @@ QString text(const QDate& date, Currency value, int decimals)
 namespace PreparedCheque {
 
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* error, const NumberedCheque::Ask& ask,
-                            const Db::UnsureWrite* earlier)
+                            Db::UnsureWrite* hold)
 {
     const Db::Row row{{QStringLiteral("AccAutokey"), c.accKey},
                       {QStringLiteral("compAutokey"), c.compKey},
@@ -161,8 +161,8 @@ NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* er
     // A printed leaf keeps the number it was printed with; only a cheque
     // not printed yet may be offered another.
     const NumberedCheque::Result r =
-        c.printed() ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true, earlier)
-                    : NumberedCheque::record(db, row, c.accKey, c.cno, ask, earlier, c.cnoOffered);
+        c.printed() ? NumberedCheque::add(db, row, c.accKey, c.cno, /*evenIfTaken=*/true, hold)
+                    : NumberedCheque::record(db, row, c.accKey, c.cno, ask, hold, c.cnoOffered);
     if (error)
         *error = r.error;
     return r;
@@ -171,34 +171,34 @@ NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& c, QString* er
 std::optional<qint64> EntryInHand::number(int accKey, qint64 box, bool offered) const
 {
     // Whoever asked the server meanwhile, the entry's record stays its own
-    // while the data layer keeps its write.
+    // while the entry holds its work.
     const qint64 record = accKey == m_accKey ? NumberedCheque::numberOfRecord(m_write.record()) : 0;
     if (record <= 0 || (!offered && box != record))
         return std::nullopt;
     return record;
 }
 
-const Db::UnsureWrite* EntryInHand::earlier(int accKey) const
+Db::UnsureWrite* EntryInHand::hold(int accKey)
 {
-    return accKey == m_accKey && !m_write.record().isEmpty() ? &m_write : nullptr;
+    if (accKey != m_accKey)
+        clear();
+    m_accKey = accKey;
+    return &m_write;
 }
 
 QString EntryInHand::held(int accKey) const { return accKey == m_accKey ? m_held : QString(); }
 
+void EntryInHand::another()
+{
+    m_held.clear();
+    m_write.release();
+}
+
 void EntryInHand::saved(int accKey, const NumberedCheque::Result& r)
 {
-    // Asked about a taken number, the user chose to record nothing: the
-    // entry stays as it was.
-    if (r.outcome == NumberedCheque::Outcome::Cancelled && accKey == m_accKey)
-        return;
     if (accKey != m_accKey)
         clear();
     m_accKey = accKey;
-    if (r.unsure) {
-        m_write = *r.unsure;
-        return;
-    }
-    m_write = Db::UnsureWrite();
     // Told what the register holds of the entry's record: the next Save asks.
     if (r.outcome == NumberedCheque::Outcome::Failed && r.told && !r.answered.isEmpty())
         m_held = r.answered;
@@ -213,7 +213,7 @@ Db::UnsureWrite* EntryInHand::unsure()
 
 void EntryInHand::clear()
 {
-    m_write = Db::UnsureWrite();
+    m_write.release();
     m_held.clear();
 }
 

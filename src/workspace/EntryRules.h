@@ -119,35 +119,33 @@ struct Cheque {
 // outcome's duplicate says that another cheque carries it. A number of 0
 // takes the account's next one (NumberedCheque::add). The outcome (Stored
 // with the key and number, or Failed with the reason in error).
-// earlier: the face's last Save, when its commit went unanswered
-// (NumberedCheque::Result::unsure): asked about before anything is written
-// or any number checked, so the cheque is never stored twice.
+// hold: the entry's hold on its work (EntryInHand::hold), whose key every
+// Save of the entry sends, so the cheque is never stored twice.
 NumberedCheque::Result save(const QSqlDatabase& db, const Cheque& cheque, QString* error = nullptr,
-                            const NumberedCheque::Ask& ask = {}, const Db::UnsureWrite* earlier = nullptr);
+                            const NumberedCheque::Ask& ask = {}, Db::UnsureWrite* hold = nullptr);
 
 // The entry on the face from a Save until Clear, a new entry or another
-// account (an account is a company's): one record, whatever number its box
-// shows later. A Save of it whose outcome could not be told names that
-// record at every later Save of the entry; once the register was found to
-// hold the record with other values, the next Save asks before a second
-// cheque is written. It holds the id of the write the data layer keeps,
-// never a copy of it: the record is the kept one's.
+// account (an account is a company's): one work under one key, whatever
+// number its box shows later. A Save of it whose outcome could not be told
+// names that record at every later Save of the entry; once the register
+// was found to hold the record with other values, the next Save asks
+// before a second cheque is written.
 class EntryInHand {
 public:
     // The number a Save of the entry on accKey takes: its record's, once a
-    // Save of it went unanswered, whatever number the program put in the
-    // box since (offered: a next number, or one a failed read left); nothing
+    // Save of it was sent, whatever number the program put in the box since
+    // (offered: a next number, or one a failed read left); nothing
     // otherwise, or when the user chose another number (box) for it, which
     // makes it another cheque.
     std::optional<qint64> number(int accKey, qint64 box, bool offered) const;
-    // The last Save's write while the data layer keeps it, for the next
-    // Save to ask about first.
-    const Db::UnsureWrite* earlier(int accKey) const;
+    // The entry's hold on its work, for a Save of it on accKey (another
+    // account's entry lets the last one go).
+    Db::UnsureWrite* hold(int accKey);
     // The register's cheque a Save of the entry on accKey meets: asked
     // whether to store another beside it; "" when nothing is to be asked.
     QString held(int accKey) const;
-    // Another cheque was chosen beside the held one: asked no more.
-    void another() { m_held.clear(); }
+    // Another cheque was chosen beside the held one: new work, asked no more.
+    void another();
     // Takes up what a Save of the entry on accKey came to.
     void saved(int accKey, const NumberedCheque::Result& r);
     // The handle of a Save still unknown (none: nullptr), for closing.

@@ -735,9 +735,11 @@ void frmMain::Command5_Click()
     QString lookupError;
     const int accKey = Label6->text().isEmpty() ? 0 : GVariables::getAccKey(Label6->text(), &lookupError);
     if (!lookupError.isEmpty()) {
-        // The database could not answer: say so, rather than that no account is chosen.
-        MsgBox(QStringLiteral("The cheque could not be saved.\r\n") + lookupError, QMessageBox::Ok,
-               QMessageBox::Critical, QString(), this);
+        // The database could not answer: say so, rather than that no account
+        // is chosen; while the last Save may have been stored, as it said.
+        MsgBox(entryInHand.unsure() ? Db::withDetail(Db::unknownText(), lookupError)
+                                    : QStringLiteral("The cheque could not be saved.\r\n") + lookupError,
+               QMessageBox::Ok, QMessageBox::Critical, QString(), this);
         return;
     }
     if (accKey == 0) {
@@ -762,18 +764,8 @@ void frmMain::Command5_Click()
         return;
     }
 
-    // Once a Save of this entry may have been stored, the entry is that
-    // record, whatever number the box shows since.
-    const std::optional<qint64> inHand = entryInHand.number(accKey, faceCno(), cnoOffered());
-    // A number left by a failed read is no number of the register: read it
-    // again, or refuse with the message GetNewNo shows.
-    if (cnoFromFailure && !inHand) {
-        GetNewNo();
-        if (cnoFromFailure)
-            return;
-    }
     // The register holds this entry's record with other values, as the
-    // last Save told: a second cheque only when asked for.
+    // last Save told: a second cheque only when asked for, as new work.
     if (const QString held = entryInHand.held(accKey); !held.isEmpty()) {
         const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
                                        {QMessageBox::Cancel, lblStoreCancel->text()}};
@@ -781,6 +773,16 @@ void frmMain::Command5_Click()
                    QString(), this) != QMessageBox::Yes)
             return;
         entryInHand.another();
+    }
+    // Once a Save of this entry was sent, the entry is that record,
+    // whatever number the box shows since.
+    const std::optional<qint64> inHand = entryInHand.number(accKey, faceCno(), cnoOffered());
+    // A number left by a failed read is no number of the register: read it
+    // again, or refuse with the message GetNewNo shows.
+    if (cnoFromFailure && !inHand) {
+        GetNewNo();
+        if (cnoFromFailure)
+            return;
     }
 
     PreparedCheque::Cheque c;
@@ -800,7 +802,7 @@ void frmMain::Command5_Click()
     QString error;
     const Schema::FieldNames names(fieldNames());
     const NumberedCheque::Result saved =
-        PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this), entryInHand.earlier(accKey));
+        PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this), entryInHand.hold(accKey));
     entryInHand.saved(accKey, saved);
     // Asked about a taken number, the user chose to record nothing: the
     // entry stays as it is.

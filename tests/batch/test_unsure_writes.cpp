@@ -23,6 +23,8 @@
 #include "data/unsure/UnsureTexts.h"
 #include "data/unsure/WriteKey.h"
 #include "kit/KeptWritesFile.h"
+#include "print/ChequeRecord.h"
+#include "register/ChequeRecords.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/VoucherRecords.h"
@@ -48,9 +50,6 @@ struct Path {
     std::function<int(int record)> stored;
     QString described;
     bool edits = true;  // whether the window can edit what it wrote
-    // Whether the window's Save after "your changes are not saved" rewrites
-    // its own record (a voucher is its cheque's) rather than adding one.
-    bool rewrites = false;
     // Whether the window's record can be typed in another way that stores
     // the same (amounts, names, rows in another order).
     bool retypes = true;
@@ -90,16 +89,13 @@ protected:
                             asked = true;
                             return std::nullopt;
                         };
-                        const NumberedCheque::Result r =
-                            PreparedCheque::save(Db::main(), c, &error, cancel, h.pending() ? &h : nullptr);
-                        h = r.unsure.value_or(Db::UnsureWrite());
+                        const NumberedCheque::Result r = PreparedCheque::save(Db::main(), c, &error, cancel, &h);
                         return Tried{r.outcome == NumberedCheque::Outcome::Stored, Db::splitDetail(error).text, r.told,
                                      asked};
                     },
                     [](int record) { return count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {500 + record}); },
                     "The cheque 000501 to ECHO CORP for 500.00",
                     true,
-                    false,
                     false};
         for (const auto kind : {VoucherRecords::Kind::Payment, VoucherRecords::Kind::Receipt})
             out << Path{kind == VoucherRecords::Kind::Payment ? "the payment voucher" : "the receipt voucher", "Save",
@@ -123,9 +119,7 @@ protected:
                                              .arg(VoucherRecords::tables(kind).voucher),
                                          {cheque[record]});
                         },
-                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00",
-                        true,
-                        true};
+                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00"};
         out << Path{"the cheque with its voucher", "Save",
                     [this](Db::UnsureWrite& h, int record, bool edited) {
                         ChequeVoucher::Entry e;
@@ -188,10 +182,62 @@ protected:
                         return count("SELECT count(*) FROM tblbatchmain WHERE partyname = ?",
                                      {record == 1 ? "ALPHA" : "BRAVO"});
                     },
-                    "",
-                    false,
+                    "ALPHA was added to the batch TEAM",
                     false,
                     false};
+        return out;
+    }
+
+    // The writes of the windows the table above leaves out: a printed
+    // leaf's record and the register's Receive and Add.
+    QList<Path> morePaths()
+    {
+        QList<Path> out;
+        out << Path{"a printed leaf's record", "Save",
+                    [this](Db::UnsureWrite& h, int record, bool edited) {
+                        PrintEngine::FaceSnapshot face;
+                        face.accountKey = acc;
+                        face.accountName = "HSB-1";
+                        face.payee.text = record == 1 ? "ECHO CORP" : "FOXTROT";
+                        face.amount = edited ? 777 : 700;
+                        face.figures.text = QString::number(*face.amount);
+                        face.cno = QString::number(700 + record);
+                        face.chequeDate = QDate(2025, 5, 2);
+                        face.recordHold = h;  // the leaf's, as the face holds it
+                        QString error;
+                        NumberedCheque::Result r;
+                        const bool ok = PrintEngine::recordPrinted(face, &error, &r);
+                        h = face.recordHold;
+                        return Tried{ok, Db::splitDetail(error).text, r.told};
+                    },
+                    [](int record) { return count("SELECT count(*) FROM tblChequeDet WHERE cno = ?", {700 + record}); },
+                    "The cheque 000701 to ECHO CORP for 700.00"};
+        for (const bool received : {true, false})
+            out << Path{received ? "the register's Receive" : "the register's Add", "Save",
+                        [this, received](Db::UnsureWrite& h, int record, bool edited) {
+                            Register::ChequeEntry e;
+                            e.accKey = acc;
+                            e.bank = "HSB-1";
+                            e.party = record == 1 ? "ECHO CORP" : "FOXTROT";
+                            e.cdate = QDate(2025, 5, 2);
+                            e.amount = edited ? 800 : 750;
+                            e.cno = (received ? 800 : 900) + record;
+                            e.status = received ? "Received" : "Prepared";
+                            QString error;
+                            bool taken = false;
+                            const int key =
+                                received ? Register::addReceived(Db::main(), {1, 1, true}, e, e.cdate, &error, &h)
+                                         : Register::addIssued(Db::main(), {1, 1, true}, e, e.cdate, &error, false,
+                                                               &taken, &h);
+                            return Tried{key > 0, Db::splitDetail(error).text, h.spoke(), taken};
+                        },
+                        [received](int record) {
+                            return count(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE cno = ? AND amtRec %1 0")
+                                             .arg(received ? ">" : "="),
+                                         {(received ? 800 : 900) + record});
+                        },
+                        received ? "The received cheque 000801 from ECHO CORP for 750.00"
+                                 : "The cheque 000901 to ECHO CORP for 750.00"};
         return out;
     }
 
@@ -243,8 +289,8 @@ TEST_P(UnsureWrites, AnotherRecordSavedInTheSameWindowIsStoredAsItsOwn)
 
 // (b) The same record edited: the register's holding is told in one
 // sentence, the edit is not saved, nothing is stored twice; the Save after
-// that goes on: a voucher is rewritten with the edit, any other record is
-// asked about or refused, never stored twice.
+// that is the same work under the same key, refused by it and told so (or,
+// for received rows found stored, asked before they are stored twice).
 TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
 {
     QUILLET_SERVER_ONLY();
@@ -266,7 +312,9 @@ TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
         EXPECT_FALSE(h.pending());
 
         const Tried again = p.write(h, 1, true);
-        EXPECT_EQ(again.ok, p.rewrites) << again.message.toStdString();
+        EXPECT_FALSE(again.ok);
+        if (!again.asked)
+            EXPECT_EQ(again.message, Db::storedBeforeText(p.described));
         EXPECT_EQ(p.stored(1), 1);
     }
 }
@@ -407,6 +455,68 @@ TEST_P(UnsureWrites, ThreeMorePressesAfterALostAnswerLeaveOneRecord)
     }
 }
 
+// Every write a user may repeat, its commit made and its answer cut while
+// the server is out of reach a moment; then the desk forgets what it kept
+// (a kept file that could not be written, a restart that reads it as
+// another database's), and the same window presses twice more, as sent and
+// changed: the database refuses the work's key, told stored before (with
+// "your changes are not saved" when changed), never asked whether to store
+// it again; one record.
+TEST_P(UnsureWrites, TwoMorePressesAfterTheDeskForgotALostAnswerAreRefusedByTheWorksKey)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths() + morePaths()) {
+        SCOPED_TRACE(p.name);
+        Db::forgetKept();
+        Db::UnsureWrite h;
+        writeUnknown(*relay, p, h);
+        ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
+        Db::forgetKept();
+        for (const bool edited : {false, true}) {
+            const bool changed = edited && p.edits;
+            const Tried again = p.write(h, 1, changed);
+            EXPECT_FALSE(again.ok);
+            EXPECT_TRUE(again.told);
+            EXPECT_FALSE(again.asked);
+            EXPECT_EQ(again.message, changed ? Db::storedBeforeText(p.described) : Db::storedOnceText(p.described));
+            EXPECT_EQ(p.stored(1), 1);
+        }
+    }
+}
+
+// On either engine: a batch stored under the window's key (a copy of the
+// hold made while the store ran stands for a window whose answer was lost
+// to the desk), the desk's memory forgotten: pressed twice more, the
+// database refuses the key and nothing is stored again.
+TEST_P(UnsureWrites, AStoredBatchPressedAgainUnderItsKeyIsRefusedOnEitherEngine)
+{
+    int from = 650;
+    for (const auto kind : {BatchStore::Kind::Issued, BatchStore::Kind::Received}) {
+        Batch::Rows rows;
+        for (int i = 0; i < 2; ++i)
+            rows << Batch::Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(from + i), "R", "10.00", ""};
+        Db::UnsureWrite h, window;
+        const BatchStore::Progress copy = [&](int written, int total) {
+            if (written == total)
+                window = h;
+            return true;
+        };
+        ASSERT_TRUE(BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, copy, &h).ok);
+        Db::forgetKept();
+        for (int press = 0; press < 2; ++press) {
+            const BatchStore::Outcome again = BatchStore::store(Db::main(), rows, kind, {acc, "HSB-1", 1, 1}, {}, &window);
+            EXPECT_FALSE(again.ok);
+            EXPECT_TRUE(again.told);
+            EXPECT_EQ(again.error, Db::storedOnceText(QStringLiteral("The batch of 2 cheques numbered %1 to %2")
+                                                          .arg(Batch::chequeNo(from), Batch::chequeNo(from + 1))));
+        }
+        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno >= ? AND cno <= ?", {from, from + 1}), 2);
+        from += 10;
+    }
+}
+
 // The database's own word: a key stored is refused a second time and
 // answered stored; one never stored is answered not stored and leaves
 // nothing behind.
@@ -474,9 +584,11 @@ TEST_P(UnsureWrites, AKeyWhoseCommitIsHeldOpenCannotBeToldYet)
     QSqlDatabase::removeDatabase("holder");
 }
 
-// A received batch found stored is remembered however found: added again,
-// changed, from a window opened again, and after a restart (the kept file
-// read back), it is asked about and stored only on Store Them Again.
+// A received batch found stored is remembered however found: at the start,
+// from the kept file, after its window closed unknown; or at its next press
+// in its run, which the kept file keeps too. After a restart (the kept file
+// read back) a window opened again asks about its rows, changed or not, and
+// stores them only on Store Them Again.
 TEST_P(UnsureWrites, AReceivedBatchFoundStoredIsAskedAboutInEveryWindowAndAfterARestart)
 {
     QUILLET_SERVER_ONLY();
@@ -484,32 +596,42 @@ TEST_P(UnsureWrites, AReceivedBatchFoundStoredIsAskedAboutInEveryWindowAndAfterA
     ASSERT_TRUE(relay);
     const Path p = paths().at(5);
     ASSERT_EQ(QString(p.name), "the received batch");
-    QByteArray saved;
-    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
-    {
-        Db::UnsureWrite closing;
-        writeUnknown(*relay, p, closing);
-        closing.release();
+    for (const bool foundInTheRun : {false, true}) {
+        SCOPED_TRACE(foundInTheRun ? "found at its next press" : "found at the start");
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE cno >= 600"));
+        Db::forgetKept();
+        QByteArray saved;
+        Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+        {
+            Db::UnsureWrite closing;
+            writeUnknown(*relay, p, closing);
+            if (foundInTheRun)
+                EXPECT_TRUE(p.write(closing, 1, false).ok) << "found stored: this press";
+            closing.release();
+        }
+        Db::setKeptSaver({});
+        ASSERT_FALSE(saved.isEmpty());
+        Db::forgetKept();  // the program ends; the next start reads the file
+        ASSERT_EQ(Db::restoreKept(saved), foundInTheRun ? 0 : 1);
+        EXPECT_EQ(Db::tellKept(Db::main()),
+                  foundInTheRun ? QStringList()
+                                : QStringList{p.described + ", which the server could not tell before, was stored."});
+        Db::UnsureWrite reopened;
+        for (const bool edited : {false, true}) {
+            const Tried again = p.write(reopened, 1, edited);
+            EXPECT_FALSE(again.ok);
+            EXPECT_TRUE(again.asked) << again.message.toStdString();
+            EXPECT_EQ(p.stored(1), 1);
+        }
+        // Store Them Again.
+        Batch::Rows rows;
+        for (int i = 0; i < 2; ++i)
+            rows << Batch::Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(610 + i), "R", "11.00", ""};
+        const BatchStore::Outcome again =
+            BatchStore::store(Db::main(), rows, BatchStore::Kind::Received, {acc, "HSB-1", 1, 1}, {}, &reopened, true);
+        EXPECT_TRUE(again.ok) << again.error.toStdString();
+        EXPECT_EQ(p.stored(1), 2);
     }
-    Db::setKeptSaver({});
-    ASSERT_FALSE(saved.isEmpty());
-    Db::forgetKept();  // the program ends; the next start reads the file
-    ASSERT_EQ(Db::restoreKept(saved), 1);
-    EXPECT_EQ(Db::tellKept(Db::main()),
-              QStringList{p.described + ", which the server could not tell before, was stored."});
-    Db::UnsureWrite reopened;
-    const Tried changed = p.write(reopened, 1, true);
-    EXPECT_FALSE(changed.ok);
-    EXPECT_TRUE(changed.asked) << changed.message.toStdString();
-    EXPECT_EQ(p.stored(1), 1);
-    // Store Them Again.
-    Batch::Rows rows;
-    for (int i = 0; i < 2; ++i)
-        rows << Batch::Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(610 + i), "R", "11.00", ""};
-    const BatchStore::Outcome again =
-        BatchStore::store(Db::main(), rows, BatchStore::Kind::Received, {acc, "HSB-1", 1, 1}, {}, &reopened, true);
-    EXPECT_TRUE(again.ok) << again.error.toStdString();
-    EXPECT_EQ(p.stored(1), 2);
 }
 
 QUILLET_ENGINES(UnsureWrites);

@@ -446,7 +446,7 @@ TEST_P(ServerRestartRecord, ALeafWhoseCommitWentUnansweredIsStoredOnceWhenRecord
     EXPECT_FALSE(recordPrinted(face, &error));
     EXPECT_LT(clock.elapsed(), 45000) << "the bound is about 35 s";
     EXPECT_EQ(Db::splitDetail(error).text, Db::unknownText()) << error.toStdString();
-    ASSERT_TRUE(face.unsureRecord) << "kept, for the next record to ask about first";
+    ASSERT_TRUE(face.recordHold.pending()) << "kept, for the next record to ask about first";
     paused.resume();
     // The next action comes through the event loop: the work that met the
     // stopped server has ended.

@@ -858,10 +858,10 @@ TEST_P(PVChWindow, ClosingAfterASaveThatMayHaveBeenStoredSaysSoOnce)
 }
 
 // A Save kept for another database (the desk moved since) is never told
-// here: every Save after it meets its number in the register and asks, with
-// buttons that say what they do, before a second cheque is written; a
-// Cancel writes nothing.
-TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondCheque)
+// here: every Save after it sends the window's key, which the database
+// refuses: told stored before, never asked about its own number, and no
+// second cheque.
+TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheWindowsKey)
 {
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
@@ -881,10 +881,10 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondChe
         QTest::mouseClick(w->cmd, Qt::LeftButton);
         const QList<DialogSeam::Shown> shown = DialogSeam::taken();
         ASSERT_EQ(shown.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
-        EXPECT_EQ(shown[0].text, "The cheque number 000001 is already recorded for this account. "
-                                 "Record this cheque as 000002?");
-        EXPECT_EQ(shown[0].buttons, (QStringList{"Record as 000002", "Record as 000001 too", "Cancel"}));
-        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "nothing written without the answer";
+        EXPECT_EQ(Db::splitDetail(shown[0].text).text,
+                  "The cheque 000001 to Alpha for 125.50 was stored before the connection was lost; it is not stored "
+                  "again.");
+        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "no second cheque";
     }
     EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }

@@ -705,11 +705,10 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
 }
 
 // A Save whose write was kept for another database (the desk moved since):
-// it is never told here, and every Save of the entry meets its number in
-// the register and asks, with buttons that say what they do, before a
-// second cheque is written; a Cancel writes nothing and the next Save asks
-// again.
-TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondCheque)
+// it is never told here, and every Save of the entry sends the entry's key,
+// which the database refuses: told stored before, no second cheque, never
+// a question about its own number.
+TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheEntrysKey)
 {
     QUILLET_SERVER_ONLY();
     const auto relay = entryThroughRelay();
@@ -730,12 +729,9 @@ TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveAsksBeforeASecondCheque)
         SCOPED_TRACE(press);
         shown = pressSave(QMessageBox::Cancel);
         ASSERT_EQ(shown.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
-        EXPECT_EQ(shown[0].text, QStringLiteral("The cheque number %1 is already recorded for this account. "
-                                                "Record this cheque as %2?")
-                                     .arg(six(cno), six(cno + 1)));
-        EXPECT_EQ(shown[0].buttons, (QStringList{"Record as " + six(cno + 1), "Record as " + six(cno) + " too",
-                                                 "Cancel"}));
-        EXPECT_EQ(cheques().size(), 1) << "nothing written without the answer";
+        EXPECT_EQ(Db::splitDetail(shown[0].text).text,
+                  Db::storedOnceText(QStringLiteral("The cheque %1 to Payee for 500.00").arg(six(cno))));
+        EXPECT_EQ(cheques().size(), 1) << "no second cheque";
     }
     EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }

@@ -7,7 +7,12 @@
 
 namespace Db {
 
-QByteArray keptJson(const QList<KeptRecord>& records)
+namespace {
+// An entry of rows found stored, told from a kept write by this field.
+const QString kFound = QStringLiteral("rows found");
+}  // namespace
+
+QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStringList>& found)
 {
     QJsonArray out;
     for (const KeptRecord& k : records)
@@ -17,7 +22,13 @@ QByteArray keptJson(const QList<KeptRecord>& records)
                                {QStringLiteral("values"), QJsonArray::fromStringList(k.what.values)},
                                {QStringLiteral("described"), k.what.described},
                                {QStringLiteral("entry"), k.what.entry},
+                               {QStringLiteral("parts"), QJsonArray::fromStringList(k.what.parts)},
                                {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)}});
+    QStringList foundRecords = found.keys();
+    foundRecords.sort();
+    for (const QString& record : std::as_const(foundRecords))
+        out.append(QJsonObject{{QStringLiteral("record"), record},
+                               {kFound, QJsonArray::fromStringList(found.value(record))}});
     return out.isEmpty() ? QByteArray() : QJsonDocument(out).toJson(QJsonDocument::Indented);
 }
 
@@ -37,6 +48,12 @@ KeptRead keptFromJson(const QByteArray& bytes)
     static const QRegularExpression keyShape(QStringLiteral("^[0-9a-f]{32}$"));
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject o = v.toObject();
+        if (o.contains(kFound)) {
+            QStringList& rows = out.found[o.value(QStringLiteral("record")).toString()];
+            for (const QJsonValue& row : o.value(kFound).toArray())
+                rows << row.toString();
+            continue;
+        }
         KeptRecord k;
         k.commit.key = o.value(QStringLiteral("key")).toString();
         k.commit.database = o.value(QStringLiteral("database")).toString();
@@ -45,6 +62,8 @@ KeptRead keptFromJson(const QByteArray& bytes)
             k.what.values << value.toString();
         k.what.described = o.value(QStringLiteral("described")).toString();
         k.what.entry = o.value(QStringLiteral("entry")).toString();
+        for (const QJsonValue& part : o.value(QStringLiteral("parts")).toArray())
+            k.what.parts << part.toString();
         const QJsonValue stored = o.value(QStringLiteral("stored"));
         // A batch's rows come back as a list of texts, as they were kept.
         k.stored = stored.isArray() ? QVariant(stored.toVariant().toStringList()) : stored.toVariant();

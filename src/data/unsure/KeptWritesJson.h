@@ -1,10 +1,13 @@
 #pragma once
 // The writes kept with their outcome unknown, as the kept file holds them
 // (UnsureWrites.json): each one's write key and database, what it wrote and
-// what it stored (a batch's rows). Nothing read back is ever run: a key is
+// what it stored (a batch's rows); and the rows writes were found to have
+// stored (Db::rowsFound), by record, so that a restart asks about them too.
+// Nothing read back is ever run: a key is
 // only ever bound as a value.
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QVariant>
 
@@ -25,12 +28,13 @@ struct KeptRecord {
 // damaged), why.
 struct KeptRead {
     QList<KeptRecord> records;
+    QHash<QString, QStringList> found;
     QStringList keyless;
     QString unreadable;
 };
 
-// The records as the file's bytes; empty when there are none.
-QByteArray keptJson(const QList<KeptRecord>& records);
+// The records and the rows found as the file's bytes; empty when there are none.
+QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStringList>& found = {});
 KeptRead keptFromJson(const QByteArray& bytes);
 
 }  // namespace Db

@@ -92,6 +92,10 @@ QString nameOf(const Kept& k) { return QStringLiteral("%1 (write key %2)").arg(d
 
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
 
+// The rows of a record found stored that are kept for later runs: the
+// newest, far more than any batch a window stores at once.
+constexpr int kFoundRows = 5000;
+
 // The rows a write of many rows stored, once it is found stored.
 void remember(const QString& record, const QVariant& stored)
 {
@@ -101,10 +105,13 @@ void remember(const QString& record, const QVariant& stored)
     for (const QString& row : stored.toStringList())
         if (!rows.contains(row))
             rows << row;
+    if (rows.size() > kFoundRows)
+        rows.remove(0, rows.size() - kFoundRows);
 }
 
-// Hands the writes still unknown to the saver when they changed: the next
-// start settles them. Writes found stored are this run's to take up.
+// Hands the writes still unknown, and the rows found stored, to the saver
+// when they changed: the next start settles the one and asks about the
+// other. Writes found stored are this run's to take up.
 void save()
 {
     Keeper& kp = keeper();
@@ -112,7 +119,7 @@ void save()
     for (const Kept& k : std::as_const(kp.kept))
         if (k.state == Kept::State::Unknown)
             unknown << k;
-    const QByteArray bytes = keptJson(unknown);
+    const QByteArray bytes = keptJson(unknown, kp.found);
     if (bytes == kp.saved || !kp.saver)
         return;
     kp.saver(bytes);
@@ -246,6 +253,8 @@ int restoreKept(const QByteArray& saved, const QString& unreadable)
         log(what + QStringLiteral(", kept by an earlier version without a write key, cannot be asked about."));
         kp.toTell << foundLostText(what);
     }
+    for (auto it = read.found.cbegin(); it != read.found.cend(); ++it)
+        remember(it.key(), QVariant(it.value()));
     int n = 0;
     for (const KeptRecord& record : read.records) {
         // The same write kept already (restored twice) is one.
@@ -299,17 +308,27 @@ bool UnsureWrite::named() const
     return k && k->named;
 }
 
-QString UnsureWrite::record() const
-{
-    const Kept* k = m_id ? findKept(m_id) : nullptr;
-    return k ? k->what.record : QString();
-}
+QString UnsureWrite::record() const { return m_sent ? m_work.record : QString(); }
 
-void UnsureWrite::release()
+void UnsureWrite::unname()
 {
     if (Kept* k = m_id ? findKept(m_id) : nullptr)
         k->orphan = k->state == Kept::State::Unknown;
     m_id = 0;
+}
+
+void UnsureWrite::release()
+{
+    unname();
+    done();
+}
+
+void UnsureWrite::done()
+{
+    m_id = 0;
+    m_key.clear();
+    m_work = Written();
+    m_sent = false;
 }
 
 UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& what, QString* error)
@@ -319,11 +338,10 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     stored = QVariant();
     answered.clear();
     answeredRecord.clear();
-    m_key = newWriteKey();
-    // A write inside another is part of it, which asked already; the kept
-    // writes are asked in transactions of their own.
-    if (inTransaction(db))
-        return Before::Write;
+    // Another work than the one in hand: that one is let go, and this one
+    // is written under a key of its own.
+    if (m_sent && !sameWork(m_work, what))
+        release();
     settleKept(db);
     if (keeper().kept.isEmpty()) {
         m_id = 0;
@@ -331,16 +349,19 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     }
     const QString database = here(db);
     Kept* k = m_id ? findKept(m_id) : nullptr;
-    // Another record's Save is never answered by the window's last write; a
-    // write of another database is no write of this one's records.
-    if (!k || k->what.record != what.record || !ours(*k, database)) {
+    // A write of another database is no write of this one's records.
+    if (k && !ours(*k, database))
         k = nullptr;
+    // A write a window before this one left (closed, or an earlier run's):
+    // the same work with the same values, or, while it cannot be told, with
+    // any (it may be stored).
+    if (!k)
         for (Kept& other : keeper().kept)
-            if (other.what.record == what.record && other.what.values == what.values && ours(other, database)) {
+            if (other.id != m_id && ours(other, database) && sameWork(other.what, what) &&
+                (other.what.values == what.values || other.state == Kept::State::Unknown)) {
                 k = &other;
                 break;
             }
-    }
     // A key only offered: the same entry with the same values, kept under
     // the key its Save had, is this work entered again.
     if (!k && what.offered && !what.entry.isEmpty())
@@ -350,8 +371,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
                 break;
             }
     if (m_id && (!k || k->id != m_id))
-        release();
-    m_id = 0;
+        unname();
     if (!k) {
         // This Save writes the record anew: a write of it found stored
         // earlier answers no later Save.
@@ -360,10 +380,14 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
         });
         return Before::Write;
     }
+    // The kept write is the work in hand, under its key.
+    m_id = k->id;
+    m_key = k->commit.key;
+    m_work = k->what;
+    m_sent = true;
     m_spoke = true;
     if (k->state == Kept::State::Unknown) {
         // Not known yet: nothing is written, and the next press asks again.
-        m_id = k->id;
         k->orphan = false;
         put(error, told(unknownText(button), k->why));
         return Before::Unknown;
@@ -373,16 +397,20 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     answeredRecord = k->what.record;
     const bool same = k->what.values == what.values;
     drop(k->id);
+    m_id = 0;
     if (same) {
         m_spoke = false;
+        done();
         return Before::Same;
     }
+    // The key stays with the work: a next press of it is refused by it.
     put(error, storedBeforeText(answered));
     return Before::Differs;
 }
 
 bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& what, QString* error)
 {
+    m_spoke = false;
     if (m_key.isEmpty())
         m_key = newWriteKey();
     bool refused = false;
@@ -395,11 +423,13 @@ bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& w
         put(error, why);
         return false;
     }
-    // The database holds this work's key: it was stored, by an earlier
-    // press whose answer this desk no longer has.
-    log(what.described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
+    // The database holds this work's key: an earlier press stored it, whose
+    // answer this desk no longer has. Told as what that press sent.
+    const Written& sent = m_sent ? m_work : what;
+    const QString described = sent.described.isEmpty() ? QStringLiteral("This") : sent.described;
+    log(described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
     m_spoke = true;
-    put(error, storedOnceText(what.described.isEmpty() ? QStringLiteral("This") : what.described));
+    put(error, sent.values == what.values ? storedOnceText(described) : storedBeforeText(described));
     return false;
 }
 
@@ -438,6 +468,70 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     }
     put(error, told(notStoredText(button), cause));
     return Outcome::NotStored;
+}
+
+// The door's steps, in the one order every repeatable write takes.
+class RepeatDoor {
+public:
+    static Repeated run(const QSqlDatabase& db, UnsureWrite& hold, Written& what, const RepeatWork& work,
+                        QString* error)
+    {
+        // Part of another write, which asked and keyed: its work alone.
+        if (inTransaction(db)) {
+            Transaction tx(db);
+            if (!tx.ok())
+                return fail(error, tx.error());
+            if (!work(what, error))
+                return Repeated::Stopped;
+            return tx.commit(error) ? Repeated::Stored : Repeated::Failed;
+        }
+        switch (hold.before(db, what, error)) {
+        case UnsureWrite::Before::Same:
+            return Repeated::Same;
+        case UnsureWrite::Before::Differs:
+            return Repeated::Differs;
+        case UnsureWrite::Before::Unknown:
+            return Repeated::Unknown;
+        case UnsureWrite::Before::Write:
+            break;
+        }
+        Transaction tx(db);
+        if (!tx.ok())
+            return fail(error, tx.error());
+        if (!hold.sign(db, tx, what, error))
+            return hold.spoke() ? Repeated::Refused : Repeated::Failed;
+        if (!work(what, error))
+            return Repeated::Stopped;
+        // From here the work may be stored: its key stays with it.
+        hold.m_work = what;
+        hold.m_sent = true;
+        if (tx.commit(error)) {
+            hold.done();
+            return Repeated::Stored;
+        }
+        switch (hold.failed(db, tx, what, error)) {
+        case UnsureWrite::Outcome::Stored:
+            hold.done();
+            return Repeated::Stored;
+        case UnsureWrite::Outcome::Unknown:
+            return Repeated::Unknown;
+        case UnsureWrite::Outcome::NotStored:
+            break;
+        }
+        return Repeated::Failed;
+    }
+
+private:
+    static Repeated fail(QString* error, const QString& why)
+    {
+        put(error, why);
+        return Repeated::Failed;
+    }
+};
+
+Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work, QString* error)
+{
+    return RepeatDoor::run(db, hold, what, work, error);
 }
 
 }  // namespace Db

@@ -2,13 +2,13 @@
 // A write a user may repeat (a Save) whose commit may have gone unanswered:
 // the connection was cut after the server received the commit and before its
 // answer came, so the write may be stored all the same. Every such write
-// stores a key of its own in its own transaction (WriteKey.h), which the
-// database holds once: whether it was stored is the database's answer about
-// that key, and a second write of the same work is refused by it. A write
-// kept unknown stays kept by the data layer, with its key, what it wrote and
+// goes through one door (repeatWrite) and stores its work's key in its own
+// transaction (WriteKey.h), which the database holds once: whether it was
+// stored is the database's answer about that key, and a second write of the
+// same work is refused by it. A write kept unknown stays kept by the data layer, with its key, what it wrote and
 // the database it was sent to, whichever window made it: closing the window,
 // another account or company never drops it. Every write asks first about
-// all the writes kept (before() below), so each is settled the first time
+// all the writes kept, so each is settled the first time
 // the database answers again; it answers only a Save of its own record: the
 // same values found stored are that Save; other values are told and not
 // saved; another record's Save is written as its own. Writes still unknown
@@ -26,75 +26,112 @@
 
 namespace Db {
 
-// A window's hold on the work it last sent, while that one's outcome is not
-// known: the id of what the data layer keeps, and nothing of it, so no
-// window's copy can differ from the kept write. Copies name the same write;
-// dropping the handle drops no write.
+// A window's hold on the work in hand: the work's key, made at its first
+// press and sent by every press, Save or retry of it, changed or not, until
+// the work is known stored (the next work then gets a key of its own) or
+// the window lets go of it (release: a new or cleared entry, the window
+// closing). A second press of stored work meets its key in the database and
+// stores nothing, whatever the desk remembers. While the work's outcome is
+// unknown, the hold names the write the data layer keeps, never a copy of
+// it. Copies name the same work.
 class UnsureWrite {
 public:
-    enum class Outcome { Stored, NotStored, Unknown };
-    // What a Save does after before(): write (under the key sign() stores);
-    // or nothing, as its earlier attempt was found stored with these values
-    // (Same: it is this Save's result, stored holds its key), found stored
-    // with other values (Differs: error tells what the register holds), or
-    // cannot be told yet (Unknown: error says it may have been stored).
-    enum class Before { Write, Same, Differs, Unknown };
-
     // Whether this window's last write is kept with its outcome unknown.
     bool pending() const;
     // Whether Exit named that write already.
     bool named() const;
-    // The record of the window's write while the data layer keeps it; ""
-    // once it is not kept.
+    // The record of the work in hand once a press of it was sent; "" before,
+    // and once it is known stored or let go.
     QString record() const;
-    // Lets go of the window's write (a new entry, the window closing): it
-    // stays kept until it is settled, is told then, and answers no Save of
-    // another entry.
+    // Lets go of the work in hand: a write of it still unknown stays kept
+    // until it is settled, is told then, and answers no Save of another
+    // entry; the next press is new work under a new key.
     void release();
 
-    // Before a Save writes what: every write kept is asked about, then this
-    // window's write, or a kept write of the same record and values (a
-    // window opened again), answers the Save where it may (see Before).
-    // Inside an open transaction (a write that is part of another), nothing
-    // is asked: Write.
-    Before before(const QSqlDatabase& db, const Written& what, QString* error = nullptr);
-    // Inside the write's transaction tx, first: stores the work's key. False
-    // when it cannot: error holds the message, alone (spoke()) when the
-    // database refused the key as stored before.
-    bool sign(const QSqlDatabase& db, Transaction& tx, const Written& what, QString* error = nullptr);
-    // After tx's commit failed: when its answer was lost, the write (what it
-    // stored, with stored) is kept and its key asked about at once.
-    // NotStored when the commit failed otherwise. error holds what the user
-    // is told (empty once Stored).
-    Outcome failed(const QSqlDatabase& db, const Transaction& tx, const Written& what, QString* error = nullptr);
-
-    // Whether the last before(), sign() or failed() put the whole message
-    // in error: a window shows it alone, under no headline that would say
-    // nothing was stored.
+    // Whether the last write put the whole message in error (stored
+    // before, may have been stored): a window shows it alone, under no
+    // headline that would say nothing was stored.
     bool spoke() const { return m_spoke; }
 
     // What the write stored (a new row's key; a batch's rows as a list of
-    // texts), set by the write before its commit: the caller goes on with
-    // it once the write is found Stored.
+    // texts), set by the work before its commit: the caller goes on with
+    // it once the write is found stored.
     QVariant stored;
-    // How the kept write that answered the last before() (Same or Differs)
-    // is told, and its record as its Save had it ("" when none answered).
+    // How the kept write that answered the last Save (Same or Differs) is
+    // told, and its record as its Save had it ("" when none answered).
     QString answered;
     QString answeredRecord;
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 
 private:
+    enum class Before { Write, Same, Differs, Unknown };
+    enum class Outcome { Stored, NotStored, Unknown };
+    friend class RepeatDoor;
+    // Every write kept is asked about; then a kept write of this work (the
+    // hold's own, or one a window before it left) answers the Save where
+    // it may. A work other than the one in hand lets that one go first.
+    Before before(const QSqlDatabase& db, const Written& what, QString* error);
+    // Inside the write's transaction, first: stores the work's key. False
+    // when it cannot: error holds the message, alone (spoke()) when the
+    // database refused the key as stored before.
+    bool sign(const QSqlDatabase& db, Transaction& tx, const Written& what, QString* error);
+    // After tx's commit failed: when its answer was lost, the write is kept
+    // and its key asked about at once.
+    Outcome failed(const QSqlDatabase& db, const Transaction& tx, const Written& what, QString* error);
+    // The work is known stored and taken up: the next press is new work.
+    void done();
+    // The hold no longer names the write the data layer keeps for it.
+    void unname();
+
     quint64 m_id = 0;
-    // The key of the work before() let write, until sign() stores it.
     QString m_key;
+    // The work as its last press sent it, once one was sent under m_key.
+    Written m_work;
+    bool m_sent = false;
     bool m_spoke = false;
 };
 
+// What became of a write the user may repeat (repeatWrite).
+enum class Repeated {
+    // Committed, or its lost answer found stored at once: hold.stored holds
+    // what it stored.
+    Stored,
+    // Nothing written: an earlier press of this work was found stored with
+    // these values, which is this Save (hold.stored, hold.answered).
+    Same,
+    // Nothing written; error is the whole message. Found stored with other
+    // values (hold.stored its result, hold.answered how it is told) ...
+    Differs,
+    // ... an earlier press whose outcome cannot be told yet (hold.pending()) ...
+    Unknown,
+    // ... or the database holds the work's key: a press whose answer the
+    // desk no longer has stored it.
+    Refused,
+    // The work stopped (it returned false): nothing committed.
+    Stopped,
+    // Nothing stored: the transaction, the key or the commit failed (error).
+    Failed,
+};
+
+// The work of a repeatable write: its statements, inside the open
+// transaction after the key. It may refine what (a number read under the
+// lock) and sets hold.stored; false stops the write (error as it left it).
+using RepeatWork = std::function<bool(Written& what, QString* error)>;
+
+// The one way every write a user may repeat is made (a Save, a store, an
+// add): what is kept is asked about first (the hold's own work answers
+// without a write where it may); then one transaction stores the work's key
+// first, runs work and commits; a commit whose answer is lost is kept and
+// asked about. Inside a transaction already open (a write that is part of
+// another, which asked and keyed), only work runs.
+Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work,
+                     QString* error = nullptr);
+
 // The rows that writes of record were found to have stored, this session or
-// in the kept file: a write of many rows names them in stored as a list,
-// and a later write holding any of them asks before it stores them again,
-// whichever window makes it.
+// an earlier one (the kept file keeps them): a write of many rows names them
+// in stored as a list, and a later write holding any of them asks before it
+// stores them again, whichever window makes it.
 QStringList rowsFound(const QString& record);
 
 // Asks the database about every write kept whose outcome is unknown; each

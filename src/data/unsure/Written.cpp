@@ -12,6 +12,20 @@ QString writtenNumber(const QString& typed, int decimals)
     return n ? QString::number(*n, 'f', decimals) : typed.trimmed();
 }
 
+bool sameWork(const Written& earlier, const Written& next)
+{
+    if (next.offered && !next.entry.isEmpty() && next.entry == earlier.entry)
+        return true;
+    if (earlier.record != next.record)
+        return false;
+    if (earlier.parts.isEmpty() || next.parts.isEmpty())
+        return true;
+    for (const QString& part : next.parts)
+        if (earlier.parts.contains(part))
+            return true;
+    return false;
+}
+
 QString writtenAmount(double amount)
 {
     const QString three = QString::number(amount, 'f', 3);

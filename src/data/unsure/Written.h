@@ -21,7 +21,15 @@ struct Written {
     // under its own key, as the same work entered again.
     QString entry;
     bool offered = false;
+    // A write of many rows (a batch): its rows. Two writes of one record
+    // are one work only when they share a row.
+    QStringList parts;
 };
+
+// Whether a Save of next is the work earlier was: the same record (sharing
+// a row, when both are rows), or the same entry whose key next was only
+// offered (its number is the program's, not the user's choice).
+bool sameWork(const Written& earlier, const Written& next);
 
 // An amount as the user is told of it: two decimals, three where it has them.
 QString writtenAmount(double amount);
