@@ -255,16 +255,17 @@ int memorySteps(const QJsonValue& v)
     // gathers for the next.
     if (node == QLatin1String("Incremental Sort"))
         ++steps;
-    // Each DISTINCT aggregate sorts its own values, wherever the step that
-    // computes it shows it: among its columns, in its filter (HAVING), in a
-    // key; aggregates alike share one.
-    if (node == QLatin1String("Aggregate") || node == QLatin1String("WindowAgg")) {
-        QSet<QString> calls;
-        for (auto it = o.begin(); it != o.end(); ++it)
-            if (it.key() != QLatin1String("Plans"))
-                nodeExpressions(it.value(), &calls);
-        steps += int(calls.size());
-    }
+    // Each DISTINCT aggregate sorts its own values, counted wherever a step
+    // shows it: among its columns, in its filter (HAVING), in a key, in a
+    // sub-plan's columns (an aggregate of the outer query's rows written in a
+    // subquery shows only there); aggregates alike in one step once. A step
+    // above shows the aggregate its input computed too, so it may be
+    // counted more than once, never less.
+    QSet<QString> calls;
+    for (auto it = o.begin(); it != o.end(); ++it)
+        if (it.key() != QLatin1String("Plans"))
+            nodeExpressions(it.value(), &calls);
+    steps += int(calls.size());
     for (auto it = o.begin(); it != o.end(); ++it)
         if (it.value().isArray() || it.value().isObject())
             steps += memorySteps(it.value());

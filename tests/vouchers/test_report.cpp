@@ -2408,21 +2408,23 @@ TEST_P(ReportTest, StackedSortsStayWithinTheReadingsMemory)
         return;
     }
     // The count of the steps, as the plan shows them: a DISTINCT aggregate
-    // wherever its step shows it (its columns, its filter), aggregates alike
-    // once, and an incremental sort as two.
+    // wherever a step shows it (its columns, its filter, a key above it, a
+    // sub-plan's columns), aggregates alike in one step once, and an
+    // incremental sort as two.
     const QJsonDocument shown = QJsonDocument::fromJson(R"json([{"Plan": {"Node Type": "Incremental Sort",
         "Sort Key": ["(count(DISTINCT a))"], "Presorted Key": ["b"], "Plans": [{"Node Type": "Aggregate",
         "Output": ["count(DISTINCT a)", "b"],
         "Filter": "((count(DISTINCT a) + count(DISTINCT (a || ')(DISTINCT x'))) > sum(DISTINCT c) FILTER (WHERE (c > 0)) + sum(DISTINCT c))",
         "Group Key": ["b"], "Plans": [
-        {"Node Type": "Seq Scan", "Filter": "(d = 'count(DISTINCT e)'::text)"}]}]}}])json");
-    EXPECT_EQ(Reports::memorySteps(shown.array()), 2 + 1 + 4);
+        {"Node Type": "Seq Scan", "Filter": "(d = 'count(DISTINCT e)'::text)"},
+        {"Node Type": "Result", "Parent Relationship": "SubPlan", "Output": ["(count(DISTINCT f) + 1)"]}]}]}}])json");
+    EXPECT_EQ(Reports::memorySteps(shown.array()), 2 + 1 + 1 + 4 + 1);
     EXPECT_EQ(Reports::stepMemoryKb(1), Reports::kStepMemoryMaxKb);
     EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps), Reports::kStepMemoryMinKb);
     EXPECT_EQ(Reports::stepMemoryKb(Reports::kMaxMemorySteps + 1), 0);
     // A hundred and forty DISTINCT aggregates, each sorting values of its
     // own, over 26,000 cheques: standing only in HAVING, in ORDER BY, in a
-    // window's ordering (a sort key) and in its PARTITION BY.
+    // window's ordering (a sort key), in its PARTITION BY and in a subquery.
     ASSERT_TRUE(Db::exec(Db::main(),
                          QStringLiteral("INSERT INTO tblChequeDet (compAutokey, AccAutokey, party, amt, cno, ref) "
                                         "SELECT 1, 1, 'P' || n, n, n, 'R' || n FROM generate_series(1, 26000) n"),
@@ -2443,6 +2445,9 @@ TEST_P(ReportTest, StackedSortsStayWithinTheReadingsMemory)
         QStringLiteral("SELECT count(*) AS party FROM tblChequeDet ORDER BY %1").arg(keys),
         QStringLiteral("SELECT count(*) AS party, row_number() OVER (ORDER BY %1) AS r FROM tblChequeDet").arg(keys),
         QStringLiteral("SELECT count(*) AS party, rank() OVER (PARTITION BY %1) AS r FROM tblChequeDet").arg(keys),
+        // (Aggregates of the outer rows written in a subquery: the plan
+        // shows them only among the sub-plan's columns.)
+        QStringLiteral("SELECT (SELECT %1 > 0) AS party FROM tblChequeDet").arg(sums.join(QLatin1String(" > 0 AND "))),
     };
     ServerLogins logins;
     logins.eachWithinMemory([&](QSqlDatabase& db, const QString& login) {
