@@ -222,7 +222,8 @@ TEST(SilentServerChild, MeetsASilentServerAndWorksOnceItAnswers)
 // A server whose port takes connections and answers none: the action that
 // finds the connection lost tries one opening, with the waiting note put up
 // before it, tells the server out of reach, and tries no other in the rest
-// of its statements; the next action asks once again.
+// of its statements nor in a renewal of the connection; the next action
+// asks once again.
 TEST_P(ServerWatch, AServerTakingConnectionsAndAnsweringNoneIsTriedOncePerAction)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
@@ -236,6 +237,11 @@ TEST_P(ServerWatch, AServerTakingConnectionsAndAnsweringNoneIsTriedOncePerAction
     const auto action = [&] {
         QCoreApplication::processEvents();  // the work before has ended
         EXPECT_FALSE(MainMod::connectDb());
+        // A window the same work opens renews the connection: told out of
+        // reach at once.
+        EXPECT_FALSE(MainMod::connectDb());
+        EXPECT_EQ(MainMod::lastFailure().kind, MainMod::Failure::Kind::Server);
+        EXPECT_TRUE(MainMod::lastFailure().unreachable);
         for (const char* sql : {"SELECT 1", "SELECT 2"}) {
             QString error;
             EXPECT_FALSE(Db::scalar(Db::main(), sql, {}, QVariant(), &error).isValid());

@@ -76,16 +76,23 @@ TEST(DeskWaitRealDisplay, AQuestionAnsweredBeforeAWaitIsGoneWhenTheNoteDraws)
     ASSERT_TRUE(box.isValid());
 
     // A lock waited on: the thread turns no event until the wait ends. The
-    // screen is read beside it once the note is up.
+    // screen is read beside it, again and again, until it shows the note
+    // (what the window's thread sent before it has reached the display
+    // server by then).
+    const QRect windowAt(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const QColor noteColour(255, 255, 225);
     std::atomic<bool> seen{false};
     QImage screen;
     std::thread looker([&] {
         const QDeadlineTimer ceiling(60000);
         while (!DeskWait::noteShown() && !ceiling.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // What the window's thread sent has reached the display server.
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        screen = ScreenGrab::screen(qgetenv("DISPLAY"));
+        while (!ceiling.hasExpired()) {
+            screen = ScreenGrab::screen(qgetenv("DISPLAY"));
+            if (shownIn(screen, windowAt, QRect(), noteColour) > 0.01)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
         seen = true;
     });
     DeskWait::begin();
