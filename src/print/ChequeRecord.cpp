@@ -6,6 +6,7 @@
 #include "data/Lookups.h"
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
+#include "data/unsure/UnsureTexts.h"
 #include "kit/LangText.h"
 #include "print/PrintForm.h"
 
@@ -73,10 +74,15 @@ bool recordPrinted(FaceSnapshot& face, QString* error, NumberedCheque::Result* r
     // connectDb also reopens a server connection lost since the last action.
     if (!MainMod::connectDb()) {
         const MainMod::Failure why = MainMod::lastFailure();
+        // While the leaf's last record may have been stored, as it said.
+        const bool unsure = face.recordHold.pending();
         if (error)
-            *error = why.kind == MainMod::Failure::Kind::Server
+            *error = unsure ? Db::withDetail(Db::unknownText(), why.reason)
+                     : why.kind == MainMod::Failure::Kind::Server
                          ? Db::withDetail(Db::unreachableText(), why.reason)
                          : QStringLiteral("The database cannot be reached; the cheque was not recorded.");
+        if (result)
+            result->told = unsure;
         return false;
     }
     const auto row = printedChequeRow(face, error);

@@ -456,7 +456,8 @@ TEST_P(UnsureWrites, ThreeMorePressesAfterALostAnswerLeaveOneRecord)
 }
 
 // Every write a user may repeat, its commit made and its answer cut while
-// the server is out of reach a moment; then the desk forgets what it kept
+// the server is out of reach a moment (pressed again meanwhile, it may have
+// been stored, as said); then the desk forgets what it kept
 // (a kept file that could not be written, a restart that reads it as
 // another database's), and the same window presses twice more, as sent and
 // changed: the database refuses the work's key, told stored before (with
@@ -473,6 +474,13 @@ TEST_P(UnsureWrites, TwoMorePressesAfterTheDeskForgotALostAnswerAreRefusedByTheW
         Db::UnsureWrite h;
         writeUnknown(*relay, p, h);
         ASSERT_EQ(p.stored(1), 1) << "the server made the commit";
+        // Pressed while out of reach again: it may have been stored, as said.
+        relay->refuse(true);
+        relay->dropCarried();
+        const Tried during = p.write(h, 1, false);
+        relay->refuse(false);
+        EXPECT_FALSE(during.ok);
+        EXPECT_EQ(during.message, Db::unknownText(p.button));
         Db::forgetKept();
         for (const bool edited : {false, true}) {
             const bool changed = edited && p.edits;

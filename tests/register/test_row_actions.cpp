@@ -14,11 +14,15 @@
 #include <QTest>
 
 #include "RegisterFixture.h"
+#include "Relay.h"
 #include "app/Openers.h"
 #include "register/RegisterModel.h"
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
+#include "data/unsure/UnsureTexts.h"
+#include "data/unsure/UnsureWrite.h"
+#include "runtime/ErrorDetail.h"
 #include "ui/Dialogs.h"
 #include "vouchers/VoucherWindows.h"
 
@@ -465,6 +469,52 @@ TEST_P(RowActions, IssuedAddDuplicateAndEdit)
     EXPECT_EQ(day(old, "odate"), D.addDays(-9).toString("yyyy-MM-dd"));
     EXPECT_EQ(cell(old, "userAutokey").toInt(), 7);
     EXPECT_EQ(cell(old, "compAutokey").toInt(), 1);
+}
+
+// The Add and Receive windows, their Save's commit made and its answer cut
+// while the server is out of reach a moment, then the desk's memory of it
+// forgotten: Save pressed twice more is refused by the entry's key, told
+// stored before (the Add window never asks whether to record its own number
+// again), and the register holds the cheque once.
+TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmRep* w = openWindow();
+    for (const bool receiving : {false, true}) {
+        SCOPED_TRACE(receiving ? "Receive" : "Add");
+        QTest::mouseClick(receiving ? w->Command1 : w->Command5, Qt::LeftButton);
+        ChequeDialog* d = receiving ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
+                                    : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        ASSERT_TRUE(d);
+        activate(d);
+        const int cno = receiving ? 88 : 77;
+        fill(d, "AB-1", "Someone", QString::number(cno), "750", receiving ? "Received" : "Issued");
+        const auto stored = [&] {
+            return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = ?", {cno}).toInt();
+        };
+        DialogSeam::clear();
+        relay->cutAfterNextCommit();
+        relay->refuse(true);
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        relay->refuse(false);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+        EXPECT_EQ(stored(), 1) << "the server made the commit";
+        Db::forgetKept();
+        for (int press = 0; press < 2; ++press) {
+            DialogSeam::clear();
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            ASSERT_EQ(DialogSeam::messages().size(), 1);
+            EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text,
+                      Db::storedOnceText(receiving ? "The received cheque 000088 from Someone for 750.00"
+                                                   : "The cheque 000077 to Someone for 750.00"));
+        }
+        EXPECT_EQ(stored(), 1);
+        d->Command2_Click();
+    }
 }
 
 // Another desk records the dialog's number after the dialog was filled and

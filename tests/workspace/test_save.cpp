@@ -663,7 +663,9 @@ TEST_P(Save, AfterAnUnknownSaveAnotherChequeIsStoredAndAnEditedOneIsToldWhatTheR
 }
 
 // After a Save whose outcome could not be told, the entry on the face is
-// that record until Clear: its amount changed and Words pressed while the
+// that record until Clear: pressed again while the server is still out of
+// reach, it repeats that it may have been stored; its amount changed and
+// Words pressed while the
 // server is still out of reach (the next number cannot be read), the Save
 // once the server answers is told what the register holds and stores
 // nothing; the Save after that asks, with buttons that say what they do,
@@ -677,6 +679,9 @@ TEST_P(Save, AnUnknownSaveStaysItsRecordThroughAFailedNumberReadAndASecondCheque
     const int cno = f.txtCno->text().toInt();
     ASSERT_GT(cno, 0);
     ASSERT_NO_FATAL_FAILURE(saveUnknown(*relay));
+    const QList<DialogSeam::Shown> during = pressSave();
+    ASSERT_EQ(during.size(), 1);
+    EXPECT_EQ(Db::splitDetail(during[0].text).text, Db::unknownText());
     DialogSeam::clear();
     words("555");
     EXPECT_TRUE(DialogSeam::messages().join("|").contains("The next cheque number could not be read."))
