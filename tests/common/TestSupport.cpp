@@ -305,11 +305,14 @@ bool openMain(Engine e, QString* why)
             return false;
         }
         gSqlHost = pgHost();
-        // One database per test program, so programs run side by side; the
-        // program's run on the display server has its own beside its
-        // offscreen run.
+        // One database per test program and ctest entry (QUILLET_TEST_ENTRY),
+        // so entries run side by side; the program's run on the display
+        // server has its own beside its offscreen runs.
         gSqlDb = QStringLiteral("quillet_") +
                  QCoreApplication::applicationName().toLower().remove(QLatin1Char('-'));
+        const QString entry = qEnvironmentVariable("QUILLET_TEST_ENTRY");
+        if (!entry.isEmpty())
+            gSqlDb += QLatin1Char('_') + entry;
         if (qEnvironmentVariableIsSet("QUILLET_TEST_ON_DISPLAY"))
             gSqlDb += QStringLiteral("_display");
         gSqlUser = QStringLiteral("postgres");

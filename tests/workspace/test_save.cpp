@@ -574,15 +574,25 @@ TEST_P(Save, ASaveMeetingAServerThatTakesConnectionsAndAnswersNoneTriesOnceAndTe
     relay->silence(true);
     relay->dropCarried();
     std::atomic<int> shownMeanwhile{-1};
-    // The window's thread is held in the opening: what shows is read beside it.
+    std::atomic<bool> saveEnded{false};
+    // The window's thread is held in the opening: what shows is read beside
+    // it, until both show or the Save ends.
     std::thread look([&] {
         const QDeadlineTimer ceiling(120000);
         while (relay->held == 0 && !ceiling.hasExpired())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        shownMeanwhile = DeskWait::shown() && DeskWait::noteShown();
+        shownMeanwhile = 0;
+        while (!saveEnded && !ceiling.hasExpired()) {
+            if (DeskWait::shown() && DeskWait::noteShown()) {
+                shownMeanwhile = 1;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     });
     DialogSeam::clear();
     QTest::mouseClick(face->Command5, Qt::LeftButton);
+    saveEnded = true;
     look.join();
     const QStringList shown = DialogSeam::messages();
     ASSERT_EQ(shown.size(), 1) << shown.join(" | ").toStdString();
