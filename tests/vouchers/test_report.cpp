@@ -1102,8 +1102,21 @@ struct ServerLogins {
                 ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
                 const int pid = peakReset(db);
                 ASSERT_GT(pid, 0) << "the peak mark is reset";
+                // Watched while the body runs: a reading let go past its
+                // time ends the process, and its mark with it.
+                std::atomic<bool> done = false;
+                std::atomic<long> peak = -1;
+                std::thread watch([&] {
+                    for (bool last = false; !last;) {
+                        last = done;
+                        peak = std::max(peak.load(), processKb(QString::number(pid), "VmHWM"));
+                        if (!last)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                    }
+                });
                 body(db, login);
-                const long peak = processKb(QString::number(pid), "VmHWM");
+                done = true;
+                watch.join();
                 EXPECT_GT(peak, 0);
                 EXPECT_LT(peak, 300 * 1024);
                 db.close();
