@@ -409,8 +409,8 @@ BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid)
 }
 
 namespace {
-// The window's last store, while whether the server stored it cannot be
-// told: its id, held with the window, so that its next store asks first.
+// The window's hold on its batch: the key every store of it sends, and its
+// last store while whether the server stored it cannot be told.
 class UnsureStore : public QObject {
 public:
     using QObject::QObject;

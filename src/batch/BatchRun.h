@@ -175,8 +175,9 @@ inline int storeProgressAfterMs = 400;
 // (Db::lockedText) gets locked in its place, "%1" the button to press again
 // (its caption); any other text stays.
 QString lockNamed(const QString& error, const QString& locked, const QString& button);
-// The id of the batch window's last store whose commit went unanswered,
-// held with the window (made at first use).
+// The batch window's hold on the batch it stores (its key, and its last
+// store whose commit went unanswered), held with the window (made at first
+// use).
 Db::UnsureWrite& unsureStoreOf(QWidget* window);
 
 // Received rows an earlier store of the window, cut off, was found to have

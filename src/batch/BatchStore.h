@@ -113,13 +113,16 @@ QStringList names(const QSqlDatabase& db, int company, QString* error = nullptr)
 // the order they were added.
 QStringList members(const QSqlDatabase& db, int company, const QString& batch, QString* error = nullptr);
 // Adds a member: the batch name in upper case, the payee as typed. Refuses
-// an empty name and a payee the batch already holds. unsure: the window's
-// last change, when its commit went unanswered, asked about first: an add
-// of this member found stored is Added (its own row is no duplicate).
+// an empty name and a payee the batch already holds. Through the data
+// layer's door (Db::repeatWrite) under the key of unsure, the window's hold
+// on its change: an earlier add of this member whose answer was lost is
+// asked about first, and found stored is Added (its own row is no
+// duplicate); one the database holds already is refused as stored before.
 Added add(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
           QString* error = nullptr, Db::UnsureWrite* unsure = nullptr);
-// Removes the member; false when the statement failed. A commit that went
-// unanswered is asked about before the answer is given.
+// Removes the member, through the same door; false when the statement
+// failed. A commit that went unanswered is asked about before the answer is
+// given.
 bool remove(const QSqlDatabase& db, int company, const QString& batch, const QString& payee,
             QString* error = nullptr, Db::UnsureWrite* unsure = nullptr);
 

@@ -45,7 +45,7 @@ protected:
 
 private:
     QString failedText(const QString& error, const QPushButton* pressed) const;
-    // The last change, while whether the server stored it cannot be told:
-    // the next one asks first.
+    // The hold on the change in hand: its key, sent by every press of it,
+    // and the last change while whether the server stored it cannot be told.
     Db::UnsureWrite m_unsure;
 };

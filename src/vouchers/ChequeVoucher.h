@@ -97,11 +97,13 @@ struct Outcome {
 // account's number lock: unless evenIfTaken, a new cheque, or a rewrite to
 // another account or number, whose number another issued row of the
 // account carries stores nothing (NumberTaken).
-// unsure: the window's last save, when its commit went unanswered: asked
-// about first (found stored, it is the outcome, with the key it stored, and
-// nothing is written again; no number is checked against its own row), and
-// kept when this save's own commit goes unanswered. Such a commit is asked
-// about before the outcome is given (Db::UnsureWrite).
+// The save goes through the data layer's door (Db::repeatWrite) under the
+// key of unsure, the window's hold on its entry: a save whose earlier press
+// may be stored asks about it first (found stored, it is the outcome, with
+// the key it stored, and nothing is written again; no number is checked
+// against its own row); one the database holds already is refused as
+// stored before; one whose own commit goes unanswered is kept and asked
+// about before the outcome is given. The voucher is part of its write.
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
              const Entry& entry, bool evenIfTaken = false, Db::UnsureWrite* unsure = nullptr);
 

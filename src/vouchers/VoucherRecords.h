@@ -118,10 +118,12 @@ struct Outcome {
 // line, an amount that is not a number as 0. Receipt: only lines with an
 // amount, which must be a number.
 // Nothing is stored unless all of it is, and nothing without a number.
-// unsure: the window's last save, when its commit went unanswered: asked
-// about first (found stored, it is the outcome and nothing is written
-// again), and kept when this save's own commit goes unanswered. Such a
-// commit is asked about before the outcome is given (Db::UnsureWrite).
+// The save goes through the data layer's door (Db::repeatWrite) under the
+// key of unsure, the window's hold on its voucher: a save whose earlier
+// press may be stored asks about it first (found stored, it is the outcome
+// and nothing is written again); one the database holds already is refused
+// as stored before; one whose own commit goes unanswered is kept and asked
+// about before the outcome is given.
 Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, const Voucher& v,
              const QList<Line>& grid, const QString& divisor, Db::UnsureWrite* unsure = nullptr);
 

@@ -109,8 +109,8 @@ private:
     Kind m_kind;
     QString m_divisor = QStringLiteral("100");
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return store(); }, &m_unsure};
-    // The last save, while whether the server stored it cannot be told:
-    // the next save asks first.
+    // The hold on the voucher in hand: its key, sent by every save of it,
+    // and the last save while whether the server stored it cannot be told.
     Db::UnsureWrite m_unsure;
 };
 

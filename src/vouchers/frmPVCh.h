@@ -101,7 +101,7 @@ private:
     VoucherActions::Entries entries() const;
 
     VoucherActions::Unsaved m_unsaved{this, [this] { return entries(); }, [this] { return cmd_Click(); }, &m_unsure};
-    // The last save, while whether the server stored it cannot be told:
-    // the next save asks first.
+    // The hold on the entry in hand: its key, sent by every save of it,
+    // and the last save while whether the server stored it cannot be told.
     Db::UnsureWrite m_unsure;
 };

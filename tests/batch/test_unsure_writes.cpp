@@ -494,6 +494,40 @@ TEST_P(UnsureWrites, TwoMorePressesAfterTheDeskForgotALostAnswerAreRefusedByTheW
     }
 }
 
+// A new window saving the same record with other values while the first
+// Save of it cannot be told yet is that work, not new work: told it may
+// have been stored, nothing written; once the server answers, told what
+// the register holds, the changes not saved; one record. (A leaf printed
+// anew is another leaf, recorded as such under its printed number.)
+TEST_P(UnsureWrites, ANewWindowSavingTheSameRecordWhileItIsUnknownTakesUpItsKey)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    for (const Path& p : paths() + morePaths().mid(1)) {
+        if (!p.edits)
+            continue;
+        SCOPED_TRACE(p.name);
+        Db::forgetKept();
+        {
+            Db::UnsureWrite closing;
+            writeUnknown(*relay, p, closing);
+            closing.release();  // the window goes
+        }
+        relay->refuse(true);
+        relay->dropCarried();
+        Db::UnsureWrite fresh;
+        const Tried unknown = p.write(fresh, 1, true);
+        relay->refuse(false);
+        EXPECT_FALSE(unknown.ok);
+        EXPECT_EQ(unknown.message, Db::unknownText(p.button));
+        const Tried answered = p.write(fresh, 1, true);
+        EXPECT_FALSE(answered.ok);
+        EXPECT_EQ(answered.message, Db::storedBeforeText(p.described));
+        EXPECT_EQ(p.stored(1), 1);
+    }
+}
+
 // On either engine: a batch stored under the window's key (a copy of the
 // hold made while the store ran stands for a window whose answer was lost
 // to the desk), the desk's memory forgotten: pressed twice more, the

@@ -173,8 +173,10 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     frmBackup* w = restoreFrom(sets.path());
     ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
 
-    QTRY_COMPARE_WITH_TIMEOUT(face->txtCno->text(), QStringLiteral("000046"), kWindowWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), QStringLiteral("Total Amount On 01-03-2024 100.00"), kWindowWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face->txtCno->text() == "000046"; }, kWindowWaitMs))
+        << face->txtCno->text().toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown() == "Total Amount On 01-03-2024 100.00"; }, kWindowWaitMs))
+        << shown().toStdString();
     EXPECT_EQ(face->MBankauto, acc);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(cheques().size(), 1);
@@ -206,7 +208,8 @@ TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
     frmBackup* w = restoreFrom(sets.path());
     ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
 
-    QTRY_COMPARE_WITH_TIMEOUT(face->Label6->text(), QString(), kWindowWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face->Label6->text().isEmpty(); }, kWindowWaitMs))
+        << face->Label6->text().toStdString();
     EXPECT_EQ(face->MBankauto, 0);
     EXPECT_EQ(face->txtCno->text(), "");
     EXPECT_EQ(face->Text1->text(), "");

@@ -5,14 +5,15 @@
 // goes through one door (repeatWrite) and stores its work's key in its own
 // transaction (WriteKey.h), which the database holds once: whether it was
 // stored is the database's answer about that key, and a second write of the
-// same work is refused by it. A write kept unknown stays kept by the data layer, with its key, what it wrote and
-// the database it was sent to, whichever window made it: closing the window,
-// another account or company never drops it. Every write asks first about
-// all the writes kept, so each is settled the first time
-// the database answers again; it answers only a Save of its own record: the
-// same values found stored are that Save; other values are told and not
-// saved; another record's Save is written as its own. Writes still unknown
-// when the program ends are kept for the next start (setKeptSaver).
+// same work is refused by it. A write kept unknown stays kept by the data
+// layer, with its key, what it wrote and the database it was sent to,
+// whichever window made it: closing the window, another account or company
+// never drops it. Every write asks first about all the writes kept, so each
+// is settled the first time the database answers again; it answers only a
+// Save of its own work: the same values found stored are that Save; other
+// values are told and not saved; another work's Save is written as its own.
+// Writes still unknown when the program ends are kept for the next start
+// (setKeptSaver).
 
 #include <QByteArray>
 #include <QSqlDatabase>
