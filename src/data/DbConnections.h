@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -40,8 +41,15 @@ void forget(const QString& connectionName);
 // a user timeout make the system give up a server gone silent on the network
 // after about 10 s (unanswered data or keepalive probes), not the quarter of
 // an hour it waits otherwise; the reopening the next statement tries then
-// ends within its 10 s. extra: further options, appended.
-QString serverOptions(const QString& extra = QString());
+// ends within its 10 s. The server bounds every such session the other way,
+// set as it opens: a transaction left idle ends after kIdleInTransactionMs,
+// and a desk gone silent on the network, or gone while a statement runs,
+// ends its session within about a minute and a half, its locks with it.
+// settings: further server settings ("name=value") for the session.
+QString serverOptions(const QStringList& settings = {});
+// Past the longest a desk leaves its own transaction idle (it asks no
+// question inside one): the server ends a session idle in a transaction.
+constexpr int kIdleInTransactionMs = 60000;
 
 // Bounds the statements of a connection just opened. On the window's server
 // connection (kMain) the server ends any statement that runs longer than

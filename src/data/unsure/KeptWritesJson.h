@@ -1,8 +1,8 @@
 #pragma once
 // The writes kept with their outcome unknown, as the kept file holds them
-// (UnsureWrites.json): each one's write key and database, what it wrote and
-// what it stored (a batch's rows). Nothing read back is ever run: a key is
-// only ever bound as a value.
+// (UnsureWrites.json): each one's write key, the server's day it was stored
+// under and its database, what it wrote and what it stored (a batch's
+// rows). Nothing read back is ever run: a key is only ever bound as a value.
 
 #include <QByteArray>
 #include <QList>
