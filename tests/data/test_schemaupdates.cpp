@@ -599,6 +599,7 @@ TEST_P(SchemaUpdatesLockTest, APlainLoginGrantedAsTheReadmeSaysSavesAChequeAtOnc
 
         ASSERT_TRUE(asLogin(plain));
         DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);  // a question would end the start
         EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
         EXPECT_EQ(DialogSeam::messages(), QStringList());
         EXPECT_TRUE(Db::databaseIdentity(Db::main()).contains(" mark ")) << "the mark is read by this login";
