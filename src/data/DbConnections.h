@@ -55,8 +55,10 @@ constexpr int kIdleInTransactionMs = 60000;
 // connection (kMain) the server ends any statement that runs longer than
 // 30 s (statement_timeout), and the desk gives up a call the server has not
 // answered 5 s after that (a server whose processes do not run): its socket
-// is shut and the call fails as the server out of reach. connectDb and
-// reopen call it; other connections keep their own bounds. False with the
+// is shut and the call fails as the server out of reach. It then reads
+// which database the session is on (databaseIdentity), so that every write
+// on it knows. connectDb and reopen call it; other connections keep their
+// own bounds. False with the
 // reason when the server refused or did not answer.
 bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
 
