@@ -164,6 +164,14 @@ void installHooks()
         return MsgBox(text.arg(what), QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) ==
                QMessageBox::Retry;
     });
+    MainMod::setGrantHandler([](const QString& grant) {
+        const QString text = mainModText("lblKeyGrant",
+                                         "This login may not store the keys that keep a Save from being stored "
+                                         "twice, so it could save nothing; the server's administrator grants them "
+                                         "once:\n%1;\nRetry once they are granted, or Cancel to close Quillet.");
+        return MsgBox(text.arg(grant), QMessageBox::Retry | QMessageBox::Cancel, QMessageBox::Warning) ==
+               QMessageBox::Retry;
+    });
     DeskWait::setNoteText([] { return mainModText("lblDbWait", "Waiting for the database..."); });
     // The data layer shows no window itself: its messages and its wait go
     // through these.
@@ -235,10 +243,15 @@ void tellKeptWrites(QWidget* parent)
     const QStringList told = Db::tellKept(Db::main());
     if (!told.isEmpty())
         MsgBox(told.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Information, QString(), parent);
-    // Keys no kept write can still ask about go after their days.
+    // Keys no kept write can still ask about go after their days; a login
+    // that may not remove them leaves them to one that may.
     QString why;
-    if (!Db::purgeWriteKeys(Db::main(), Db::keptKeys(), &why))
+    bool skipped = false;
+    if (!Db::purgeWriteKeys(Db::main(), Db::keptKeys(), &why, &skipped))
         ProgramLog::write(QStringLiteral("Database"), QStringLiteral("Old write keys were not removed: %1").arg(why));
+    else if (skipped)
+        ProgramLog::write(QStringLiteral("Database"),
+                          QStringLiteral("Old write keys were left for a login that may remove them."));
     // What later Saves learn of writes no window asks for is told once, after
     // the Save that learnt it.
     Db::setKeptTeller([](const QStringList& outcomes) {

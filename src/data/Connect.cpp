@@ -45,6 +45,12 @@ std::function<bool(bool, const QString&)>& ownersUpdateHandler()
     return h;
 }
 
+std::function<bool(const QString&)>& grantHandler()
+{
+    static std::function<bool(const QString&)> h;
+    return h;
+}
+
 Failure& lastFailed()
 {
     static Failure f;
@@ -291,5 +297,9 @@ bool waitForOwnersUpdate(bool elsewhere, const QString& what)
 {
     return ownersUpdateHandler() && ownersUpdateHandler()(elsewhere, what);
 }
+
+void setGrantHandler(std::function<bool(const QString&)> handler) { grantHandler() = std::move(handler); }
+
+bool waitForGrant(const QString& grant) { return grantHandler() && grantHandler()(grant); }
 
 }  // namespace MainMod

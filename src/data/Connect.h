@@ -73,4 +73,12 @@ void setOwnersUpdateHandler(std::function<bool(bool elsewhere, const QString& wh
 // Asks that handler; false without one.
 bool waitForOwnersUpdate(bool elsewhere, const QString& what);
 
+// Set by the application: asked at the start when this login lacks a right
+// every Save needs on a table an update added (the write keys'); grant: the
+// statement an administrator runs to give it. True looks again; false
+// closes the program, so that no Save meets the refusal.
+void setGrantHandler(std::function<bool(const QString& grant)> handler);
+// Asks that handler; false without one.
+bool waitForGrant(const QString& grant);
+
 }  // namespace MainMod

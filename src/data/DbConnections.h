@@ -6,6 +6,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 struct sqlite3;
 
@@ -40,15 +41,24 @@ void forget(const QString& connectionName);
 // a user timeout make the system give up a server gone silent on the network
 // after about 10 s (unanswered data or keepalive probes), not the quarter of
 // an hour it waits otherwise; the reopening the next statement tries then
-// ends within its 10 s. extra: further options, appended.
-QString serverOptions(const QString& extra = QString());
+// ends within its 10 s. The server bounds every such session the other way,
+// set as it opens: a transaction left idle ends after kIdleInTransactionMs,
+// and a desk gone silent on the network, or gone while a statement runs,
+// ends its session within about a minute and a half, its locks with it.
+// settings: further server settings ("name=value") for the session.
+QString serverOptions(const QStringList& settings = {});
+// Past the longest a desk leaves its own transaction idle (it asks no
+// question inside one): the server ends a session idle in a transaction.
+constexpr int kIdleInTransactionMs = 60000;
 
 // Bounds the statements of a connection just opened. On the window's server
 // connection (kMain) the server ends any statement that runs longer than
 // 30 s (statement_timeout), and the desk gives up a call the server has not
 // answered 5 s after that (a server whose processes do not run): its socket
-// is shut and the call fails as the server out of reach. connectDb and
-// reopen call it; other connections keep their own bounds. False with the
+// is shut and the call fails as the server out of reach. It then reads
+// which database the session is on (databaseIdentity), so that every write
+// on it knows. connectDb and reopen call it; other connections keep their
+// own bounds. False with the
 // reason when the server refused or did not answer.
 bool keepBound(const QSqlDatabase& db, QString* error = nullptr);
 

@@ -32,7 +32,6 @@ struct Conn {
     QHash<QString, std::shared_ptr<QSqlQuery>> statements;
     int depth = 0;
     QString brokenTx;  // why the open outer transaction could not start
-    QString serverId;  // databaseIdentity, once read on this connection
 };
 
 // The state of the connection, made afresh when its driver or handle changed.

@@ -3,7 +3,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QHash>
+#include <QPair>
 #include <QSet>
+#include <QSqlRecord>
+#include <QUrl>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -302,7 +306,7 @@ bool updatingElsewhere(const QSqlDatabase& db, qint64 lock)
     {
         QSqlDatabase probe = QSqlDatabase::cloneDatabase(db, name);
         // A server that answered a moment ago: a short bound of its own.
-        probe.setConnectOptions(serverOptions(QStringLiteral("options='-c statement_timeout=5000'")));
+        probe.setConnectOptions(serverOptions({QStringLiteral("statement_timeout=5000")}));
         if (probe.open()) {
             // A lock on one bigint key stands in pg_locks as its high and
             // low halves.
@@ -350,14 +354,26 @@ bool reopenLost(const QSqlDatabase& db, bool wasOpen, bool inTransaction, const 
            failure.text().contains(QLatin1String("no connection to the server"));
 }
 
-QString serverOptions(const QString& extra)
+QString serverOptions(const QStringList& settings)
 {
-    QString options = QStringLiteral(
-        "connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
-        "tcp_user_timeout=10000");
-    if (!extra.isEmpty())
-        options += QLatin1Char(';') + extra;
-    return options;
+    // The server's own bounds on the session, so that one whose desk went
+    // away (a cable pulled, a machine frozen) ends, and its locks go: a
+    // transaction left idle past the longest the desk holds one open; a
+    // silent network found by the server's keepalives (30 s idle, three
+    // probes 10 s apart) or by data it sent left unacknowledged for 60 s;
+    // a running statement whose desk is gone, checked every 10 s.
+    QStringList server = {QStringLiteral("idle_in_transaction_session_timeout=%1").arg(kIdleInTransactionMs),
+                          QStringLiteral("tcp_keepalives_idle=30"),
+                          QStringLiteral("tcp_keepalives_interval=10"),
+                          QStringLiteral("tcp_keepalives_count=3"),
+                          QStringLiteral("tcp_user_timeout=60000"),
+                          QStringLiteral("client_connection_check_interval=10000")};
+    server += settings;
+    for (QString& s : server)
+        s.prepend(QStringLiteral("-c "));
+    return QStringLiteral("connect_timeout=10;keepalives=1;keepalives_idle=5;keepalives_interval=2;keepalives_count=3;"
+                          "tcp_user_timeout=10000;options='%1'")
+        .arg(server.join(QLatin1Char(' ')));
 }
 
 bool isLost(const QString& connectionName) { return markLost(connectionName, std::nullopt); }
@@ -451,12 +467,110 @@ bool keepBound(const QSqlDatabase& db, QString* error)
 {
     if (!bounded(db))
         return true;
+    {
+        const ServerWatch watch(db);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementMs))) {
+            setError(error, watch.cut() ? noAnswerText() : q.lastError().text());
+            return false;
+        }
+    }
+    // The database this session writes to is known before any write: a
+    // write whose answer is lost later records it whatever became of the
+    // connection meanwhile.
+    identityOf(db, nullptr);
+    return true;
+}
+
+namespace {
+// The identities read, by connection, for the session they were read on.
+struct Identities {
+    QMutex mutex;
+    QHash<QString, QPair<quintptr, QString>> read;
+};
+
+Identities& identities()
+{
+    static Identities* i = new Identities;
+    return *i;
+}
+
+quintptr sessionOf(const QSqlDatabase& db)
+{
+    const QVariant h = db.isOpen() && db.driver() ? db.driver()->handle() : QVariant();
+    return h.isValid() && h.constData() ? reinterpret_cast<quintptr>(*static_cast<void* const*>(h.constData())) : 0;
+}
+
+// One row of a statement that takes no values, under the desk's watch.
+std::optional<QSqlRecord> rowOf(const QSqlDatabase& db, const QString& sql, QString* error)
+{
     const ServerWatch watch(db);
     QSqlQuery q(db);
-    if (q.exec(QStringLiteral("SET statement_timeout = %1").arg(kStatementMs)))
-        return true;
-    setError(error, watch.cut() ? noAnswerText() : q.lastError().text());
-    return false;
+    q.setForwardOnly(true);
+    if (q.exec(sql) && q.next())
+        return q.record();
+    setError(error, watch.cut() ? noAnswerText()
+                    : q.lastError().isValid() ? q.lastError().text()
+                                              : QStringLiteral("The database's identity could not be read."));
+    return std::nullopt;
+}
+}  // namespace
+
+void forgetIdentity(const QString& connectionName)
+{
+    QMutexLocker lock(&identities().mutex);
+    identities().read.remove(connectionName);
+}
+
+QString identityOf(const QSqlDatabase& db, QString* error, bool readNow)
+{
+    const quintptr session = sessionOf(db);
+    Identities& ids = identities();
+    {
+        QMutexLocker lock(&ids.mutex);
+        const auto it = ids.read.constFind(db.connectionName());
+        if (it != ids.read.constEnd() && it->first == session && session)
+            return it->second;
+    }
+    if (!readNow || !session) {
+        setError(error, QStringLiteral("The database's identity is not read on this connection."));
+        return QString();
+    }
+    // What may be read, asked first: a statement on a missing table or a
+    // function the login may not call would stand as an error.
+    const std::optional<QSqlRecord> can = rowOf(
+        db,
+        QStringLiteral("SELECT current_database(), to_regclass('tbldbmark') IS NOT NULL, "
+                       "has_function_privilege('pg_catalog.pg_control_system()', 'EXECUTE')"),
+        error);
+    if (!can)
+        return QString();
+    const bool marked = can->value(1).toBool(), system = can->value(2).toBool();
+    // The name percent-encoded, so that a blank in it parts nothing.
+    QString id = QStringLiteral("database ") +
+                 QString::fromLatin1(QUrl::toPercentEncoding(can->value(0).toString()));
+    if (marked || system) {
+        const std::optional<QSqlRecord> parts = rowOf(
+            db,
+            QStringLiteral("SELECT %1, %2")
+                .arg(marked ? QStringLiteral("(SELECT min(mark) FROM tblDbMark)") : QStringLiteral("NULL"),
+                     system ? QStringLiteral("(SELECT CAST(system_identifier AS text) FROM pg_control_system())")
+                            : QStringLiteral("NULL")),
+            error);
+        if (!parts)
+            return QString();
+        if (!parts->value(0).toString().isEmpty())
+            id += QStringLiteral(" mark ") + QString::fromLatin1(QUrl::toPercentEncoding(parts->value(0).toString()));
+        if (!parts->value(1).toString().isEmpty())
+            id += QStringLiteral(" system ") + parts->value(1).toString();
+    }
+    // Kept once whole: a database without its mark yet (its update to come)
+    // is read again at the next write.
+    if (id.contains(QLatin1String(" mark "))) {
+        QMutexLocker lock(&ids.mutex);
+        ids.read.insert(db.connectionName(), {session, id});
+    }
+    return id;
 }
 
 }  // namespace Db

@@ -89,4 +89,14 @@ constexpr qint64 kUpdatingLock = 0x5175696c6c6575;
 // ended): false on SQLite and when it cannot be told.
 bool updatingElsewhere(const QSqlDatabase& db, qint64 lock = kUpdatingLock);
 
+// What tells this database from another (databaseIdentity in
+// data/DbTransaction.h) on a server connection: read on the window's
+// connection as it opens (keepBound), kept for that session once it holds
+// the database's mark. readNow: read it now when it is not kept (false:
+// "" until it is). "" with the reason when it cannot be read.
+QString identityOf(const QSqlDatabase& db, QString* error, bool readNow = true);
+// Forgets the identity read on the connection (it closes or opens again,
+// perhaps on another database).
+void forgetIdentity(const QString& connectionName);
+
 }  // namespace Db

@@ -328,6 +328,7 @@ void forget(const QString& connectionName)
     // restore, another server): nothing read from the old one is kept.
     if (connectionName == kMain)
         RegisterChanges::written(0);
+    forgetIdentity(connectionName);
     // Its statements are released here, while their connection is still open.
 }
 

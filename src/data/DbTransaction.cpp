@@ -8,7 +8,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
-#include <QUrl>
 
 #include "data/ColumnFit.h"
 #include "data/DbStatements.h"
@@ -29,15 +28,20 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode ==
         // than failing at the first write of a transaction that read first.
         const bool pg = isPostgres(m_db);
         // The database the write goes to, read before the write's
-        // transaction (once per connection), where its failure fails nothing.
+        // transaction (once per session, as it opens), where its failure
+        // fails nothing.
         if (pg && mode == Mode::Write)
-            databaseIdentity(m_db);
+            m_database = databaseIdentity(m_db);
         const QString begin = mode == Mode::ReadOnly ? (pg ? QStringLiteral("BEGIN READ ONLY") : QStringLiteral("BEGIN"))
                               : pg                   ? QStringLiteral("BEGIN")
                                                      : QStringLiteral("BEGIN IMMEDIATE");
         // Nothing runs before BEGIN, so it repeats safely on a reopened connection.
         if (!run(m_db, begin, {}, Kind::Read, &m_error) && m_error.isEmpty())
             m_error = QStringLiteral("The transaction could not start.");
+        // A session opened again by BEGIN read its database as it opened.
+        if (pg && mode == Mode::Write && m_error.isEmpty())
+            if (const QString opened = identityOf(m_db, nullptr, false); !opened.isEmpty())
+                m_database = opened;
     }
     const std::shared_ptr<Conn> c = conn(m_db);
     if (m_outer)
@@ -99,7 +103,7 @@ bool Transaction::commit(QString* error)
         // The connection went before the answer came: the commit may have
         // reached the server all the same.
         if (m_write && !m_key.isEmpty() && isPostgres(m_db) && connectionLost(m_db.driver(), failure))
-            m_unsure = UnsureCommit{m_key, conn(m_db)->serverId, cut};
+            m_unsure = UnsureCommit{m_key, m_database, m_made, cut};
         setError(error, m_error);
         rollback();
         return false;
@@ -108,16 +112,6 @@ bool Transaction::commit(QString* error)
 }
 
 namespace {
-// Whether the login may call a function; asked outside any transaction of
-// the caller's, so that a refusal never fails its write.
-bool mayCall(const QSqlDatabase& db, const char* function)
-{
-    QString why;
-    return scalar(db, QStringLiteral("SELECT has_function_privilege(?, 'EXECUTE')"),
-                  {QString::fromLatin1(function)}, false, &why)
-        .toBool();
-}
-
 QString partOf(const QString& identity, const QString& name)
 {
     const QStringList words = identity.split(QLatin1Char(' '));
@@ -130,26 +124,7 @@ QString databaseIdentity(const QSqlDatabase& db, QString* error)
 {
     if (!isPostgres(db))
         return QStringLiteral("file ") + QString::fromUtf8(db.databaseName().toUtf8().toPercentEncoding());
-    const std::shared_ptr<Conn> c = conn(db);
-    if (!c->serverId.isEmpty())
-        return c->serverId;
-    QString why;
-    // The name percent-encoded, so that a blank in it parts nothing.
-    const QString sql = mayCall(db, "pg_catalog.pg_control_system()")
-                            ? QStringLiteral("SELECT concat_ws(' ', 'database', current_database(), 'system', "
-                                             "CAST(system_identifier AS text)) FROM pg_control_system()")
-                            : QStringLiteral("SELECT concat_ws(' ', 'database', current_database())");
-    QString id = scalar(db, sql, {}, QVariant(), &why).toString();
-    if (!why.isEmpty() || id.isEmpty()) {
-        setError(error, why.isEmpty() ? QStringLiteral("The database's identity could not be read.") : why);
-        return QString();
-    }
-    const QString name = partOf(id, QStringLiteral("database"));
-    id.replace(QStringLiteral("database ") + name,
-               QStringLiteral("database ") + QString::fromLatin1(QUrl::toPercentEncoding(name)));
-    // The connection may have been opened again meanwhile: kept on the one read.
-    conn(db)->serverId = id;
-    return id;
+    return identityOf(db, error);
 }
 
 bool sameDatabase(const QString& kept, const QString& here)
@@ -159,6 +134,12 @@ bool sameDatabase(const QString& kept, const QString& here)
     const QString keptName = partOf(kept, QStringLiteral("database"));
     if (keptName.isEmpty() || keptName != partOf(here, QStringLiteral("database")))
         return false;
+    // The database's own mark and its name: a copy under another name, or
+    // another database under this one's, is never the one.
+    const QString mark = partOf(kept, QStringLiteral("mark"));
+    if (!mark.isEmpty())
+        return mark == partOf(here, QStringLiteral("mark"));
+    // Kept by an earlier version, without a mark: compared as it was then.
     const QString a = partOf(kept, QStringLiteral("system")), b = partOf(here, QStringLiteral("system"));
     return a.isEmpty() || b.isEmpty() || a == b;
 }

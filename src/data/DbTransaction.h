@@ -3,6 +3,7 @@
 // transaction that commits whole or leaves nothing, what became of a commit
 // whose answer never came, and many rows into one table in one transaction.
 
+#include <QDate>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -26,20 +27,25 @@ struct UnsureCommit {
     QString key;
     // The database it was sent to (databaseIdentity): a key is asked only there.
     QString database;
+    // The server's date the key was stored under (its age decides whether
+    // the key can still be asked); invalid when not known.
+    QDate made;
     // The desk gave up on a server that did not answer at all (its watch
     // shut the connection): asking it at once would wait as long again.
     bool unanswered = false;
 };
 
-// What tells this database from another: on the server its name and, where
-// the login may read it, the cluster's system identifier (which a promoted
-// standby, a recovered copy and a dump restored in the same cluster keep);
-// on SQLite its file. Read once per connection, before a write transaction
-// begins, where its failure fails nothing; "" with the reason when it
-// cannot be read.
+// What tells this database from another: on the server its name and its
+// own mark (tblDbMark: a random text made once with the database, which a
+// recovered copy and a dump restored keep; a copy under another name has
+// another name), and where the login may read it the cluster's system
+// identifier; on SQLite its file. Read as the window's connection opens
+// (and by a write on any other before its transaction begins, where its
+// failure fails nothing); "" with the reason when it cannot be read.
 QString databaseIdentity(const QSqlDatabase& db, QString* error = nullptr);
-// Whether a kept identity names the database now read (a part either side
-// could not read is not compared).
+// Whether a kept identity names the database now read: the same name and
+// mark; an identity an earlier version kept, without a mark, by its name
+// and the system identifier where both sides read one.
 bool sameDatabase(const QString& kept, const QString& here);
 
 // A write transaction that rolls back unless committed. Nested ones join the
@@ -58,8 +64,13 @@ public:
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
     bool commit(QString* error = nullptr);
-    // The write key stored in this transaction (UnsureWrite::sign).
-    void setKey(const QString& key) { m_key = key; }
+    // The write key stored in this transaction (UnsureWrite::sign), and the
+    // server's date it was stored under.
+    void setKey(const QString& key, const QDate& made = QDate())
+    {
+        m_key = key;
+        m_made = made;
+    }
     // After a failed commit of a signed write on the server: set when the
     // connection was lost before the answer came, so that what the
     // transaction wrote may be stored all the same; its key tells.
@@ -77,6 +88,8 @@ private:
     bool m_write = true;
     bool m_done = false;
     QString m_key;
+    QDate m_made;
+    QString m_database;  // databaseIdentity, as the write's transaction began
     std::optional<UnsureCommit> m_unsure;
 };
 

@@ -100,6 +100,10 @@ std::vector<Table> buildMain()
     // transaction: a second write under one key is refused by the engine,
     // and whether a write whose answer was lost was stored is read from it.
     t.push_back({QStringLiteral("tblWriteKey"), {C("wkey", Type::Key, 32), C("made", Type::Date)}});
+    // The database's own mark, one random text made with the database: a
+    // write key is asked only of the database that holds the mark (and the
+    // name) the write was sent to, never of a copy or of another database.
+    t.push_back({QStringLiteral("tblDbMark"), {C("mark", Type::Key, 32)}});
     // The predefined template library.
     t.push_back({QStringLiteral("tblPrinter"),
                  {C("PSAuotkey", Type::Counter), C("series", Type::Text, 255), C("descr", Type::Text, 255)}});
@@ -215,12 +219,14 @@ const QStringList& updatedColumns(const QString& table)
     return none;
 }
 
-bool updatesCreate(const QString& table)
+const QStringList& tablesAddedByUpdates()
 {
-    return table.compare(QLatin1String("tblPVDet"), Qt::CaseInsensitive) == 0 ||
-           table.compare(QLatin1String("tblRVDet"), Qt::CaseInsensitive) == 0 ||
-           table.compare(QLatin1String("tblWriteKey"), Qt::CaseInsensitive) == 0;
+    static const QStringList t = {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet"), QStringLiteral("tblWriteKey"),
+                                  QStringLiteral("tblDbMark")};
+    return t;
 }
+
+bool updatesCreate(const QString& table) { return tablesAddedByUpdates().contains(table, Qt::CaseInsensitive); }
 
 const Table* findTable(const QString& name)
 {

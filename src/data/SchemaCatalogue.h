@@ -52,8 +52,10 @@ QString createStatement(const Table& t, Engine e);
 // The register's indexes, as "name ON table (columns)".
 QStringList indexes();
 // The columns of table that the start-up schema updates add to an older
-// database (at its end, in this order); the tables they create.
+// database (at its end, in this order); the tables they create (the bill
+// lines, the write keys, the database's mark), and whether table is one.
 const QStringList& updatedColumns(const QString& table);
+const QStringList& tablesAddedByUpdates();
 bool updatesCreate(const QString& table);
 
 // A name as the server quotes an identifier: in double quotes, its own

@@ -10,6 +10,7 @@
 #include "data/DbTell.h"
 #include "data/Password.h"
 #include "data/ReportRole.h"
+#include "data/unsure/WriteKey.h"
 #include "runtime/modReg.h"
 
 namespace Schema {
@@ -113,6 +114,110 @@ bool addFirstUser(QSqlDatabase db, int compKey, QString* error)
     return Db::insert(db, QStringLiteral("tblLogin"), row, error) > 0;
 }
 
+namespace {
+
+// One statement of a table's making, DDL unprepared (the server prepares
+// only queries and row changes), under the desk's watch.
+bool ddl(const QSqlDatabase& db, const QString& sql, QSqlError* failure, bool* cut)
+{
+    const Db::ServerWatch watch(db);
+    QSqlQuery q(db);
+    if (q.exec(sql))
+        return true;
+    *failure = q.lastError();
+    *cut = watch.cut();
+    return false;
+}
+
+// The rights the server's catalogue gives on the register (tblChequeDet),
+// as the statements that give them on table; and the register's owner,
+// quoted, where it is another than table's ("" when the same). A right is
+// one of the table rights the server knows, its grantee quoted by the
+// server: nothing read is run otherwise.
+struct Rights {
+    QString owner;
+    QStringList grants;
+};
+std::optional<Rights> registerRights(const QSqlDatabase& db, const QString& table, QString* error)
+{
+    static const QStringList known = {QStringLiteral("SELECT"),     QStringLiteral("INSERT"),
+                                      QStringLiteral("UPDATE"),     QStringLiteral("DELETE"),
+                                      QStringLiteral("TRUNCATE"),   QStringLiteral("REFERENCES"),
+                                      QStringLiteral("TRIGGER"),    QStringLiteral("MAINTAIN")};
+    Rights out;
+    const Db::Snapshot owner = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT CASE WHEN r.relowner <> t.relowner THEN quote_ident(pg_get_userbyid(r.relowner)) "
+                       "ELSE '' END FROM pg_class r, pg_class t WHERE r.oid = to_regclass(?) AND t.oid = to_regclass(?)"),
+        {QStringLiteral("tblChequeDet"), table});
+    if (!owner.ok()) {
+        *error = owner.error();
+        return std::nullopt;
+    }
+    if (owner.isEmpty())
+        return out;  // no register yet: a new database, whose tables are all the login's
+    out.owner = owner.text(0);
+    Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT CASE WHEN a.grantee = 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(a.grantee)) END, "
+                       "a.privilege_type, a.is_grantable FROM pg_class c CROSS JOIN LATERAL aclexplode(c.relacl) a "
+                       "WHERE c.oid = to_regclass(?) AND a.grantee <> c.relowner"),
+        {QStringLiteral("tblChequeDet")});
+    if (!rs.ok()) {
+        *error = rs.error();
+        return std::nullopt;
+    }
+    for (; !rs.eof(); rs.moveNext())
+        if (known.contains(rs.text(1)))
+            out.grants << QStringLiteral("GRANT %1 ON %2 TO %3%4")
+                              .arg(rs.text(1), table, rs.text(0),
+                                   rs.value(2).toBool() ? QStringLiteral(" WITH GRANT OPTION") : QString());
+    return out;
+}
+
+}  // namespace
+
+bool makeTable(const QSqlDatabase& db, const Table& t, QSqlError* failure, bool* cut)
+{
+    *cut = false;
+    const bool pg = engineOf(db) == Engine::PostgreSQL;
+    if (!ddl(db, createStatement(t, engineOf(db)), failure, cut))
+        return false;
+    if (pg) {
+        // Rights a server may hand every role by default stay off the
+        // program's tables: only the login reads them (the report role
+        // reads the company's views alone).
+        if (!ddl(db, QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name), failure, cut))
+            return false;
+        // A table added to a database in use is the register's owner's and
+        // carries the register's rights: every login that could save
+        // before can save after.
+        QString why;
+        const std::optional<Rights> rights = registerRights(db, t.name, &why);
+        if (!rights) {
+            *failure = QSqlError(QString(), why, QSqlError::StatementError);
+            return false;
+        }
+        if (!rights->owner.isEmpty() &&
+            !ddl(db, QStringLiteral("ALTER TABLE %1 OWNER TO %2").arg(t.name, rights->owner), failure, cut))
+            return false;
+        for (const QString& grant : rights->grants)
+            if (!ddl(db, grant, failure, cut))
+                return false;
+    }
+    if (t.name.compare(QLatin1String("tblDbMark"), Qt::CaseInsensitive) != 0)
+        return true;
+    // Every login reads the mark, which tells nothing of the register.
+    if (pg && !ddl(db, QStringLiteral("GRANT SELECT ON tblDbMark TO PUBLIC"), failure, cut))
+        return false;
+    QString why;
+    if (!Db::exec(db, QStringLiteral("INSERT INTO tblDbMark (mark) VALUES (?)"), {Db::newWriteKey()}, &why)) {
+        *failure = QSqlError(QString(), why, QSqlError::StatementError);
+        return false;
+    }
+    return true;
+}
+
 static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool* wasEmpty,
                          QString* error)
 {
@@ -128,22 +233,11 @@ static bool ensureTables(QSqlDatabase db, const std::vector<Table>& tables, bool
     for (const auto& t : tables) {
         if (hasTable(db, t.name) || (plainLogin && updatesCreate(t.name)))
             continue;
-        QSqlQuery q(db);
-        bool made = false;
-        {
-            const Db::ServerWatch watch(db);
-            made = q.exec(createStatement(t, e));
-        }
-        // Rights a server may hand every role by default stay off the
-        // program's tables: only the login reads them (the report role
-        // reads the company's views alone).
-        if (made && e == Engine::PostgreSQL) {
-            const Db::ServerWatch watch(db);
-            made = q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t.name));
-        }
-        if (!made) {
+        QSqlError failure;
+        bool cut = false;
+        if (!makeTable(db, t, &failure, &cut)) {
             if (error)
-                *error = q.lastError().text();
+                *error = failure.text();
             return false;
         }
     }

@@ -5,6 +5,7 @@
 // themselves are described in data/SchemaCatalogue.h.
 
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -46,6 +47,14 @@ bool ensureMain(QSqlDatabase db, QString* error = nullptr, bool* busy = nullptr)
 bool lockSchema(const QSqlDatabase& db, QString* error = nullptr, bool* busy = nullptr);
 
 bool ensureImages(QSqlDatabase db, QString* error = nullptr);
+
+// Makes table t inside the open transaction, as the program makes every
+// table: on the server no right for PUBLIC and, on a database whose
+// register stands, the register's owner and the rights the server's
+// catalogue gives on it; the database's mark table with its one random
+// mark, readable by every login. False with the server's failure (cut: the
+// desk's watch shut the connection meanwhile).
+bool makeTable(const QSqlDatabase& db, const Table& t, QSqlError* failure, bool* cut);
 
 // The first user of a new company (its key given), as the rule for a new
 // company has it. Used at first start and by the company window.

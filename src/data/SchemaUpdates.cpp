@@ -184,10 +184,11 @@ QString unreachableMessage(const QString& error)
 }
 
 // A failed DDL statement of an update, as the user is told it.
-QString ddlFailure(const QSqlDatabase& db, const QSqlQuery& q, const Db::ServerWatch& watch, bool* held)
+// cut: the desk's watch shut the connection meanwhile.
+QString ddlFailure(const QSqlDatabase& db, const QSqlError& failure, bool cut, bool* held)
 {
-    *held = lockNotHad(q.lastError());
-    return Db::failureMessage(q.driver(), Db::boundFailure(db, q.lastError(), watch.cut()));
+    *held = lockNotHad(failure);
+    return Db::failureMessage(db.driver(), Db::boundFailure(db, failure, cut));
 }
 
 // Adds the columns of table that the database lacks, with the types of the
@@ -217,7 +218,7 @@ std::optional<bool> addMissing(const QSqlDatabase& db, const QString& table, con
         const Db::ServerWatch watch(db);
         QSqlQuery q(db);
         if (!q.exec(sql)) {
-            *error = ddlFailure(db, q, watch, held);
+            *error = ddlFailure(db, q.lastError(), watch.cut(), held);
             return std::nullopt;
         }
         added = true;
@@ -252,7 +253,7 @@ bool addColumns(const QString& table, const QStringList& columns, const QStringL
 }
 
 // One of the start-up checks: the table it alters (the first it makes) and
-// the columns it adds (none: it makes the bill-line tables).
+// the columns it adds (none: it makes the tables later versions add).
 struct Check {
     QString table;
     QStringList columns;
@@ -260,20 +261,13 @@ struct Check {
     QString filled;  // a column an earlier version may have left empty
 };
 
-const QStringList& voucherTables()
-{
-    // The tables later versions add: the bill lines and the write keys.
-    static const QStringList t = {QStringLiteral("tblPVDet"), QStringLiteral("tblRVDet"), QStringLiteral("tblWriteKey")};
-    return t;
-}
-
 // What the database lacks of what the check adds ("table.column", or a
 // table), read from the catalogue; nothing when it cannot be read.
 std::optional<QStringList> lacking(const QSqlDatabase& db, const Check& c)
 {
     QStringList pieces;
     if (c.columns.isEmpty()) {
-        for (const QString& t : voucherTables()) {
+        for (const QString& t : Schema::tablesAddedByUpdates()) {
             const std::optional<bool> stands = Schema::tableStands(db, t);
             if (!stands)
                 return std::nullopt;
@@ -297,33 +291,15 @@ std::optional<bool> mayMake(const QSqlDatabase& db, const Check& c)
     return Schema::mayAlter(db, c.columns.isEmpty() ? QStringLiteral("tblChequeDet") : c.table);
 }
 
-// This session's hold of the mark of updates still to come
-// (SchemaUpdates::kUpdatesAheadLock), as the server lists it: taken once,
-// and ended only where held (a session lost meanwhile took it with it).
-const QString kAheadHeld = QStringLiteral(
-    "FROM pg_locks WHERE pid = pg_backend_pid() AND locktype = 'advisory' AND objsubid = 1 "
-    "AND CAST(classid AS bigint) = ? AND CAST(objid AS bigint) = ?");
-
-void endUpdatesAhead(const QSqlDatabase& db)
-{
-    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL || !db.isOpen() || Db::givenUp(Db::kMain))
-        return;
-    Db::exec(db, QStringLiteral("SELECT pg_advisory_unlock_shared(?) %1").arg(kAheadHeld),
-             {SchemaUpdates::kUpdatesAheadLock, SchemaUpdates::kUpdatesAheadLock >> 32,
-              SchemaUpdates::kUpdatesAheadLock & 0xffffffff});
-}
-
 // A login that may not alter the tables leaves their update to one that
 // owns them: it is told which update waits (or that another desk is making
-// it now, in its update or between the start's and the login's) and,
-// asked to, waits for a desk making it (the schema lock) before it looks
-// again. False when the user gave it up (Cancel closes the program: every
+// it now, in its update's transaction) and, asked to, waits for a desk
+// making it (the schema lock) before it looks again. False when the user gave it up (Cancel closes the program: every
 // addition is something a window of the desk writes), or the server stopped
 // answering (told).
 bool waitedForOwner(const QSqlDatabase& db, const QStringList& what)
 {
-    const bool elsewhere =
-        SchemaUpdates::anotherDeskUpdating(db) || Db::updatingElsewhere(db, SchemaUpdates::kUpdatesAheadLock);
+    const bool elsewhere = SchemaUpdates::anotherDeskUpdating(db);
     if (!MainMod::waitForOwnersUpdate(elsewhere, what.join(QLatin1String(", "))))
         return false;
     QString error;
@@ -334,6 +310,40 @@ bool waitedForOwner(const QSqlDatabase& db, const QStringList& what)
         return false;
     }
     return true;
+}
+
+// The rights on the write keys' table every Save needs that this login
+// lacks, as the statement that gives them ("" when it has them, off the
+// server, or while the table is still to be made); nothing when it cannot
+// be read.
+std::optional<QString> keyGrantLacking(const QSqlDatabase& db)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
+        return QString();
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT NOT (has_table_privilege(t, 'SELECT') AND has_table_privilege(t, 'INSERT')), "
+                       "quote_ident(current_user) FROM (SELECT CAST(to_regclass(?) AS oid) AS t) k WHERE t IS NOT NULL"),
+        {QStringLiteral("tblWriteKey")});
+    if (!rs.ok())
+        return std::nullopt;
+    if (rs.isEmpty() || !rs.value(0).toBool())
+        return QString();
+    return QStringLiteral("GRANT SELECT, INSERT, DELETE ON tblWriteKey TO %1").arg(rs.text(1));
+}
+
+// A login without the rights every Save needs on the write keys' table
+// is told at the start, naming the grant, never at a Save: false when the
+// user closed the program.
+bool keyGrantGiven(const QSqlDatabase& db)
+{
+    for (;;) {
+        const QString grant = keyGrantLacking(db).value_or(QString());
+        if (grant.isEmpty())
+            return true;
+        if (!MainMod::waitForGrant(grant))
+            return false;
+    }
 }
 
 const Check& checkOf(int n);
@@ -351,17 +361,6 @@ QStringList ownersPieces(const QSqlDatabase& db, int n)
     return what;
 }
 
-// Whether any check after the first lacks its piece.
-bool lackingAfterFirst(const QSqlDatabase& db)
-{
-    for (int i = 2; i <= kChecks; ++i) {
-        const std::optional<QStringList> pieces = lacking(db, checkOf(i));
-        if (pieces && !pieces->isEmpty())
-            return true;
-    }
-    return false;
-}
-
 const Check& checkOf(int n)
 {
     static const Check checks[kChecks] = {
@@ -371,7 +370,7 @@ const Check& checkOf(int n)
          {QStringLiteral("symbol"), QStringLiteral("curname"), QStringLiteral("block")},
          MainMod::addSymbolCols,
          {}},
-        {QStringLiteral("tblPVDet"), {}, MainMod::createVoucherTables, {}},
+        {QStringLiteral("tblPVDet"), {}, MainMod::createAddedTables, {}},
         {QStringLiteral("tblBankSettings"), {QStringLiteral("ar1"), QStringLiteral("ar2")}, MainMod::addArCols, {}},
         {QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}, MainMod::addToWordsCol, {}},
     };
@@ -388,15 +387,6 @@ bool check(int n, MainMod::SchemaWait wait)
         return true;
     const Check& c = checkOf(n);
     const QSqlDatabase db = Db::main();
-    // The last check ends the mark of updates still to come.
-    struct Last {
-        bool last;
-        ~Last()
-        {
-            if (last)
-                endUpdatesAhead(Db::main());
-        }
-    } const last{n == kChecks};
     const bool start = n == 1 && wait == MainMod::SchemaWait::Start;
     for (;;) {
         const std::optional<QStringList> missing = lacking(db, c);
@@ -417,8 +407,8 @@ bool check(int n, MainMod::SchemaWait wait)
                 return false;
             continue;
         }
-        if (start && mayMake(db, c).value_or(false) && lackingAfterFirst(db))
-            SchemaUpdates::markUpdatesAhead(db);
+        if (start && !keyGrantGiven(db))
+            return false;
         if (!missing || !missing->isEmpty() || (!c.filled.isEmpty() && leftEmpty(db, c.filled)))
             return c.addition(wait);
         return true;
@@ -432,14 +422,6 @@ bool markUpdating(const QSqlDatabase& db, QString* error)
 }
 
 bool anotherDeskUpdating(const QSqlDatabase& db) { return Db::updatingElsewhere(db); }
-
-void markUpdatesAhead(const QSqlDatabase& db)
-{
-    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
-        return;
-    Db::exec(db, QStringLiteral("SELECT pg_advisory_lock_shared(?) WHERE NOT EXISTS (SELECT 1 %1)").arg(kAheadHeld),
-             {kUpdatesAheadLock, kUpdatesAheadLock >> 32, kUpdatesAheadLock & 0xffffffff});
-}
 
 }  // namespace SchemaUpdates
 
@@ -471,23 +453,20 @@ bool addToWordsCol(SchemaWait wait)
     return addColumns(QStringLiteral("tblChequeDet"), {QStringLiteral("towords")}, {}, wait);
 }
 
-bool createVoucherTables(SchemaWait wait)
+bool createAddedTables(SchemaWait wait)
 {
     QString error;
     const auto make = [](const QSqlDatabase& db, QString* e, bool* held) -> std::optional<bool> {
         bool created = false;
-        for (const QString& name : voucherTables()) {
+        for (const QString& name : Schema::tablesAddedByUpdates()) {
             // Looked for under the lock: another desk may have made it.
             if (Schema::hasTable(db, name))
                 continue;
-            const Schema::Table* t = Schema::findTable(name);
-            const Db::ServerWatch watch(db);
-            QSqlQuery q(db);
-            if (!q.exec(Schema::createStatement(*t, Schema::engineOf(db))) ||
-                // As every table the program makes: no right for every role.
-                (Schema::engineOf(db) == Schema::Engine::PostgreSQL &&
-                 !q.exec(QStringLiteral("REVOKE ALL ON %1 FROM PUBLIC").arg(t->name)))) {
-                *e = ddlFailure(db, q, watch, held);
+            // With the register's owner and rights, in this transaction.
+            QSqlError failure;
+            bool cut = false;
+            if (!Schema::makeTable(db, *Schema::findTable(name), &failure, &cut)) {
+                *e = ddlFailure(db, failure, cut, held);
                 return std::nullopt;
             }
             created = true;

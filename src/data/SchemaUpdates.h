@@ -1,7 +1,7 @@
 #pragma once
 // The start-up schema checks. Each check reads what one older addition
 // brought (three register columns, the currency and Arabic unit-name columns
-// of the print settings, the two bill-line tables); when the main database
+// of the print settings, the tables later versions add); when the main database
 // lacks it, the addition adds it to that same database and says "Database
 // Updated", so the next start finds it and shows nothing.
 // An addition is one transaction under the schema lock (the server's; the
@@ -26,9 +26,8 @@ namespace SchemaUpdates {
 // update waits and asked whether to wait for a login that owns them to make
 // it; at the start for every check, so that it never reaches the login
 // window while any waits. Cancel closes the program (false): every addition
-// is something a window of the desk writes. A desk of the owner that finds
-// more to add after its login marks, until its last check, that it is
-// making the update. An addition that waits on another desk (its schema
+// is something a window of the desk writes. Nothing marks an update but its
+// own transaction: a desk at its login window holds nothing. An addition that waits on another desk (its schema
 // lock, or a table it holds) asks whether to wait again. False also when
 // the start's update was given up (Cancel closes the program) or met a
 // server out of reach (told once), so that no window goes on without the
@@ -43,27 +42,18 @@ bool markUpdating(const QSqlDatabase& db, QString* error = nullptr);
 // when it cannot be told.
 bool anotherDeskUpdating(const QSqlDatabase& db);
 
-// The server's advisory lock a desk of the tables' owner holds, shared, for
-// its session from its start's update until its last check after the login,
-// when the start found more to add than the update before the login window
-// makes: a login that may not make them is told that another desk is making
-// them, also while that desk waits at its login window.
-constexpr qint64 kUpdatesAheadLock = 0x5175696c6c6561;
-// Takes that mark on db's session, once.
-void markUpdatesAhead(const QSqlDatabase& db);
-
 }  // namespace SchemaUpdates
 
 namespace MainMod {
 
 // The additions, each on the main database; a failure ends it without a
-// message, except for the bill-line tables, whose failure is reported.
+// message, except for the added tables, whose failure is reported.
 // addStatusCol and addSecCol fill their column in the same transaction.
 // False when the user gave the start's update up at another desk's lock.
 bool addStatusCol(SchemaWait wait);         // tblChequeDet.status, then fillStatus
 bool addSecCol(SchemaWait wait);            // tblChequeDet.sec, then fillSec
 bool addSymbolCols(SchemaWait wait);        // tblBankSettings.symbol, curname, block
-bool createVoucherTables(SchemaWait wait);  // tblPVDet, tblRVDet, tblWriteKey
+bool createAddedTables(SchemaWait wait);    // Schema::tablesAddedByUpdates()
 bool addArCols(SchemaWait wait);            // tblBankSettings.ar1, ar2
 bool addToWordsCol(SchemaWait wait);        // tblChequeDet.towords
 

@@ -30,7 +30,7 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
     if (Schema::engineOf(main) == Schema::Engine::SQLite) {
         report.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        report.setConnectOptions(Db::serverOptions(QStringLiteral("options='-c default_transaction_read_only=on'")));
+        report.setConnectOptions(Db::serverOptions({QStringLiteral("default_transaction_read_only=on")}));
     }
     report.open();
     return 0;

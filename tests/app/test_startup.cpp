@@ -380,12 +380,12 @@ TEST_F(ServerStart, APlainLoginOnAnOlderDatabaseIsToldTheOwnersUpdateAndNeverRea
 
 // A login that may use the tables but not alter them starts while the
 // owner's desk is between the two steps of its update: it added the status
-// column before its login window and waits there, the sec column (which
-// every Save of a cheque writes) to come after its Login. The plain start
-// says which update waits and that another desk is making it: Cancel ends
-// it there, no login window reached; Retry, once the owner's desk has added
-// the rest, goes on to the login window with the column there. No message
-// holds the server's words.
+// column before its login window and waits there, holding nothing, the sec
+// column (which every Save of a cheque writes) to come after its Login. The
+// plain start says which update waits for a login owning the tables: Cancel
+// ends it there, no login window reached; Retry, once the owner's desk has
+// added the rest, goes on to the login window with the column there. No
+// message holds the server's words.
 TEST_F(ServerStart, APlainLoginStartedBetweenTheOwnersTwoStepsNeverReachesAWindowThatCannotSave)
 {
     const QString plain = gSqlDb + "_plain";
@@ -407,12 +407,10 @@ TEST_F(ServerStart, APlainLoginStartedBetweenTheOwnersTwoStepsNeverReachesAWindo
                                    QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
                                    QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
             run(sql.arg(plain));
-        // The owner's desk at its login window: its start's update is done
-        // and marked as going on.
-        SchemaUpdates::markUpdatesAhead(other);
         home->writeFile("path.txt", QStringLiteral("%1;%2;%3;\n").arg(TestSupport::pgHost(), gSqlDb, plain).toUtf8());
-        const QString question = "Another desk is making the update that the register's tables need "
-                                 "(tblChequeDet.sec).\nRetry to wait for it, or Cancel to close Quillet.";
+        const QString question = "The register's tables need an update (tblChequeDet.sec) that a login owning them "
+                                 "makes; this login may not make it.\nRetry once it has been made, or Cancel to close "
+                                 "Quillet.";
         const auto noServerWords = [](const QStringList& shown) {
             for (const QString& text : shown)
                 EXPECT_FALSE(text.contains("ERROR") || text.contains("does not exist") || text.contains("QPSQL"))
@@ -431,7 +429,6 @@ TEST_F(ServerStart, APlainLoginStartedBetweenTheOwnersTwoStepsNeverReachesAWindo
         DialogSeam::onMessage([&](const QString& text) {
             if (text == question) {
                 run("ALTER TABLE tblChequeDet ADD COLUMN sec VARCHAR(50)");
-                run("SELECT pg_advisory_unlock_all()");
             }
         });
         EXPECT_TRUE(Module1::start()) << MainMod::lastFailure().reason.toStdString();

@@ -588,9 +588,9 @@ TEST_P(UnsureWrites, AKeyIsStoredOnceAndAnsweredByTheDatabase)
     // Old keys go, but those still kept.
     const QString kept = Db::newWriteKey();
     ASSERT_TRUE(Db::exec(Db::main(), "INSERT INTO tblWriteKey (wkey, made) VALUES (?, ?)",
-                         {kept, QDate::currentDate().addDays(-40)}));
+                         {kept, QDate::currentDate().addDays(-440)}));
     ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblWriteKey SET made = ? WHERE wkey = ?",
-                         {QDate::currentDate().addDays(-31), key}));
+                         {QDate::currentDate().addDays(-401), key}));
     ASSERT_TRUE(Db::purgeWriteKeys(Db::main(), {kept}, &why)) << why.toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {key}), 0);
     EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {kept}), 1);
@@ -687,39 +687,51 @@ TEST_P(UnsureWrites, WritesKeptByAnEarlierRunAreToldOnceAtTheStart)
     QUILLET_SERVER_ONLY();
     QString why;
     const QString here = Db::databaseIdentity(Db::main(), &why);
-    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
-    const auto kept = [](const QString& database, const QString& key, const QString& described) {
-        return QJsonObject{{"key", key}, {"database", database}, {"record", "cheque 1 5"},
-                           {"values", QJsonArray{}}, {"described", described}};
+    ASSERT_TRUE(here.contains(" mark ")) << here.toStdString() << why.toStdString();
+    const QString today = Db::scalar(Db::main(), "SELECT CURRENT_DATE").toDate().toString(Qt::ISODate);
+    const auto kept = [&](const QString& database, const QString& key, const QString& described) {
+        return QJsonObject{{"key", key},         {"database", database},   {"made", today},
+                           {"record", "cheque 1 5"}, {"values", QJsonArray{}}, {"described", described}};
     };
-    const QString stored = Db::newWriteKey(), notStored = Db::newWriteKey(), elsewhere = Db::newWriteKey();
-    {
+    const QString stored = Db::newWriteKey(), notStored = Db::newWriteKey(), elsewhere = Db::newWriteKey(),
+                  earlier = Db::newWriteKey(), otherMark = Db::newWriteKey();
+    for (const QString& key : {stored, earlier}) {
         Db::Transaction tx(Db::main());
         bool refused = false;
-        ASSERT_TRUE(Db::storeWriteKey(Db::main(), stored, &refused));
+        ASSERT_TRUE(Db::storeWriteKey(Db::main(), key, &refused));
         ASSERT_TRUE(tx.commit());
     }
+    // As an earlier version kept it: the database by its name alone, undated.
+    QJsonObject earlierFormat = kept(here.section(" mark ", 0, 0), earlier, "The cheque 000004 to ECHO for 4.00");
+    earlierFormat.remove("made");
+    // The same name, another database (another mark).
+    const QString elsewhereSameName = here.section(" mark ", 0, 0) + " mark " + Db::newWriteKey();
     const qint64 rows = Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong();
     QJsonObject old{{"transaction", "1234"}, {"server", here}, {"described", "The cheque 000007 to ECHO for 7.00"}};
     ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept(here, stored, "The cheque 000005 to ECHO for 5.00"),
                                                        kept(here, notStored, "The cheque 000006 to ECHO for 6.00"),
                                                        kept("database elsewhere", elsewhere, "The cheque 000008"),
                                                        kept(here, "x'); DELETE FROM tblCompMain; --", "A forged one"),
-                                                       old})
+                                                       old, earlierFormat,
+                                                       kept(elsewhereSameName, otherMark, "The cheque 000003")})
                                   .toJson()),
-              3);
+              5);
     const QStringList told = Db::tellKept(Db::main());
     EXPECT_EQ(told, (QStringList{Db::foundLostText("A forged one"),
                                  Db::foundLostText("The cheque 000007 to ECHO for 7.00"),
                                  "The cheque 000005 to ECHO for 5.00, which the server could not tell before, was "
                                  "stored.",
                                  "The cheque 000006 to ECHO for 6.00, which the server could not tell before, was not "
-                                 "stored: enter it again."}));
+                                 "stored: enter it again.",
+                                 "The cheque 000004 to ECHO for 4.00, which the server could not tell before, was "
+                                 "stored."}));
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblCompMain").toLongLong(), rows);
     EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty()) << "told once";
-    EXPECT_EQ(Db::keptUnknown(), 1) << "the other database's, kept for its own";
-    EXPECT_EQ(Db::keptKeys(), (QStringList{stored, elsewhere})) << "the stored one waits for the Save that repeats it";
-    EXPECT_TRUE(Db::exitUnknownText().startsWith("The cheque 000008 may have been stored"));
+    EXPECT_EQ(Db::keptUnknown(), 2) << "the other databases', kept for their own";
+    EXPECT_EQ(Db::keptKeys(), (QStringList{stored, elsewhere, earlier, otherMark}))
+        << "the stored ones wait for the Save that repeats them";
+    EXPECT_TRUE(Db::exitUnknownText().contains("The cheque 000008\n"));
+    EXPECT_TRUE(Db::exitUnknownText().contains("The cheque 000003"));
 }
 
 // A kept write the start could not ask is told once, by the first Save
@@ -762,6 +774,119 @@ TEST_P(UnsureWrites, AKeptFileCutShortIsToldOnce)
     EXPECT_TRUE(told[0].startsWith("What Quillet kept of writes the server could not tell could not be read ("))
         << told[0].toStdString();
     EXPECT_TRUE(Db::tellKept(Db::main()).isEmpty());
+}
+
+// Another desk starts while writes this desk kept wait to be asked: it
+// removes old keys, as every start does, keeping none of these. Then this
+// desk starts and asks them. The key of a write a month old is still
+// there: told stored; a write sent more than 400 days ago, whose key went
+// after its days, cannot be told any more (never "not stored"); one sent
+// two days ago and never stored is not stored. Keys are dated and removed
+// by the server's day.
+TEST_P(UnsureWrites, KeptWritesAMonthOldAreToldStoredAndThoseOlderThanTheirKeysCannotBeToldAnyMore)
+{
+    QString why;
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
+    const QDate today = GetParam() == TestSupport::Engine::PostgreSQL
+                            ? Db::scalar(Db::main(), "SELECT CURRENT_DATE").toDate()
+                            : QDate::currentDate();
+    const QString monthOld = Db::newWriteKey(), tooOld = Db::newWriteKey(), recent = Db::newWriteKey(),
+                  lastDay = Db::newWriteKey(), pastDays = Db::newWriteKey();
+    for (const auto& [key, age] : {std::pair{monthOld, 45}, std::pair{lastDay, 399}, std::pair{pastDays, 401}})
+        ASSERT_TRUE(Db::exec(Db::main(), "INSERT INTO tblWriteKey (wkey, made) VALUES (?, ?)",
+                             {key, today.addDays(-age)}));
+    // Another desk's start.
+    ASSERT_TRUE(Db::purgeWriteKeys(Db::main(), {}, &why)) << why.toStdString();
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey IN (?, ?)", {monthOld, lastDay}), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey WHERE wkey = ?", {pastDays}), 0);
+    const auto kept = [&](const QString& key, int age, const QString& described) {
+        return QJsonObject{{"key", key},
+                           {"database", here},
+                           {"made", today.addDays(-age).toString(Qt::ISODate)},
+                           {"record", "cheque 1 5"},
+                           {"described", described}};
+    };
+    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept(monthOld, 45, "The cheque 000045 to ECHO for 45.00"),
+                                                       kept(tooOld, 401, "The cheque 000401 to ECHO for 1.00"),
+                                                       kept(recent, 2, "The cheque 000002 to ECHO for 2.00")})
+                                  .toJson()),
+              3);
+    EXPECT_EQ(Db::tellKept(Db::main()),
+              (QStringList{"The cheque 000045 to ECHO for 45.00, which the server could not tell before, was stored.",
+                           "The cheque 000401 to ECHO for 1.00, which the server could not tell before, was sent too "
+                           "long ago to be told any more: look for it in the register.",
+                           "The cheque 000002 to ECHO for 2.00, which the server could not tell before, was not "
+                           "stored: enter it again."}));
+    EXPECT_EQ(Db::keptUnknown(), 0);
+}
+
+// A write whose connection died (the network dropped it) before anything
+// else was read on it: the write opens it again and its commit's answer is
+// lost, the server out of reach after. What is kept names the database it
+// went to, with its mark. A copy of that database under another name (its
+// mark and all) is never asked, nor the database once it holds another
+// mark; the database itself, its mark back, answers by the key: stored.
+TEST_P(UnsureWrites, AKeptWriteWhoseConnectionDiedFirstRecordsItsDatabaseAndNoCopyIsAsked)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    QString why;
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_TRUE(here.contains(" mark ")) << here.toStdString() << why.toStdString();
+    const QString mark = Db::scalar(Db::main(), "SELECT mark FROM tblDbMark").toString();
+    QByteArray saved;
+    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+    const Path p = paths().at(0);  // the face's Save
+    Db::UnsureWrite h;
+    relay->dropCarried();
+    relay->cutAfterNextCommit(true);
+    const Tried t = p.write(h, 1, false);
+    relay->refuse(false);
+    Db::setKeptSaver({});
+    ASSERT_EQ(relay->cuts, 1);
+    ASSERT_TRUE(h.pending()) << t.message.toStdString();
+    const QJsonArray keptNow = QJsonDocument::fromJson(saved).array();
+    ASSERT_EQ(keptNow.size(), 1) << saved.toStdString();
+    EXPECT_EQ(keptNow[0].toObject().value("database").toString(), here);
+
+    const QString copyName = Db::main().databaseName() + "_copy";
+    const QStringList hp = qEnvironmentVariable("QUILLET_TEST_PG").split(':');
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(copyName)));
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec(QStringLiteral("CREATE DATABASE %1").arg(copyName)));
+    {
+        QSqlDatabase copy = QSqlDatabase::addDatabase("QPSQL", "copy");
+        copy.setHostName(hp.value(0));
+        copy.setPort(hp.value(1).toInt());
+        copy.setDatabaseName(copyName);
+        copy.setUserName("postgres");
+        ASSERT_TRUE(copy.open()) << copy.lastError().text().toStdString();
+        // A copy taken before the write: the tables, the same mark, no key.
+        for (const char* table : {"tblWriteKey", "tblDbMark"})
+            ASSERT_TRUE(QSqlQuery(copy).exec(
+                Schema::createStatement(*Schema::findTable(table), Schema::Engine::PostgreSQL)));
+        ASSERT_TRUE(Db::exec(copy, "INSERT INTO tblDbMark (mark) VALUES (?)", {mark}));
+        Db::settleKept(copy);
+        EXPECT_EQ(Db::keptUnknown(), 1) << "the copy is never asked";
+        EXPECT_EQ(Db::scalar(copy, "SELECT count(*) FROM tblWriteKey").toInt(), 0);
+        copy.close();
+    }
+    QSqlDatabase::removeDatabase("copy");
+    EXPECT_TRUE(Db::exec(Db::main(), QStringLiteral("DROP DATABASE %1").arg(copyName)));
+
+    // The database's mark decides, read as the connection opens.
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblDbMark SET mark = ?", {Db::newWriteKey()}));
+    ASSERT_TRUE(Db::reopen(Db::main()));
+    Db::settleKept(Db::main());
+    EXPECT_EQ(Db::keptUnknown(), 1) << "another mark, another database";
+    ASSERT_TRUE(Db::exec(Db::main(), "UPDATE tblDbMark SET mark = ?", {mark}));
+    ASSERT_TRUE(Db::reopen(Db::main()));
+    Db::settleKept(Db::main());
+    EXPECT_EQ(Db::keptUnknown(), 0);
+    const Tried again = p.write(h, 1, false);
+    EXPECT_TRUE(again.ok) << again.message.toStdString();
+    EXPECT_EQ(p.stored(1), 1);
 }
 
 // A received batch whose first row has no payee (stored as NULL), its

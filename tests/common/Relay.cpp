@@ -139,6 +139,11 @@ void Relay::carry(int client, int server)
     char buf[8192];
     bool mute = false;
     while (!m_stop) {
+        // Frozen: what either side sends waits, unread, in its socket.
+        if (m_frozen) {
+            poll(nullptr, 0, 100);
+            continue;
+        }
         pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
         if (poll(p, 2, 100) <= 0)
             continue;
@@ -167,6 +172,8 @@ void Relay::carry(int client, int server)
                 // never reaches the program.
                 pollfd answer{server, POLLIN, 0};
                 poll(&answer, 1, 30000);
+                if (m_refuseAfterCut.exchange(false))
+                    m_refuse = true;
                 ++cuts;
                 shutdown(client, SHUT_RDWR);
                 shutdown(server, SHUT_RDWR);

@@ -38,7 +38,13 @@ public:
     // The next COMMIT a client sends reaches the server; its answer, once
     // the server gave it (the commit is made), is dropped with the
     // connection. committed counts such cuts.
-    void cutAfterNextCommit() { m_cutCommit = true; }
+    // thenRefuse: from that cut on, new connections are refused (refuse),
+    // so the program cannot ask the server at once.
+    void cutAfterNextCommit(bool thenRefuse = false)
+    {
+        m_refuseAfterCut = thenRefuse;
+        m_cutCommit = true;
+    }
     // The next COMMIT a client sends never reaches the server: the
     // connection is dropped instead (the server rolls the transaction back).
     void cutBeforeNextCommit() { m_dropCommit = true; }
@@ -62,6 +68,10 @@ public:
     // Every connection carried so far is dropped, as a server that went
     // away drops them (with refuse: an outage).
     void dropCarried();
+    // While set, nothing is carried either way on any connection, and every
+    // socket stays open: a desk whose network went silent without a word (a
+    // cable pulled, a machine frozen), as its server sees it.
+    void freeze(bool on) { m_frozen = on; }
 
     // The loopback of this network goes down, as a link does when its cable
     // is pulled, or comes up again (for a process in a network of its own).
@@ -78,7 +88,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false}, m_armed{false}, m_cutCommit{false}, m_dropCommit{false}, m_refuse{false},
-        m_silent{false};
+        m_silent{false}, m_frozen{false}, m_refuseAfterCut{false};
     std::mutex m_lock;
     QByteArray m_muteText;  // under m_lock
     std::vector<int> m_fds;

@@ -32,6 +32,8 @@
 #include "data/MainMod.h"
 #include "ui/Dialogs.h"
 #include "vouchers/modReport.h"
+#include "workspace/EntryRules.h"
+#include "data/unsure/WriteKey.h"
 
 using TestSupport::EngineTest;
 
@@ -332,16 +334,19 @@ namespace {
 class SchemaUpdatesLockTest : public SchemaUpdatesTest {
 protected:
     static void admin(const QString& sql) { EXPECT_TRUE(Db::exec(Db::main(), sql)) << sql.toStdString(); }
-    // A login of its own that may use every table but alter none.
-    static QString makePlainLogin()
+    // A login of its own that may use every table but alter none (readme:
+    // with the rights README names, on the tables there now).
+    static QString makePlainLogin(bool readme = false)
     {
         const QString plain = Db::scalar(Db::main(), "SELECT current_database()").toString() + "_plain";
         if (Db::scalar(Db::main(), "SELECT COUNT(*) FROM pg_roles WHERE rolname = ?", {plain}).toInt() > 0)
             dropPlainLogin(plain);
         for (const QString& sql :
              {QStringLiteral("CREATE ROLE %1 LOGIN"), QStringLiteral("GRANT USAGE ON SCHEMA public TO %1"),
-              QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
-              QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
+              readme ? QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO %1")
+                     : QStringLiteral("GRANT ALL ON ALL TABLES IN SCHEMA public TO %1"),
+              readme ? QStringLiteral("GRANT USAGE ON ALL SEQUENCES IN SCHEMA public TO %1")
+                     : QStringLiteral("GRANT ALL ON ALL SEQUENCES IN SCHEMA public TO %1")})
             admin(sql.arg(plain));
         return plain;
     }
@@ -539,28 +544,96 @@ TEST_P(SchemaUpdatesLockTest, APlainLoginOnADatabaseWithoutWriteKeysIsToldWhichU
 }
 
 // A desk of the tables' owner starts on a database that lacks the status
-// and sec columns: its start adds status and marks, for every login to see,
-// that it is making the update until its last check after the login has
-// added the rest; the mark then goes.
-TEST_P(SchemaUpdatesLockTest, AnOwnersDeskWithMoreToAddAfterItsLoginMarksItUntilItsLastCheck)
+// and sec columns: its start adds status and stands at its login window,
+// sec to come after its login. Meanwhile its session holds nothing (no
+// lock, no transaction), so no desk waits on it, whether its user sits at
+// the window or the desk went away; its checks after the login add the rest.
+TEST_P(SchemaUpdatesLockTest, AnOwnersDeskAtItsLoginWindowHoldsNothingAPlainLoginWaitsOn)
 {
     drop("tblChequeDet", "status");
     drop("tblChequeDet", "sec");
-    const auto marked = [] { return Db::updatingElsewhere(Db::main(), SchemaUpdates::kUpdatesAheadLock); };
-    ASSERT_FALSE(marked());
     Module1::installHooks();
     DialogSeam::clear();
     EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Database Updated"});
-    EXPECT_TRUE(has("tblChequeDet", "status"));
     EXPECT_FALSE(has("tblChequeDet", "sec"));
-    EXPECT_TRUE(marked()) << "between the start's update and the login's";
+    const int owner = Db::scalar(Db::main(), "SELECT pg_backend_pid()").toInt();
+    // As another desk sees the owner's session.
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), "other-desk");
+        ASSERT_TRUE(other.open());
+        EXPECT_EQ(Db::scalar(other, "SELECT count(*) FROM pg_locks WHERE pid = ?", {owner}).toInt(), 0);
+        EXPECT_EQ(Db::scalar(other, "SELECT state FROM pg_stat_activity WHERE pid = ?", {owner}).toString(), "idle");
+        other.close();
+    }
+    QSqlDatabase::removeDatabase("other-desk");
     DialogSeam::clear();
     for (int n = 2; n <= 6; ++n)
         EXPECT_TRUE(SchemaUpdates::check(n)) << n;
     EXPECT_EQ(DialogSeam::messages(), QStringList{"Database Updated"});
     EXPECT_TRUE(has("tblChequeDet", "sec"));
-    EXPECT_FALSE(marked()) << "the last check ends it";
+}
+
+// A database an earlier version made (no write keys, no mark) is brought up
+// to date by the owner's desk, as its start makes the tables or as its
+// update does. A plain login granted as README says before that saves a
+// cheque at once after it: every table added carries the register's
+// rights; its start asks nothing, its identity holds the database's mark,
+// and it removes old keys. Without the rights every Save needs on the
+// write keys, its start names the grant, once, before any window; without
+// the right to remove keys, removing them is left alone.
+TEST_P(SchemaUpdatesLockTest, APlainLoginGrantedAsTheReadmeSaysSavesAChequeAtOnceAfterTheOwnersUpdate)
+{
+    QString plain;
+    for (const bool byTheUpdate : {false, true}) {
+        SCOPED_TRACE(byTheUpdate ? "made by the update" : "made with the tables");
+        for (const char* table : {"tblWriteKey", "tblDbMark"})
+            ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("DROP TABLE %1").arg(table)));
+        plain = makePlainLogin(true);
+        Module1::installHooks();
+        QString error;
+        if (!byTheUpdate)
+            EXPECT_TRUE(Schema::ensureMain(Db::main(), &error)) << error.toStdString();
+        EXPECT_EQ(start(), byTheUpdate ? QStringList{"Database Updated"} : QStringList());
+        ASSERT_TRUE(Schema::hasTable(Db::main(), "tblDbMark"));
+
+        ASSERT_TRUE(asLogin(plain));
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);  // a question would end the start
+        EXPECT_TRUE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
+        EXPECT_EQ(DialogSeam::messages(), QStringList());
+        EXPECT_TRUE(Db::databaseIdentity(Db::main()).contains(" mark ")) << "the mark is read by this login";
+        PreparedCheque::Cheque c;
+        c.accKey = 1;
+        c.compKey = 1;
+        c.bank = "Bank";
+        c.party = "Plain";
+        c.odate = c.cdate = QDate(2026, 12, 14);
+        c.amount = 100;
+        c.cno = byTheUpdate ? 12 : 11;
+        const NumberedCheque::Result saved = PreparedCheque::save(Db::main(), c, &error);
+        EXPECT_EQ(saved.outcome, NumberedCheque::Outcome::Stored) << error.toStdString();
+        bool skipped = true;
+        EXPECT_TRUE(Db::purgeWriteKeys(Db::main(), {}, &error, &skipped)) << error.toStdString();
+        EXPECT_FALSE(skipped);
+        ASSERT_TRUE(asLogin("postgres"));
+    }
+
+    admin(QStringLiteral("REVOKE INSERT, DELETE ON tblWriteKey FROM %1").arg(plain));
+    ASSERT_TRUE(asLogin(plain));
+    bool skipped = false;
+    QString error;
+    EXPECT_TRUE(Db::purgeWriteKeys(Db::main(), {}, &error, &skipped)) << error.toStdString();
+    EXPECT_TRUE(skipped) << "nothing the server would refuse is asked";
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_FALSE(SchemaUpdates::check(1, MainMod::SchemaWait::Start));
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{"This login may not store the keys that keep a Save from being stored twice, so it could "
+                          "save nothing; the server's administrator grants them once:\nGRANT SELECT, INSERT, DELETE "
+                          "ON tblWriteKey TO " + plain + ";\nRetry once they are granted, or Cancel to close Quillet."});
+    ASSERT_TRUE(asLogin("postgres"));
+    dropPlainLogin(plain);
 }
 
 // A desk waits on another desk's schema lock (making or updating the

@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <atomic>
+#include <optional>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -104,9 +105,21 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
     Register::SumsThread::instance().start(Register::build(Register::View::Interval, Register::Filters(), 1, 0),
                                            Register::Decimals(), &receiver,
                                            [&](bool ok, const Register::Sums&, const QString&) { sums = ok; });
+    // The server's own bounds on the session, as the session reads them.
+    const QString bounds = QStringLiteral(
+        "SELECT concat_ws(' ', current_setting('idle_in_transaction_session_timeout'), "
+        "current_setting('tcp_keepalives_idle'), current_setting('tcp_keepalives_interval'), "
+        "current_setting('tcp_keepalives_count'), current_setting('tcp_user_timeout'), "
+        "current_setting('client_connection_check_interval'))");
+    const QString wantedBounds = QStringLiteral("1min 30 10 3 60000 10s");
+    QString blockBounds;
     Register::blockThread().start(&receiver, [&](const QSqlDatabase& db, const QString&, const std::function<bool()>&) {
         const bool ok = Db::scalar(db, QStringLiteral("SELECT 1")).toInt() == 1;
-        return std::function<void()>([&block, ok] { block = ok; });
+        const QString read = Db::scalar(db, bounds).toString();
+        return std::function<void()>([&block, &blockBounds, ok, read] {
+            block = ok;
+            blockBounds = read;
+        });
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return sums && block; }, 20000));
     modReport::createDsn(4, Db::kReport, QString(), QString(), QString());
@@ -121,6 +134,10 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
         const Watch wanted{1, 5, 2, 3, 10000};
         for (const Watch& w : watches)
             EXPECT_EQ(w, wanted);
+        EXPECT_EQ(blockBounds.toStdString(), wantedBounds.toStdString());
+        for (const QSqlDatabase& db : {Db::main(), QSqlDatabase::database(Db::kReport, false), clone})
+            EXPECT_EQ(Db::scalar(db, bounds).toString().toStdString(), wantedBounds.toStdString())
+                << db.connectionName().toStdString();
         clone.close();
     }
     QSqlDatabase::removeDatabase(name);
@@ -130,6 +147,50 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
     EXPECT_TRUE(QTest::qWaitFor([] { return connectionsTo(TestSupport::pgHost().section(':', 1).toInt()).empty(); },
                                 20000))
         << "every one closes";
+}
+
+// A desk whose network goes silent in the middle of a write, without a
+// word (a cable pulled, a machine frozen): its server session stays idle in
+// the write's transaction, holding the account's numbering lock, and every
+// packet it would send waits. The server ends that session by its own
+// bound, within 90 s, and another desk then takes the lock.
+TEST_P(ServerWatch, ATransactionLeftOpenByADeskGoneSilentEndsOnTheServerAndFreesItsLock)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a server's sessions";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const int pid = Db::scalar(Db::main(), "SELECT pg_backend_pid()").toInt();
+    const QString other = QStringLiteral("other-desk");
+    {
+        std::optional<Db::Transaction> tx;
+        tx.emplace(Db::main());
+        ASSERT_TRUE(tx->ok());
+        ASSERT_TRUE(Db::exec(Db::main(), "SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))",
+                             {7, 8}));
+        relay->freeze(true);
+        QElapsedTimer clock;
+        clock.start();
+        // Another desk, straight to the server.
+        QSqlDatabase desk = QSqlDatabase::cloneDatabase(Db::main(), other);
+        desk.setHostName(TestSupport::pgHost().section(':', 0, 0));
+        desk.setPort(TestSupport::pgHost().section(':', 1).toInt());
+        ASSERT_TRUE(desk.open());
+        const auto gone = [&] {
+            return Db::scalar(desk, "SELECT count(*) FROM pg_stat_activity WHERE pid = ?", {pid}, -1).toInt() == 0;
+        };
+        // The ceiling only ends a session that is never ended.
+        EXPECT_TRUE(QTest::qWaitFor(gone, 150000)) << "the silent desk's session still stands";
+        EXPECT_LT(clock.elapsed(), 90000);
+        EXPECT_TRUE(Db::scalar(desk, "SELECT pg_try_advisory_lock(7, 8)").toBool()) << "its lock is free";
+        Db::exec(desk, "SELECT pg_advisory_unlock(7, 8)");
+        desk.close();
+        // The silent desk's own side goes at once.
+        relay->dropCarried();
+        relay->freeze(false);
+        tx.reset();
+    }
+    QSqlDatabase::removeDatabase(other);
 }
 
 // Carries TCP connections on 127.0.0.1 to the server's local socket, in a

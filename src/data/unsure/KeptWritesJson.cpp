@@ -1,5 +1,6 @@
 #include "data/unsure/KeptWritesJson.h"
 
+#include <QDate>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@ QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStri
     for (const KeptRecord& k : records)
         out.append(QJsonObject{{QStringLiteral("key"), k.commit.key},
                                {QStringLiteral("database"), k.commit.database},
+                               {QStringLiteral("made"), k.commit.made.toString(Qt::ISODate)},
                                {QStringLiteral("record"), k.what.record},
                                {QStringLiteral("values"), QJsonArray::fromStringList(k.what.values)},
                                {QStringLiteral("described"), k.what.described},
@@ -57,6 +59,8 @@ KeptRead keptFromJson(const QByteArray& bytes)
         KeptRecord k;
         k.commit.key = o.value(QStringLiteral("key")).toString();
         k.commit.database = o.value(QStringLiteral("database")).toString();
+        // Undated (an earlier version's): its age is not known.
+        k.commit.made = QDate::fromString(o.value(QStringLiteral("made")).toString(), Qt::ISODate);
         k.what.record = o.value(QStringLiteral("record")).toString();
         for (const QJsonValue& value : o.value(QStringLiteral("values")).toArray())
             k.what.values << value.toString();

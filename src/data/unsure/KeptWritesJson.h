@@ -1,10 +1,10 @@
 #pragma once
 // The writes kept with their outcome unknown, as the kept file holds them
-// (UnsureWrites.json): each one's write key and database, what it wrote and
-// what it stored (a batch's rows); and the rows writes were found to have
-// stored (Db::rowsFound), by record, so that a restart asks about them too.
-// Nothing read back is ever run: a key is
-// only ever bound as a value.
+// (UnsureWrites.json): each one's write key, the server's day it was stored
+// under and its database, what it wrote and what it stored (a batch's rows);
+// and the rows writes were found to have stored (Db::rowsFound), by record,
+// so that a restart asks about them too. Nothing read back is ever run: a
+// key is only ever bound as a value.
 
 #include <QByteArray>
 #include <QHash>

@@ -78,6 +78,13 @@ QString foundLostText(const QString& described)
         .arg(described);
 }
 
+QString foundTooOldText(const QString& described)
+{
+    return text("lblUnsureTooOld", "%1, which the server could not tell before, was sent too long ago to be told "
+                                   "any more: look for it in the register.")
+        .arg(described);
+}
+
 QString keptFileUnreadableText(const QString& why)
 {
     return text("lblUnsureFileUnreadable", "What Quillet kept of writes the server could not tell could not be read "

@@ -21,6 +21,7 @@ void setUnsureTexts(std::function<QString(const char* key, const char* english)>
 QString foundStoredText(const QString& described);
 QString foundNotStoredText(const QString& described);
 QString foundLostText(const QString& described);
+QString foundTooOldText(const QString& described);
 QString keptFileUnreadableText(const QString& why);
 // One sentence naming every write still unknown ("" when none).
 QString exitText(const QStringList& names);

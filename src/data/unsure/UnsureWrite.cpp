@@ -166,6 +166,13 @@ bool settled(quint64 id, KeyAnswer answer, const QString& why)
             keeper().toTell << foundNotStoredText(describedOf(*k));
         drop(id);
         return false;
+    case KeyAnswer::Forgotten:
+        // Its key is past its days: whatever window waits, no database can
+        // tell it now.
+        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was sent too long ago to be asked."));
+        keeper().toTell << foundTooOldText(describedOf(*k));
+        drop(id);
+        return false;
     case KeyAnswer::Unknown:
         k->why = why;
         return true;
@@ -201,7 +208,7 @@ void settleKept(const QSqlDatabase& db)
         if (!k || !ours(*k, database))
             continue;
         QString why;
-        const KeyAnswer answer = askWriteKey(db, k->commit.key, &why);
+        const KeyAnswer answer = askWriteKey(db, k->commit.key, &why, k->commit.made);
         settled(id, answer, why);
         // A database that cannot answer one cannot answer the others now.
         if (answer == KeyAnswer::Unknown)
@@ -415,8 +422,9 @@ bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& w
         m_key = newWriteKey();
     bool refused = false;
     QString why;
-    if (storeWriteKey(db, m_key, &refused, &why)) {
-        tx.setKey(m_key);
+    QDate made;
+    if (storeWriteKey(db, m_key, &refused, &why, &made)) {
+        tx.setKey(m_key, made);
         return true;
     }
     if (!refused) {
