@@ -290,6 +290,50 @@ void expectWaitShown(const WaitSeen& seen, qint64 waited, qint64 from)
 
 const char* engineName(Engine e) { return e == Engine::SQLite ? "SQLite" : "PostgreSQL"; }
 
+namespace {
+// The databases this process made, not those a parent made for its children.
+QStringList& madeDatabases()
+{
+    static QStringList made;
+    return made;
+}
+
+// Runs statements as the test server's administrator on dbName: false when
+// it cannot connect; done tells whether every statement ran.
+bool pgAdmin(const QString& dbName, const QStringList& statements, bool* done = nullptr)
+{
+    const QStringList hp = pgHost().split(QLatin1Char(':'));
+    bool ok = false, all = true;
+    {
+        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
+        a.setHostName(hp.value(0));
+        a.setPort(hp.value(1).toInt());
+        a.setDatabaseName(dbName);
+        a.setUserName(QStringLiteral("postgres"));
+        ok = a.open();
+        for (const QString& st : statements)
+            all = QSqlQuery(a).exec(st) && all;
+        a.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
+    if (done)
+        *done = ok && all;
+    return ok;
+}
+}  // namespace
+
+void dropMadeDatabases()
+{
+    if (madeDatabases().isEmpty())
+        return;
+    MainMod::closeAll();
+    for (const QString& name : QSqlDatabase::connectionNames())
+        QSqlDatabase::removeDatabase(name);
+    for (const QString& db : madeDatabases())
+        pgAdmin(QStringLiteral("postgres"), {QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(db)});
+    madeDatabases().clear();
+}
+
 bool openMain(Engine e, QString* why)
 {
     MainMod::closeAll();
@@ -317,30 +361,16 @@ bool openMain(Engine e, QString* why)
             gSqlDb += QStringLiteral("_display");
         gSqlUser = QStringLiteral("postgres");
         gSqlPass.clear();
-        const QStringList hp = gSqlHost.split(QLatin1Char(':'));
-        auto admin = [&](const QString& dbName, const QStringList& statements) {
-            bool ok = false;
-            {
-                QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("pgadmin"));
-                a.setHostName(hp.value(0));
-                a.setPort(hp.value(1).toInt());
-                a.setDatabaseName(dbName);
-                a.setUserName(gSqlUser);
-                ok = a.open();
-                for (const QString& st : statements)
-                    QSqlQuery(a).exec(st);
-                a.close();
-            }
-            QSqlDatabase::removeDatabase(QStringLiteral("pgadmin"));
-            return ok;
-        };
-        static QSet<QString> created;
-        if (!created.contains(gSqlDb)) {
-            admin(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + gSqlDb});
-            created.insert(gSqlDb);
+        static QSet<QString> tried;
+        if (!tried.contains(gSqlDb)) {
+            bool made = false;
+            pgAdmin(QStringLiteral("postgres"), {QStringLiteral("CREATE DATABASE ") + gSqlDb}, &made);
+            tried.insert(gSqlDb);
+            if (made)
+                madeDatabases() << gSqlDb;
         }
         // Start from an empty database: drop what an earlier test made.
-        if (!admin(gSqlDb, {QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("CREATE SCHEMA public")})) {
+        if (!pgAdmin(gSqlDb, {QStringLiteral("DROP SCHEMA public CASCADE"), QStringLiteral("CREATE SCHEMA public")})) {
             if (why)
                 *why = QStringLiteral("cannot reach the PostgreSQL server");
             return false;

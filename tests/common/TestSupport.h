@@ -147,6 +147,9 @@ const char* engineName(Engine e);
 // Opens the main database on the engine with a fresh schema and first data,
 // in the current TempHome. False (with a reason) when that engine is missing.
 bool openMain(Engine e, QString* why = nullptr);
+// Drops the PostgreSQL databases this process made (at the program's end):
+// the server's copies and backups stay small whatever the number of entries.
+void dropMadeDatabases();
 
 // A start line for child processes of a test, kept in files beside go: each
 // child marks itself ready and waits for go (false when it never came); the

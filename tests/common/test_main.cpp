@@ -20,5 +20,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     TestSupport::initProcess();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int failed = RUN_ALL_TESTS();
+    TestSupport::dropMadeDatabases();
+    return failed;
 }
