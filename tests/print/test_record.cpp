@@ -439,6 +439,10 @@ TEST_P(ServerRestartRecord, ALeafWhoseCommitWentUnansweredIsStoredOnceWhenRecord
           QStringLiteral("CREATE CONSTRAINT TRIGGER quillet_stop_at_commit AFTER INSERT ON tblChequeDet "
                          "DEFERRABLE INITIALLY DEFERRED FOR EACH ROW EXECUTE FUNCTION quillet_stop_server()")})
         ASSERT_TRUE(Db::exec(db, sql, {}, &error)) << error.toStdString();
+    // Stopped where it no longer looks for its client (as in writing the
+    // commit itself), the server makes the commit once resumed; stopped in
+    // the trigger, it would find its desk gone and make nothing.
+    ASSERT_TRUE(Db::exec(db, "SET client_connection_check_interval = 0", {}, &error)) << error.toStdString();
 
     FaceSnapshot face = sampleFace();
     QElapsedTimer clock;
