@@ -33,6 +33,7 @@
 #include "kit/FontMatch.h"
 #include "app/Module1.h"
 #include "data/Db.h"
+#include "data/DbConnections.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
@@ -225,6 +226,11 @@ int serverPostmaster()
 
 bool ServerPaused::stop()
 {
+    // A work that met the server before has ended once the event loop
+    // turned (its mark of a server given up goes then): the action after
+    // the stop meets the stopped server itself, and waits on it.
+    if (Db::givenUp(Db::kMain))
+        (void)QTest::qWaitFor([] { return !Db::givenUp(Db::kMain); }, kWindowWaitMs);
     // The postmaster first, so that no child starts after the list is read.
     if (m_postmaster <= 0 || ::kill(m_postmaster, SIGSTOP) != 0)
         return false;
