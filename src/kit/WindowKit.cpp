@@ -1,6 +1,8 @@
 #include "kit/WindowKit.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QPointer>
 #include <QFont>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -109,6 +111,41 @@ void keyProof(QPushButton* b)
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
     b->setDefault(false);
+}
+
+QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep)
+{
+    const auto kept = [&](const QWidget* w) {
+        if (w == asking || (asking && asking->isAncestorOf(w)))
+            return true;
+        for (const char* name : keep)
+            if (w->inherits(name))
+                return true;
+        return false;
+    };
+    const QWidgetList all = QApplication::topLevelWidgets();
+    QList<QPointer<QWidget>> shown;
+    for (QWidget* w : all) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && !kept(w))
+            shown << w;
+    }
+    for (const QPointer<QWidget>& w : shown) {
+        if (!w || !w->isVisible())
+            continue;
+        // A window waiting on a box of its own is in the middle of its work.
+        for (const QWidget* child : w->findChildren<QWidget*>())
+            if (child->isWindow() && child->isVisible() && child->isModal())
+                return w;
+        const QByteArray name = w->metaObject()->className();
+        if (!w->close())
+            return w;
+        // Gone from the registry at once: an opening from here on makes a
+        // new window rather than finding the closed one before it is deleted.
+        if (w && Forms::registry().value(name) == w.data())
+            Forms::registry().remove(name);
+    }
+    return nullptr;
 }
 
 bool isCancelKey(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }

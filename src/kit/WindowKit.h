@@ -67,6 +67,12 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
 // Enter) presses it again. The mouse alone does.
 void keyProof(QPushButton* b);
 
+// Closes every shown window but asking (and what it owns) and those of the
+// keep classes, each through its own close, so one holding unsaved work asks
+// as its close box does. The first that stays open is returned and the
+// rest are left as they are; nullptr when all closed.
+QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep);
+
 // True for Esc alone: the key of a window's cancel button.
 bool isCancelKey(const QKeyEvent* e);
 

@@ -632,7 +632,8 @@ Problem recoverLive()
     return {};
 }
 
-Problem restoreSet(const QString& main, const QString& picture, int* restored)
+Problem restoreSet(const QString& main, const QString& picture, int* restored,
+                   const std::function<bool()>& mayReplace)
 {
     if (restored)
         *restored = 0;
@@ -675,6 +676,8 @@ Problem restoreSet(const QString& main, const QString& picture, int* restored)
         }
         syncPath(copy, false);
     }
+    if (mayReplace && !mayReplace())
+        return {};
     const QString journal = dir.filePath(kRestoreJournal);
     if (!writeJournal(journal, moves, &why))
         return failed(journal, why);

@@ -95,8 +95,11 @@ Problem replace(const QString& source, const QString& target);
 // replaces its live database. A kill before the journal
 // leaves the old pair; after it, recoverLive (at start-up) completes the new
 // one. picture "" restores the main database alone. restored counts the live
-// databases replaced.
-Problem restoreSet(const QString& main, const QString& picture, int* restored = nullptr);
+// databases replaced. mayReplace, when given, runs once both copies passed,
+// before anything live changes: false leaves everything as it was and
+// returns no problem, with restored 0.
+Problem restoreSet(const QString& main, const QString& picture, int* restored = nullptr,
+                   const std::function<bool()>& mayReplace = {});
 
 // At start-up, before anything opens the live databases: completes a killed
 // restore and a killed backup into the last set folder, and removes the

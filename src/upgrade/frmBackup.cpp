@@ -120,9 +120,13 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     lblChooseSet = DialogTwips::label(
         this, "lblChooseSet", QStringLiteral("Choose the Quillet.db in the folder of a backup set."), 0, 0, 0,
         0);
+    lblStaysOpen = DialogTwips::label(
+        this, "lblStaysOpen",
+        QStringLiteral("Nothing was restored: the window \"%1\" stays open, and a restore replaces what it shows."), 0,
+        0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
                       lblFailed, lblForeign, lblUnfit, lblNoFolder, lblAdminOnly, lblNoFile, lblNotSet,
-                      lblChooseSet})
+                      lblChooseSet, lblStaysOpen})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -248,7 +252,27 @@ void frmBackup::Command3_Click()
     // restores the main database and says the picture file is missing.
     const bool withPicture = QFileInfo::exists(picture);
     int restored = 0;
-    const BackupRules::Problem p = BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored);
+    // The other windows show, and would store into, the records being
+    // replaced: they close first, each asking as its close box does.
+    QString kept;
+    bool stayed = false;
+    const auto othersClosed = [&] {
+        if (QWidget* open = WindowKit::closeWindowsBut(this, {"frmMain", "frmMdi", "frmLogin", "frmR1", "frmR2",
+                                                              "frmFoil"})) {
+            kept = open->windowTitle().isEmpty() ? open->objectName() : open->windowTitle();
+            stayed = true;
+            return false;
+        }
+        // What a closing window stored went through the reopened connection.
+        BackupRules::closeConnections();
+        return true;
+    };
+    const BackupRules::Problem p =
+        BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored, othersClosed);
+    if (stayed) {
+        MsgBox(lblStaysOpen->text().arg(kept), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        return;
+    }
     m_restored = m_restored || restored > 0;
     // One restore, one word of it, however many databases it replaced.
     if (restored > 0)

@@ -669,6 +669,7 @@ void frmMain::followReplacedDatabase()
     // one's, and the account shown stays only where that database holds it.
     const QString shown = Label6->text();
     admenu();
+    adcmb();
     // A design in hand stays as the user left it.
     if (designCaption())
         return;

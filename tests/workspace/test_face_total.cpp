@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <limits>
 
@@ -14,6 +15,9 @@
 #include "upgrade/BackupRules.h"
 #include "upgrade/frmBackup.h"
 #include "workspace/frmFoil.h"
+#include "batch/frmBPrint.h"
+#include "register/frmRep.h"
+#include "vouchers/frmPVCh.h"
 
 using namespace EntryFixture;
 
@@ -228,6 +232,89 @@ TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
     face->chooseAccount("HSB-001");
     EXPECT_EQ(face->MBankauto, kept);
     EXPECT_EQ(face->txtCno->text(), "000001");
+}
+
+// The accounts of the live database, read apart from the program's
+// connections (a restore keeps them closed while its window is open).
+QStringList liveAccounts()
+{
+    QStringList out;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "liveProbe");
+        db.setDatabaseName(BackupRules::liveMain());
+        db.setConnectOptions("QSQLITE_OPEN_READONLY");
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec("SELECT AccBank FROM tblAccount ORDER BY AccBank"))
+                while (q.next())
+                    out << q.value(0).toString();
+        }
+    }
+    QSqlDatabase::removeDatabase("liveProbe");
+    return out;
+}
+
+// The windows showing the records a restore replaces close before it, each
+// as its close box closes it: one the user keeps open (unsaved entries,
+// Cancel) keeps everything as it was, with one word of why. Once they are
+// closed the face's lists are the restored ones.
+TEST_P(FaceTotal, ARestoreClosesTheOtherWindowsAndNoneKeptOpenShowsTheOldRecords)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    account("HSB-001");
+    QTemporaryDir sets;
+    ASSERT_TRUE(sets.isValid());
+    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    addCheque(account("Delta Bank"), 7, 10);
+    ASSERT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Made Since"}, {"active", "1"}}),
+              0);
+    open();
+    face->adcmb();
+    ASSERT_TRUE(face->payeeNames().contains("Made Since"));
+    frmRep::open();
+    QPointer<frmRep> rep = Forms::existing<frmRep>();
+    frmBPrint::openWindow("frmMain");
+    QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
+    QPointer<frmPVCh> pvch = frmPVCh::openWindow({{QStringLiteral("lbldec"), QStringLiteral("100")}});
+    ASSERT_TRUE(rep && batch && pvch);
+    ASSERT_TRUE(rep->isVisible() && batch->isVisible() && pvch->isVisible());
+    pvch->txtBeing->setText("entries not saved");
+
+    gUserType = "Admin";
+    const auto admin = qScopeGuard([] { gUserType.clear(); });
+    frmBackup* w = Forms::get<frmBackup>();
+    w->show();
+    DialogSeam::clear();
+    DialogSeam::queueText(sets.path() + "/Quillet.db");
+    QTest::mouseClick(w->Command2, Qt::LeftButton);
+    DialogSeam::queueText("Yes");
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const QStringList told = DialogSeam::messages();
+    ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString();
+    EXPECT_EQ(told[1], w->lblStaysOpen->text().arg(pvch->windowTitle()));
+    EXPECT_TRUE(pvch && pvch->isVisible());
+    EXPECT_EQ(pvch->txtBeing->text(), "entries not saved");
+    EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
+    EXPECT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
+
+    DialogSeam::clear();
+    DialogSeam::queueText("Yes");
+    DialogSeam::queueButton(QMessageBox::Discard);
+    QTest::mouseClick(w->Command3, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(DialogSeam::messages().value(1), w->lbl2->text());
+    EXPECT_FALSE(rep);
+    EXPECT_FALSE(batch);
+    EXPECT_FALSE(pvch);
+    EXPECT_FALSE(Forms::existing<frmRep>() || Forms::existing<frmBPrint>() || Forms::existing<frmPVCh>());
+    EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face->accountNames() == QStringList{"HSB-001"}; }, kWindowWaitMs));
+    EXPECT_FALSE(face->payeeNames().contains("Made Since"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QUILLET_ENGINES(FaceTotal);
