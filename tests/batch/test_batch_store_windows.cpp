@@ -299,7 +299,7 @@ TEST_P(StoreWindows, ARunsTicksWaitWhileAStoreWritesThenRecordEveryLeaf)
     EXPECT_EQ(DialogSeam::messages().last(), m->findChild<QLabel*>("lblStoreStopped")->text());
     EXPECT_EQ(m->rows().size(), 2000);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!w.running(), 120000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.running(); }, 120000));
     QList<int> numbers;
     for (const auto& row : Reader::cheques())
         numbers << row.cno;

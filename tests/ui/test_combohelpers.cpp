@@ -168,7 +168,7 @@ TEST(TypeAheadShared, TheListIsReadAgainWhenItOpensAndWhenItsWindowIsActivated)
 
     stored = QStringList{"Alpha", "Beta", "Omega Works", "Omega Works Ltd"};
     ASSERT_TRUE(TestSupport::comeBackTo(&window));
-    QTRY_COMPARE_WITH_TIMEOUT(box->count(), 4, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return box->count() == 4; }, 10000)) << box->count();
     EXPECT_EQ(box->currentText(), "Omega Works");
 
     stored.reset();  // the read failed: the list stays

@@ -26,7 +26,7 @@ void choose(QComboBox* box, const QString& text)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window(), kWindowWaitMs));
     const QRect at = list->visualRect(list->model()->index(row, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
-    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), kWindowWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !list->isVisible(); }, kWindowWaitMs));
 }
 
 QString exeSetting(const char* section, const char* key)

@@ -61,7 +61,7 @@ TEST_P(PayeeListFace, APayeeAddedOnAnotherDeskCompletesAndIsPaidByItsExactName)
 
     // The window comes back: the list has it.
     ASSERT_TRUE(TestSupport::comeBackTo(&f));
-    QTRY_VERIFY_WITH_TIMEOUT(f.Combo1->findText("Omega Works") >= 0, 10000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.Combo1->findText("Omega Works") >= 0; }, 10000));
 
     // Added while the window is active: the list opening reads it.
     ASSERT_TRUE(TestSupport::otherDeskRuns(addPayee, {0, "Omega Traders"}, &why)) << why.toStdString();
