@@ -670,9 +670,19 @@ void frmMain::followReplacedDatabase()
     const QString shown = Label6->text();
     admenu();
     adcmb();
-    // A design in hand stays as the user left it.
-    if (designCaption())
+    // A design in hand stays as the user left it while its account is there
+    // (designed or not yet); with the account gone it has nowhere to be
+    // stored and goes too.
+    if (designCaption()) {
+        QString why;
+        if (!shown.isEmpty() && (GVariables::getAccKey(shown, &why) != 0 || !why.isEmpty()))
+            return;
+        MBankauto = 0;
+        closeDesign(false);
+        applyDesignStyle();
+        forgetAccount();
         return;
+    }
     const int key = shown.isEmpty() || !accountNames().contains(shown) ? 0 : GVariables::getAccKey(shown);
     if (key == 0) {
         forgetAccount();

@@ -201,6 +201,7 @@ public:
     QLabel* lblInDesign = nullptr;  // hidden: refusal of another account while designing
     QLabel* lblNoLayout = nullptr;  // hidden: a font size with no stored design yet
     QLabel* lblNotSaved = nullptr;  // hidden: the design could not be stored
+    QLabel* lblNoAccount = nullptr;  // hidden: %1, the design's account, is not in the database
     QVector<QWidget*> picHandle;  // the eight sizing handles around the selected field
 
     QWidget* mSelCtl = nullptr;   // the selected field
@@ -250,6 +251,9 @@ private:
     void buildDesign();
     void enterDesign();
     void leaveDesign();
+    // Back to the plain face from design mode; saved: the design was stored
+    // and its account is the face's.
+    void closeDesign(bool saved);
     void applyDesignStyle();
     void setDesignButtons(bool enabled);
     void showAccountName(const QString& name);

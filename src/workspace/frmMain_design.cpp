@@ -305,6 +305,7 @@ void frmMain::buildDesign()
     lblNoLayout = message("lblNoLayout",
                           "This bank has no saved cheque design yet. Save the design first, then set the font sizes.");
     lblNotSaved = message("lblNotSaved", "The cheque design could not be saved.");
+    lblNoAccount = message("lblNoAccount", "The bank account %1 is not in the database.");
 
     m_band = new DragOverlay(this);
     for (int i = 0; i < 8; ++i)
@@ -437,6 +438,11 @@ void frmMain::leaveDesign()
                this);
         return;
     }
+    closeDesign(true);
+}
+
+void frmMain::closeDesign(bool saved)
+{
     Forms::unload<frmR1>();
     setDesignButtons(true);
     makeEdit();
@@ -475,6 +481,8 @@ void frmMain::leaveDesign()
     clearSelection();
     newbank->setText(cap->text());
     showFoil();
+    if (!saved)
+        return;
     // The account designed is the face's now, with all its print settings,
     // and the box offers the number its next cheque takes, not the design's
     // start.
@@ -578,7 +586,16 @@ DesignRules::Surface surfaceOf(const frmMain& f)
 
 bool frmMain::saveDesign(QString* error)
 {
-    MBankauto = GVariables::getAccKey(Label6->text());
+    // A design belongs to an account: one the database no longer holds (or
+    // cannot say it holds) gets nothing stored under no account.
+    QString why;
+    const int key = GVariables::getAccKey(Label6->text(), &why);
+    if (key == 0) {
+        if (error)
+            *error = why.isEmpty() ? lblNoAccount->text().arg(Label6->text()) : why;
+        return false;
+    }
+    MBankauto = key;
     if (ChequeLayout::read(Db::main(), MBankauto).hasLayout())
         return updateDesign(error);
     return addDesign(error);

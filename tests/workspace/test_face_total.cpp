@@ -15,6 +15,8 @@
 #include "upgrade/BackupRules.h"
 #include "upgrade/frmBackup.h"
 #include "workspace/frmFoil.h"
+#include "workspace/frmRulers.h"
+#include "app/Openers.h"
 #include "batch/frmBPrint.h"
 #include "register/frmRep.h"
 #include "vouchers/frmPVCh.h"
@@ -315,6 +317,51 @@ TEST_P(FaceTotal, ARestoreClosesTheOtherWindowsAndNoneKeptOpenShowsTheOldRecords
     EXPECT_FALSE(face->payeeNames().contains("Made Since"));
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A design in hand belongs to its account: a restore without that account
+// takes the design with it, and a design whose account went meanwhile is
+// refused at its Save, so nothing is stored under no account.
+TEST_P(FaceTotal, ADesignWhoseAccountWentIsNeverStoredUnderNoAccount)
+{
+    const int kept = account("HSB-001");
+    QTemporaryDir sets;
+    ASSERT_TRUE(sets.isValid());
+    if (GetParam() == TestSupport::Engine::SQLite)
+        ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    const int gone = account("Delta Bank");
+    open();
+    const auto design = [&](int acc) {
+        Openers::set("frmAccList.pick", [acc] { gPickedAcc = QString::number(acc); });
+        face->newbank_Click();
+        return face->designCaption();
+    };
+    const auto designs = [] { return Db::scalar(Db::main(), "SELECT count(*) FROM tblBankDetails").toInt(); };
+
+    if (GetParam() == TestSupport::Engine::SQLite) {
+        ASSERT_TRUE(design(gone));
+        ASSERT_EQ(face->Label6->text(), "Delta Bank");
+        frmBackup* w = restoreFrom(sets.path());
+        EXPECT_FALSE(face->designCaption());
+        EXPECT_FALSE(gDesignMode);
+        EXPECT_FALSE(Forms::existing<frmR1>());
+        EXPECT_EQ(face->Label6->text(), "");
+        EXPECT_EQ(face->MBankauto, 0);
+        QTest::mouseClick(w->Command1, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Another desk removes the account while it is designed here.
+    ASSERT_TRUE(design(kept));
+    ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblAccount WHERE AccAutokey = ?", {kept}));
+    const int before = designs();
+    DialogSeam::clear();
+    face->newbank_Click();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{face->lblNotSaved->text() + "\n" + face->lblNoAccount->text().arg("HSB-001")});
+    EXPECT_TRUE(face->designCaption());
+    EXPECT_EQ(designs(), before);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblBankDetails WHERE AccAutokey = 0").toInt(), 0);
 }
 
 QUILLET_ENGINES(FaceTotal);
