@@ -3,7 +3,8 @@
 # a PostgreSQL server of its own (a private cluster on a local port), with a
 # display server and window manager of its own (Xvfb and openbox) for the
 # tests that need real mouse and keys; all stopped afterwards. Arguments go
-# to ctest: "-R register" runs one folder's tests.
+# to ctest: "-R register" runs one folder's tests. QUILLET_JOBS bounds the
+# build's and the tests' parallel jobs (all cores unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/deps.sh
@@ -79,4 +80,4 @@ export QUILLET_TEST_PG="127.0.0.1:$port"
 export QUILLET_TEST_PG_LOG="$pgroot/log"
 start_display
 cd build
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"${QUILLET_JOBS:-$(nproc)}" "$@"
