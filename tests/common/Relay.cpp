@@ -7,6 +7,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 
@@ -134,27 +137,61 @@ void Relay::muteAfter(const QByteArray& text)
     m_muteText = text;
 }
 
+void Relay::reset(int fd)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    for (int& kept : m_fds)
+        if (kept == fd) {
+            // A close with no lingering sends a reset, not an end.
+            const linger now{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+            close(fd);
+            kept = -1;
+            return;
+        }
+}
+
 void Relay::carry(int client, int server)
 {
     char buf[8192];
     bool mute = false;
-    while (!m_stop) {
+    const int fds[2] = {client, server};
+    // Each way is carried until its sender closes it; that close is passed
+    // on to the other side, and a reset is passed on as a reset.
+    bool open[2] = {true, true};
+    while (!m_stop && (open[0] || open[1])) {
         // Frozen: what either side sends waits, unread, in its socket.
         if (m_frozen) {
             poll(nullptr, 0, 100);
             continue;
         }
-        pollfd p[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+        pollfd p[2] = {{open[0] ? client : -1, POLLIN, 0}, {open[1] ? server : -1, POLLIN, 0}};
         if (poll(p, 2, 100) <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {
             if (!p[i].revents)
                 continue;
-            const ssize_t n = recv(p[i].fd, buf, sizeof buf, 0);
-            if (n <= 0) {
-                if (mute)
-                    shutdown(server, SHUT_RDWR);
+            const ssize_t n = recv(fds[i], buf, sizeof buf, 0);
+            if (n < 0 && (errno == EINTR || errno == EAGAIN))
+                continue;
+            if (n <= 0 && mute && i == 1) {
+                // A muted server says nothing, its close included.
+                open[1] = false;
+                continue;
+            }
+            if (n < 0) {
+                reset(fds[1 - i]);
+                shutdown(fds[i], SHUT_RDWR);
                 return;
+            }
+            if (n == 0) {
+                open[i] = false;
+                if (mute) {
+                    shutdown(server, SHUT_RDWR);
+                    return;
+                }
+                shutdown(fds[1 - i], SHUT_WR);
+                continue;
             }
             if (mute && i == 1)
                 continue;
@@ -165,8 +202,12 @@ void Relay::carry(int client, int server)
                 shutdown(server, SHUT_RDWR);
                 return;
             }
-            if (send(p[1 - i].fd, buf, size_t(n), MSG_NOSIGNAL) != n)
+            if (send(fds[1 - i], buf, size_t(n), MSG_NOSIGNAL) != n) {
+                // The other side is gone: so is this one.
+                reset(fds[i]);
+                shutdown(fds[1 - i], SHUT_RDWR);
                 return;
+            }
             if (commit && m_cutCommit.exchange(false)) {
                 // The server answers once the commit is made: that answer
                 // never reaches the program.
@@ -198,6 +239,28 @@ bool connectThrough(const Relay& relay)
     Db::close(Db::kMain);
     gSqlHost = relay.host();
     return MainMod::connectDb(true);
+}
+
+bool endsWithin(Relay& relay, int ceilingMs, const std::function<void()>& act)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false, late = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!ended.wait_for(held, std::chrono::milliseconds(ceilingMs), [&] { return done; })) {
+            late = true;
+            relay.dropCarried();
+        }
+    });
+    act();
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    ended.notify_one();
+    guard.join();
+    return !late;
 }
 
 void answerLost(Relay& relay, const std::function<void()>& act)

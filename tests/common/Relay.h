@@ -1,8 +1,10 @@
 #pragma once
 // A forwarding proxy between the program and the test server, on a port of
 // 127.0.0.1 of its own: every connection made to it is carried to the
-// server (its local socket, or a TCP "host:port"), byte for byte, until the
-// test breaks it in one of the ways a network breaks.
+// server (its local socket, or a TCP "host:port"), byte for byte, and a
+// close or reset of either side is passed on to the other at once (a
+// session the server ends is ended for the program too), until the test
+// breaks it in one of the ways a network breaks.
 
 #include <QByteArray>
 #include <QString>
@@ -80,6 +82,8 @@ public:
 private:
     void accepting();
     void carry(int client, int server);
+    // Closes a carried socket with a reset, as the side that reset its own.
+    void reset(int fd);
     int connectServer() const;
 
     QByteArray m_unixPath;
@@ -100,6 +104,11 @@ private:
 // answer is lost, and the server cannot be reached again until act ends:
 // what act writes is stored, and the program cannot tell yet.
 void answerLost(Relay& relay, const std::function<void()>& act);
+
+// Runs act (a statement on a relayed session), bounded: past ceilingMs every
+// connection relay carries is dropped, so that act, waiting on one, ends;
+// false then. A test that would wait for good fails by its ceiling instead.
+bool endsWithin(Relay& relay, int ceilingMs, const std::function<void()>& act);
 
 // Opens the program's main connection again through relay, whose target is
 // the test server; false when it does not open.
