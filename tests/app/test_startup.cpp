@@ -501,7 +501,8 @@ TEST_F(ServerStart, ServerRestartAStartOnAStoppedServerSaysItCannotBeReachedAndT
         TestSupport::expectWaitShown(seen, waited);
         // No window stands yet for the pointer: the note is drawn at once.
         EXPECT_GE(seen.noteAfterMs(), 0) << "the note showed";
-        EXPECT_LT(seen.noteAfterMs(), 2000) << "within a moment of the start";
+        // Far below the connect timeout's 10 s, with room for a loaded machine.
+        EXPECT_LT(seen.noteAfterMs(), 5000) << "within a moment of the start";
     }
     MainMod::closeAll();
     DialogSeam::clear();

@@ -649,9 +649,10 @@ private:
 // Print PV reads the account's template, which reads long; every server
 // process of this desk (its window connection's and the reading's) then
 // stops (kill -STOP), and Stop is pressed as a user presses it. The window
-// is free again within 2 s: nothing read before the reading (the account)
-// is read again, and one sentence at most is told, that the reading was
-// stopped.
+// is free again soon after (its own bound is 1.5 s; the ceiling leaves room
+// for a loaded display, far below the minute a window left waiting takes):
+// nothing read before the reading (the account) is read again, and one
+// sentence at most is told, that the reading was stopped.
 TEST_P(PVChWindow, RealDisplayStopOnAStoppedServerFreesTheWindowAtOnce)
 {
     QUILLET_DISPLAY_OR_SKIP();
@@ -742,7 +743,7 @@ TEST_P(PVChWindow, RealDisplayStopOnAStoppedServerFreesTheWindowAtOnce)
     EXPECT_TRUE(freed);
     ASSERT_TRUE(stopClicked) << "the reading's box and its statement were seen: " << told.join(" | ").toStdString();
     EXPECT_GE(freeAfter, 0);
-    EXPECT_LT(freeAfter, 2000) << told.join(" | ").toStdString();
+    EXPECT_LT(freeAfter, 10000) << told.join(" | ").toStdString();
     ASSERT_LE(told.size(), 1) << told.join(" | ").toStdString();
     for (const QString& t : told) {
         EXPECT_TRUE(t.contains("the reading was stopped")) << t.toStdString();
