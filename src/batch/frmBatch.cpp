@@ -56,9 +56,9 @@ frmBatch::frmBatch(QWidget* parent) : QDialog(parent)
     lstComp->setSortingEnabled(true);
     place(lstComp, 1800, 1170, 3600, 3675);
     Command1 = WindowKit::button(this, QStringLiteral("Command1"), QStringLiteral("&Add"), 5640, 660, 1560, 375);
-    Command2 = WindowKit::button(this, QStringLiteral("Command2"), QStringLiteral("Delete"), 5640, 1170, 1560, 375);
+    Command2 = WindowKit::button(this, QStringLiteral("Command2"), QStringLiteral("&Delete"), 5640, 1170, 1560, 375);
     // A member goes without a question: no key typed while the window
-    // blocks the program takes another.
+    // blocks the program takes another; Alt+D still reaches it.
     WindowKit::keyProof(Command2);
     Command3 = WindowKit::button(this, QStringLiteral("Command3"), QStringLiteral("Command3"), 5280, 4440, 100, 300);
     Command3->hide();

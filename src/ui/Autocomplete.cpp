@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QWindow>
 #include <utility>
@@ -257,6 +258,51 @@ TypeAhead* typeAheadOf(const QComboBox* box)
 }
 }  // namespace
 
+QRect clearOf(const QRect& list, const QList<QRect>& controls, const QRect& screen)
+{
+    const auto hit = [&](const QRect& r) -> const QRect* {
+        for (const QRect& c : controls)
+            if (c.intersects(r))
+                return &c;
+        return nullptr;
+    };
+    for (const bool right : {true, false}) {
+        QRect r = list;
+        // Each step passes one more control for good: the walk ends.
+        while (const QRect* c = hit(r)) {
+            if (right)
+                r.moveLeft(c->right() + 2);
+            else
+                r.moveRight(c->left() - 2);
+        }
+        if (r.left() >= screen.left() && r.right() <= screen.right())
+            return r;
+    }
+    return list;
+}
+
+namespace {
+// Moves the box's open list (a window of its own) clear of the controls of
+// the box's window that a click gives the focus to.
+void keepClear(QComboBox* box)
+{
+    QWidget* frame = box->view()->window();
+    QScreen* screen = box->screen();
+    if (frame == box->window() || !screen)
+        return;
+    QList<QRect> controls;
+    for (QWidget* w : box->window()->findChildren<QWidget*>()) {
+        if (w == box || box->isAncestorOf(w) || !w->isVisible() || !w->isEnabled() ||
+            !(w->focusPolicy() & Qt::ClickFocus))
+            continue;
+        controls << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+    }
+    const QRect placed = clearOf(frame->geometry(), controls, screen->availableGeometry());
+    if (placed != frame->geometry())
+        frame->move(placed.topLeft());
+}
+}  // namespace
+
 void showDrop(QComboBox* box)
 {
     if (!box || box->view()->isVisible())
@@ -265,6 +311,7 @@ void showDrop(QComboBox* box)
     if (typeAhead)
         typeAhead->readAgain();
     box->showPopup();
+    keepClear(box);
     // The list watches its own keys once shown; type-ahead must see them
     // first. The list's frame (a popup window) takes the clicks outside it.
     if (typeAhead) {

@@ -4,6 +4,8 @@
 // letter case ignored), the item is shown and its completed tail selected so
 // that the next key replaces it.
 
+#include <QList>
+#include <QRect>
 #include <QStringList>
 #include <functional>
 #include <optional>
@@ -24,8 +26,15 @@ int keyCode(const QKeyEvent* event);
 // key is passed on unchanged.
 int completeCombo(QComboBox* box, int key);
 
-// Opens the box's list.
+// Opens the box's list. The list opens below its box, clear of the other
+// controls of its window (see clearOf): the user typed and did not ask for
+// it, and a click meant for the next box must land there, not choose an item.
 void showDrop(QComboBox* box);
+
+// Where a list placed at list goes so that it covers none of controls: moved
+// right past the ones it covers, or else left past them, staying within
+// the screen's width; list itself when neither fits.
+QRect clearOf(const QRect& list, const QList<QRect>& controls, const QRect& screen);
 
 // Puts box under type-ahead: the box and its open list hand every key
 // press to completeCombo and drop the keys it swallows. Enter reaches the

@@ -226,6 +226,20 @@ QString startPath(const QString& dir)
     return QDir::isAbsolutePath(dir) ? dir : QDir(documentsDir()).filePath(dir);
 }
 
+QString nearestExisting(const QString& typed)
+{
+    if (typed.isEmpty())
+        return {};
+    QFileInfo at(QFileInfo(typed).absoluteFilePath());
+    while (!at.exists()) {
+        const QString up = at.absolutePath();
+        if (up == at.absoluteFilePath())
+            return {};
+        at = QFileInfo(up);
+    }
+    return at.absoluteFilePath();
+}
+
 QString openFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
 {
     bool handled;

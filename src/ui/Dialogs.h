@@ -55,6 +55,11 @@ QString folder(const QString& caption, const QString& dir = QString(),
 QString documentsDir();
 // Where a dialog given dir opens: a folder, or a file to preselect.
 QString startPath(const QString& dir);
+// Where a browser for the path typed in a box starts: that file or folder
+// when it exists, else the nearest folder above it that does, else ""
+// (Documents). A relative path is taken from the working folder, as the
+// box's own work takes it.
+QString nearestExisting(const QString& typed);
 }
 
 // The typed text; ok (when given) tells whether the box was confirmed.

@@ -65,16 +65,16 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
     Label2 = DialogTwips::label(Frame2, "Label2", QStringLiteral("Backup To"), 120, 360, 975, 255);
     Text2 = pathBox(Frame2, "Text2");
     Command5 = button(Frame2, "Command5", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
-    Command4 = button(Frame2, "Command4", QStringLiteral("Backup"), 4920, 360, 1215, 375, true);
+    Command4 = button(Frame2, "Command4", QStringLiteral("&Backup"), 4920, 360, 1215, 375, true);
 
     Frame1 = DialogTwips::make<QGroupBox>(this, "Frame1", 120, 1080, 6255, 855, QStringLiteral("Restore"));
     Label1 = DialogTwips::label(Frame1, "Label1", QStringLiteral("Restore From"), 120, 360, 975, 255);
     Text1 = pathBox(Frame1, "Text1");
     Command2 = button(Frame1, "Command2", QStringLiteral("Browse"), 3720, 360, 855, 255, false);
-    Command3 = button(Frame1, "Command3", QStringLiteral("Restore"), 4920, 240, 1215, 375, true);
+    Command3 = button(Frame1, "Command3", QStringLiteral("&Restore"), 4920, 240, 1215, 375, true);
 
     // The window blocks the program while either works: keys typed meanwhile
-    // never start another.
+    // never start another. The keyboard reaches them by their mnemonics.
     WindowKit::keyProof(Command4);
     WindowKit::keyProof(Command3);
 
@@ -149,7 +149,8 @@ void frmBackup::Form_Load() { prepareWindow(this); }
 
 void frmBackup::Command5_Click()
 {
-    const QString folder = FileDialog::folder(QStringLiteral("Click on a directory to Backup "), QString(), this);
+    const QString folder = FileDialog::folder(QStringLiteral("Click on a directory to Backup "),
+                                              FileDialog::nearestExisting(pathIn(Text2)), this);
     if (!folder.isEmpty())
         Text2->setText(folder);
 }
@@ -157,7 +158,8 @@ void frmBackup::Command5_Click()
 void frmBackup::Command2_Click()
 {
     // The dialog keeps its last choice when cancelled.
-    const QString file = FileDialog::openFile(QString(), QString(), QStringLiteral("*.db"), this);
+    const QString file =
+        FileDialog::openFile(QString(), FileDialog::nearestExisting(pathIn(Text1)), QStringLiteral("*.db"), this);
     if (!file.isEmpty())
         Text1->setText(file);
 }

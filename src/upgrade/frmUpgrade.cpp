@@ -235,7 +235,8 @@ void frmUpgrade::fill(QTableView* g, const QList<UpgradeCopy::GridLine>& lines)
 
 void frmUpgrade::Command1_Click()
 {
-    const QString file = FileDialog::openFile(QString(), QString(), QStringLiteral("Access Databases (*.mdb)"), this);
+    const QString file = FileDialog::openFile(QString(), FileDialog::nearestExisting(txtPath->text().trimmed()),
+                                              QStringLiteral("Access Databases (*.mdb)"), this);
     if (!file.isEmpty())
         txtPath->setText(file);
 }

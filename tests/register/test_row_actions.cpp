@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "DisplayInput.h"
 #include "RegisterFixture.h"
 #include "Relay.h"
 #include "app/Openers.h"
@@ -669,6 +670,53 @@ TEST_P(RowActions, ReceivedEntryAndBoxes)
     EXPECT_EQ(d->dts->date(), D.addDays(-4));
     EXPECT_EQ(d->txtRef->toPlainText(), "slip");
     EXPECT_EQ(d->cmbStatus->currentText(), "Deposited");
+}
+
+// Typing in Received From drops the payee list; a click on a box under it
+// lands in that box and chooses no payee, and the cheque is stored with the
+// payee typed and what was typed into the boxes clicked.
+TEST_P(RowActions, RealDisplayAClickOnABoxUnderTheOpenPayeeListLandsInIt)
+{
+    QUILLET_DISPLAY_OR_SKIP();
+    openWindow();
+    frmRecieve::openNew();
+    frmRecieve* d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    QStringList names;
+    for (int i = 1; i <= 12; ++i)
+        names << QStringLiteral("Party %1").arg(i, 2, 10, QLatin1Char('0'));
+    d->Combo1->addItems(names);  // a list long enough to reach the buttons
+    d->Combo2->setEditText("AB-1");
+    d->cmbStatus->setCurrentIndex(d->cmbStatus->findText("Received"));
+    activate(d);
+    const struct {
+        QLineEdit* box;
+        QString typed;
+    } boxes[] = {{d->TxtCno, "77"}, {d->Text1, "250"}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.box->objectName().toStdString());
+        d->Combo1->setEditText(QString());
+        d->Combo1->setFocus(Qt::OtherFocusReason);
+        DisplayInput::type(d, "Pa");
+        ASSERT_TRUE(DisplayInput::waitFor(
+            [&] { return d->Combo1->currentText() == "Party 01" && DisplayInput::listShown(d->Combo1); }));
+        DisplayInput::click(b.box);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return b.box->hasFocus(); }))
+            << "the click went to " << d->Combo1->currentText().toStdString();
+        EXPECT_FALSE(d->Combo1->view()->isVisible());
+        EXPECT_EQ(d->Combo1->currentText(), "Party 01");
+        b.box->selectAll();
+        DisplayInput::type(d, b.typed);
+        ASSERT_TRUE(DisplayInput::waitFor([&] { return b.box->text() == b.typed; })) << b.box->text().toStdString();
+    }
+    DialogSeam::clear();
+    d->Command1_Click();
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
+    ASSERT_EQ(count(), 4);
+    const int key = Db::scalar(db(), "SELECT MAX(CAutokey) FROM tblChequeDet").toInt();
+    EXPECT_EQ(cell(key, "party").toString(), "Party 01");
+    EXPECT_EQ(cell(key, "cno").toInt(), 77);
+    EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 250);
 }
 
 TEST_P(RowActions, AReceivedChequeKeepsItsAccountsDecimals)

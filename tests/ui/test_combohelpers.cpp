@@ -302,6 +302,32 @@ TEST_F(TypeAheadRealDisplay, ClicksOnATextBoxTheListOrTheBoxDoWhatTheySay)
     EXPECT_EQ(clicked.count(), 0);
 }
 
+// A list the typing opened moves clear of the controls it would cover:
+// right past them, left when the screen ends first, and stays put when
+// neither side has room.
+TEST(ComboHelpers, AnOpenedListGoesClearOfTheControlsUnderIt)
+{
+    const QRect screen(0, 0, 1000, 800);
+    const QRect list(100, 120, 300, 200);
+    const QRect number(100, 130, 120, 20), ref(100, 160, 280, 40), far(700, 130, 100, 20), low(390, 300, 50, 50);
+    const struct {
+        const char* name;
+        QRect list;
+        QList<QRect> controls;
+        QRect placed;
+    } cases[] = {
+        {"nothing under it", list, {far}, list},
+        {"past one box", list, {number}, list.translated(number.right() + 2 - list.left(), 0)},
+        {"past the widest it meets", list, {number, ref}, list.translated(ref.right() + 2 - list.left(), 0)},
+        {"on past a box it then meets", list, {ref, low}, list.translated(low.right() + 2 - list.left(), 0)},
+        {"left where the screen ends", QRect(650, 120, 300, 200), {QRect(640, 130, 360, 20)},
+         QRect(650, 120, 300, 200).translated(638 - 949, 0)},
+        {"no room either side", list, {QRect(0, 130, 1000, 20)}, list},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Autocomplete::clearOf(c.list, c.controls, screen), c.placed) << c.name;
+}
+
 TEST(ComboHelpers, NoEditPartPassesTheKeyOn)
 {
     QComboBox fixed;

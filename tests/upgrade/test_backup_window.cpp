@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -464,9 +465,58 @@ TEST_F(BackupWindow, AGoodSetComesBackThroughTheReopenedConnections)
     EXPECT_EQ(Db::scalar(Db::main(), "PRAGMA journal_mode").toString(), "wal");
 }
 
+// Each browser starts at the path typed in its box: the folder or file
+// when it exists, else the nearest folder above it, else Documents.
+TEST_F(BackupWindow, TheBrowsersStartAtThePathInTheirBox)
+{
+    const QString set = makeSet("start", "Saved");
+    const QString db = set + "/Quillet.db";
+    frmBackup* w = open();
+    // The real dialog, read as it shows and then cancelled.
+    const auto startOf = [&](QPushButton* browse) {
+        QString seen;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); d && d->isVisible()) {
+                seen = QFileInfo(d->directory().absolutePath()).canonicalFilePath();
+                const QStringList chosen = d->selectedFiles();
+                if (d->fileMode() != QFileDialog::Directory && !chosen.isEmpty() && QFileInfo(chosen[0]).isFile())
+                    seen = QFileInfo(chosen[0]).canonicalFilePath();
+                d->reject();
+            }
+        });
+        poll.start(10);
+        DialogSeam::setActive(false);
+        QTest::mouseClick(browse, Qt::LeftButton);  // returns as the dialog closes
+        DialogSeam::setActive(true);
+        return seen;
+    };
+    const auto real = [](const QString& path) { return QFileInfo(path).canonicalFilePath(); };
+    const struct {
+        QLineEdit* box;
+        QPushButton* browse;
+        QString typed, start;
+    } cases[] = {
+        {w->Text2, w->Command5, set, set},
+        {w->Text2, w->Command5, "  " + set + "/not/yet ", set},
+        {w->Text2, w->Command5, QString(), FileDialog::documentsDir()},
+        {w->Text1, w->Command2, db, db},
+        {w->Text1, w->Command2, set + "/gone/Quillet.db", set},
+        {w->Text1, w->Command2, QString(), FileDialog::documentsDir()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        c.box->setText(c.typed);
+        EXPECT_EQ(startOf(c.browse), real(c.start));
+        EXPECT_EQ(c.box->text(), c.typed);  // cancelled: the box keeps its path
+    }
+    ASSERT_TRUE(closeBy(w, 0));
+}
+
 // The window blocks the program while Backup or Restore works: keys typed
 // then (toward another window) reach it afterwards, and Space or Enter
-// there starts no second run and asks nothing again.
+// there starts no second run and asks nothing again. The keyboard reaches
+// both by their mnemonics.
 TEST_F(BackupWindow, SpaceOrEnterAfterAWorkStartsNothing)
 {
     const QString set = makeSet("keys", "Saved");
@@ -487,13 +537,23 @@ TEST_F(BackupWindow, SpaceOrEnterAfterAWorkStartsNothing)
         for (QPushButton* b : {w->Command3, w->Command4})
             EXPECT_FALSE(b->hasFocus()) << b->text().toStdString();
     };
+    EXPECT_EQ(w->Command3->text(), "&Restore");
+    EXPECT_EQ(w->Command4->text(), "&Backup");
     chooseFile(w, set + "/Quillet.db");
     DialogSeam::clear();
-    restore(w);
+    DialogSeam::queueText("Yes");
+    QTest::keyClick(w->windowHandle(), Qt::Key_R, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !messages().isEmpty(); }, 30000)) << "Alt+R restored nothing";
     ASSERT_EQ(messages(), QStringList{text(w->lbl2)});
     keysAfter("after Restore");
-    chooseFolder(w, setDir("again"));
-    backup(w);
+    const QString again = setDir("again");
+    chooseFolder(w, again);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::keyClick(w->windowHandle(), Qt::Key_B, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return messages().size() == 2; }, 30000)) << "Alt+B backed nothing up";
+    EXPECT_EQ(messages(), QStringList({text(w->lbl3), text(w->lbl6)}));
+    EXPECT_EQ(entries(again), QStringList({"Quillet.db", "imData.db"}));
     keysAfter("after Backup");
     // Tab walks past both.
     for (int i = 0; i < 12; ++i) {
