@@ -125,10 +125,16 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     const QString kindName = issued ? QStringLiteral("issued") : QStringLiteral("received");
     // A row is its number and drawer or payee (compared as the register
     // compares names); the batch, its rows as a set, in any order.
+    // Two rows alike (received without a number, from one drawer) are two
+    // rows: the second is named as such.
     QStringList keys, values;
+    QHash<QString, int> alike;
     for (int i = 0; i < rows.size(); ++i) {
-        keys << QStringLiteral("%1 %2 %3 %4").arg(kindName).arg(account).arg(read[i].cno).arg(
-                    Db::writtenName(rows[i].value(Batch::Payee)));
+        QString key = QStringLiteral("%1 %2 %3 %4").arg(kindName).arg(account).arg(read[i].cno).arg(
+            Db::writtenName(rows[i].value(Batch::Payee)));
+        if (const int before = alike[key]++)
+            key += QStringLiteral(" #%1").arg(before + 1);
+        keys << key;
         values << QStringList{keys.last(), read[i].cheque.toString(Qt::ISODate), QString::number(read[i].amount, 'f', 3),
                               rows[i].value(Batch::Ref), read[i].entered.toString(Qt::ISODate)}
                       .join(QLatin1Char('\t'));
@@ -256,12 +262,15 @@ QStringList members(const QSqlDatabase& db, int company, const QString& batch, Q
 }
 
 namespace {
-// A change of a batch's members: the member is the record; added or removed,
-// what it holds. An add found stored answers only an add.
+// A change of a batch's members: an add and a removal are two works, each
+// its member's; an add found stored answers only an add of that member.
 Db::Written memberChange(int company, const QString& batch, const QString& payee, bool add)
 {
-    Db::Written w{QStringLiteral("member %1 %2 %3").arg(company).arg(batch.toUpper(), payee.toUpper()),
-                  {add ? QStringLiteral("added") : QStringLiteral("removed")},
+    Db::Written w{QStringLiteral("member %1 %2 %3 %4")
+                      .arg(add ? QStringLiteral("add") : QStringLiteral("remove"))
+                      .arg(company)
+                      .arg(batch.toUpper(), payee.toUpper()),
+                  {},
                   (add ? QStringLiteral("%1 was added to the batch %2")
                        : QStringLiteral("%1 was removed from the batch %2"))
                       .arg(payee, batch.toUpper())};
@@ -312,8 +321,8 @@ bool remove(const QSqlDatabase& db, int company, const QString& batch, const QSt
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = unsure ? *unsure : own;
-    // A removal repeated removes nothing more: only an add of the member
-    // kept unsure must be told before the member goes.
+    // A removal repeated removes nothing more; an add of the member kept
+    // unsure is asked about first, so the member it stored goes too.
     const auto work = [&](Db::Written&, QString* why) {
         return Db::exec(db,
                         QStringLiteral("DELETE FROM tblbatchmain WHERE compAutokey = ? AND %1 AND %2")

@@ -127,11 +127,15 @@ int added(int key, const ChequeEntry& e)
 }
 
 // What an added row writes, for a Save that repeats it: kind ("cheque",
-// "received") with the account and number is its record.
-Db::Written written(const ChequeEntry& e, const QString& kind, const QString& described)
+// "received") with the account and number is its record; a received
+// cheque's number is its drawer's, so the drawer is part of it too.
+Db::Written written(const ChequeEntry& e, const QString& kind, const QString& described, bool drawers)
 {
     const QString amount = QString::number(e.amount, 'f', 3);
-    return {QStringLiteral("%1 %2 %3").arg(kind).arg(e.accKey).arg(e.cno),
+    QString record = QStringLiteral("%1 %2 %3").arg(kind).arg(e.accKey).arg(e.cno);
+    if (drawers)
+        record += QLatin1Char(' ') + Db::writtenName(e.party);
+    return {record,
             {Db::writtenName(e.party), amount, e.cdate.toString(Qt::ISODate), e.ref, e.status, secText(e)},
             described.arg(NumberedCheque::sixDigits(e.cno), e.party.trimmed(), Db::writtenAmount(e.amount))};
 }
@@ -229,7 +233,7 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
                    {QStringLiteral("userAutokey"), w.user},
                    {QStringLiteral("sec"), secText(e)}};
     bool numberTaken = false;
-    const int key = addOnce(db, hold, written(e, QStringLiteral("cheque"), QStringLiteral("The cheque %1 to %2 for %3")),
+    const int key = addOnce(db, hold, written(e, QStringLiteral("cheque"), QStringLiteral("The cheque %1 to %2 for %3"), false),
                             row, error, [&](QString* why) {
                                 if (evenIfTaken)
                                     return true;
@@ -263,7 +267,7 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
                    {QStringLiteral("amtRec"), e.amount},
                    {QStringLiteral("userAutokey"), w.user}};
     return added(addOnce(db, hold,
-                         written(e, QStringLiteral("received"), QStringLiteral("The received cheque %1 from %2 for %3")),
+                         written(e, QStringLiteral("received"), QStringLiteral("The received cheque %1 from %2 for %3"), true),
                          row, error, {}),
                  e);
 }

@@ -9,6 +9,7 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/Globals.h"
+#include "data/unsure/WriteKey.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -226,63 +227,125 @@ bool oldBankNames(const OldDatabase& db, QStringList* names, QString* error)
     return true;
 }
 
-bool copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added, QString* error)
+namespace {
+
+// The older rows as they are named in a copy's key: every value of each.
+QStringList sourceOf(const QList<QVariantList>& rows)
+{
+    QStringList out;
+    for (const QVariantList& row : rows) {
+        QStringList values;
+        for (const QVariant& v : row)
+            values << (v.isNull() ? QStringLiteral("\x01") : textOf(v));
+        out << values.join(QLatin1Char('\t'));
+    }
+    return out;
+}
+
+// Runs a copy's inserts through the door as the work named by kind, target
+// and source rows (see CopyResult).
+CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& target, const QString& described,
+                    const QList<QVariantList>& source, const std::function<bool(QString*)>& insert, int* added,
+                    QString* error, Db::UnsureWrite* hold, bool again)
+{
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
+    const QStringList work = QStringList{QStringLiteral("upgrade"), kind, target} + sourceOf(source);
+    const QString named = Db::namedWriteKey(work);
+    // The record names the whole work: what is copied from where to where.
+    Db::Written what{QStringLiteral("upgrade %1 %2 %3").arg(kind, target, named), {}, described};
+    if (again)
+        write.release();
+    else
+        what.key = named;
+    const auto run = [&](Db::Written&, QString* why) {
+        if (!insert(why))
+            return false;
+        write.stored = int(source.size());
+        return true;
+    };
+    QString why;
+    const Db::Repeated r = Db::repeatWrite(db, write, what, run, &why);
+    if (error)
+        *error = why;
+    switch (r) {
+    case Db::Repeated::Stored:
+    case Db::Repeated::Same:
+        if (added)
+            *added = write.stored.toInt();
+        return CopyResult::Copied;
+    case Db::Repeated::Refused:
+        // Its key is the database's: these rows went there before.
+        return CopyResult::Before;
+    case Db::Repeated::Failed:
+    case Db::Repeated::Stopped:
+        return write.spoke() ? CopyResult::Told : CopyResult::Failed;
+    default:
+        return CopyResult::Told;
+    }
+}
+
+}  // namespace
+
+CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added,
+                       QString* error, Db::UnsureWrite* hold, bool again)
 {
     const QString table = QStringLiteral("tblChequeDet");
     auto col = [&](const char* name) -> const Schema::Column& { return column(table, QString::fromLatin1(name)); };
-    Db::Transaction tx(db);
-    int n = 0;
-    for (const GridLine& line : lines) {
-        const QVariantList& old = line.row;
-        Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
-        put(&row, col("party"), old.value(1));
-        put(&row, col("odate"), old.value(2));
-        put(&row, col("cdate"), old.value(3));
-        put(&row, col("amt"), old.value(4));
-        row.append({QStringLiteral("bank"), to.accName});
-        put(&row, col("ref"), old.value(6));
-        const QVariant cno = old.value(8);
-        if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
-            row.append({QStringLiteral("cno"), 0});
-        else
-            put(&row, col("cno"), cno);
-        row.append({QStringLiteral("userAutokey"), to.userKey});
-        row.append({QStringLiteral("amtRec"), 0.0});
-        if (Db::insert(db, table, row, error) < 0)
-            return false;
-        ++n;
-    }
-    if (!tx.commit(error))
-        return false;
-    RegisterChanges::written(to.accKey);
-    if (added)
-        *added = n;
-    return true;
+    QList<QVariantList> source;
+    for (const GridLine& line : lines)
+        source << line.row;
+    const auto insert = [&](QString* why) {
+        for (const QVariantList& old : std::as_const(source)) {
+            Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
+            put(&row, col("party"), old.value(1));
+            put(&row, col("odate"), old.value(2));
+            put(&row, col("cdate"), old.value(3));
+            put(&row, col("amt"), old.value(4));
+            row.append({QStringLiteral("bank"), to.accName});
+            put(&row, col("ref"), old.value(6));
+            const QVariant cno = old.value(8);
+            if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
+                row.append({QStringLiteral("cno"), 0});
+            else
+                put(&row, col("cno"), cno);
+            row.append({QStringLiteral("userAutokey"), to.userKey});
+            row.append({QStringLiteral("amtRec"), 0.0});
+            if (Db::insert(db, table, row, why) < 0)
+                return false;
+        }
+        return true;
+    };
+    const CopyResult r = copyOnce(db, QStringLiteral("cheques"), QStringLiteral("%1 %2").arg(to.compKey).arg(to.accKey),
+                                  QStringLiteral("The copy of %1 older cheques into %2").arg(source.size()).arg(to.accName),
+                                  source, insert, added, error, hold, again);
+    if (r == CopyResult::Copied)
+        RegisterChanges::written(to.accKey);
+    return r;
 }
 
-PayeeResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added, QString* error)
+CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added, QString* error,
+                      Db::UnsureWrite* hold, bool again)
 {
     OldDatabase::Table t;
     if (!old.read(kCompany, &t, error))
-        return PayeeResult::NoTable;
+        return CopyResult::NoTable;
     const Schema::Column& nameCol = column(QStringLiteral("tblPartyName"), QStringLiteral("partyname"));
-    Db::Transaction tx(db);
-    int n = 0;
-    for (const QVariantList& r : t.rows) {
-        Db::Row row{{QStringLiteral("compAutokey"), compKey}};
-        // Payee names are kept trimmed, as every window stores them.
-        const QVariant name = r.value(0);
-        put(&row, nameCol, name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name);
-        row.append({QStringLiteral("active"), QStringLiteral("1")});
-        if (Db::insert(db, QStringLiteral("tblPartyName"), row, error) < 0)
-            return PayeeResult::Failed;
-        ++n;
-    }
-    if (!tx.commit(error))
-        return PayeeResult::Failed;
-    if (added)
-        *added = n;
-    return PayeeResult::Copied;
+    const auto insert = [&](QString* why) {
+        for (const QVariantList& r : std::as_const(t.rows)) {
+            Db::Row row{{QStringLiteral("compAutokey"), compKey}};
+            // Payee names are kept trimmed, as every window stores them.
+            const QVariant name = r.value(0);
+            put(&row, nameCol, name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name);
+            row.append({QStringLiteral("active"), QStringLiteral("1")});
+            if (Db::insert(db, QStringLiteral("tblPartyName"), row, why) < 0)
+                return false;
+        }
+        return true;
+    };
+    return copyOnce(db, QStringLiteral("payees"), QString::number(compKey),
+                    QStringLiteral("The copy of %1 older payee names").arg(t.rows.size()), t.rows, insert, added,
+                    error, hold, again);
 }
 
 QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int columnCount, int offset,

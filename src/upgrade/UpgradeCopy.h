@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "data/SchemaCatalogue.h"
+#include "data/unsure/UnsureWrite.h"
 #include "upgrade/OldDatabase.h"
 
 namespace UpgradeCopy {
@@ -57,15 +58,31 @@ struct Target {
     int userKey = 0;
 };
 
-// Adds one register row per older cheque row (the rows behind the grid
-// lines). False with the reason when the database refused; nothing stored.
-bool copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added = nullptr,
-                 QString* error = nullptr);
+// A copy of register rows is a write the user may repeat: it goes through
+// the data layer's door (Db::repeatWrite) under a key named by its source
+// and target (the older rows copied, the account or company they go to).
+// So the same rows copied again into the same place are refused by the
+// database (Before), whatever the desk remembers, and a copy whose answer
+// was lost is asked about, never told failed while it may be stored.
+enum class CopyResult {
+    Copied,  // stored (added: how many rows)
+    Before,  // the same rows were copied there before: nothing stored
+    Told,    // nothing stored now; error is the whole message (it may have been stored)
+    NoTable, // payees: the older database has no table company
+    Failed   // nothing stored; error holds the reason
+};
 
-enum class PayeeResult { Copied, NoTable, Failed };
-// Adds every name of the older table "company" as an active payee of the company.
-PayeeResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added = nullptr,
-                       QString* error = nullptr);
+// Adds one register row per older cheque row (the rows behind the grid
+// lines) under hold's key (a hold of its own when none). again: the user
+// chose to copy rows found copied before once more: new work, under a key
+// of its own.
+CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added = nullptr,
+                       QString* error = nullptr, Db::UnsureWrite* hold = nullptr, bool again = false);
+
+// Adds every name of the older table "company" as an active payee of the
+// company, as copyCheques adds cheques.
+CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added = nullptr,
+                      QString* error = nullptr, Db::UnsureWrite* hold = nullptr, bool again = false);
 
 // An older design row laid onto a target row: older position k goes to
 // target position k + offset. The older table's column count decides the

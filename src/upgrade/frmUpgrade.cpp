@@ -124,6 +124,11 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     lblNoCompany = hidden("lblNoCompany",
                           QStringLiteral("The older database has no table company: there are no payee names to copy."));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was copied; the database refused it: %1"));
+    lblChequesBefore = hidden("lblChequesBefore",
+                              QStringLiteral("The cheques of %1 were copied into %2 before. Copy them again?"));
+    lblPayeesBefore = hidden("lblPayeesBefore",
+                             QStringLiteral("The payee names of this older database were copied before. Copy them "
+                                            "again?"));
     lblFirstSelect = hidden("lblFirstSelect", QStringLiteral("First select the database "));
     lblPassword = hidden("lblPassword", QStringLiteral("Enter the Password "));
     lblNotAccess = hidden("lblNotAccess", QStringLiteral("The file is not an Access database."));
@@ -377,12 +382,29 @@ void frmUpgrade::Command4_Click()
         copyData();
 }
 
+UpgradeCopy::CopyResult frmUpgrade::copyAsked(
+    const std::function<UpgradeCopy::CopyResult(bool again, QString* why)>& copy, const QString& before)
+{
+    using UpgradeCopy::CopyResult;
+    QString why;
+    CopyResult r = copy(false, &why);
+    if (r == CopyResult::Before &&
+        MsgBox(before, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) == QMessageBox::Yes)
+        r = copy(true, &why);
+    if (r == CopyResult::Told)
+        say(why);  // the whole message: it may have been stored
+    else if (r == CopyResult::Failed)
+        say(lblFailed->text().arg(why));
+    return r;
+}
+
 void frmUpgrade::copyData()
 {
-    QString why;
     const UpgradeCopy::Target to{gCompKey, bankAuto, cmbBank1->currentText(), gUserKey};
-    if (!UpgradeCopy::copyCheques(Db::main(), m_fg, to, nullptr, &why))
-        say(lblFailed->text().arg(why));
+    m_chequeCopy.button = Command4->text();
+    copyAsked([&](bool again, QString* why) {
+        return UpgradeCopy::copyCheques(Db::main(), m_fg, to, nullptr, why, &m_chequeCopy, again);
+    }, lblChequesBefore->text().arg(cmbBank->currentText(), cmbBank1->currentText()));
 }
 
 void frmUpgrade::Command5_Click()
@@ -451,18 +473,14 @@ void frmUpgrade::doCopy()
 {
     if (!m_cco)
         return;
-    QString why;
-    switch (UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, nullptr, &why)) {
-    case UpgradeCopy::PayeeResult::Copied:
+    m_payeeCopy.button = Command6->text();
+    const auto r = copyAsked([&](bool again, QString* why) {
+        return UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, nullptr, why, &m_payeeCopy, again);
+    }, lblPayeesBefore->text());
+    if (r == UpgradeCopy::CopyResult::Copied)
         FaceLink::refreshPayees();  // "Pay Against" offers the copied names at once
-        break;
-    case UpgradeCopy::PayeeResult::NoTable:
+    else if (r == UpgradeCopy::CopyResult::NoTable)
         say(lblNoCompany->text());
-        break;
-    case UpgradeCopy::PayeeResult::Failed:
-        say(lblFailed->text().arg(why));
-        break;
-    }
 }
 
 void frmUpgrade::Command3_Click() { close(); }
@@ -473,6 +491,9 @@ void frmUpgrade::closeEvent(QCloseEvent* e)
 {
     if (Forms::registry().value(staticMetaObject.className()) == this)
         Forms::registry().remove(staticMetaObject.className());
+    // A copy still unknown stays kept by the data layer and is told once known.
+    WindowKit::tellUnsureOnClose(this, m_chequeCopy);
+    WindowKit::tellUnsureOnClose(this, m_payeeCopy);
     // Closing is unloading: QDialog's own handler would turn it into a reject.
     e->accept();
 }

@@ -5,6 +5,7 @@
 // "Admin" opens it or runs a copy.
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 
 #include "upgrade/OldDatabase.h"
@@ -69,6 +70,9 @@ public:
     QLabel* lblNoFile;
     QLabel* lblReading;   // the progress while the reader works; %1 seconds
     QLabel* lblOutOfLimits;  // %1 the design, %2 the value design mode would not allow
+    // The same rows copied there before: asked before they are copied again.
+    QLabel* lblChequesBefore;  // %1 the older bank, %2 the account
+    QLabel* lblPayeesBefore;
 
     // The connection to the older database: null until a Connect succeeds,
     // and again after one fails.
@@ -119,6 +123,13 @@ private:
     bool waitForReader(QProcess& reader, int seconds);
     QString failureLine(OldDatabase::Failure f, const QString& why) const;
 
+    // Runs copy (again: copy rows copied before once more); asks, naming
+    // before, when the same rows went there before; tells what failed.
+    UpgradeCopy::CopyResult copyAsked(
+        const std::function<UpgradeCopy::CopyResult(bool again, QString* why)>& copy, const QString& before);
+
     std::unique_ptr<OldDatabase> m_cco;
+    // The copies' holds on their work: a press after a lost answer sends its key.
+    Db::UnsureWrite m_chequeCopy, m_payeeCopy;
     QList<UpgradeCopy::GridLine> m_fg;  // the older rows behind FG's lines
 };

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -735,6 +736,52 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
     EXPECT_EQ(received(60), (QStringList{"2", "20"}));
     EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+// An Add whose answer was lost (the server stored the member) and a Remove
+// of that member are two works: Remove, pressed twice, removes it.
+TEST_P(StoreWindows, AMemberWhoseAddLostItsAnswerIsRemovedByRemove)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    ASSERT_EQ(BatchStore::add(Db::main(), 1, "TEAM", "BRAVO"), BatchStore::Added::Added);
+    Openers::registerAll();
+    face->refreshMenuItems();
+    face->cbatch->trigger();
+    frmBatch* w = Forms::existing<frmBatch>();
+    ASSERT_TRUE(w);
+    w->cmbBatch->setEditText("TEAM");
+    w->cmbComp->setEditText("ALPHA");
+    DialogSeam::clear();
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->Command1, Qt::LeftButton); });
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText(w->Command1->text()));
+    ASSERT_EQ(members(1, "TEAM"), (QStringList{"BRAVO", "ALPHA"})) << "the server stored it";
+
+    // The connection the cut dropped opened again, the batch chosen again
+    // from its list lists the member.
+    ASSERT_TRUE(TestSupport::connectThrough(*relay));
+    DialogSeam::clear();
+    const int team = w->cmbBatch->findText("TEAM");
+    ASSERT_GE(team, 0);
+    w->cmbBatch->showPopup();
+    QAbstractItemView* v = w->cmbBatch->view();
+    QTest::qWait(QApplication::doubleClickInterval() + 50);  // the list ignores a click right after opening
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(team, 0)).center());
+    ASSERT_EQ(listed(*w), (QStringList{"ALPHA", "BRAVO"})) << DialogSeam::messages().join(" | ").toStdString();
+    for (int press = 0; press < 2; ++press) {
+        SCOPED_TRACE(press);
+        DialogSeam::clear();
+        const QList<QListWidgetItem*> alpha = w->lstComp->findItems("ALPHA", Qt::MatchExactly);
+        if (!alpha.isEmpty())
+            w->lstComp->setCurrentItem(alpha.first());
+        QTest::mouseClick(w->Command2, Qt::LeftButton);
+        for (const QString& m : DialogSeam::messages())
+            EXPECT_FALSE(m.contains("stored before")) << m.toStdString();
+        EXPECT_EQ(members(1, "TEAM"), QStringList{"BRAVO"});
+        EXPECT_EQ(listed(*w), QStringList{"BRAVO"});
+    }
 }
 
 QUILLET_ENGINES(StoreWindows);

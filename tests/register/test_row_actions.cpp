@@ -518,6 +518,37 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
     }
 }
 
+// A received cheque is its drawer's: after a Receive whose answer was lost
+// (stored), another drawer's cheque of the same number is stored too.
+TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmRep* w = openWindow();
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    ChequeDialog* d = Forms::existing<frmRecieve>();
+    ASSERT_TRUE(d);
+    activate(d);
+    fill(d, "AB-1", "Someone", "88", "750", "Received");
+    DialogSeam::clear();
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+
+    fill(d, "AB-1", "Another Drawer", "88", "750", "Received");
+    DialogSeam::clear();
+    QTest::mouseClick(d->Command1, Qt::LeftButton);
+    for (const QString& m : DialogSeam::messages())
+        EXPECT_FALSE(m.contains("stored before")) << m.toStdString();
+    const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 88 ORDER BY CAutokey");
+    ASSERT_EQ(s.count(), 2);
+    EXPECT_EQ(s.at(0, 0).toString(), "Someone");
+    EXPECT_EQ(s.at(1, 0).toString(), "Another Drawer");
+    d->Command2_Click();
+}
+
 // Another desk records the dialog's number after the dialog was filled and
 // before its save: the check inside the save's transaction asks, for a new
 // cheque and for a rewrite to another number alike; a received cheque's

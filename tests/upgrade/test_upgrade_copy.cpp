@@ -154,7 +154,7 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
     const Target to{1, acc1, "SBI-100", 7};
     int added = 0;
     QString why;
-    ASSERT_TRUE(copyCheques(Db::main(), lines, to, &added, &why)) << why.toStdString();
+    ASSERT_EQ(copyCheques(Db::main(), lines, to, &added, &why), CopyResult::Copied) << why.toStdString();
     EXPECT_EQ(added, 3);
     const auto s = Db::Snapshot::open(Db::main(), "SELECT * FROM tblChequeDet ORDER BY CAutokey");
     ASSERT_EQ(s.count(), 3);
@@ -181,9 +181,16 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
     EXPECT_TRUE(s.at(2, "amt").isNull());
     EXPECT_EQ(s.at(2, "cno").toInt(), 45);
 
-    // A second copy adds them again.
-    ASSERT_TRUE(copyCheques(Db::main(), lines, to));
+    // A second copy of the same rows into the account is refused by its key
+    // (the window asks); chosen again, it adds them again.
+    EXPECT_EQ(copyCheques(Db::main(), lines, to), CopyResult::Before);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 3);
+    EXPECT_EQ(copyCheques(Db::main(), lines, to, nullptr, nullptr, nullptr, true), CopyResult::Copied);
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 6);
+    // Other rows, or the same into another account, are other copies.
+    EXPECT_EQ(copyCheques(Db::main(), lines.mid(1), to), CopyResult::Copied);
+    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc2, "HDFC-200", 7}), CopyResult::Copied);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 11);
 }
 
 TEST_P(ChequeCopy, RegisterGridListsTheAccountsChequesReceivedToo)
@@ -208,9 +215,10 @@ TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
                               "INSERT INTO company VALUES ('Ann''s Shop', 'x')", "INSERT INTO company VALUES (' Bob  ', NULL)"}));
     ASSERT_TRUE(old);
     int added = 0;
-    EXPECT_EQ(copyPayees(Db::main(), *old, 3, &added), PayeeResult::Copied);
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3, &added), CopyResult::Copied);
     EXPECT_EQ(added, 2);
-    EXPECT_EQ(copyPayees(Db::main(), *old, 3), PayeeResult::Copied);
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3), CopyResult::Before);
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3, nullptr, nullptr, nullptr, true), CopyResult::Copied);
     const auto s = Db::Snapshot::open(Db::main(),
                                       "SELECT partyname, active FROM tblPartyName WHERE compAutokey = 3 ORDER BY partyAutokey");
     ASSERT_EQ(s.count(), 4);
@@ -220,7 +228,7 @@ TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
 
     auto noCompany = openOld(oldDb({"CREATE TABLE det (x TEXT)"}, "nocompany.db"));
     ASSERT_TRUE(noCompany);
-    EXPECT_EQ(copyPayees(Db::main(), *noCompany, 3), PayeeResult::NoTable);
+    EXPECT_EQ(copyPayees(Db::main(), *noCompany, 3), CopyResult::NoTable);
 }
 
 TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
@@ -235,7 +243,7 @@ TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
     QList<GridLine> lines;
     ASSERT_TRUE(oldCheques(*old, "B", &lines));
     QString why;
-    EXPECT_FALSE(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why));
+    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why), CopyResult::Failed);
     EXPECT_TRUE(why.contains("refused")) << why.toStdString();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 0);
 }

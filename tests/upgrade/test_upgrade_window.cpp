@@ -13,6 +13,7 @@
 
 #include "../workspace/FaceFixture.h"
 #include "UpgradeFixture.h"
+#include "Relay.h"
 #include "WindowGeometry.h"
 #include "kit/FaceLink.h"
 #include "kit/Forms.h"
@@ -21,6 +22,8 @@
 #include "app/Openers.h"
 #include "data/MainMod.h"
 #include "data/ProgramLog.h"
+#include "data/unsure/UnsureTexts.h"
+#include "runtime/ErrorDetail.h"
 #include "ui/Dialogs.h"
 #include "kit/LiveFiles.h"
 #include "upgrade/frmUpgrade.h"
@@ -101,10 +104,14 @@ protected:
         ASSERT_EQ(c->currentText(), text);
     }
 
-    static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes)
+    // then: the answer to a second question (a copy made before).
+    static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes,
+                      QMessageBox::StandardButton then = QMessageBox::NoButton)
     {
         DialogSeam::clear();
         DialogSeam::queueButton(answer);
+        if (then != QMessageBox::NoButton)
+            DialogSeam::queueButton(then);
         QTest::mouseClick(b, Qt::LeftButton);
     }
 
@@ -284,8 +291,13 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     EXPECT_EQ(s.at(1, "cno").toInt(), 0);
     EXPECT_TRUE(s.at(1, "amt").isNull());
     EXPECT_EQ(rows(w->FG1), 0);  // until the account is chosen again
-    press(w->Command4);
-    EXPECT_EQ(count("tblChequeDet"), 4);
+    // The same rows copied again into the account: asked first, copied on Yes.
+    const QString before = "The cheques of Old Bank were copied into SBI-100 before. Copy them again?";
+    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+        press(w->Command4, QMessageBox::Yes, answer);
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, before}));
+        EXPECT_EQ(count("tblChequeDet"), answer == QMessageBox::Yes ? 4 : 2);
+    }
     choose(w->cmbBank1, "SBI-100");
     EXPECT_EQ(rows(w->FG1), 4);
 
@@ -298,6 +310,9 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
 
     press(w->Command6);
     EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    press(w->Command6, QMessageBox::Yes, QMessageBox::No);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "The payee names of this older database were copied before. Copy them again?"}));
     const auto p = Db::Snapshot::open(Db::main(), "SELECT compAutokey, partyname, active FROM tblPartyName ORDER BY partyAutokey");
     ASSERT_EQ(p.count(), 2);
     EXPECT_EQ(p.at(0, 0).toInt(), 1);
@@ -309,6 +324,33 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     ASSERT_EQ(DialogSeam::messages().size(), 2);
     EXPECT_TRUE(DialogSeam::messages()[1].contains("company"));
     EXPECT_EQ(count("tblPartyName"), 2);
+}
+
+// Copy Data whose commit's answer was lost (the server stored it): told it
+// may have been stored, never "failed"; pressed again once the server
+// answers, each older cheque is held once, and a Copy after that asks.
+TEST_P(UpgradeWindow, ACopyWhoseAnswerWasLostIsToldSoAndCopiedOnce)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    Db::forgetKept();
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+    TestSupport::answerLost(*relay, [&] { press(w->Command4); });
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Copy Data"));
+    EXPECT_EQ(count("tblChequeDet"), 2) << "the server made the commit";
+
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    EXPECT_EQ(count("tblChequeDet"), 2);
+    press(w->Command4, QMessageBox::Yes, QMessageBox::No);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "The cheques of Old Bank were copied into SBI-100 before. Copy them again?"}));
+    EXPECT_EQ(count("tblChequeDet"), 2);
 }
 
 // The cheque window's "Select Bank" lists the accounts with a design and

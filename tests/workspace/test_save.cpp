@@ -754,9 +754,10 @@ TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheEntrysKey)
 // A Save whose outcome could not be told outlives the program: Exit names
 // it in its one question, the face's closing says it as other windows do;
 // the next start (nothing of this run but what it saved in the data
-// folder) asks the server and tells once that it was stored; the same
-// cheque entered again, the face opened again, under the next number
-// offered is told so and not stored twice.
+// folder) asks the server and tells once that it was stored; a like
+// cheque entered after that, the face opened again, under the next number
+// offered is a cheque of its own (two equal instalments on one day are
+// ordinary): stored.
 TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
 {
     QUILLET_SERVER_ONLY();
@@ -809,10 +810,13 @@ TEST_P(Save, AnUnknownSaveIsNamedAtExitAndSettledAtTheNextStart)
     typeInto(f.Text1, "500");
     DialogSeam::clear();
     QTest::mouseClick(f.Command5, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(),
-              QStringList{cheque + " was stored before the connection was lost; it is not stored again."});
-    ASSERT_EQ(cheques().size(), 1) << "not stored twice";
-    EXPECT_EQ(cheques()[0].cno, cno);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Record Saved "});
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].cno, cno);
+    EXPECT_EQ(rows[1].cno, cno + 1);
+    EXPECT_EQ(rows[1].party, "Payee");
+    EXPECT_EQ(rows[1].amt, 500);
 }
 
 // A payment voucher's Save whose commit went unanswered, the server out of

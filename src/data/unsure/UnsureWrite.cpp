@@ -349,6 +349,13 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     // is written under a key of its own.
     if (m_sent && !sameWork(m_work, what))
         release();
+    // Another window's write answers this Save only while its outcome is
+    // unknown as the Save begins: one known stored before is told already,
+    // and a Save of like values after it is new work.
+    QList<quint64> unsure;
+    for (const Kept& other : std::as_const(keeper().kept))
+        if (other.state == Kept::State::Unknown)
+            unsure << other.id;
     settleKept(db);
     if (keeper().kept.isEmpty()) {
         m_id = 0;
@@ -362,18 +369,13 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     // A write a window before this one left (closed, or an earlier run's):
     // the same work with the same values, or, while it cannot be told, with
     // any (it may be stored).
+    // A key only offered: the same entry with the same values (sameWork),
+    // kept under the key its Save had, is this work entered again.
     if (!k)
         for (Kept& other : keeper().kept)
-            if (other.id != m_id && ours(other, database) && sameWork(other.what, what) &&
+            if (other.id != m_id && unsure.contains(other.id) && ours(other, database) &&
+                sameWork(other.what, what) &&
                 (other.what.values == what.values || other.state == Kept::State::Unknown)) {
-                k = &other;
-                break;
-            }
-    // A key only offered: the same entry with the same values, kept under
-    // the key its Save had, is this work entered again.
-    if (!k && what.offered && !what.entry.isEmpty())
-        for (Kept& other : keeper().kept)
-            if (other.what.entry == what.entry && other.what.values == what.values && ours(other, database)) {
                 k = &other;
                 break;
             }
@@ -418,7 +420,10 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
 bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& what, QString* error)
 {
     m_spoke = false;
-    if (m_key.isEmpty())
+    // A work that names its key sends it, whatever this hold sent before.
+    if (!what.key.isEmpty())
+        m_key = what.key;
+    else if (m_key.isEmpty())
         m_key = newWriteKey();
     bool refused = false;
     QString why;

@@ -1,5 +1,6 @@
 #include "data/unsure/WriteKey.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QRandomGenerator>
 
@@ -21,6 +22,18 @@ const QString kStoreDesk = QStringLiteral(
 
 bool onServer(const QSqlDatabase& db) { return Schema::engineOf(db) == Schema::Engine::PostgreSQL; }
 }  // namespace
+
+QString namedWriteKey(const QStringList& work)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Each part with its length: no two lists give the same bytes.
+    for (const QString& part : work) {
+        const QByteArray bytes = part.toUtf8();
+        hash.addData(QByteArray::number(bytes.size()) + ':');
+        hash.addData(bytes);
+    }
+    return QString::fromLatin1(hash.result().left(16).toHex());
+}
 
 QString newWriteKey()
 {

@@ -15,6 +15,10 @@ namespace Db {
 
 // 32 hexadecimal digits from the system's random source.
 QString newWriteKey();
+// 32 hexadecimal digits that name a work by what it is (its source, its
+// target and what it copies): the same work gives the same key, in any
+// window or run.
+QString namedWriteKey(const QStringList& work);
 
 // How many days a key is kept: past any question a desk may still ask of
 // a write (a desk closed for months, a clock far out).

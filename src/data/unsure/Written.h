@@ -24,11 +24,20 @@ struct Written {
     // A write of many rows (a batch): its rows. Two writes of one record
     // are one work only when they share a row.
     QStringList parts;
+    // The work's own key, when what it copies names it (namedWriteKey: a
+    // copy from a source into an account): every press of that work, in
+    // any window or run, sends it, so the database refuses it once stored.
+    // "" for a key made at the work's first press.
+    QString key;
 };
 
 // Whether a Save of next is the work earlier was: the same record (sharing
 // a row, when both are rows), or the same entry whose key next was only
-// offered (its number is the program's, not the user's choice).
+// offered (its number is the program's, not the user's choice). A record
+// names the whole work: what it does (an add, a removal) and whose it is
+// (a received cheque's drawer), so two works never share one. A write of
+// another window answers a Save only while its outcome is unknown
+// (UnsureWrite::before); once known stored, like values are new work.
 bool sameWork(const Written& earlier, const Written& next);
 
 // An amount as the user is told of it: two decimals, three where it has them.
