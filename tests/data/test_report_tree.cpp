@@ -462,11 +462,11 @@ TEST(ReportTree, ABoundedCastWritesItsValueOnce)
 // refused naming how it is made. Floats and whole numbers keep their size.
 TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
 {
-    // Eight WITH parts, each dividing the last's column, with their
-    // products in many columns.
+    // Eight WITH parts, each dividing the last's value (a scalar subquery),
+    // with its products in many columns.
     QStringList parts = {QStringLiteral("w0 AS (SELECT CAST(amt AS numeric) AS v FROM tblChequeDet)")};
     for (int i = 1; i < 8; ++i)
-        parts << QStringLiteral("w%1 AS (SELECT v / 1e29 / 7 AS v FROM w%2)").arg(i).arg(i - 1);
+        parts << QStringLiteral("w%1 AS (SELECT (SELECT v FROM w%2) / 1e29 / 7 AS v)").arg(i).arg(i - 1);
     QStringList products;
     for (int i = 0; i < 40; ++i)
         products << QStringLiteral("v * v * v AS p%1").arg(i);

@@ -1968,20 +1968,24 @@ QString nestedCasts()
     return QStringLiteral("SELECT %1 AS amt").arg(value);
 }
 
-// Eight WITH parts, each dividing the last's column, and their products in
-// forty columns: numbers of thousands of digits, were they computed.
+// Eight WITH parts, each dividing the last's value (a scalar subquery, one
+// part to the expression's size) 250 times, and its products in forty
+// columns: a number of 60,000 digits, were it computed, and products the
+// server would work on long after Stop, looking at no cancel.
 QString dividedParts()
 {
-    QStringList parts = {QStringLiteral("w0 AS (SELECT CAST(amt AS numeric) AS v FROM tblChequeDet)")};
-    for (int i = 1; i < 8; ++i)
-        parts << QStringLiteral("w%1 AS (SELECT %2 AS v FROM w%3)")
+    QStringList parts = {QStringLiteral("w0 AS (SELECT CAST(amt AS numeric) AS v FROM tblChequeDet WHERE party = 'N')")};
+    for (int i = 1; i <= 8; ++i)
+        parts << QStringLiteral("w%1 AS (SELECT (SELECT v FROM w%2)%3 AS v)")
                      .arg(i)
-                     .arg(QStringLiteral("v") + QStringLiteral(" / 1e29").repeated(40))
-                     .arg(i - 1);
+                     .arg(i - 1)
+                     .arg(QStringLiteral(" / 1e29").repeated(250));
+    // The last value again as a scalar subquery: each product names it as one part.
+    parts << QStringLiteral("w AS (SELECT (SELECT v FROM w8) AS v)");
     QStringList products;
     for (int i = 0; i < 40; ++i)
-        products << QStringLiteral("v * v * v * v AS p%1").arg(i);
-    return QStringLiteral("WITH %1 SELECT %2 FROM w7").arg(parts.join(QLatin1String(", ")), products.join(QLatin1String(", ")));
+        products << QStringLiteral("w.v * w.v * w.v AS p%1").arg(i);
+    return QStringLiteral("WITH %1 SELECT %2 FROM w").arg(parts.join(QLatin1String(", ")), products.join(QLatin1String(", ")));
 }
 
 // Nested casts read, and a number grown by division and products is refused
