@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data/SchemaCatalogue.h"
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportQueryCheck.h"
@@ -71,6 +72,62 @@ QString shownNumber(const QString& number)
 
 namespace tree {
 
+namespace {
+
+// The digits a number written has before and after its decimal point, as
+// the server's numeric input makes it (1e5 has six before, 1.50 two after).
+// False for a text that is no number in digits.
+bool figuresOf(const QString& number, int* whole, int* places)
+{
+    static const QRegularExpression decimal(
+        QStringLiteral("^[+-]?(\\d*)(?:\\.(\\d*))?(?:[eE]\\s*([+-]?\\d{1,6}))?$"));
+    const QRegularExpressionMatch m = decimal.match(number.trimmed());
+    if (!m.hasMatch() || (m.captured(1).isEmpty() && m.captured(2).isEmpty()))
+        return false;
+    const int exponent = m.captured(3).toInt();
+    *whole = std::max<int>(1, int(m.captured(1).size()) + exponent);
+    *places = std::max<int>(0, int(m.captured(2).size()) - exponent);
+    return true;
+}
+
+// The kind of number a column of a report table holds, by its name in any of
+// them (a report reads few columns of the same name and kind).
+Measure::Number columnNumber(const QString& name)
+{
+    Measure::Number kind = Measure::Number::None;
+    for (const Schema::Table& t : Schema::mainTables()) {
+        if (!isReportTable(t.name))
+            continue;
+        for (const Schema::Column& c : t.columns) {
+            if (c.name.compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            if (c.type == Schema::Type::Number || c.type == Schema::Type::Double || c.type == Schema::Type::Single)
+                kind = Measure::Number::Float;
+            else if ((c.type == Schema::Type::Counter || c.type == Schema::Type::Int32 || c.type == Schema::Type::Int16) &&
+                     kind == Measure::Number::None)
+                kind = Measure::Number::Whole;
+        }
+    }
+    return kind;
+}
+
+void exact(Measure* m, int whole, int places)
+{
+    m->number = Measure::Number::Exact;
+    m->whole = whole;
+    m->places = places;
+}
+
+// The digits a whole number's type holds (bigint's, a column's integer's).
+constexpr int kWholeDigits = 19;
+constexpr int kIntegerDigits = 10;
+// The places the server's numeric division gives at the least, and what a
+// sum's rows may add before its point.
+constexpr int kDivisionPlaces = 20;
+constexpr int kSumDigits = 12;
+
+}  // namespace
+
 // Each expression measured: nesting, size and growth within bounds.
 
 // One expression: measured, and bounded on its own and in the query's total.
@@ -107,6 +164,7 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         m->size += c.size;
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
+        m->either(c);
     }
     return true;
 }
@@ -159,6 +217,10 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
     const bool value = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty();
     m->growth = value ? out.first().measure.growth : 1;
     m->madeText = value && out.first().measure.madeText;
+    // A subquery's value is its column's number, however the subquery made it.
+    m->number = Measure::Number::None;
+    if (value)
+        m->either(out.first().measure);
     return true;
 }
 
@@ -174,8 +236,12 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
         if (names.size() > 2)
             return fail(Reason::Table, names.mid(0, names.size() - 1).join(QLatin1Char('.')));
         // A table's name alone stands for its whole row.
-        if (!column(names, scope, m) && names.size() == 1 && isSource(names.first(), scope))
+        if (column(names, scope, m))
+            return true;
+        if (names.size() == 1 && isSource(names.first(), scope))
             return fail(Reason::WholeRow);
+        m->number = columnNumber(names.constLast());
+        m->whole = m->number == Measure::Number::Whole ? kIntegerDigits : 0;
         return true;
     }
     if (n.kind == QLatin1String("A_Const")) {
@@ -191,10 +257,22 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
             return fail(isEndlessNumber(number) ? Reason::NotANumber : Reason::Number, shownNumber(number));
         if (constantText(f).size() > kMaxQueryText)
             return fail(Reason::LongText, QString::number(kMaxQueryText));
+        // A whole number is its type's; a number with a point or exponent,
+        // or a quoted text read as one, is as long as it is written.
+        if (f.contains(QLatin1String("ival"))) {
+            m->number = Measure::Number::Whole;
+            m->whole = int(QString::number(f.value(QLatin1String("ival")).toObject().value(QLatin1String("ival"))
+                                               .toInt()).size());
+        } else if (int whole = 0, places = 0; figuresOf(number, &whole, &places)) {
+            exact(m, whole, places);
+        }
         return true;
     }
-    if (n.kind == QLatin1String("ParamRef"))
+    if (n.kind == QLatin1String("ParamRef")) {
+        // A value is held to a number's places when the reading takes it.
+        exact(m, kMaxNumberPlaces, kMaxNumberPlaces);
         return onlyFields(f, {"number"});
+    }
     if (n.kind == QLatin1String("A_Expr"))
         return operation(f, scope, depth, m);
     if (n.kind == QLatin1String("BoolExpr")) {
@@ -211,11 +289,13 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
         m_place = place;
         m_negated = false;
         m->madeText = false;
+        m->number = Measure::Number::None;
         return ok;
     }
     if (n.kind == QLatin1String("NullTest") || n.kind == QLatin1String("BooleanTest"))
         return onlyFields(f, {"arg", "nulltesttype", "argisrow", "booltesttype"}) &&
-               child(f, "arg", scope, depth, m) && (m->growth = 1, m->madeText = false, true);
+               child(f, "arg", scope, depth, m) &&
+               (m->growth = 1, m->madeText = false, m->number = Measure::Number::None, true);
     if (n.kind == QLatin1String("CaseExpr")) {
         const QString place = m_place;
         m_place = QStringLiteral("CASE");
@@ -261,6 +341,103 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     if (n.kind == QLatin1String("RowExpr"))
         return fail(Reason::Call, QStringLiteral("row"));
     return part(n.kind.isEmpty() ? QStringLiteral("an empty part") : n.kind);
+}
+
+bool Judge::withinComputedPlaces(const Measure& m, const QString& made)
+{
+    if (m.number != Measure::Number::Exact || (m.whole <= kMaxComputedPlaces && m.places <= kMaxComputedPlaces))
+        return true;
+    return fail(Reason::NumberSize, made);
+}
+
+bool Judge::arithmetic(const QString& op, const Measure* left, const Measure& right, Measure* m)
+{
+    using Number = Measure::Number;
+    const Measure l = left ? *left : right;
+    const Number kind = std::min(l.number, right.number) == Number::None ? Number::None
+                                                                          : std::max(l.number, right.number);
+    m->number = kind;
+    m->whole = kind == Number::Whole ? kWholeDigits : 0;
+    m->places = 0;
+    if (kind != Number::Exact)
+        return true;
+    // The server's numeric arithmetic: a sum one digit longer than its
+    // longer side, a product as long as both, a remainder no longer than
+    // either; a quotient gives at least 20 places and as many more as the
+    // dividend's places and the divisor's whole digits may shift it.
+    const int wl = l.whole, pl = l.places, wr = right.whole, pr = right.places;
+    if (!left)
+        exact(m, wr, pr);
+    else if (op == QLatin1String("+") || op == QLatin1String("-"))
+        exact(m, std::max(wl, wr) + 1, std::max(pl, pr));
+    else if (op == QLatin1String("*"))
+        exact(m, wl + wr, pl + pr);
+    else if (op == QLatin1String("/"))
+        exact(m, wl + pr + 1, std::max({pl, pr, kDivisionPlaces + pl + wr}));
+    else
+        exact(m, std::min(wl, wr), std::max(pl, pr));
+    return withinComputedPlaces(*m, op);
+}
+
+bool Judge::callNumber(const QString& name, const QJsonArray& args, Measure* m)
+{
+    using Number = Measure::Number;
+    static const QSet<QString> counting = {
+        QStringLiteral("count"),  QStringLiteral("row_number"), QStringLiteral("rank"),
+        QStringLiteral("dense_rank"), QStringLiteral("length"), QStringLiteral("char_length"),
+        QStringLiteral("instr"),
+    };
+    static const QSet<QString> passing = {
+        QStringLiteral("coalesce"), QStringLiteral("ifnull"), QStringLiteral("iif"), QStringLiteral("greatest"),
+        QStringLiteral("least"),    QStringLiteral("nullif"), QStringLiteral("max"), QStringLiteral("min"),
+        QStringLiteral("lag"),      QStringLiteral("lead"),   QStringLiteral("abs"),
+    };
+    static const QSet<QString> numeric = {
+        QStringLiteral("sum"),  QStringLiteral("avg"),     QStringLiteral("round"), QStringLiteral("trunc"),
+        QStringLiteral("ceil"), QStringLiteral("ceiling"), QStringLiteral("floor"), QStringLiteral("sign"),
+        QStringLiteral("mod"),
+    };
+    if (counting.contains(name)) {
+        m->number = Number::Whole;
+        m->whole = kWholeDigits;
+        m->places = 0;
+        return true;
+    }
+    if (name == QLatin1String("date_part") || name == QLatin1String("julianday") || name == QLatin1String("total")) {
+        m->number = Number::Float;
+        return true;
+    }
+    if (name == QLatin1String("extract")) {
+        exact(m, kWholeDigits, 6);  // a timestamp's seconds to the microsecond
+        return true;
+    }
+    if (passing.contains(name))
+        return true;
+    if (!numeric.contains(name)) {
+        m->number = Number::None;
+        return true;
+    }
+    // A float stays one; a whole number's sum, rounding and remainder stay
+    // whole; the rest as the server's numeric functions give them.
+    if (m->number == Number::Float || m->number == Number::None ||
+        (m->number == Number::Whole && name != QLatin1String("avg")))
+        return true;
+    const int whole = m->whole;
+    const int places = m->number == Number::Exact ? m->places : 0;
+    const int written = args.size() > 1 ? nodeOf(args.at(1)).fields.value(QLatin1String("ival")).toObject()
+                                              .value(QLatin1String("ival")).toInt()
+                                        : 0;
+    if (name == QLatin1String("sum"))
+        exact(m, whole + kSumDigits, places);
+    else if (name == QLatin1String("avg"))
+        exact(m, whole, places + kDivisionPlaces + 4);
+    else if (name == QLatin1String("round") || name == QLatin1String("trunc"))
+        exact(m, whole + 1, std::clamp(written, 0, places));
+    else if (name == QLatin1String("ceil") || name == QLatin1String("ceiling") || name == QLatin1String("floor"))
+        exact(m, whole + 1, 0);
+    else if (name == QLatin1String("sign"))
+        exact(m, 1, 0);
+    return withinComputedPlaces(*m, name);
 }
 
 // One more table read: within the bounds of its FROM and of the query.

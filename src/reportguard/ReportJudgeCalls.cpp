@@ -202,6 +202,8 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
              name == QLatin1String("char_length") || name.endsWith(QLatin1String("rank")) ||
              name == QLatin1String("row_number"))
         m->growth = 1;
+    if (!callNumber(name, args, m))
+        return false;
     // What a call gives: a text it writes, one of its arguments (which may
     // be such a text), or a number or date of its own.
     static const QSet<QString> writing = {
@@ -290,10 +292,23 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         return fail(Reason::Cast, written);
     if (!child(f, "arg", scope, depth, m))
         return false;
-    // On the server a cast to numeric without places is bounded with its
-    // argument written twice (see boundedNumbers).
-    if (m_grammar == Grammar::PostgreSQL && names == QStringList{QStringLiteral("numeric")} && lengths.isEmpty())
-        m->size = 2 * m->size + 4;
+    // The number the cast gives: to numeric without places one of a number's
+    // places on either side at most (the bound on the server), with places
+    // as they say, a whole number or a float as its type holds.
+    const QString to = names.size() == 1 ? names.first() : QString();
+    m->places = 0;
+    if (to == QLatin1String("numeric")) {
+        m->number = Measure::Number::Exact;
+        const int precision = lengths.isEmpty() ? 2 * kMaxNumberPlaces : lengths.first().toInt();
+        m->places = lengths.isEmpty() ? kMaxNumberPlaces : lengths.size() > 1 ? lengths.at(1).toInt() : 0;
+        m->whole = std::max(1, precision - m->places);
+    } else if (to == QLatin1String("int4") || to == QLatin1String("int8") || to == QLatin1String("int2")) {
+        m->number = Measure::Number::Whole;
+        m->whole = to == QLatin1String("int8") ? 19 : 10;
+    } else {
+        m->number = to == QLatin1String("float4") || to == QLatin1String("float8") ? Measure::Number::Float
+                                                                                  : Measure::Number::None;
+    }
     // The types whose input reads a text of any length as a number of as
     // many digits (a whole number's input stops at its largest).
     static const QSet<QString> unbounded = {QStringLiteral("numeric"), QStringLiteral("float4"),
@@ -337,9 +352,15 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
         if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
             return fail(Reason::Operator, op);
-        m->growth = 0;
-        if (!both(joining.contains(op)))
+        // Each side measured apart: the number an operator makes is of both.
+        const bool sum = joining.contains(op);
+        Measure left{0, 0}, right{0, 0};
+        const bool unary = !f.contains(QLatin1String("lexpr"));
+        if (!child(f, "lexpr", scope, depth, &left, sum) || !child(f, "rexpr", scope, depth, &right, sum))
             return false;
+        m->size += left.size + right.size;
+        m->growth = sum ? left.growth + right.growth : std::max(left.growth, right.growth);
+        m->madeText = left.madeText || right.madeText;
         if (comparing.contains(op))
             m->growth = 1;
         m->growth = std::max(m->growth, 1.0);
@@ -347,7 +368,11 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         if (!comparing.contains(op) && op != QLatin1String("||") && !computedNumber(*m, op))
             return false;
         m->madeText = op == QLatin1String("||");
-        return true;
+        if (comparing.contains(op) || op == QLatin1String("||")) {
+            m->number = Measure::Number::None;
+            return true;
+        }
+        return arithmetic(op, unary ? nullptr : &left, right, m);
     }
     if (kind == QLatin1String("AEXPR_LIKE") || kind == QLatin1String("AEXPR_ILIKE")) {
         // The server compares the pattern with every place of a text
@@ -359,11 +384,12 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
             return fail(Reason::Pattern, QString::number(kMaxServerPatternBytes));
         if (!parts.values.isEmpty())
             patterns << parts;
-        return child(f, "lexpr", scope, depth, m) && (m->growth = 1, ++m->size, m->madeText = false, true);
+        return child(f, "lexpr", scope, depth, m) &&
+               (m->growth = 1, ++m->size, m->madeText = false, m->number = Measure::Number::None, true);
     }
     if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT") ||
         kind == QLatin1String("AEXPR_IN") || kind.contains(QLatin1String("BETWEEN")))
-        return both(false) && (m->growth = 1, m->madeText = false, true);
+        return both(false) && (m->growth = 1, m->madeText = false, m->number = Measure::Number::None, true);
     if (kind == QLatin1String("AEXPR_NULLIF"))
         return both(false);
     return part(kind);

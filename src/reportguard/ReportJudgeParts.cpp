@@ -143,6 +143,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
                 left[i].measure.size = std::max(left[i].measure.size, right[i].measure.size);
                 left[i].measure.growth = std::max(left[i].measure.growth, right[i].measure.growth);
                 left[i].measure.madeText = left[i].measure.madeText || right[i].measure.madeText;
+                left[i].measure.either(right[i].measure);
             }
         }
         *out = left;
@@ -416,6 +417,7 @@ bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
                     best.size = std::max(best.size, c.measure.size);
                     best.growth = std::max(best.growth, c.measure.growth);
                     best.madeText = best.madeText || c.measure.madeText;
+                    best.either(c.measure);
                 }
             if (names.size() == 2 && source.derived)
                 break;

@@ -11,6 +11,7 @@
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportScope.h"
+#include "reportguard/ReportTreeTypes.h"
 
 namespace Reports {
 
@@ -296,6 +297,22 @@ QString planFunctionStatement()
 QString dropPlanFunctionStatement()
 {
     return QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(integer, integer)").arg(kPlanFunction);
+}
+
+// A value is the number it was and no longer than a number's places on
+// either side: past 30 whole places the cast to numeric(60,30) refuses it as
+// it is made, past 30 decimals the rounded value differs from it.
+QString numberDomainStatement()
+{
+    return QStringLiteral("CREATE DOMAIN pg_temp.%1 AS numeric CHECK (VALUE::numeric(%2, %3) = VALUE)")
+        .arg(QLatin1String(kNumberDomain))
+        .arg(2 * kMaxNumberPlaces)
+        .arg(kMaxNumberPlaces);
+}
+
+QString dropNumberDomainStatement()
+{
+    return QStringLiteral("DROP DOMAIN IF EXISTS pg_temp.%1").arg(QLatin1String(kNumberDomain));
 }
 
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,

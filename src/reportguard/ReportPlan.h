@@ -20,6 +20,10 @@ constexpr int kMaxPlanBytes = 2 * 1024 * 1024;
 // its drop; the company's scope makes and drops it with its views.
 QString planFunctionStatement();
 QString dropPlanFunctionStatement();
+// The domain each cast to numeric without places goes through on the server
+// (kNumberDomain), and its drop.
+QString numberDomainStatement();
+QString dropNumberDomainStatement();
 
 // On the server the query is planned (a generic plan, so no value given at
 // run time can reach a relation the plan did not show) and the relations of

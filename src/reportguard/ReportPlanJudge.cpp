@@ -225,10 +225,7 @@ Refusal judgePlanExpression(const QString& e)
                         QRegularExpression::CaseInsensitiveOption);
                     if (!blanks.match(inside).hasMatch())
                         return refused(Reason::Call, QStringLiteral("trim"));
-                } else if (!ours || e.at(k) == QLatin1Char('[') ||
-                           // (scale: the reading's own bound on a cast to
-                           // numeric gives the value at its own places.)
-                           !(isServerFunction(name) || name == QLatin1String("scale"))) {
+                } else if (!ours || e.at(k) == QLatin1Char('[') || !isServerFunction(name)) {
                     return refused(Reason::Call, parts.join(QLatin1Char('.')));
                 } else if ((name == QLatin1String("btrim") || name == QLatin1String("ltrim") ||
                             name == QLatin1String("rtrim")) &&

@@ -118,9 +118,11 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     // finds gone.
     if (server && !watchClient(db, &why))
         return fail(refused(Reason::Database, why));
-    // On the server with the function that gives the plan: it takes numbers
-    // only and plans the one statement the check prepared.
-    const CompanyScope scope(db, gCompKey, {planFunctionStatement()}, {dropPlanFunctionStatement()});
+    // On the server with the function that gives the plan (it takes numbers
+    // only and plans the one statement the check prepared), and the domain
+    // that bounds a cast to numeric.
+    const CompanyScope scope(db, gCompKey, {planFunctionStatement(), numberDomainStatement()},
+                             {dropPlanFunctionStatement(), dropNumberDomainStatement()});
     if (!scope.failure().isNone())
         return fail(scope.failure());
     QueryStop own;

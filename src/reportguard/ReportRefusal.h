@@ -46,6 +46,9 @@ enum class Reason {
     NotANumber,          // value: infinity or NaN written in the query
     NotANumberValue,     // value: the parameter whose value is infinity or NaN
     NumberPlaces,        // value: the type or call ("numeric(1000,999)", "round(..., 2000)") that makes more places than a number may have
+    NumberSize,          // value: the operator or call that may compute a number of more places than a computed number may have
+    SentSize,            // value: how many times the template's own text the text sent may be
+    Unread,              // value: the grammar's own words, on SQLite, for a template the server's grammar cannot read
     DataNumber,          // the server met a value that, made a number, has more places than a number may have
     ListItems,           // value: the most items one list may have
     Tokens,              // value: the most words and marks the query may have
@@ -73,6 +76,11 @@ enum class Reason {
     Denied,              // the server's rights refused it; detail: the server's text
     Database,            // value: the engine's own text
 };
+
+// On the server each cast to numeric without places of its own goes through
+// this temporary domain, made with the reading's views: it refuses a value
+// past a number's places as it is made, and gives it back at its own places.
+inline constexpr char kNumberDomain[] = "quillet_number";
 
 struct Refusal {
     Reason reason = Reason::None;
@@ -116,8 +124,8 @@ inline Refusal fromDatabase(const QString& raw)
     if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
         return refused(Reason::Denied, QString(), text);
     // A value of the data made a number past a number's places (each cast
-    // to numeric of a value carries that bound: see the tree's text).
-    if (text.contains(QLatin1String("numeric field overflow")))
+    // to numeric of a value carries that bound, kNumberDomain).
+    if (text.contains(QLatin1String("numeric field overflow")) || text.contains(QLatin1String(kNumberDomain)))
         return refused(Reason::DataNumber, QString(), text);
     // The reading's bound on temporary files ("... exceeds temp_file_limit (102400kB)").
     if (const qsizetype at = text.indexOf(QLatin1String("temp_file_limit (")); at >= 0) {

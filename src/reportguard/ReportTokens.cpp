@@ -163,6 +163,13 @@ bool sqliteText(const QString& sql, QString* out, int* values, Refusal* why)
                 *why = refused(Reason::QuotingDiffers);
                 return false;
             }
+            // SQLite's time() is a call; to the grammar TIME( opens a type's
+            // precision. Quoted, the grammar reads the call SQLite makes.
+            if (part.compare(QLatin1String("time"), Qt::CaseInsensitive) == 0 &&
+                QStringView(sql).mid(p.end).trimmed().startsWith(QLatin1Char('('))) {
+                *out += QStringLiteral("\"time\"");
+                break;
+            }
             *out += part;
             break;
         case SqlitePart::Kind::Quoted:

@@ -200,17 +200,15 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
         r = read(tokens.text);
     else
         r.error = tokens.error;
-    const auto inOrder = [&] {
-        for (int i = 0; i < values; ++i)
-            out->values << i;
-    };
     if (!r.error.isEmpty()) {
-        if (grammar == Grammar::SQLite) {
-            out->text = sql;
-            inOrder();
-            return true;
-        }
-        *why = tokens.error.isEmpty() ? refused(Reason::Syntax, r.error) : scannerRefusal(tokens.error);
+        // What the server's grammar cannot read (SQLite's "==", a derived
+        // table without a name) would go unmeasured: SQLite copies a derived
+        // column into each place that names it while it prepares the
+        // statement, where no bound of the reading reaches.
+        if (grammar == Grammar::SQLite && tokens.error.isEmpty())
+            *why = refused(Reason::Unread, r.error);
+        else
+            *why = tokens.error.isEmpty() ? refused(Reason::Syntax, r.error) : scannerRefusal(tokens.error);
         return false;
     }
     const QJsonArray statements = r.tree.object().value(QLatin1String("stmts")).toArray();
@@ -237,9 +235,16 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
             return false;
         }
         out->text = positionalText(bounded, &out->values);
+        // Checked before anything is sent: what the bounds add stays a small
+        // part of the text, however the template nests its casts.
+        if (out->text.size() > qsizetype(kMaxSentGrowth) * sql.size()) {
+            *why = refused(Reason::SentSize, QString::number(kMaxSentGrowth));
+            return false;
+        }
     } else {
         out->text = sql;
-        inOrder();
+        for (int i = 0; i < values; ++i)
+            out->values << i;
         out->dateMade = dateColumns(statements.first().toObject().value(QLatin1String("stmt")).toObject().value(
             QLatin1String("SelectStmt")).toObject());
     }

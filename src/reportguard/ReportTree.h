@@ -16,8 +16,8 @@
 namespace Reports {
 
 struct JudgedQuery {
-    // False when, on SQLite, the grammar could not read the template: then
-    // SQLite's authorizer and limits alone judge it.
+    // Whether the tree was judged: a template the grammar cannot read is
+    // refused on either engine.
     bool judged = false;
     // What the engine is sent: on the server the deparsed text of the judged
     // tree, on SQLite the template's own text; "?" for each value.

@@ -7,12 +7,15 @@
 // Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
 
 #include <QHash>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+
+#include <algorithm>
 
 #include "reportguard/ReportRefusal.h"
 #include "reportguard/ReportTreeTypes.h"
@@ -37,6 +40,23 @@ struct Measure {
     // column's own value, a quoted text or a value handed over: the server
     // makes a number of any length of it.
     bool madeText = false;
+    // What kind of number the value is, and for an exact number (numeric)
+    // its most digits before and after the decimal point as the server's
+    // arithmetic makes them: a whole number or a float is as long as its
+    // type holds, whatever the arithmetic.
+    enum class Number { None, Whole, Exact, Float };
+    Number number = Number::None;
+    int whole = 0;
+    int places = 0;
+
+    // A value of either measure's number (CASE, COALESCE, a UNION's sides,
+    // a name of two derived columns): the wider kind, each side's most digits.
+    void either(const Measure& other)
+    {
+        number = std::max(number, other.number);
+        whole = std::max(whole, other.whole);
+        places = std::max(places, other.places);
+    }
 };
 
 struct Column {
@@ -171,6 +191,16 @@ private:
     bool cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
 
     bool operation(const QJsonObject& f, const Scope& scope, int depth, Measure* m);
+
+    // The number `op` makes of its sides (`left` null for a sign), within
+    // the places a computed number may have.
+    bool arithmetic(const QString& op, const Measure* left, const Measure& right, Measure* m);
+
+    // The number a call gives of its arguments' (folded in `m`).
+    bool callNumber(const QString& name, const QJsonArray& args, Measure* m);
+
+    // A computed number past kMaxComputedPlaces (`made` names how): refused.
+    bool withinComputedPlaces(const Measure& m, const QString& made);
 
     // A LIKE pattern of quoted texts and values joined by "||", with an
     // ESCAPE of one character (the grammar's like_escape).

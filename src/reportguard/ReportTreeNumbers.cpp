@@ -67,73 +67,15 @@ PgQuery__Node* stringNode(Arena& a, const char* s)
     return a.make(n);
 }
 
-PgQuery__Node* integerNode(Arena& a, int value)
-{
-    PgQuery__Integer i = PG_QUERY__INTEGER__INIT;
-    i.ival = value;
-    PgQuery__AConst c = PG_QUERY__A__CONST__INIT;
-    c.val_case = PG_QUERY__A__CONST__VAL_IVAL;
-    c.ival = a.make(i);
-    c.location = -1;
-    PgQuery__Node n = PG_QUERY__NODE__INIT;
-    n.node_case = PG_QUERY__NODE__NODE_A_CONST;
-    n.a_const = a.make(c);
-    return a.make(n);
-}
-
-// pg_catalog.numeric, with the places given or without.
-PgQuery__TypeName* numericType(Arena& a, bool bounded)
+// A type by its schema and name.
+PgQuery__TypeName* typeNamed(Arena& a, const char* schema, const char* name)
 {
     PgQuery__TypeName t = PG_QUERY__TYPE_NAME__INIT;
     t.n_names = 2;
-    t.names = a.list({stringNode(a, "pg_catalog"), stringNode(a, "numeric")});
-    if (bounded) {
-        t.n_typmods = 2;
-        t.typmods = a.list({integerNode(a, 2 * kMaxNumberPlaces), integerNode(a, kMaxNumberPlaces)});
-    }
+    t.names = a.list({stringNode(a, schema), stringNode(a, name)});
     t.typemod = -1;
     t.location = -1;
     return a.make(t);
-}
-
-PgQuery__Node* castNode(Arena& a, PgQuery__Node* arg, bool bounded)
-{
-    PgQuery__TypeCast c = PG_QUERY__TYPE_CAST__INIT;
-    c.arg = arg;
-    c.type_name = numericType(a, bounded);
-    c.location = -1;
-    PgQuery__Node n = PG_QUERY__NODE__INIT;
-    n.node_case = PG_QUERY__NODE__NODE_TYPE_CAST;
-    n.type_cast = a.make(c);
-    return a.make(n);
-}
-
-PgQuery__FuncCall* callOf(Arena& a, const char* name, std::initializer_list<PgQuery__Node*> args)
-{
-    PgQuery__FuncCall f = PG_QUERY__FUNC_CALL__INIT;
-    f.n_funcname = 2;
-    f.funcname = a.list({stringNode(a, "pg_catalog"), stringNode(a, name)});
-    f.n_args = args.size();
-    f.args = a.list(args);
-    f.funcformat = PG_QUERY__COERCION_FORM__COERCE_EXPLICIT_CALL;
-    f.location = -1;
-    return a.make(f);
-}
-
-PgQuery__Node* callNode(Arena& a, const char* name, std::initializer_list<PgQuery__Node*> args)
-{
-    PgQuery__Node n = PG_QUERY__NODE__INIT;
-    n.node_case = PG_QUERY__NODE__NODE_FUNC_CALL;
-    n.func_call = callOf(a, name, args);
-    return a.make(n);
-}
-
-PgQuery__Node* copyOf(Arena& a, PgQuery__Node* n)
-{
-    const size_t size = protobuf_c_message_get_packed_size(&n->base);
-    auto* bytes = static_cast<uint8_t*>(Arena::take(&a, size ? size : 1));
-    protobuf_c_message_pack(&n->base, bytes);
-    return pg_query__node__unpack(&a.allocator, size, bytes);
 }
 
 QStringList namesOf(const PgQuery__TypeName* t)
@@ -154,29 +96,23 @@ bool isOpenNumeric(const PgQuery__TypeCast* c)
            serverTypeName(namesOf(t)) == QLatin1String("numeric");
 }
 
-// x::numeric made pg_catalog.round(x::numeric(60,30), LEAST(pg_catalog.scale(
-// x::numeric), 30)): the bounded cast refuses a value of more places before
-// the number is used (the server makes a number of any length of a text),
-// and the value comes back at its own scale, as the plain cast gives it.
+// x::numeric made x::pg_temp.quillet_number::numeric: the domain refuses a
+// value of more places as it is made (the server makes a number of any
+// length of a text) and keeps its own places, as the plain cast gives it.
+// The value is written and evaluated once, and the column keeps the name
+// the server gives the plain cast (the argument's, else "numeric").
 void bound(Arena& a, PgQuery__Node* n)
 {
     PgQuery__TypeCast* cast = n->type_cast;
-    PgQuery__Node* again = copyOf(a, cast->arg);
-    cast->type_name = numericType(a, true);
-    PgQuery__Node* plain = castNode(a, again, false);
-    PgQuery__MinMaxExpr least = PG_QUERY__MIN_MAX_EXPR__INIT;
-    least.op = PG_QUERY__MIN_MAX_OP__IS_LEAST;
-    least.n_args = 2;
-    least.args = a.list({callNode(a, "scale", {plain}), integerNode(a, kMaxNumberPlaces)});
-    least.location = -1;
-    PgQuery__Node leastNode = PG_QUERY__NODE__INIT;
-    leastNode.node_case = PG_QUERY__NODE__NODE_MIN_MAX_EXPR;
-    leastNode.min_max_expr = a.make(least);
-    PgQuery__Node bounded = PG_QUERY__NODE__INIT;
-    bounded.node_case = PG_QUERY__NODE__NODE_TYPE_CAST;
-    bounded.type_cast = cast;
-    n->node_case = PG_QUERY__NODE__NODE_FUNC_CALL;
-    n->func_call = callOf(a, "round", {a.make(bounded), a.make(leastNode)});
+    PgQuery__TypeCast inner = PG_QUERY__TYPE_CAST__INIT;
+    inner.arg = cast->arg;
+    inner.type_name = typeNamed(a, "pg_temp", kNumberDomain);
+    inner.location = -1;
+    PgQuery__Node innerNode = PG_QUERY__NODE__INIT;
+    innerNode.node_case = PG_QUERY__NODE__NODE_TYPE_CAST;
+    innerNode.type_cast = a.make(inner);
+    cast->arg = a.make(innerNode);
+    cast->type_name = typeNamed(a, "pg_catalog", "numeric");
 }
 
 // Every node below `m`, then `m` itself: a cast is bounded after its

@@ -37,6 +37,16 @@ constexpr int kMaxTables = 30;
 // digits, a point and an exponent passes (the engine says what it is).
 constexpr int kMaxNumberPlaces = 30;
 bool withinNumberPlaces(const QString& number);
+// A number the query computes (by +, -, *, /, %, sum, avg, round and the
+// like, through every subquery, derived table, WITH part and set operation)
+// has no digit further than this from the decimal point on either side,
+// however large its values: the server's arithmetic on long numbers looks
+// at no cancel (250 divisions make a number of thousands of digits, whose
+// products then run for a minute past any Stop).
+constexpr int kMaxComputedPlaces = 2 * kMaxNumberPlaces;
+// The text the server is sent is at most this many times the template's own
+// (what the bound adds to each cast, and the grammar's own spelling).
+constexpr int kMaxSentGrowth = 8;
 // Infinity or NaN as the server reads them (in any case, with a sign): no
 // number a reading takes, whatever its places.
 bool isEndlessNumber(const QString& number);

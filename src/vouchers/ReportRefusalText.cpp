@@ -122,6 +122,21 @@ QString refusalText(const Refusal& r)
                                              "template's number may have (%2 on either side of the decimal point)")
             .arg(r.value)
             .arg(kMaxNumberPlaces);
+    case Reason::NumberSize:
+        return reportText("lblNumberSize", "the query computes with \"%1\" a number that may have more than %2 places "
+                                           "on either side of the decimal point, more than a reading computes; "
+                                           "round it (round(x, 2)) or cast it to numeric(p,s) first")
+            .arg(r.value)
+            .arg(kMaxComputedPlaces);
+    case Reason::SentSize:
+        return reportText("lblSentSize", "the query would be sent to the server as a text more than %1 times its own "
+                                         "length")
+            .arg(r.value);
+    case Reason::Unread:
+        return Db::withDetail(reportText("lblUnread", "the query uses a form only the embedded database reads, which "
+                                                      "a template may not use (write = for ==, and name each "
+                                                      "subquery in FROM)"),
+                              r.value);
     case Reason::DataNumber:
         return Db::withDetail(reportText("lblDataNumber", "a value the query makes a number of has more places than a "
                                                           "template's number may have (%1 on either side of the "

@@ -257,8 +257,18 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         EXPECT_FALSE(j.ok) << sql.left(80).toStdString();
         EXPECT_EQ(j.why.reason, reason) << sql.left(80).toStdString();
     }
-    const Judged lite = judge(QStringLiteral("SELECT party FROM tblPV WHERE party GLOB 'A*'"), Grammar::SQLite);
-    EXPECT_TRUE(lite.ok && !lite.query.judged);
+    // What the grammar cannot read would go unmeasured (SQLite copies a
+    // derived column into each place that names it as it prepares): refused
+    // with the grammar's words; SQLite's "==" the grammar reads as an
+    // operator of its own, refused by name.
+    for (const auto& [sql, reason] : {std::pair{"SELECT party FROM tblPV WHERE party GLOB 'A*'", Reason::Unread},
+                                      std::pair{"SELECT a FROM (SELECT a + a AS a FROM (SELECT 1 AS a))", Reason::Unread},
+                                      std::pair{"SELECT party FROM tblPV WHERE cno == 1", Reason::Operator}}) {
+        const Judged lite = judge(QString::fromLatin1(sql), Grammar::SQLite);
+        EXPECT_FALSE(lite.ok) << sql;
+        EXPECT_EQ(lite.why.reason, reason) << sql;
+        EXPECT_FALSE(lite.why.value.isEmpty()) << sql;
+    }
 }
 
 // The bounds before the parser are counted on the tokens of the grammar's
@@ -359,27 +369,23 @@ TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
     EXPECT_EQ(j.query.text, QStringLiteral("SELECT 'it''s ?' AS \"a?\" FROM tblpv WHERE cno = ?"));
     EXPECT_EQ(j.query.values, QList<int>{0});
     // Each cast to numeric without places, however spelled, bounded in the
-    // tree and given back at its own places; one with places as written.
+    // tree through the reading's domain, its value written once; one with
+    // places as written.
     for (const char* type : {"numeric", "\"numeric\"", "pg_catalog.\"numeric\"", "DECIMAL", "dec", "\"pg_catalog\".numeric"}) {
         j = judge(QStringLiteral("SELECT CAST(party AS %1) AS n, ?::%1 * 2 AS m, amount::numeric(12,2) FROM tblPV")
                       .arg(QLatin1String(type)));
         ASSERT_TRUE(j.ok) << type;
         EXPECT_EQ(j.query.text.toStdString(),
-                  "SELECT pg_catalog.round(party::numeric(60, 30), LEAST(pg_catalog.scale(party::numeric), 30)) AS n, "
-                  "pg_catalog.round(?::numeric(60, 30), LEAST(pg_catalog.scale(?::numeric), 30)) * 2 AS m, "
+                  "SELECT party::pg_temp.quillet_number::numeric AS n, ?::pg_temp.quillet_number::numeric * 2 AS m, "
                   "amount::numeric(12, 2) FROM tblpv")
             << type;
-        EXPECT_EQ(j.query.values, (QList<int>{0, 0})) << type;
+        EXPECT_EQ(j.query.values, QList<int>{0}) << type;
     }
-    // A cast of a cast: the inner one bounded first, the outer one over it.
+    // A cast of a cast: each bounded over the one within.
     j = judge(QStringLiteral("SELECT CAST(CAST(party AS varchar) AS \"numeric\")::numeric FROM tblPV"));
     ASSERT_TRUE(j.ok);
-    const QString inner =
-        QStringLiteral("pg_catalog.round(party::varchar::numeric(60, 30), LEAST(pg_catalog.scale(party::varchar::numeric), 30))");
     EXPECT_EQ(j.query.text.toStdString(),
-              QStringLiteral("SELECT pg_catalog.round(%1::numeric(60, 30), LEAST(pg_catalog.scale(%1::numeric), 30)) FROM tblpv")
-                  .arg(inner)
-                  .toStdString());
+              "SELECT party::varchar::pg_temp.quillet_number::numeric::pg_temp.quillet_number::numeric FROM tblpv");
     j = judge(QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"), Grammar::SQLite);
     ASSERT_TRUE(j.ok && j.query.judged);
     EXPECT_EQ(j.query.text, QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"));
@@ -428,4 +434,82 @@ TEST(ReportRefusal, TheServersTextLosesTheStatementItQuotes)
     EXPECT_TRUE(told.contains(QLatin1String("(42703)")));
     EXPECT_FALSE(told.contains(QLatin1String("PREPARE")));
     EXPECT_FALSE(told.contains(QLatin1Char('^')));
+}
+
+// Casts to numeric nested in scalar subqueries, three levels of six: the
+// text sent holds each value and each subquery once, within a small
+// multiple of the template's own text.
+TEST(ReportTree, ABoundedCastWritesItsValueOnce)
+{
+    QString value = QStringLiteral("amt");
+    for (int level = 0; level < 3; ++level) {
+        for (int cast = 0; cast < 6; ++cast)
+            value = cast % 2 ? QStringLiteral("%1::numeric").arg(value) : QStringLiteral("CAST(%1 AS decimal)").arg(value);
+        value = QStringLiteral("(SELECT %1 FROM tblChequeDet c%2 LIMIT 1)").arg(value).arg(level);
+    }
+    const QString sql = QStringLiteral("SELECT %1 AS amt").arg(value);
+    const Judged j = judge(sql);
+    ASSERT_TRUE(j.ok) << j.why.value.toStdString();
+    EXPECT_LE(j.query.text.size(), Reports::kMaxSentGrowth * sql.size()) << j.query.text.size();
+    EXPECT_EQ(j.query.text.count(QLatin1String("quillet_number")), 18);
+    EXPECT_EQ(j.query.text.count(QLatin1String("tblchequedet")), 3);
+    EXPECT_EQ(j.query.text.count(QLatin1String("amt")), 2);  // the value and the column's name
+}
+
+// A number's size is followed wherever it goes: through subqueries, WITH
+// parts, derived tables, a UNION's sides and calls, with every operator that
+// lengthens it; a number of more places than a computed number may have is
+// refused naming how it is made. Floats and whole numbers keep their size.
+TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
+{
+    // Eight WITH parts, each dividing the last's value (a scalar subquery),
+    // with its products in many columns.
+    QStringList parts = {QStringLiteral("w0 AS (SELECT CAST(amt AS numeric) AS v FROM tblChequeDet)")};
+    for (int i = 1; i < 8; ++i)
+        parts << QStringLiteral("w%1 AS (SELECT (SELECT v FROM w%2) / 1e29 / 7 AS v)").arg(i).arg(i - 1);
+    QStringList products;
+    for (int i = 0; i < 40; ++i)
+        products << QStringLiteral("v * v * v AS p%1").arg(i);
+    const QString withParts = QStringLiteral("WITH %1 SELECT %2 FROM w7").arg(parts.join(", "), products.join(", "));
+    const struct {
+        QString sql;
+        QString made;  // empty: read
+    } cases[] = {
+        {withParts, QStringLiteral("/")},
+        {QStringLiteral("SELECT 1.5 / 1e29 / 1e29 / 1e29 AS x"), QStringLiteral("/")},
+        {QStringLiteral("SELECT (SELECT CAST(amt AS numeric) * CAST(amt AS numeric) FROM tblChequeDet LIMIT 1) * 1.5 AS x"),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT d.v * 10 AS x FROM (SELECT 1.5 AS v UNION SELECT CAST(amt AS numeric) * amt::numeric "
+                        "FROM tblChequeDet) d"),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT round(CAST(amt AS numeric) % 7 * CAST(amt AS numeric) * CAST(amt AS numeric), 2) AS x "
+                        "FROM tblChequeDet"),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT avg(d.x) / 7 AS x FROM (SELECT CAST(amt AS numeric) AS x FROM tblChequeDet) d"),
+         QStringLiteral("/")},
+        {QStringLiteral("SELECT sum(CAST(amt AS numeric) * CAST(amt AS numeric)) AS x FROM tblChequeDet"),
+         QStringLiteral("sum")},
+        {QStringLiteral("SELECT CAST(? AS numeric) * ? * ? AS x"), QStringLiteral("*")},
+        // What offices write.
+        {QStringLiteral("SELECT round(CAST(amt AS numeric(12,2)) * 3 / 7, 2) AS x, sum(amt) / count(*) AS y, "
+                        "round(avg(CAST(amt AS numeric(12,2))), 2) AS z FROM tblChequeDet"),
+         QString()},
+        {QStringLiteral("SELECT CAST(? AS numeric) * 2 AS x, CAST(amt AS numeric) / 3 AS y, "
+                        "(SELECT max(cno) FROM tblPV) * 1.5 AS z FROM tblChequeDet"),
+         QString()},
+        {QStringLiteral("SELECT amount * amount * amount * amount / 3 / 3 / 3 / 3 AS x, cno * cno * 100 AS y, "
+                        "avg(cno) * 100 AS z FROM tblPVDet, tblPV GROUP BY amount, cno"),
+         QString()},
+    };
+    for (const Grammar grammar : {Grammar::PostgreSQL, Grammar::SQLite}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.sql.left(120).toStdString());
+            const Judged j = judge(c.sql, grammar);
+            EXPECT_EQ(j.ok, c.made.isEmpty()) << j.why.value.toStdString();
+            if (!c.made.isEmpty()) {
+                EXPECT_EQ(j.why.reason, Reason::NumberSize);
+                EXPECT_EQ(j.why.value, c.made);
+            }
+        }
+    }
 }

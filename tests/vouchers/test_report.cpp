@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QProgressDialog>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <thread>
 
@@ -1792,9 +1794,10 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
                                   QStringLiteral("SET transform_null_equals = on")};
     for (const QString& set : settings)
         logins.admin(QStringLiteral("ALTER ROLE %1 %2").arg(Schema::quotedName(logins.plain), set));
-    // Products of such numbers: the server would work for minutes on them.
+    // A product of such numbers: the server would work long on it (longer
+    // products are refused for their size before any value is looked at).
     const auto products = [](const QString& factor) {
-        return QStringLiteral("SELECT %1 IS NULL AS party FROM tblPVDet").arg(QStringList(40, factor).join(QLatin1String(" * ")));
+        return QStringLiteral("SELECT %1 IS NULL AS party FROM tblPVDet").arg(QStringList(2, factor).join(QLatin1String(" * ")));
     };
     const struct {
         QString sql;
@@ -1851,7 +1854,7 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
     };
     const auto fromData = [](const QString& spelling) {
         return QStringLiteral("SELECT %1 IS NULL AS party FROM tblChequeDet")
-            .arg(QStringList(40, spelling).join(QLatin1String(" * ")));
+            .arg(QStringList(2, spelling).join(QLatin1String(" * ")));
     };
     // A table the reading read is free for a lock at once.
     const auto lockable = [] {
@@ -1950,6 +1953,171 @@ TEST_P(ReportTest, OnTheServerANumberInAnySpellingLeavesNoServerProcessWorking)
     EXPECT_TRUE(stopped);
     EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
     EXPECT_TRUE(lockable());
+}
+
+// Casts to numeric nested in scalar subqueries, three levels of six, in the
+// spelling both engines read.
+QString nestedCasts()
+{
+    QString value = QStringLiteral("amt");
+    for (int level = 0; level < 3; ++level) {
+        for (int cast = 0; cast < 6; ++cast)
+            value = QStringLiteral("CAST(%1 AS %2)").arg(value, cast % 2 ? QStringLiteral("numeric") : QStringLiteral("decimal"));
+        value = QStringLiteral("(SELECT %1 FROM tblChequeDet c%2 WHERE c%2.party = 'N')").arg(value).arg(level);
+    }
+    return QStringLiteral("SELECT %1 AS amt").arg(value);
+}
+
+// Eight WITH parts, each dividing the last's value (a scalar subquery, one
+// part to the expression's size) 250 times, and its products in forty
+// columns: a number of 60,000 digits, were it computed, and products the
+// server would work on long after Stop, looking at no cancel.
+QString dividedParts()
+{
+    QStringList parts = {QStringLiteral("w0 AS (SELECT CAST(amt AS numeric) AS v FROM tblChequeDet WHERE party = 'N')")};
+    for (int i = 1; i <= 8; ++i)
+        parts << QStringLiteral("w%1 AS (SELECT (SELECT v FROM w%2)%3 AS v)")
+                     .arg(i)
+                     .arg(i - 1)
+                     .arg(QStringLiteral(" / 1e29").repeated(250));
+    // The last value again as a scalar subquery: each product names it as one part.
+    parts << QStringLiteral("w AS (SELECT (SELECT v FROM w8) AS v)");
+    QStringList products;
+    for (int i = 0; i < 40; ++i)
+        products << QStringLiteral("w.v * w.v * w.v AS p%1").arg(i);
+    return QStringLiteral("WITH %1 SELECT %2 FROM w").arg(parts.join(QLatin1String(", ")), products.join(QLatin1String(", ")));
+}
+
+// Nested casts read, and a number grown by division and products is refused
+// before any engine computes it, on both engines: each reading ends within
+// its bound, the desk's process grows by little, and on the server no
+// process of the reading passes 300 MB or works 3 s after it ended.
+TEST_P(ReportTest, NestedCastsAndDividedNumbersEndWithinTheirBoundsAndMemory)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party, amt) VALUES (1, 'N', 500.25)"),
+                         {}, &error))
+        << error.toStdString();
+    const auto readEach = [&](const QSqlDatabase& db) {
+        for (const auto& [sql, refusal] : {std::pair{nestedCasts(), Reason::None}, std::pair{dividedParts(), Reason::NumberSize}}) {
+            SCOPED_TRACE(sql.left(80).toStdString());
+            QList<QSqlRecord> rows;
+            Reports::Refusal why;
+            QElapsedTimer took;
+            took.start();
+            const long grown = residentGrowthKb([&] { Reports::readLimited(db, sql, {}, &rows, &why); });
+            EXPECT_LT(took.elapsed(), kHangCeilingMs);
+            EXPECT_LT(grown, 100 * 1024);
+            EXPECT_EQ(why.reason, refusal) << told(why);
+            if (refusal == Reason::None) {
+                ASSERT_EQ(rows.size(), 1);
+                EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("500.25"));
+            } else {
+                EXPECT_EQ(why.value, QStringLiteral("/"));
+                EXPECT_EQ(Reports::refusalText(why).toStdString(),
+                          "the query computes with \"/\" a number that may have more than 60 places on either side of "
+                          "the decimal point, more than a reading computes; round it (round(x, 2)) or cast it to "
+                          "numeric(p,s) first");
+            }
+            if (pg)
+                EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, 3000)) << "no process works 3 s after";
+        }
+    };
+    if (!pg) {
+        readEach(QSqlDatabase::database(Db::kReport));
+        return;
+    }
+    ServerLogins logins;
+    logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) { readEach(db); });
+    logins.drop();
+}
+
+// A bounded cast keeps the column's name the engine gives the cast itself,
+// and the value inside it is evaluated once: a subquery runs once a row.
+TEST_P(ReportTest, ABoundedCastKeepsItsNameAndRunsItsValueOnce)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(), QStringLiteral("INSERT INTO tblChequeDet (compAutokey, party, amt) VALUES (1, 'N', 1.50)"),
+                         {}, &error))
+        << error.toStdString();
+    QStringList queries = {QStringLiteral("SELECT CAST(amt AS numeric) FROM tblChequeDet"),
+                           QStringLiteral("SELECT CAST('1.5' AS numeric), CAST(CAST(amt AS decimal) AS numeric) FROM tblChequeDet")};
+    if (pg)
+        queries << QStringLiteral("SELECT '1.5'::numeric, amt::dec, (SELECT max(amt) FROM tblChequeDet)::numeric FROM tblChequeDet");
+    for (const QString& sql : queries) {
+        SCOPED_TRACE(sql.toStdString());
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &why)) << told(why);
+        ASSERT_FALSE(rows.isEmpty());
+        QSqlQuery plain(Db::main());
+        ASSERT_TRUE(plain.exec(sql)) << plain.lastError().text().toStdString();
+        QStringList read, bare;
+        for (int c = 0; c < rows.first().count(); ++c)
+            read << rows.first().fieldName(c);
+        for (int c = 0; c < plain.record().count(); ++c)
+            bare << plain.record().fieldName(c);
+        EXPECT_EQ(read, bare);
+    }
+    if (!pg)
+        return;
+    QList<QSqlRecord> rows;
+    Reports::Refusal why;
+    ASSERT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport), queries.last(), {}, &rows, &why)) << told(why);
+    QStringList names;
+    for (int c = 0; c < rows.first().count(); ++c)
+        names << rows.first().fieldName(c);
+    EXPECT_EQ(names, (QStringList{QStringLiteral("numeric"), QStringLiteral("amt"), QStringLiteral("max")}));
+    // The text the server is sent, planned and run with the reading's domain:
+    // the subquery inside the cast runs once for each voucher.
+    Reports::JudgedQuery tree;
+    ASSERT_TRUE(Reports::judgeTree(QStringLiteral("SELECT CAST((SELECT count(*) FROM tblPVDet d WHERE d.pvauto = "
+                                                  "v.chkAutokey) AS numeric) AS n FROM tblPV v"),
+                                   Reports::Grammar::PostgreSQL, &tree, &why))
+        << told(why);
+    Db::Transaction tx(Db::main());
+    ASSERT_TRUE(Db::exec(Db::main(), Reports::numberDomainStatement(), {}, &error)) << error.toStdString();
+    const QJsonDocument plan = QJsonDocument::fromJson(
+        Db::scalar(Db::main(), QStringLiteral("EXPLAIN (ANALYZE, FORMAT JSON) ") + tree.text).toByteArray());
+    const int vouchers = Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM tblPV")).toInt();
+    ASSERT_GT(vouchers, 0);
+    // Every run of a subplan, at any depth of the plan.
+    std::function<int(const QJsonValue&)> subplanLoops = [&](const QJsonValue& v) {
+        int loops = 0;
+        const QJsonObject o = v.toObject();
+        if (o.contains(QLatin1String("Subplan Name")))
+            loops += o.value(QLatin1String("Actual Loops")).toInt();
+        for (const QJsonValue& child : o.value(QLatin1String("Plans")).toArray())
+            loops += subplanLoops(child);
+        return loops;
+    };
+    EXPECT_EQ(subplanLoops(plan.array().at(0).toObject().value(QLatin1String("Plan"))), vouchers);
+}
+
+// On the embedded database what only SQLite reads (its "==", a derived
+// table without a name) is refused with a sentence, never read unmeasured.
+TEST_P(ReportTest, WhatOnlySqliteReadsIsRefusedWithASentence)
+{
+    if (Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the embedded database's";
+    const struct {
+        const char* sql;
+        const char* says;
+    } cases[] = {
+        {"SELECT a FROM (SELECT a || a || a AS a FROM (SELECT party AS a FROM tblPV))",
+         "the query uses a form only the embedded database reads, which a template may not use (write = for ==, and "
+         "name each subquery in FROM)"},
+        {"SELECT party FROM tblPV WHERE cno == 1", "the query uses the operator \"==\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), QString::fromLatin1(c.sql), {}, &rows, &why));
+        EXPECT_TRUE(Reports::refusalText(why).startsWith(QLatin1String(c.says))) << Reports::refusalText(why).toStdString();
+    }
 }
 
 // A recursion that doubles its text, deep inside a subquery, is refused
