@@ -18,6 +18,8 @@
 #include "kit/KeptWritesFile.h"
 #include "data/ProgramLog.h"
 #include "workspace/frmMain.h"
+#include "batch/frmBPrint.h"
+#include "batch/frmManual.h"
 #include "vouchers/VoucherWindows.h"
 #include "vouchers/frmPVCh.h"
 #include "data/DbConnections.h"
@@ -99,13 +101,15 @@ void reportFailure(const MainMod::Failure& f)
         MsgBox(failureText(f), QMessageBox::Ok, QMessageBox::Warning);
 }
 
-// A voucher window closed as by its close box asks about typed entries
-// first; the program ends only when every such window agreed to close.
+// A voucher or batch window closed as by its close box asks about typed
+// entries or rows first; the program ends only when every such window
+// agreed to close.
 bool vouchersMayEnd()
 {
     const auto closes = [](QWidget* w) { return !w || !w->isVisible() || w->close(); };
     return closes(Forms::existing<frmPV>()) && closes(Forms::existing<frmRV>()) &&
-           closes(Forms::existing<frmPVCh>());
+           closes(Forms::existing<frmPVCh>()) && closes(Forms::existing<frmBPrint>()) &&
+           closes(Forms::existing<frmManual>());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "batch/BatchRules.h"
 
+#include <algorithm>
 #include <limits>
 #include <QSet>
 
@@ -54,6 +55,14 @@ Runtime::Currency share(Runtime::Currency total, int n, int decimals)
 }  // namespace
 
 Row emptyRow() { return Row(ColumnCount, QString()); }
+
+int withWork(const Rows& rows)
+{
+    static constexpr Col typed[] = {Payee, ChequeDate, Cno, Ref, Amount};
+    return int(std::count_if(rows.cbegin(), rows.cend(), [](const Row& r) {
+        return std::any_of(std::begin(typed), std::end(typed), [&](Col c) { return !r.value(c).trimmed().isEmpty(); });
+    }));
+}
 
 int decimals(const QString& divisor) { return Runtime::amountDecimals(divisor); }
 

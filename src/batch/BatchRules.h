@@ -20,6 +20,11 @@ using Row = QStringList;  // always ColumnCount cells
 using Rows = QList<Row>;
 
 Row emptyRow();
+// The rows that hold work: a payee, a cheque date, a number, a reference or
+// an amount (the serial, the entry date and the bank are the window's own).
+// Closing the window loses them unless they were printed or stored, which
+// takes them out of the list.
+int withWork(const Rows& rows);
 
 // Decimals of the amounts: 3 when the account's divisor is "1000", else 2.
 int decimals(const QString& divisor);

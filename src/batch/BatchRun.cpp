@@ -362,7 +362,28 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblStoreAgain", QStringLiteral("Store Them Again")),
         label("lblCancelStore", QStringLiteral("Cancel")),
         label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
+        label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
+                                            "register. Discard them and close the window?")),
     };
+}
+
+Batch::Rows BatchRun::unprinted() const
+{
+    const Batch::Rows rows = m_grid.rows();
+    return m_running ? rows.mid(cntr - 1) : rows;
+}
+
+bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m)
+{
+    const int held = Batch::withWork(run.unprinted());
+    return held == 0 || MsgBox(m.unstored->text().arg(held), QMessageBox::Discard | QMessageBox::Cancel,
+                               QMessageBox::Question, QString(), window) == QMessageBox::Discard;
+}
+
+bool rowsMayClose(QWidget* window, const BatchRun& run, const BatchMessages& m)
+{
+    const bool programs = Forms::registry().value(window->metaObject()->className()) != window;
+    return programs || rowsMayGo(window, run, m);
 }
 
 StartBox::StartBox(QLineEdit* box) : m_box(box)

@@ -71,6 +71,9 @@ public:
     void cancel();
     bool running() const { return m_running; }
     int cntr = 1;  // the row the next tick prints
+    // The rows not printed: during a run the printed ones stay in the list
+    // until it ends.
+    Batch::Rows unprinted() const;
 
 signals:
     // However the run ended: its leaves took their numbers, so the window's
@@ -131,8 +134,17 @@ struct BatchMessages {
     QLabel* storeAgain;       // its button that stores them again
     QLabel* cancelStore;      // its button that stores nothing
     QLabel* locked;           // %1 the button pressed: another program holds the database
+    QLabel* unstored;         // %1 how many rows: closing loses them
 };
 BatchMessages makeBatchMessages(QWidget* window);
+// Before a batch window closes by the user's hand (its Close, Esc, the close
+// box, a restore or the program's end closing it): rows with work
+// (Batch::withWork) are not printed (BatchRun::unprinted) nor stored, those having left the
+// list, so the user is asked (m.unstored, Discard or Cancel). True when the
+// window may go. The program's own closing (Forms::unload, unloadSelf after
+// the question) asks nothing.
+bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m);
+bool rowsMayClose(QWidget* window, const BatchRun& run, const BatchMessages& m);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);
 

@@ -680,6 +680,8 @@ void frmBPrint::Timer1_Timer() { run->tick(); }
 
 void frmBPrint::Command5_Click()
 {
+    if (!rowsMayGo(this, *run, m_messages))
+        return;
     gAddToReport = false;
     WindowKit::unloadSelf(this);
 }
@@ -699,6 +701,10 @@ void frmBPrint::keyPressEvent(QKeyEvent* e)
 
 void frmBPrint::closeEvent(QCloseEvent* e)
 {
+    if (!rowsMayClose(this, *run, m_messages)) {
+        e->ignore();
+        return;
+    }
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;

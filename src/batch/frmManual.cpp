@@ -574,6 +574,8 @@ void frmManual::Timer1_Timer() { run->tick(); }
 
 void frmManual::Command5_Click()
 {
+    if (!rowsMayGo(this, *run, messages))
+        return;
     gAddToReport = false;
     WindowKit::unloadSelf(this);
 }
@@ -593,6 +595,10 @@ void frmManual::keyPressEvent(QKeyEvent* e)
 
 void frmManual::closeEvent(QCloseEvent* e)
 {
+    if (!rowsMayClose(this, *run, messages)) {
+        e->ignore();
+        return;
+    }
     run->stop();
     gBatchPrint = false;
     gAddToReport = false;

@@ -28,5 +28,6 @@ bool inDesignMode() { return Hook::run(hooks().inDesignMode); }
 void refreshPayees() { Hook::run(hooks().refreshPayees); }
 void batchWritten() { Hook::run(hooks().batchWritten); }
 void databaseReplaced() { Hook::run(hooks().databaseReplaced); }
+bool entryMayGo() { return !hooks().entryMayGo || hooks().entryMayGo(); }
 
 }  // namespace FaceLink

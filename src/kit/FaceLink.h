@@ -21,6 +21,7 @@ struct Hooks {
                                                 // a batch window wrote
     std::function<void()> databaseReplaced;     // the accounts, the account and its figures are read
                                                 // again from a restored database
+    std::function<bool()> entryMayGo;           // the face's unsaved entry asked about before a restore
 };
 
 void install(Hooks hooks);
@@ -44,5 +45,10 @@ void batchWritten();
 // is the restored one's, and it keeps its account only when that database
 // holds it (else it shows none, as a first start without a choice).
 void databaseReplaced();
+// Before a restore replaces the database: a cheque entry typed on the face
+// and not saved is asked about as a window's close asks (Save, Discard,
+// Cancel). False when the user keeps it: nothing may be restored. True
+// without a face.
+bool entryMayGo();
 
 }  // namespace FaceLink

@@ -1,5 +1,6 @@
 #include "register/ChequeDialog.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -90,6 +91,8 @@ ChequeDialog::ChequeDialog(const QString& name, const QString& caption, int widt
     grey.setColor(QPalette::WindowText, QColor(0x40, 0x40, 0x40));
     Label3->setPalette(grey);
     Label4 = DialogTwips::hiddenLabel(this, "Label4", QString());
+    lblUnsaved = DialogTwips::hiddenLabel(
+        this, "lblUnsaved", QStringLiteral("The cheque holds changes that are not saved. Discard them and close?"));
 
     Picture1 = make<QWidget>(this, "Picture1", 0, heightTwips - kBarHeight, widthTwips, kBarHeight);
     Picture1->setAutoFillBackground(true);
@@ -161,6 +164,7 @@ void ChequeDialog::getData()
         MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
     if (row) {
         loadRow(*row);
+        m_clean = fields();
         m_loadedKey = editedKey();
         m_loadedAccKey = row->accKey;
         m_loadedBank = Combo2->currentText();
@@ -192,8 +196,10 @@ void ChequeDialog::openNew(bool modal)
         hide();
     if (parentWidget())
         setParent(nullptr, windowFlags());
-    if (!isVisible())
+    if (!isVisible()) {
         setWindowModality(modal ? Qt::ApplicationModal : Qt::NonModal);
+        m_clean = fields();
+    }
     WindowKit::bringForward(this);
 }
 
@@ -240,6 +246,7 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
 {
     switch (r) {
     case Register::WriteResult::Written:
+        m_clean = fields();
         return true;
     case Register::WriteResult::Refused:
         MsgBox(QStringLiteral("Access Denied") + QString(27, QLatin1Char(' ')), QMessageBox::Ok, QMessageBox::NoIcon,
@@ -264,6 +271,7 @@ void ChequeDialog::added(int key, const QString& error, int decimals)
     }
     Label3->setText(Register::lastAddedText(Text1->text(), decimals));
     clr();
+    m_clean = fields();
 }
 
 bool ChequeDialog::noStatus(const QString& message)
@@ -282,10 +290,31 @@ void ChequeDialog::Command1_Click()
     save();
 }
 
-void ChequeDialog::Command2_Click() { WindowKit::unloadSelf(this); }
+void ChequeDialog::Command2_Click()
+{
+    if (mayGo())
+        WindowKit::unloadSelf(this);
+}
+
+QStringList ChequeDialog::fields() const
+{
+    return {Combo2->currentText(), dts->date().toString(Qt::ISODate), Combo1->currentText(), TxtCno->text(),
+            txtRef->toPlainText(), Text1->text(), cmbStatus->currentText()};
+}
+
+bool ChequeDialog::mayGo()
+{
+    return fields() == m_clean || MsgBox(lblUnsaved->text(), QMessageBox::Discard | QMessageBox::Cancel,
+                                         QMessageBox::Question, QString(), this) == QMessageBox::Discard;
+}
 
 void ChequeDialog::closeEvent(QCloseEvent* e)
 {
+    const bool programs = Forms::registry().value(metaObject()->className()) != this;
+    if (!programs && !mayGo()) {
+        e->ignore();
+        return;
+    }
     // A Save whose outcome could not be told is named, as other windows do.
     WindowKit::tellUnsureOnClose(this, m_hold);
     QDialog::closeEvent(e);

@@ -35,6 +35,7 @@ public:
     QPushButton* Command4;    // "Print Cheque"
     QPushButton* Command1;    // "&Save"
     QPushButton* Command2;    // "Close", also Esc
+    QLabel* lblUnsaved;       // hidden: the question before typed changes go
 
     bool editing() const;
     int editedKey() const;
@@ -88,6 +89,14 @@ protected:
     Db::UnsureWrite m_hold;
 
 private:
+    // The fields' texts: what a close would lose once they differ from
+    // what was loaded, added or written last (m_clean).
+    QStringList fields() const;
+    // True when the dialog may go: nothing typed since, or the user, asked
+    // with Discard and Cancel, chose Discard. The program's own closing
+    // (unloadSelf, Forms::unload) asks nothing.
+    bool mayGo();
+    QStringList m_clean;
     void Form_Activate();
     void adcmb();
     int m_loadedKey = 0;  // the row the fields were loaded from, 0 for none

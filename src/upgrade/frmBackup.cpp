@@ -124,9 +124,12 @@ frmBackup::frmBackup(QWidget* parent) : QDialog(parent)
         this, "lblStaysOpen",
         QStringLiteral("Nothing was restored: the window \"%1\" stays open, and a restore replaces what it shows."), 0,
         0, 0, 0);
+    lblFaceKeeps = DialogTwips::label(
+        this, "lblFaceKeeps",
+        QStringLiteral("Nothing was restored: the cheque window keeps its cheque that is not saved."), 0, 0, 0, 0);
     for (QLabel* l : {lbl1, lbl2, lbl3, lbl4, lbl5, lbl6, lblServer, lblMissing, lblNotDb, lblDamaged, lblNoTable,
                       lblFailed, lblForeign, lblUnfit, lblNoFolder, lblAdminOnly, lblNoFile, lblNotSet,
-                      lblChooseSet, lblStaysOpen})
+                      lblChooseSet, lblStaysOpen, lblFaceKeeps})
         l->hide();
 
     connect(Command5, &QPushButton::clicked, this, &frmBackup::Command5_Click);
@@ -255,13 +258,19 @@ void frmBackup::Command3_Click()
     const bool withPicture = QFileInfo::exists(picture);
     int restored = 0;
     // The other windows show, and would store into, the records being
-    // replaced: they close first, each asking as its close box does.
+    // replaced: they close first, each asking as its close box does; the
+    // cheque window, which stays, asks about its own entry.
     QString kept;
     bool stayed = false;
     const auto othersClosed = [&] {
         if (QWidget* open = WindowKit::closeWindowsBut(this, {"frmMain", "frmMdi", "frmLogin", "frmR1", "frmR2",
                                                               "frmFoil"})) {
-            kept = open->windowTitle().isEmpty() ? open->objectName() : open->windowTitle();
+            kept = lblStaysOpen->text().arg(open->windowTitle().isEmpty() ? open->objectName() : open->windowTitle());
+            stayed = true;
+            return false;
+        }
+        if (!FaceLink::entryMayGo()) {
+            kept = lblFaceKeeps->text();
             stayed = true;
             return false;
         }
@@ -272,7 +281,7 @@ void frmBackup::Command3_Click()
     const BackupRules::Problem p =
         BackupRules::restoreSet(chosen, withPicture ? picture : QString(), &restored, othersClosed);
     if (stayed) {
-        MsgBox(lblStaysOpen->text().arg(kept), QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        MsgBox(kept, QMessageBox::Ok, QMessageBox::Information, QString(), this);
         return;
     }
     m_restored = m_restored || restored > 0;

@@ -56,6 +56,7 @@ public:
     QLabel* lblNotSet;     // %1: a file not named as a set's main database
     QLabel* lblChooseSet;  // what to choose, after a refused file
     QLabel* lblStaysOpen;  // %1: a window kept open, so nothing was restored
+    QLabel* lblFaceKeeps;  // the cheque window kept its entry, so nothing was restored
 
     // Copies source over the live database target and reports the outcome.
     void RestoreDbase(const QString& source, const QString& target);

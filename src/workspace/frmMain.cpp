@@ -88,7 +88,8 @@ frmMain::frmMain(QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWi
                        // Read from the event loop, once the batch window's
                        // store, run or closing is over.
                        [this] { QTimer::singleShot(0, this, [this] { registerWritten(0, true); }); },
-                       [this] { followReplacedDatabase(); }});
+                       [this] { followReplacedDatabase(); },
+                       [this] { return entryMayGo(); }});
 }
 
 frmMain::~frmMain()
@@ -670,6 +671,13 @@ void frmMain::followReplacedDatabase()
     const QString shown = Label6->text();
     admenu();
     adcmb();
+    // The entry was asked about before the restore (entryMayGo): what is
+    // left of it belongs to the database that went.
+    if (!designCaption()) {
+        entryInHand.clear();
+        Combo1->setEditText(QString());
+        txtPay2->clear();
+    }
     // A design in hand stays as the user left it while its account is there
     // (designed or not yet); with the account gone it has nowhere to be
     // stored and goes too.
@@ -708,6 +716,7 @@ void frmMain::forgetAccount()
     Text3->clear();
     Text1_Change();  // no account, no figure
     paintLeaf();
+    titleFoil();
 }
 
 bool frmMain::copyrow(int bAuto, QString* error)
@@ -865,7 +874,16 @@ void frmMain::showFoil()
         strip->setParent(mdi, strip->windowFlags());
     strip->place(foilTwips());
     strip->show();
-    strip->setTitle(foilCaption(), Label17->palette().color(QPalette::Window));
+    titleFoil();
+}
+
+void frmMain::titleFoil()
+{
+    frmFoil* strip = Forms::existing<frmFoil>();
+    if (!strip)
+        return;
+    const QString caption = foilCaption();
+    strip->setTitle(caption, Label17->palette().color(QPalette::Window));
     // The copies box sets gPrintCount from the account's stored number.
-    strip->setCopies(modReg::getSetting(kApp, QStringLiteral("Print"), foilCaption(), QStringLiteral("1")));
+    strip->setCopies(modReg::getSetting(kApp, QStringLiteral("Print"), caption, QStringLiteral("1")));
 }

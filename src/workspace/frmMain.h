@@ -167,6 +167,8 @@ public:
     void placeOnScreen(Placing how);
     void showFoil();
     QString foilCaption() const;  // two blanks, bank and account number
+    // The strip's title and copies for the account shown (or none).
+    void titleFoil();
     QRectF foilTwips() const;     // the strip's place on the screen, twips
 
 public slots:
@@ -317,6 +319,15 @@ public:
     // Records the held leaf as printed; false (after saying why) when the
     // database refused it, and the leaf stays held.
     bool recordHeldLeaf();
+    // A cheque typed on the face and not saved: a payee or an amount (the
+    // reference stands from cheque to cheque, a Save keeps it).
+    bool entryHeld() const;
+    // Before a restore replaces the database under the face: a held leaf is
+    // settled (settleHeldLeaf), an entry not saved asked about with Save,
+    // Discard and Cancel (lblRestoreEntry). True when nothing typed is left
+    // unasked; false when the user keeps it.
+    bool entryMayGo();
+    QLabel* lblRestoreEntry = nullptr;  // hidden: the question of entryMayGo
     // Today for the entry's date rules and clearing; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 

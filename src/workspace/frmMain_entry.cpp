@@ -215,6 +215,11 @@ void frmMain::buildEntry()
                                   this),
                        "lblHeldAsk");
     lblHeldAsk->hide();
+    lblRestoreEntry = named(new QLabel(QStringLiteral("The cheque window holds a cheque that is not saved, which the "
+                                                      "restore would take away. Save it before the restore?"),
+                                       this),
+                            "lblRestoreEntry");
+    lblRestoreEntry->hide();
     lblHeldInRegister = named(new QLabel(QStringLiteral("%1 is in the register already. Store another cheque "
                                                         "beside it?"),
                                          this),
@@ -873,6 +878,31 @@ bool frmMain::settleHeldLeaf()
     case QMessageBox::No:
         PrintEngine::logUnrecorded(*heldLeaf);
         heldLeaf.reset();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool frmMain::entryHeld() const
+{
+    return !designCaption() && (!Combo1->currentText().trimmed().isEmpty() || !Text1->text().trimmed().isEmpty());
+}
+
+bool frmMain::entryMayGo()
+{
+    // A held leaf is the entry: its own question settles it.
+    if (heldLeaf)
+        return settleHeldLeaf();
+    if (!entryHeld())
+        return true;
+    switch (MsgBox(lblRestoreEntry->text(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Question, QString(), this)) {
+    case QMessageBox::Save:
+        // A Save that stored clears the entry; one refused keeps it, and says why.
+        Command5_Click();
+        return !entryHeld() && !heldLeaf;
+    case QMessageBox::Discard:
         return true;
     default:
         return false;

@@ -10,11 +10,14 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QTableView>
+#include <functional>
 #include <tuple>
+#include <vector>
 
 #include "BatchFixture.h"
 #include "app/Openers.h"
 #include "batch/frmAmount.h"
+#include "kit/ShellLink.h"
 
 using namespace BatchFixture;
 
@@ -477,6 +480,60 @@ TEST_P(BatchWindow, APasteWithUnreadableDatesOrTooManyDecimalsIsRefusedWhole)
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
     ASSERT_EQ(w.model->rowCount(), 1);
     EXPECT_EQ(w.model->row(1)[Batch::Amount], "99.999");
+}
+
+// Rows generated and neither printed nor stored are asked about by every
+// way the window closes (its Close, Esc, the close box, the program's end):
+// Cancel keeps the window with its rows, Discard closes it. Stored rows
+// have left the list, and the window then goes unasked.
+TEST_P(BatchWindow, RowsNeitherPrintedNorStoredAreAskedAboutBeforeTheWindowCloses)
+{
+    const std::vector<std::pair<const char*, std::function<void(frmBPrint&)>>> closers{
+        {"Close", [](frmBPrint& w) { QTest::mouseClick(w.Command5, Qt::LeftButton); }},
+        {"Esc", [](frmBPrint& w) { QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, Qt::Key_Escape); }},
+        {"close box", [](frmBPrint& w) { w.close(); }},
+        {"program's end", [](frmBPrint&) { ShellLink::otherWindowsMayEnd(); }},
+    };
+    const auto generated = [this] {
+        frmBPrint& w = batch();
+        w.cmbBatch->setEditText("ACME");
+        w.txtAmt->setText("300");
+        w.txtNo->setText("3");
+        QTest::mouseClick(w.Command3, Qt::LeftButton);
+        return QPointer<frmBPrint>(&w);
+    };
+    for (const auto& [how, close] : closers) {
+        SCOPED_TRACE(how);
+        QPointer<frmBPrint> w = generated();
+        const Batch::Rows rows = w->model->rows();
+        ASSERT_EQ(rows.size(), 3);
+        const QString asked = w->findChild<QLabel*>("lblUnstored")->text().arg(3);
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+            DialogSeam::clear();
+            DialogSeam::queueButton(answer);
+            close(*w);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(DialogSeam::messages(), QStringList{asked});
+            if (answer == QMessageBox::Cancel) {
+                ASSERT_TRUE(w && w->isVisible());
+                EXPECT_EQ(w->model->rows(), rows);
+            }
+        }
+        EXPECT_FALSE(w && w->isVisible());
+        Forms::unload<frmBPrint>();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Just Add To PDC stores the rows and empties the list: Close asks nothing.
+    QPointer<frmBPrint> w = generated();
+    QTest::mouseClick(w->Command6, Qt::LeftButton);
+    ASSERT_EQ(Reader::cheques().size(), 3);
+    ASSERT_EQ(w->model->rowCount(), 0);
+    DialogSeam::clear();
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_FALSE(w);
 }
 
 QUILLET_ENGINES(BatchWindow);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -809,7 +810,8 @@ TEST_P(RowActions, ReceivedEditMovesTheEntryDateAndEmptiesAStatusOutsideItsList)
 }
 
 // Typing survives a visit to the register: a dialog loads its row when it is
-// first shown for it, not each time it comes back to the front.
+// first shown for it, not each time it comes back to the front; its Close
+// asks before the typing goes.
 TEST_P(RowActions, BothDialogsKeepWhatWasTypedWhenTheUserComesBack)
 {
     frmRep* w = openWindow();
@@ -839,8 +841,21 @@ TEST_P(RowActions, BothDialogsKeepWhatWasTypedWhenTheUserComesBack)
         // "Edit" on the same row only brings it forward.
         QTest::mouseClick(w->Command8, Qt::LeftButton);
         EXPECT_EQ(d->Text1->text(), "55.25");
-        d->Command2_Click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        // Close asks before the typing goes: Cancel keeps it, Discard closes.
+        QPointer<ChequeDialog> open = d;
+        const QString asked = d->lblUnsaved->text();
+        for (const QMessageBox::StandardButton answer : {QMessageBox::Cancel, QMessageBox::Discard}) {
+            DialogSeam::clear();
+            DialogSeam::queueButton(answer);
+            QTest::mouseClick(d->Command2, Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(DialogSeam::messages(), QStringList{asked});
+            if (answer == QMessageBox::Cancel) {
+                ASSERT_TRUE(open && open->isVisible());
+                EXPECT_EQ(d->Text1->text(), "55.25");
+            }
+        }
+        EXPECT_FALSE(open);
     }
     // Opened afresh, the dialog shows the stored row again.
     w->FG->setCurrentIndex(w->model->index(2, 3));

@@ -37,7 +37,8 @@ protected:
     }
     // The set in folder restored by an Admin through the Backup & Restore
     // window, which stays open.
-    static frmBackup* restoreFrom(const QString& folder)
+    // answers: the buttons that answer the questions the restore asks.
+    static frmBackup* restoreFrom(const QString& folder, std::initializer_list<QMessageBox::StandardButton> answers = {})
     {
         gUserType = "Admin";
         const auto admin = qScopeGuard([] { gUserType.clear(); });
@@ -47,8 +48,28 @@ protected:
         DialogSeam::queueText(folder + "/Quillet.db");
         QTest::mouseClick(w->Command2, Qt::LeftButton);
         DialogSeam::queueText("Yes");
+        for (const QMessageBox::StandardButton b : answers)
+            DialogSeam::queueButton(b);
         QTest::mouseClick(w->Command3, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w;
+    }
+    // HSB-001 alone, kept as a backup set in sets.
+    void setOfOneAccount(const QTemporaryDir& sets)
+    {
+        account("HSB-001");
+        ASSERT_TRUE(sets.isValid());
+        ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    }
+    // The strip's title, front and shadow alike.
+    static QString stripTitle()
+    {
+        const frmFoil* strip = Forms::existing<frmFoil>();
+        EXPECT_TRUE(strip);
+        if (!strip)
+            return QString();
+        EXPECT_EQ(strip->Label1->text(), strip->Label3->text());
+        return strip->Label3->text();
     }
 };
 
@@ -176,8 +197,8 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     ASSERT_EQ(shown(), "Total Amount On 01-03-2024 151.00");
     ASSERT_EQ(face->txtCno->text(), "000047");
 
-    frmBackup* w = restoreFrom(sets.path());
-    ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
+    frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Discard});
+    ASSERT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lbl2->text()}));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return face->txtCno->text() == "000046"; }, kWindowWaitMs))
         << face->txtCno->text().toStdString();
@@ -188,52 +209,6 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     EXPECT_EQ(cheques().size(), 1);
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A restore brings back a database without the face's account: the face
-// shows no account, as at a first start without a choice, and asks for one
-// at Save; Select Bank lists the restored database's accounts only.
-TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
-{
-    if (GetParam() != TestSupport::Engine::SQLite)
-        GTEST_SKIP() << "a restore replaces the embedded database only";
-    const int kept = account("HSB-001");
-    QTemporaryDir sets;
-    ASSERT_TRUE(sets.isValid());
-    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
-    const int gone = account("Delta Bank");
-    addCheque(gone, 7, 10);
-    open();
-    face->chooseAccount("Delta Bank");
-    ASSERT_EQ(face->MBankauto, gone);
-    typeInto(face->Text1, "1");
-    ASSERT_EQ(shown(), "Total Amount On 01-03-2024 11.00");
-    ASSERT_EQ(face->txtCno->text(), "000008");
-    ASSERT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
-
-    frmBackup* w = restoreFrom(sets.path());
-    ASSERT_EQ(DialogSeam::messages(), QStringList{w->lbl2->text()});
-
-    EXPECT_TRUE(QTest::qWaitFor([&] { return face->Label6->text().isEmpty(); }, kWindowWaitMs))
-        << face->Label6->text().toStdString();
-    EXPECT_EQ(face->MBankauto, 0);
-    EXPECT_EQ(face->txtCno->text(), "");
-    EXPECT_EQ(face->Text1->text(), "");
-    EXPECT_EQ(shown(), "");
-    EXPECT_EQ(face->accountNames(), QStringList{"HSB-001"});
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-
-    // Save asks for an account and stores nothing; the one listed is taken.
-    face->Combo1->setEditText("ALPHA");
-    typeInto(face->Text1, "5");
-    DialogSeam::clear();
-    QTest::mouseClick(face->Command5, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{"Please select a Bank Account"});
-    EXPECT_EQ(cheques().size(), 0);
-    face->chooseAccount("HSB-001");
-    EXPECT_EQ(face->MBankauto, kept);
-    EXPECT_EQ(face->txtCno->text(), "000001");
 }
 
 // The accounts of the live database, read apart from the program's
@@ -256,6 +231,68 @@ QStringList liveAccounts()
     return out;
 }
 
+// A restore brings back a database without the face's account. The face's
+// cheque not saved is asked about before anything is restored: Cancel keeps
+// it whole and restores nothing. Discard restores, and the face then shows
+// no account anywhere (its bank box, the strip's title), as at a first start
+// without a choice, nor the entry, and asks for an account at Save; Select
+// Bank lists the restored database's accounts only.
+TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    const int kept = account("HSB-001");
+    QTemporaryDir sets;
+    ASSERT_TRUE(sets.isValid());
+    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    const int gone = account("Delta Bank");
+    addCheque(gone, 7, 10);
+    open();
+    face->chooseAccount("Delta Bank");
+    ASSERT_EQ(face->MBankauto, gone);
+    face->Combo1->setEditText("ALPHA");
+    typeInto(face->Text1, "1");
+    ASSERT_EQ(shown(), "Total Amount On 01-03-2024 11.00");
+    ASSERT_EQ(face->txtCno->text(), "000008");
+    ASSERT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
+    ASSERT_EQ(stripTitle(), "  Bank of Delta Bank (AC-Delta Bank)");
+
+    frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
+    EXPECT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lblFaceKeeps->text()}));
+    EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+    EXPECT_EQ(face->Text1->text(), "1");
+    EXPECT_EQ(face->Label6->text(), "Delta Bank");
+    EXPECT_EQ(face->MBankauto, gone);
+
+    restoreFrom(sets.path(), {QMessageBox::Discard});
+    EXPECT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lbl2->text()}));
+    EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return face->Label6->text().isEmpty(); }, kWindowWaitMs))
+        << face->Label6->text().toStdString();
+    EXPECT_FALSE(stripTitle().contains("Delta")) << stripTitle().toStdString();
+    EXPECT_EQ(face->MBankauto, 0);
+    EXPECT_EQ(face->txtCno->text(), "");
+    EXPECT_EQ(face->Combo1->currentText(), "");
+    EXPECT_EQ(face->Text1->text(), "");
+    EXPECT_EQ(shown(), "");
+    EXPECT_EQ(face->accountNames(), QStringList{"HSB-001"});
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Save asks for an account and stores nothing; the one listed is taken.
+    face->Combo1->setEditText("ALPHA");
+    typeInto(face->Text1, "5");
+    DialogSeam::clear();
+    QTest::mouseClick(face->Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"Please select a Bank Account"});
+    EXPECT_EQ(cheques().size(), 0);
+    face->chooseAccount("HSB-001");
+    EXPECT_EQ(face->MBankauto, kept);
+    EXPECT_EQ(face->txtCno->text(), "000001");
+    EXPECT_EQ(stripTitle(), "  Bank of HSB-001 (AC-HSB-001)");
+}
+
 // The windows showing the records a restore replaces close before it, each
 // as its close box closes it: one the user keeps open (unsaved entries,
 // Cancel) keeps everything as it was, with one word of why. Once they are
@@ -264,10 +301,8 @@ TEST_P(FaceTotal, ARestoreClosesTheOtherWindowsAndNoneKeptOpenShowsTheOldRecords
 {
     if (GetParam() != TestSupport::Engine::SQLite)
         GTEST_SKIP() << "a restore replaces the embedded database only";
-    account("HSB-001");
     QTemporaryDir sets;
-    ASSERT_TRUE(sets.isValid());
-    ASSERT_FALSE(BackupRules::writeSet(sets.path()));
+    ASSERT_NO_FATAL_FAILURE(setOfOneAccount(sets));
     addCheque(account("Delta Bank"), 7, 10);
     ASSERT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Made Since"}, {"active", "1"}}),
               0);
@@ -315,6 +350,43 @@ TEST_P(FaceTotal, ARestoreClosesTheOtherWindowsAndNoneKeptOpenShowsTheOldRecords
     EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return face->accountNames() == QStringList{"HSB-001"}; }, kWindowWaitMs));
     EXPECT_FALSE(face->payeeNames().contains("Made Since"));
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Batch Printing with rows generated and neither printed nor stored is
+// asked under a restore as its Close asks: Cancel keeps its rows and
+// restores nothing, naming the window; Discard closes it and restores.
+TEST_P(FaceTotal, ARestoreAsksBatchPrintingAboutItsRowsFirst)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    QTemporaryDir sets;
+    ASSERT_NO_FATAL_FAILURE(setOfOneAccount(sets));
+    account("Delta Bank");
+    open();
+    frmBPrint::openWindow("frmMain");
+    QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
+    ASSERT_TRUE(batch && batch->isVisible());
+    batch->cmbBatch->setEditText("ACME");
+    batch->txtAmt->setText("300");
+    batch->txtNo->setText("3");
+    QTest::mouseClick(batch->Command3, Qt::LeftButton);
+    const Batch::Rows rows = batch->model->rows();
+    ASSERT_EQ(rows.size(), 3);
+    const QString asked = batch->findChild<QLabel*>("lblUnstored")->text().arg(3);
+
+    frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
+    EXPECT_EQ(DialogSeam::messages(), QStringList({asked, w->lblStaysOpen->text().arg("Batch Printing")}));
+    ASSERT_TRUE(batch && batch->isVisible());
+    EXPECT_EQ(batch->model->rows(), rows);
+    EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
+
+    restoreFrom(sets.path(), {QMessageBox::Discard});
+    EXPECT_EQ(DialogSeam::messages(), QStringList({asked, w->lbl2->text()}));
+    EXPECT_FALSE(batch);
+    EXPECT_FALSE(Forms::existing<frmBPrint>());
+    EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
     QTest::mouseClick(w->Command1, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
