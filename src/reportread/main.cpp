@@ -9,6 +9,7 @@
 // Exit 0 with an answer; kReadingExitMemory when memory ran out;
 // kReadingExitRequest when the request could not be read.
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -187,8 +188,11 @@ int main(int argc, char** argv)
         tooLarge.refusal = refused(Reason::TooLarge, QString::number(request.limits.bytes));
         bytes = encodeAnswer(tooLarge);
     }
+    // The answer goes over in fewer turns of the desk's events.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
-        return 1;
-    return 0;
+        _exit(1);
+    // Nothing is left to do: the rows and the connection go with the process.
+    _exit(0);
 }
