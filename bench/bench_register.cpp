@@ -42,6 +42,7 @@
 #include <functional>
 
 #include "BenchApp.h"
+#include "BenchServer.h"
 #include "RegisterData.h"
 #include "kit/Forms.h"
 #include "data/Db.h"
@@ -153,32 +154,6 @@ double bareSums(const Register::ListQuery& q)
             benchmark::DoNotOptimize(r.value(0));
     }
     return ms(Clock::now() - t);
-}
-
-// The server named by QUILLET_BENCH_PG, its database emptied; else the
-// embedded database.
-bool useServer()
-{
-    const QString server = QString::fromLocal8Bit(qgetenv("QUILLET_BENCH_PG"));
-    gSqlHost = server;
-    if (server.isEmpty())
-        return true;
-    gSqlDb = QStringLiteral("quillet_bench");
-    gSqlUser = QStringLiteral("postgres");
-    gSqlPass.clear();
-    bool ok = false;
-    {
-        QSqlDatabase a = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("benchAdmin"));
-        a.setHostName(server.section(QLatin1Char(':'), 0, 0));
-        a.setPort(server.section(QLatin1Char(':'), 1).toInt());
-        a.setDatabaseName(gSqlDb);
-        a.setUserName(gSqlUser);
-        ok = a.open() && QSqlQuery(a).exec(QStringLiteral("DROP SCHEMA public CASCADE")) &&
-             QSqlQuery(a).exec(QStringLiteral("CREATE SCHEMA public"));
-        a.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("benchAdmin"));
-    return ok;
 }
 
 // The opening view's first page read alone on the window's thread: the same
@@ -301,7 +276,7 @@ void BM_Register(benchmark::State& state)
         QTemporaryDir dir;
         qputenv("QUILLET_DATA_DIR", dir.path().toLocal8Bit());
         qputenv("QUILLET_HOME", dir.path().toLocal8Bit());
-        if (!useServer())
+        if (!BenchData::useServer())
             return state.SkipWithError("the PostgreSQL server cannot be emptied");
         if (!MainMod::connectDb(true))
             return state.SkipWithError("no database");

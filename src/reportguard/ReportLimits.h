@@ -16,10 +16,19 @@ constexpr int kMaxPatternBytes = 1000;
 
 // What one template's query may take: rows, bytes of every value read in
 // all, and time. Past any of them the report is refused.
+// A reading runs in a process of its own, whose address space the system
+// bounds: what the process takes before it reads a row (about 185 MB: Qt,
+// the server's client library, SQLite, and the 64 MB stack of the grammar's
+// recursion), SQLite's own bound on what one reading holds
+// (kSqliteReadingHardMb), and the most rows a reading gives as they are
+// held and handed over, with little to spare.
+constexpr qint64 kReadingAddressSpaceMb = 512;
+
 struct QueryLimits {
     int rows = 10000;
     int milliseconds = 15000;
     qint64 bytes = 4 * 1024 * 1024;
+    qint64 addressSpaceMb = kReadingAddressSpaceMb;
 };
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them

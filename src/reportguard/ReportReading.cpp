@@ -172,6 +172,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     bool tooLarge = false;
     bool valueTooLarge = false;
     bool outOfMemory = false;
+    bool pastAddressSpace = false;
     {
         // The guards end before the transaction does: its end is never
         // interrupted or judged.
@@ -187,7 +188,10 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             tooMany = read.tooMany;
             tooLarge = read.tooLarge;
             valueTooLarge = read.valueTooLarge;
-            outOfMemory = read.outOfMemory || guard.pastMemory();
+            // The engine's own bound on the reading, else the process's:
+            // an allocation the system refused.
+            outOfMemory = guard.pastMemory();
+            pastAddressSpace = read.outOfMemory && !outOfMemory;
         } else {
             Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
             const int columns = q.columnCount() - 1;
@@ -224,6 +228,8 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         return fail(refused(Reason::ValueTooLarge, QString::number(kMaxValueBytes)));
     if (outOfMemory)
         return fail(refused(Reason::Memory, QString::number(kSqliteReadingHardMb)));
+    if (pastAddressSpace)
+        return fail(refused(Reason::ReadingMemory));
     if (!refusal.isNone())
         return fail(refusal);
     if (!readError.isEmpty())

@@ -67,6 +67,8 @@ enum class Reason {
     TooLong,             // value: the time limit in seconds
     TempFiles,           // value: the server's bound on the temporary files of the reading
     Stopped,
+    ReadingMemory,       // the reading's process reached the memory the system lets it have
+    ReadingFailed,       // the reading's process ended without an answer (a crash, a signal)
     NoRole,              // value: the statements the server's administrator runs
     NoPlan,              // the server gave no plan
     Memory,              // value: the MB a reading on SQLite may take

@@ -1,7 +1,7 @@
 #pragma once
-// A report template's reading as the voucher windows run it: on a thread of
-// its own while the window's events go on, a refusal told in the interface
-// language.
+// A report template's reading as the voucher windows run it: in a process of
+// its own (the report reader) while the window's events go on, a refusal
+// told in the interface language.
 
 #include <QList>
 #include <QSqlRecord>
@@ -12,10 +12,13 @@
 
 namespace Reports {
 
-// readLimited on a thread of its own, on a fresh clone of the connection
-// named `connection`, while this thread's events go on (timers, painting).
-// When it takes more than a moment and there is a screen, a modal window
-// says so and offers to stop it.
+// readLimited in the report reader, a child process bounded by the system in
+// address space and CPU time, on a connection made as the one named
+// `connection` (on SQLite read-only; on the server its password handed over
+// the child's standard input), while this thread's events go on (timers,
+// painting). When it takes more than a moment and there is a screen, a
+// modal window says so and offers to stop it. Stop and the reading's bound
+// end the child at once; a child that fails in any way is told in a sentence.
 bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
                       QList<QSqlRecord>* rows, QString* error);
 

@@ -185,6 +185,10 @@ QString refusalText(const Refusal& r)
             .arg(r.value);
     case Reason::Stopped:
         return reportText("lblStopped", "the reading was stopped");
+    case Reason::ReadingMemory:
+        return reportText("lblReadingMemory", "the report needed more memory than a reading may take");
+    case Reason::ReadingFailed:
+        return reportText("lblReadingFailed", "the reading ended without giving its rows");
     case Reason::NoRole:
         return reportText("lblNoRole", "the database server has no report role that this login may use (the "
                                        "server's administrator runs: %1)")

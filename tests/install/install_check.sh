@@ -8,7 +8,8 @@
 #  3. the installed program runs twice offscreen against fresh data and
 #     configuration folders, driven by the plugin in DRIVE_PLUGINS: first
 #     start and a new company; then a voucher of that company through its
-#     template, saved as PDF, and an upgrade read through the installed reader;
+#     template (read by the installed report reader), saved as PDF, and an
+#     upgrade read through the installed older-database reader;
 #  4. the listing is the same as before. The listing, not a permission error,
 #     is what counts: the test command runs as root, which may write anyway.
 set -euo pipefail
@@ -20,7 +21,7 @@ prefix=$work/prefix
 fail() { echo "install check: $*" >&2; exit 1; }
 
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work/install.log"; fail "install failed"; }
-for f in bin/quillet libexec/quillet/quillet-mdbread; do
+for f in bin/quillet libexec/quillet/quillet-mdbread libexec/quillet/quillet-reportread; do
   [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
 for f in share/quillet/LNG/English_lng.ini share/quillet/Icons/logo.png share/quillet/Stamps/AccountPayee.png \

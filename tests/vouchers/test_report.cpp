@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 #include <QTimeZone>
@@ -21,6 +22,8 @@
 #include <functional>
 #include <iostream>
 #include <thread>
+
+#include <unistd.h>
 
 #include <sqlite3.h>
 
@@ -3286,6 +3289,182 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
             EXPECT_FALSE(qobject_cast<QProgressDialog*>(w) && w->isVisible()) << "the reading's box went";
     }
     Reports::setQueryLimits(kept);
+}
+
+// The report readers this process started that run now (the system names a
+// process by the first 15 characters of its program's name).
+QList<int> readersRunning()
+{
+    QList<int> pids;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool number = false;
+        const int pid = entry.toInt(&number);
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!number || !stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        const QList<QByteArray> after = line.mid(close + 2).split(' ');
+        if (line.contains("(quillet-reportr)") && after.size() > 1 && after.at(1).toInt() == int(getpid()))
+            pids << pid;
+    }
+    return pids;
+}
+
+QByteArray procFile(int pid, const char* name)
+{
+    QFile f(QStringLiteral("/proc/%1/%2").arg(pid).arg(QLatin1String(name)));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Reads `sql` through the window's path and presses the Stop of its box once
+// `ready` says so (each look); how long the window took to answer after.
+struct StoppedReading {
+    QString error;
+    qint64 afterStopMs = -1;
+    QElapsedTimer sinceStop;
+};
+StoppedReading readAndStop(const QString& sql, const std::function<bool()>& ready = [] { return true; })
+{
+    StoppedReading r;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QProgressDialog*>(w); box && box->isVisible() && !r.sinceStop.isValid())
+                if (auto* stop = box->findChild<QPushButton*>(); stop && ready()) {
+                    r.sinceStop.start();
+                    QTest::mouseClick(stop, Qt::LeftButton);
+                }
+    });
+    look.start(20);
+    QList<QSqlRecord> rows;
+    EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &r.error));
+    r.afterStopMs = r.sinceStop.isValid() ? r.sinceStop.elapsed() : -1;
+    return r;
+}
+
+// Templates that make an engine grow without bound before a row comes: on
+// SQLite derived tables nested seven deep with each column named ten times
+// (the engine copies each into every place that names it while it prepares
+// the statement); on the server casts to numeric nested in scalar subqueries,
+// three levels of six casts (what is judged and rewritten grows with each).
+QString growingTemplate(bool server)
+{
+    if (server) {
+        QString q = QStringLiteral("party");
+        for (int level = 0; level < 3; ++level) {
+            for (int cast = 0; cast < 6; ++cast)
+                q = QStringLiteral("CAST(%1 AS numeric)").arg(q);
+            q = QStringLiteral("(SELECT %1 FROM tblPV)").arg(q);
+        }
+        return QStringLiteral("SELECT %1 AS party").arg(q);
+    }
+    QString q = QStringLiteral("SELECT party AS a FROM tblPV");
+    for (int level = 0; level < 7; ++level)
+        q = QStringLiteral("SELECT %1 AS a FROM (%2)").arg(QStringList(10, QStringLiteral("a")).join(QLatin1String(" || ")), q);
+    return QStringLiteral("SELECT a AS party FROM (%1)").arg(q);
+}
+
+// A reading runs in a process of its own, handed the connection's password
+// over its input: neither its arguments nor its environment hold it (the
+// desk's environment may: the server's client reads one from there). Stop
+// ends it at once, the window answers within 2 s, and on the server no
+// process of it works 3 s after.
+TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 60000});
+    const QByteArray secret = "quillet-secret-" + QByteArray::number(QRandomGenerator::global()->generate());
+    QSqlDatabase report = QSqlDatabase::database(Db::kReport);
+    const QString keptPassword = report.password();
+    report.setPassword(QString::fromLatin1(secret));
+    qputenv("PGPASSWORD", secret);
+    QList<int> seen;
+    const StoppedReading r = readAndStop(QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10)), [&] {
+        for (const int pid : readersRunning())
+            if (!seen.contains(pid)) {
+                seen << pid;
+                const QByteArray args = procFile(pid, "cmdline");
+                const QByteArray env = procFile(pid, "environ");
+                EXPECT_TRUE(args.endsWith(QByteArray("quillet-reportread") + '\0')) << args.toStdString();
+                EXPECT_FALSE(args.contains(secret));
+                EXPECT_FALSE(env.isEmpty());
+                EXPECT_FALSE(env.contains(secret));
+            }
+        return !seen.isEmpty();
+    });
+    qunsetenv("PGPASSWORD");
+    report.setPassword(keptPassword);
+    EXPECT_EQ(seen.size(), 1) << "one reader ran the reading";
+    ASSERT_GE(r.afterStopMs, 0) << "Stop was clicked";
+    EXPECT_LT(r.afterStopMs, 2000);
+    EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
+    EXPECT_TRUE(readersRunning().isEmpty());
+    if (pg)
+        EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, int(qMax<qint64>(0, 3000 - r.sinceStop.elapsed()))))
+            << "no server process works 3 s after Stop";
+    Reports::setQueryLimits(kept);
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// Whatever a template makes an engine do, only the reading's process grows:
+// the desk's memory grows by less than 100 MB, the reading ends within its
+// bound with its sentence (the process's memory bound reached, or a bound
+// of the reading), and Stop pressed during it frees the window within 2 s.
+TEST_P(ReportTest, ATemplateThatGrowsAnEngineWithoutBoundLeavesTheDesksMemory)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    const QString sql = growingTemplate(pg);
+    const QString failed = Reports::refusalText(Reports::refused(Reason::ReadingFailed));
+    {
+        Reports::setQueryLimits({10000, 10000});
+        QList<QSqlRecord> rows;
+        QString error;
+        QElapsedTimer took;
+        took.start();
+        const long grown = residentGrowthKb([&] { EXPECT_FALSE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error)); });
+        EXPECT_LT(grown, 100 * 1024);
+        EXPECT_LT(took.elapsed(), kHangCeilingMs);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_NE(error, failed);
+    }
+    {
+        Reports::setQueryLimits({10000, 60000});
+        StoppedReading r;
+        const long grown = residentGrowthKb([&] { r = readAndStop(sql); });
+        EXPECT_LT(grown, 100 * 1024);
+        ASSERT_GE(r.afterStopMs, 0) << "Stop was clicked";
+        EXPECT_LT(r.afterStopMs, 2000);
+        EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
+    }
+    Reports::setQueryLimits(kept);
+}
+
+// A reading whose process reaches the memory the system lets it have is
+// told in one sentence, and the desk goes on: here the rows it holds (ten
+// thousand of 150 columns, within the other bounds) with a bound on its
+// address space a little above what the process takes before it reads.
+TEST_P(ReportTest, AReaderEndedByItsMemoryBoundIsToldInItsSentence)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    Reports::setQueryLimits({10000, 120000, 1024 * 1024 * 1024, 256});
+    QStringList columns;
+    for (int i = 0; i < 150; ++i)
+        columns << QStringLiteral("a.billno AS c%1").arg(i);
+    QList<QSqlRecord> rows;
+    QString error;
+    EXPECT_FALSE(Reports::readInBackground(
+        Db::kReport, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), crossedLines(5)), {},
+        &rows, &error));
+    EXPECT_EQ(error, QStringLiteral("the report needed more memory than a reading may take"));
+    Reports::setQueryLimits(kept);
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
 }
 
 TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
