@@ -184,12 +184,17 @@ void installHooks()
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setLongWaitHook([] { DeskWait::noteNow(mainModText("lblDbWait", "Waiting for the database...")); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
-    Db::setKeptSaver([](const QByteArray& saved) { KeptWritesFile::write(keptWritesFile(), saved); });
+    Db::setKeptSaver(
+        [](const QByteArray& saved, QString* why) { return KeptWritesFile::write(keptWritesFile(), saved, why); });
     Db::setLockedText(
         [] { return mainModText("lblDbLocked", "Another program is using the database; Save again in a moment."); });
     Db::setUpdatingElsewhereText([] {
         return mainModText("lblDbUpdatingElsewhere",
                            "Another desk is updating the database; try again once it has finished.");
+    });
+    Db::setAccountBusyText([] {
+        return mainModText("lblAccountBusy", "Another desk is saving on this account and has not finished; nothing "
+                                             "was stored. Save again in a moment.");
     });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
@@ -230,6 +235,20 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
+void showOutsideWrites(const std::function<void()>& show)
+{
+    // A box up inside a write's transaction would hold its locks while the
+    // user reads it, and the server ends a session left idle in one: work
+    // that turns the events inside its transaction (a store's progress)
+    // would lose its write. So the box waits for the transaction's end.
+    QTimer::singleShot(0, qApp, [show] {
+        if (Db::writeOpen())
+            Db::afterWrites([show] { showOutsideWrites(show); });
+        else
+            show();
+    });
+}
+
 QString keptWritesFile()
 {
     return gDataPath.isEmpty() ? QString() : QDir(gDataPath).filePath(QStringLiteral("UnsureWrites.json"));
@@ -259,7 +278,7 @@ void tellKeptWrites(QWidget* parent)
     // What later Saves learn of writes no window asks for is told once, after
     // the Save that learnt it.
     Db::setKeptTeller([](const QStringList& outcomes) {
-        QTimer::singleShot(0, qApp, [outcomes] {
+        showOutsideWrites([outcomes] {
             MsgBox(outcomes.join(QLatin1Char('\n')), QMessageBox::Ok, QMessageBox::Information);
         });
     });

@@ -31,4 +31,7 @@ void restoreKeptWrites();
 // Asks the server about them and tells what it answered, once for each
 // (the main windows shown).
 void tellKeptWrites(QWidget* parent = nullptr);
+// Shows a box from the window's event loop once no write's transaction is
+// open (Db::writeOpen): never while one holds its locks.
+void showOutsideWrites(const std::function<void()>& show);
 }

@@ -158,7 +158,7 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     const auto foundBefore = [&] {
         if (issued || storeAgain)
             return false;
-        const QStringList found = Db::rowsFound(what.record);
+        const QStringList found = Db::rowsFound(db, what.record);
         for (int i = 0; i < rows.size(); ++i)
             if (found.contains(keys[i]))
                 out.storedBefore << read[i].cno;

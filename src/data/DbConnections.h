@@ -50,6 +50,12 @@ QString serverOptions(const QStringList& settings = {});
 // Past the longest a desk leaves its own transaction idle (it asks no
 // question inside one): the server ends a session idle in a transaction.
 constexpr int kIdleInTransactionMs = 60000;
+// How long a write waits on a lock another desk holds (the account's
+// numbers): past the longest the server takes to end the session of a desk
+// gone away with it (idle in its transaction, or silent on the network:
+// about a minute and a half), so such a desk is outlasted, not told as a
+// failure.
+constexpr int kLockWaitMs = 120000;
 
 // Bounds the statements of a connection just opened. On the window's server
 // connection (kMain) the server ends any statement that runs longer than

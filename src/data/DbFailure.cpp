@@ -24,6 +24,12 @@ std::function<QString()>& updatingElsewhereHook()
     return hook;
 }
 
+std::function<QString()>& accountBusyHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
 QString hooked(const std::function<QString()>& hook, const QString& english)
 {
     const QString fromHook = hook ? hook() : QString();
@@ -67,6 +73,14 @@ QString updatingElsewhereText()
 }
 
 void setUpdatingElsewhereText(std::function<QString()> text) { updatingElsewhereHook() = std::move(text); }
+
+QString accountBusyText()
+{
+    return hooked(accountBusyHook(), QStringLiteral("Another desk is saving on this account and has not finished; "
+                                                    "nothing was stored. Save again in a moment."));
+}
+
+void setAccountBusyText(std::function<QString()> text) { accountBusyHook() = std::move(text); }
 
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {

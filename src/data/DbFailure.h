@@ -34,6 +34,12 @@ void setLockedText(std::function<QString()> text);
 QString updatingElsewhereText();
 void setUpdatingElsewhereText(std::function<QString()> text);
 
+// The sentence for a Save that waited on another desk's hold of the
+// account past the wait (Db::kLockWaitMs): the server answered throughout,
+// and nothing was stored. In the interface language when a hook supplies it.
+QString accountBusyText();
+void setAccountBusyText(std::function<QString()> text);
+
 // Whether the failure is the connection's, not the statement's: the
 // connection is closed (the layer closes one it could not open again), or
 // the server ended or never had the session (SQLSTATE classes 08 and 57P,

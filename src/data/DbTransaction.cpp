@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QThread>
+#include <mutex>
+#include <utility>
 
 #include "data/ColumnFit.h"
 #include "data/DbStatements.h"
@@ -19,6 +21,56 @@
 namespace Db {
 
 using namespace detail;
+
+namespace {
+// The write transactions open now, of every connection and thread, and what
+// waits for the last of them to end.
+struct OpenWrites {
+    std::mutex lock;
+    int open = 0;
+    QList<std::function<void()>> waiting;
+};
+
+OpenWrites& openWrites()
+{
+    static OpenWrites* w = new OpenWrites;
+    return *w;
+}
+
+void countOpen(int change)
+{
+    QList<std::function<void()>> due;
+    {
+        OpenWrites& w = openWrites();
+        const std::lock_guard<std::mutex> held(w.lock);
+        w.open += change;
+        if (w.open == 0)
+            due.swap(w.waiting);
+    }
+    for (const auto& then : std::as_const(due))
+        then();
+}
+}  // namespace
+
+bool writeOpen()
+{
+    OpenWrites& w = openWrites();
+    const std::lock_guard<std::mutex> held(w.lock);
+    return w.open > 0;
+}
+
+void afterWrites(std::function<void()> then)
+{
+    {
+        OpenWrites& w = openWrites();
+        const std::lock_guard<std::mutex> held(w.lock);
+        if (w.open > 0) {
+            w.waiting.append(std::move(then));
+            return;
+        }
+    }
+    then();
+}
 
 Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode == Mode::Write)
 {
@@ -50,6 +102,9 @@ Transaction::Transaction(QSqlDatabase db, Mode mode) : m_db(db), m_write(mode ==
         m_error = c->brokenTx;
     m_generation = c->generation;
     ++c->depth;
+    m_counted = m_outer && m_write && m_error.isEmpty();
+    if (m_counted)
+        countOpen(1);
 }
 
 void Transaction::end()
@@ -75,6 +130,8 @@ Transaction::~Transaction()
     end();
     if (m_outer && m_error.isEmpty())
         rollback();
+    if (std::exchange(m_counted, false))
+        countOpen(-1);
 }
 
 bool Transaction::commit(QString* error)
@@ -83,6 +140,15 @@ bool Transaction::commit(QString* error)
         return m_error.isEmpty();
     m_done = true;
     end();
+    // Ended however the commit goes: committed, or rolled back below.
+    struct Uncount {
+        bool& counted;
+        ~Uncount()
+        {
+            if (std::exchange(counted, false))
+                countOpen(-1);
+        }
+    } uncount{m_counted};
     if (!m_error.isEmpty()) {
         setError(error, m_error);
         return false;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -48,6 +49,17 @@ QString databaseIdentity(const QSqlDatabase& db, QString* error = nullptr);
 // and the system identifier where both sides read one.
 bool sameDatabase(const QString& kept, const QString& here);
 
+// Whether a write's transaction is open on any connection now, from any
+// thread. Nothing may wait for a person while one is: its locks stay held
+// (another desk's Save waits on them) and the server ends a session left
+// idle in a transaction (kIdleInTransactionMs), losing the write.
+bool writeOpen();
+// Runs then once no write's transaction is open: at once when none is,
+// else on the thread that ends the last one, as it ends (committed or
+// rolled back). For what must not happen inside one (a box that waits for
+// a person): then should only post it to the window's thread.
+void afterWrites(std::function<void()> then);
+
 // A write transaction that rolls back unless committed. Nested ones join the
 // outer transaction. On SQLite it starts with BEGIN IMMEDIATE, so it waits
 // (busy timeout) for another writer instead of failing later. When it cannot
@@ -81,6 +93,8 @@ public:
 private:
     void end();
     void rollback();
+    // Counted in writeOpen() from a BEGIN that worked to its end.
+    bool m_counted = false;
     QSqlDatabase m_db;
     QString m_error;
     quint64 m_generation = 0;

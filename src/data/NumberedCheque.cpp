@@ -1,7 +1,13 @@
 #include "data/NumberedCheque.h"
 
 #include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <algorithm>
+
+#include "data/DbFailure.h"
+#include "data/DbHealth.h"
+#include "data/DbTell.h"
 
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
@@ -27,8 +33,50 @@ bool lock(const QSqlDatabase& db, int accKey, QString* error)
 {
     if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
         return true;
-    return Db::exec(db, QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
-                    {kNumberLock, accKey}, error);
+    const QVariant had =
+        Db::scalar(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
+                   {kNumberLock, accKey}, QVariant(), error);
+    if (!had.isValid())
+        return false;
+    if (had.toBool())
+        return true;
+    // Another desk holds the account's numbers: saving now, or gone away
+    // while it held them, which the server ends within its own bounds. The
+    // window, unpainted while it waits, says so first; the wait outlasts
+    // those bounds (the server's lock_timeout, under a statement bound
+    // beyond it), so a desk gone away never fails this Save.
+    Db::longWait();
+    const QVariant bound = Db::scalar(db, QStringLiteral("SELECT current_setting('statement_timeout')"), {},
+                                      QVariant(), error);
+    if (!bound.isValid() ||
+        !Db::exec(db,
+                  QStringLiteral("SELECT set_config('lock_timeout', ?, true), set_config('statement_timeout', ?, true)"),
+                  {QString::number(Db::kLockWaitMs), QString::number(Db::kLockWaitMs + Db::kStatementMs)}, error))
+        return false;
+    {
+        const Db::ServerWatch watch(db, Db::kLockWaitMs + Db::kStatementMs);
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        const bool ran = q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))")) &&
+                         (q.addBindValue(kNumberLock), q.addBindValue(accKey), q.exec());
+        if (!ran) {
+            Db::noteFailure(db, true);
+            // lock_not_available: the other desk held them past the wait.
+            const QSqlError failure = q.lastError();
+            if (error)
+                *error = failure.nativeErrorCode() == QLatin1String("55P03")
+                             ? Db::withDetail(Db::accountBusyText(), failure.text())
+                             : Db::failureMessage(q.driver(),
+                                                  Db::boundFailure(db, failure, watch.cut(),
+                                                                   Db::kLockWaitMs + Db::kStatementMs));
+            return false;
+        }
+    }
+    // The rest of the transaction keeps the connection's own bounds.
+    return Db::exec(db,
+                    QStringLiteral("SELECT set_config('lock_timeout', '0', true), set_config('statement_timeout', ?, "
+                                   "true)"),
+                    {bound}, error);
 }
 
 std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey, QString* error)

@@ -38,26 +38,30 @@ QByteArray read(const QString& file, QString* unread)
     return in.read(kMaxBytes);
 }
 
-void write(const QString& file, const QByteArray& saved)
+bool write(const QString& file, const QByteArray& saved, QString* why)
 {
     if (file.isEmpty())
-        return;
+        return true;
+    const auto failed = [&](const QString& reason) {
+        log(QStringLiteral("The writes kept unsure could not be saved to %1: %2").arg(file, reason));
+        if (why)
+            *why = reason;
+        return false;
+    };
     // QSaveFile writes a link's target: the link goes, and the file is made
     // in its place.
-    if (QFileInfo(file).isSymLink() && !QFile::remove(file)) {
-        log(QStringLiteral("The writes kept unsure could not be saved to %1: a link stands in its place.").arg(file));
-        return;
-    }
+    if (QFileInfo(file).isSymLink() && !QFile::remove(file))
+        return failed(QStringLiteral("a link stands in its place"));
     if (saved.isEmpty()) {
-        QFile::remove(file);
-        return;
+        QFile gone(file);
+        return !gone.exists() || gone.remove() || failed(gone.errorString());
     }
     QSaveFile out(file);
-    QString why;
+    QString reason;
     if (!out.open(QIODevice::WriteOnly) || out.write(saved) != saved.size() ||
-        !SafeFile::commitWhole(out, saved.size(), &why))
-        log(QStringLiteral("The writes kept unsure could not be saved to %1: %2")
-                .arg(file, why.isEmpty() ? out.errorString() : why));
+        !SafeFile::commitWhole(out, saved.size(), &reason))
+        return failed(reason.isEmpty() ? out.errorString() : reason);
+    return true;
 }
 
 }  // namespace KeptWritesFile

@@ -18,7 +18,8 @@ constexpr qint64 kMaxBytes = 1024 * 1024;
 QByteArray read(const QString& file, QString* unread = nullptr);
 // Writes saved whole in place of the file (empty: removes it). A link put
 // in its place is removed first, so nothing is written where it points.
-// A failure is said in the program log.
-void write(const QString& file, const QByteArray& saved);
+// False with why when it could not (a full disk, a folder it may not
+// write): the file holds what it held; said in the program log too.
+bool write(const QString& file, const QByteArray& saved, QString* why = nullptr);
 
 }  // namespace KeptWritesFile

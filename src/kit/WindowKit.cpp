@@ -47,7 +47,7 @@ void unloadSelf(QWidget* w)
 void tellUnsureOnClose(QWidget* w, Db::UnsureWrite& write)
 {
     if (write.pending() && !write.named())
-        MsgBox(Db::closedUnknownText(), QMessageBox::Ok, QMessageBox::Warning, QString(), w);
+        MsgBox(write.closedText(), QMessageBox::Ok, QMessageBox::Warning, QString(), w);
     write.release();
 }
 

@@ -22,6 +22,13 @@ struct SeamState {
     QQueue<QVariant> answers;  // StandardButton as int, or QString, or null for cancel
     QList<DialogSeam::Shown> shown;
     std::function<void(const QString&)> onMessage;
+    std::function<void(const DialogSeam::Shown&)> watch;
+    void record(const DialogSeam::Shown& s)
+    {
+        shown.append(s);
+        if (watch)
+            watch(s);
+    }
 };
 SeamState& seam()
 {
@@ -96,7 +103,7 @@ QMessageBox::StandardButton seamAnswer(const QString& text, QMessageBox::Icon ic
     const Db::Told told = Db::splitDetail(text);
     DialogSeam::Shown shown{QStringLiteral("msg"), told.text, title, QString(), icon, told.detail};
     shown.buttons = captions;
-    seam().shown.append(shown);
+    seam().record(shown);
     if (const auto hook = seam().onMessage)
         hook(told.text);
     if (!seam().answers.isEmpty() && seam().answers.head().userType() == QMetaType::Int)
@@ -187,7 +194,7 @@ QString seamFile(const QString& kind, const QString& caption, const QString& dir
     *handled = seam().active;
     if (!*handled)
         return {};
-    seam().shown.append({kind, caption, QString(), startPath(dir), QMessageBox::NoIcon, QString(), filter});
+    seam().record({kind, caption, QString(), startPath(dir), QMessageBox::NoIcon, QString(), filter});
     QString out;
     takeText(&out);
     return out;
@@ -269,7 +276,7 @@ QString inputBox(const QString& kind, QLineEdit::EchoMode echo, const QString& p
 {
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
-        seam().shown.append({kind, prompt, t});
+        seam().record({kind, prompt, t});
         QString out = defaultText;
         bool confirmed = true;
         if (!seam().answers.isEmpty())
@@ -314,6 +321,7 @@ void queueButton(QMessageBox::StandardButton b) { seam().answers.enqueue(QVarian
 void queueText(const QString& text) { seam().answers.enqueue(QVariant(text)); }
 void queueCancel() { seam().answers.enqueue(QVariant()); }
 void onMessage(std::function<void(const QString&)> hook) { seam().onMessage = std::move(hook); }
+void watch(std::function<void(const Shown&)> hook) { seam().watch = std::move(hook); }
 QList<Shown> taken() { return seam().shown; }
 QStringList messages()
 {

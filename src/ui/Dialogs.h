@@ -101,6 +101,9 @@ void queueCancel();                     // a cancelled file dialog or input box
 // Called with each message box's text as it is shown, before its answer is
 // taken: a test acts at that moment (another desk writing meanwhile).
 void onMessage(std::function<void(const QString&)> hook);
+// Called with every box the seam answers, as it is asked; stays through
+// clear() (the test harness checks each box against what is open then).
+void watch(std::function<void(const Shown&)> hook);
 QList<Shown> taken();                   // everything shown since the last clear
 QStringList messages();                 // texts of message boxes shown
 void clear();

@@ -91,6 +91,8 @@ Unsaved::Unsaved(QWidget* window, std::function<Entries()> entries, std::functio
 
 void Unsaved::markSaved() { m_saved = m_entries(); }
 
+bool Unsaved::changed() const { return m_entries() != m_saved; }
+
 void Unsaved::markSent()
 {
     if (m_write && m_write->pending())

@@ -58,6 +58,8 @@ public:
     void markSaved();
     // After a save: while write's outcome is unknown, the entries it sent.
     void markSent();
+    // Whether the entries differ from what was loaded or saved.
+    bool changed() const;
     // True when the window may go: it holds what was marked, or what a save
     // whose outcome is unknown sent, or the user, asked with "Save",
     // "Discard" and "Cancel", chose Save and the window's save stored the

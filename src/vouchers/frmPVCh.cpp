@@ -366,6 +366,14 @@ bool frmPVCh::cmd_Click()
         MsgBox(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"),
                QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) != QMessageBox::Yes)
         return false;
+    // Stored work saved again unchanged stores nothing and says so; one
+    // whose last Save may have been stored goes on to be asked about.
+    if (chequeKey() != 0 && !m_unsaved.changed() && !m_unsure.pending()) {
+        MsgBox(message("lblSavedAlready", "The cheque and its voucher are saved already, and nothing has changed "
+                                          "since: nothing was stored again."),
+               QMessageBox::Ok, QMessageBox::Information, QString(), this);
+        return true;
+    }
     ChequeVoucher::Entry e;
     e.voucherNo = txtNo->text();
     e.voucherDate = dt->date();
@@ -447,6 +455,8 @@ bool frmPVCh::cmd_Click()
         Command11->show();
         Command12->show();
     }
+    MsgBox(message("lblSaved", "The cheque and its voucher are saved."), QMessageBox::Ok, QMessageBox::Information,
+           QString(), this);
     return true;
 }
 

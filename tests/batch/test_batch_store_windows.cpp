@@ -266,6 +266,9 @@ TEST_P(StoreWindows, ARunsTicksWaitWhileAStoreWritesThenRecordEveryLeaf)
     ASSERT_TRUE(m);
     m->setRows(manualRows(2000, 100));
 
+    // The run's question, asked from the timer inside the store's
+    // transaction, is what no user can bring about there.
+    const TestSupport::BoxesInsideWritesAllowed impossible;
     bool started = false;
     bool cancelled = false;
     int ticksInStore = 0;

@@ -9,7 +9,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QTemporaryDir>
 #include <QTest>
@@ -18,6 +20,7 @@
 
 #include "../vouchers/VoucherDb.h"
 #include "Relay.h"
+#include "app/Module1.h"
 #include "batch/BatchStore.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/UnsureTexts.h"
@@ -28,6 +31,7 @@
 #include "runtime/ErrorDetail.h"
 #include "vouchers/ChequeVoucher.h"
 #include "vouchers/VoucherRecords.h"
+#include "ui/Dialogs.h"
 #include "workspace/EntryRules.h"
 
 namespace {
@@ -258,6 +262,24 @@ protected:
         EXPECT_TRUE(t.told);
         EXPECT_EQ(t.message, Db::unknownText(p.button));
         EXPECT_TRUE(h.pending());
+    }
+
+    // A write key the database holds, as a stored write leaves it.
+    static QString storedKey()
+    {
+        const QString key = Db::newWriteKey();
+        Db::Transaction tx(Db::main());
+        bool refused = false;
+        EXPECT_TRUE(Db::storeWriteKey(Db::main(), key, &refused));
+        EXPECT_TRUE(tx.commit());
+        return key;
+    }
+    // An earlier run's kept file of one cheque, kept under key on database.
+    static QByteArray keptCheque(const QString& key, const QString& database, const QString& described)
+    {
+        return QJsonDocument(QJsonArray{QJsonObject{
+                                 {"key", key}, {"database", database}, {"record", "cheque 1 9"}, {"described", described}}})
+            .toJson();
     }
 
     int acc = 0;
@@ -643,7 +665,10 @@ TEST_P(UnsureWrites, AReceivedBatchFoundStoredIsAskedAboutInEveryWindowAndAfterA
         ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE cno >= 600"));
         Db::forgetKept();
         QByteArray saved;
-        Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+        Db::setKeptSaver([&](const QByteArray& kept, QString*) {
+        saved = kept;
+        return true;
+    });
         {
             Db::UnsureWrite closing;
             writeUnknown(*relay, p, closing);
@@ -741,20 +766,9 @@ TEST_P(UnsureWrites, AKeptWriteTheStartCouldNotAskIsToldByTheSaveThatLearnsIt)
     QString why;
     const QString here = Db::databaseIdentity(Db::main(), &why);
     ASSERT_FALSE(here.isEmpty()) << why.toStdString();
-    const QString key = Db::newWriteKey();
-    {
-        Db::Transaction tx(Db::main());
-        bool refused = false;
-        ASSERT_TRUE(Db::storeWriteKey(Db::main(), key, &refused));
-        ASSERT_TRUE(tx.commit());
-    }
     QStringList told;
     Db::setKeptTeller([&](const QStringList& outcomes) { told += outcomes; });
-    ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{QJsonObject{{"key", key}, {"database", here},
-                                                                    {"record", "cheque 1 9"},
-                                                                    {"described", "The cheque 000009 to ECHO for 9.00"}}})
-                                  .toJson()),
-              1);
+    ASSERT_EQ(Db::restoreKept(keptCheque(storedKey(), here, "The cheque 000009 to ECHO for 9.00")), 1);
     const Path p = paths().at(0);  // the face's Save, of another record
     Db::UnsureWrite h;
     EXPECT_TRUE(p.write(h, 2, false).ok);
@@ -762,6 +776,130 @@ TEST_P(UnsureWrites, AKeptWriteTheStartCouldNotAskIsToldByTheSaveThatLearnsIt)
     Db::setKeptTeller({});
     EXPECT_EQ(told, QStringList{"The cheque 000009 to ECHO for 9.00, which the server could not tell before, was "
                                 "stored."});
+}
+
+// What a Save learns of a write whose window went is told in a box once the
+// Save's transaction has ended: a batch store turns the events inside its
+// transaction (its progress), and a box up there would hold the account's
+// lock while the user reads it (the server ends a session left idle in a
+// transaction, the store with it). The store stores its rows; the box
+// comes after.
+TEST_P(UnsureWrites, WhatAStoreLearnsOfAnotherWriteIsToldOnlyAfterItsTransaction)
+{
+    QString why;
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
+    Module1::tellKeptWrites();  // as the start leaves it: the program's teller
+    const auto noTeller = qScopeGuard([] { Db::setKeptTeller({}); });
+    const QString described = "The cheque 000009 to ECHO for 9.00";
+    ASSERT_EQ(Db::restoreKept(keptCheque(storedKey(), here, described)), 1);
+    QList<bool> toldInsideAWrite;
+    DialogSeam::onMessage([&](const QString& text) {
+        if (text == Db::foundStoredText(described))
+            toldInsideAWrite << Db::writeOpen();
+    });
+    Batch::Rows rows;
+    for (int i = 0; i < 2; ++i)
+        rows << Batch::Row{"1", "01-03-2024", "Payee", "10-04-2024", "", Batch::chequeNo(640 + i), "R", "10.00", ""};
+    int turns = 0;
+    const BatchStore::Outcome o = BatchStore::store(
+        Db::main(), rows, BatchStore::Kind::Received, {acc, "HSB-1", 1, 1}, [&](int, int) {
+            ++turns;
+            QCoreApplication::processEvents();  // as the window's progress does
+            return true;
+        });
+    EXPECT_TRUE(o.ok) << o.error.toStdString();
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno IN (640, 641) AND amtRec > 0"), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(toldInsideAWrite.size(), 1, kWindowWaitMs);
+    EXPECT_FALSE(toldInsideAWrite[0]);
+}
+
+// The kept file cannot be written (here its folder cannot be made, as on
+// a full disk or a folder the desk may not write): a write whose outcome
+// is unknown is told so by its Save, its window's closing and Exit, each
+// naming it, and none promises that the next start asks.
+TEST_P(UnsureWrites, AWriteTheKeptFileCannotTakeIsToldSoNamingIt)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath("blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString file = dir.filePath("blocked/UnsureWrites.json");
+    Db::setKeptSaver([&](const QByteArray& saved, QString* why) { return KeptWritesFile::write(file, saved, why); });
+    const auto noSaver = qScopeGuard([] { Db::setKeptSaver({}); });
+    const Path p = paths().at(0);
+    Db::UnsureWrite h;
+    relay->cutAfterNextCommit();
+    relay->refuse(true);
+    const Tried t = p.write(h, 1, false);
+    relay->refuse(false);
+    ASSERT_FALSE(t.ok);
+    EXPECT_TRUE(t.message.startsWith(Db::unknownText(p.button) + " ")) << t.message.toStdString();
+    for (const QString& told : {t.message, h.closedText(), Db::exitUnknownText()}) {
+        EXPECT_TRUE(told.contains("could not be kept for the next start")) << told.toStdString();
+        EXPECT_TRUE(told.contains(p.described)) << told.toStdString();
+        EXPECT_FALSE(told.contains("next start asks")) << told.toStdString();
+        EXPECT_FALSE(told.contains("at the next Save or start")) << told.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+// Rows found stored are kept with the database they were found on: another
+// database's received batch of the same account, numbers and drawers is
+// stored without a question; on their own database they are asked about.
+TEST_P(UnsureWrites, RowsFoundStoredOnAnotherDatabaseAreNotAskedAboutHere)
+{
+    QString why;
+    const QString here = Db::databaseIdentity(Db::main(), &why);
+    ASSERT_FALSE(here.isEmpty()) << why.toStdString();
+    const Path p = paths().at(5);
+    ASSERT_EQ(QString(p.name), "the received batch");
+    const QJsonArray rows{QString("received %1 610 payee").arg(acc), QString("received %1 611 payee").arg(acc)};
+    for (const QString& database : {here, QString("database elsewhere mark 0123")}) {
+        SCOPED_TRACE(database.toStdString());
+        Db::forgetKept();
+        ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{QJsonObject{{"record", QString("batch received %1").arg(acc)},
+                                                                        {"database", database},
+                                                                        {"rows found", rows}}})
+                                      .toJson()),
+                  0);
+        Db::UnsureWrite h;
+        const Tried t = p.write(h, 1, false);
+        const bool ours = database == here;
+        EXPECT_EQ(t.asked, ours);
+        EXPECT_EQ(t.ok, !ours) << t.message.toStdString();
+        EXPECT_EQ(p.stored(1), ours ? 0 : 1);
+    }
+}
+
+// A kept file of a megabyte that is no file this program wrote (a list of
+// rows found far past any batch, one key many times) is read at the start
+// in time linear in its size: within a ceiling far above that and far
+// below what a read whose work grows with the square of its rows takes
+// (about a minute). What it holds is kept within bounds.
+TEST_P(UnsureWrites, ADamagedKeptFileOfAMegabyteIsReadWithoutHoldingTheStart)
+{
+    QJsonArray found;
+    for (int i = 0; i < 104000; ++i)
+        found.append(QString::number(100000 + i));
+    QJsonArray all{QJsonObject{{"record", "batch received 1"}, {"rows found", found}}};
+    const QString key = Db::newWriteKey();
+    for (int i = 0; i < 500; ++i)
+        all.append(QJsonObject{{"key", key}, {"database", "database elsewhere"}});
+    const QByteArray bytes = QJsonDocument(all).toJson(QJsonDocument::Compact);
+    ASSERT_LE(bytes.size(), KeptWritesFile::kMaxBytes);
+    ASSERT_GT(bytes.size(), KeptWritesFile::kMaxBytes * 9 / 10);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(Db::restoreKept(bytes), 1) << "one key, however often";
+    EXPECT_LT(clock.elapsed(), 10000);
+    const QStringList kept = Db::rowsFound(Db::main(), "batch received 1");
+    EXPECT_EQ(kept.size(), 5000) << "the newest, within the bound";
+    EXPECT_EQ(kept.value(kept.size() - 1), found.last().toString());
 }
 
 // A kept file cut short is told once and logged; nothing of it is kept.
@@ -807,17 +945,24 @@ TEST_P(UnsureWrites, KeptWritesAMonthOldAreToldStoredAndThoseOlderThanTheirKeysC
                            {"record", "cheque 1 5"},
                            {"described", described}};
     };
+    // Kept by the version before keys were dated, and not there: its age is
+    // not known, so none is claimed.
+    QJsonObject undated = kept(Db::newWriteKey(), 0, "The cheque 000003 to ECHO for 3.00");
+    undated.remove("made");
     ASSERT_EQ(Db::restoreKept(QJsonDocument(QJsonArray{kept(monthOld, 45, "The cheque 000045 to ECHO for 45.00"),
                                                        kept(tooOld, 401, "The cheque 000401 to ECHO for 1.00"),
-                                                       kept(recent, 2, "The cheque 000002 to ECHO for 2.00")})
+                                                       kept(recent, 2, "The cheque 000002 to ECHO for 2.00"),
+                                                       undated})
                                   .toJson()),
-              3);
+              4);
     EXPECT_EQ(Db::tellKept(Db::main()),
               (QStringList{"The cheque 000045 to ECHO for 45.00, which the server could not tell before, was stored.",
                            "The cheque 000401 to ECHO for 1.00, which the server could not tell before, was sent too "
                            "long ago to be told any more: look for it in the register.",
                            "The cheque 000002 to ECHO for 2.00, which the server could not tell before, was not "
-                           "stored: enter it again."}));
+                           "stored: enter it again.",
+                           "The cheque 000003 to ECHO for 3.00, which the server could not tell before, may not have "
+                           "been stored: look for it in the register."}));
     EXPECT_EQ(Db::keptUnknown(), 0);
 }
 
@@ -837,7 +982,10 @@ TEST_P(UnsureWrites, AKeptWriteWhoseConnectionDiedFirstRecordsItsDatabaseAndNoCo
     ASSERT_TRUE(here.contains(" mark ")) << here.toStdString() << why.toStdString();
     const QString mark = Db::scalar(Db::main(), "SELECT mark FROM tblDbMark").toString();
     QByteArray saved;
-    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+    Db::setKeptSaver([&](const QByteArray& kept, QString*) {
+        saved = kept;
+        return true;
+    });
     const Path p = paths().at(0);  // the face's Save
     Db::UnsureWrite h;
     relay->dropCarried();

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDateTimeEdit>
 #include <QDateTime>
+#include <QDialog>
+#include <QProgressDialog>
 #include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -52,6 +54,60 @@ QString& resources()
 }
 }  // namespace
 
+namespace {
+int& boxesAllowed()
+{
+    static int allowed = 0;
+    return allowed;
+}
+
+// Whether a box asked now waits for the user inside a write's transaction.
+bool insideWrite() { return boxesAllowed() == 0 && Db::writeOpen(); }
+
+QString insideWriteText(const QString& what)
+{
+    return QStringLiteral("A box that waits for the user (%1) opened while a write's transaction is open").arg(what);
+}
+
+// Every modal window shown (a real message box, a window's own dialog run
+// by exec or open): none may wait for a person inside a write's
+// transaction. A work's progress box is no question: the work goes on.
+class BoxesInsideWrites : public QObject {
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Show)
+            return false;
+        auto* w = qobject_cast<QDialog*>(watched);
+        if (!w || !w->isWindow() || !w->isModal() || qobject_cast<QProgressDialog*>(w))
+            return false;
+        if (insideWrite())
+            ADD_FAILURE() << insideWriteText(QStringLiteral("%1 \"%2\"")
+                                                 .arg(QString::fromLatin1(w->metaObject()->className()),
+                                                      w->windowTitle()))
+                                 .toStdString();
+        return false;
+    }
+};
+
+void checkBoxesOutsideWrites()
+{
+    static BoxesInsideWrites* filter = nullptr;
+    if (!filter) {
+        filter = new BoxesInsideWrites;
+        qApp->installEventFilter(filter);
+    }
+    DialogSeam::watch([](const DialogSeam::Shown& shown) {
+        if (insideWrite())
+            ADD_FAILURE() << insideWriteText(shown.kind + QStringLiteral(" \"") + shown.text + QLatin1Char('"'))
+                                 .toStdString();
+    });
+}
+}  // namespace
+
+BoxesInsideWritesAllowed::BoxesInsideWritesAllowed() { ++boxesAllowed(); }
+BoxesInsideWritesAllowed::~BoxesInsideWritesAllowed() { --boxesAllowed(); }
+
 void initProcess()
 {
     std::setlocale(LC_NUMERIC, "C");
@@ -60,6 +116,7 @@ void initProcess()
         resources() = QCoreApplication::applicationDirPath();
     FontMatch::installSubstitutes();
     DialogSeam::setActive(true);
+    checkBoxesOutsideWrites();
     Module1::installHooks();
     static QTemporaryDir config;
     modReg::setRoot(config.path());

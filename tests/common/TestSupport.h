@@ -26,8 +26,23 @@ constexpr int kWindowWaitMs = 30000;
 
 namespace TestSupport {
 
-// Called once by the test main: dialog seam on, settings in a temp folder.
+// Called once by the test main: dialog seam on, settings in a temp folder,
+// and the check that fails a test whose box waits for the user while a
+// write's transaction is open (Db::writeOpen): through the seam or shown
+// for real, modal.
 void initProcess();
+
+// While one lives, the check of boxes inside a write's transaction lets
+// them through: for a test that does there what no user can (starts another
+// window's work from a timer while a store's modal box is up), to see that
+// the program stays sound even so.
+class BoxesInsideWritesAllowed {
+public:
+    BoxesInsideWritesAllowed();
+    ~BoxesInsideWritesAllowed();
+    BoxesInsideWritesAllowed(const BoxesInsideWritesAllowed&) = delete;
+    BoxesInsideWritesAllowed& operator=(const BoxesInsideWritesAllowed&) = delete;
+};
 
 // The shipped resources (language files, stamps) of the build.
 QString resourceDir();

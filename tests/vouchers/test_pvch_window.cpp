@@ -240,8 +240,20 @@ TEST_P(PVChWindow, PasteThenSaveStoresAllThreeAndPrintButtonsShow)
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE status = 'Prepared' AND amt = 125.5"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblPV WHERE amt = '125.500' AND chkAutokey = ?", {key}), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblPVDet WHERE pvauto = ?", {key}), 2);
-    // A second Save rewrites.
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque and its voucher are saved."});
+    // A second Save of the stored work, unchanged, stores nothing (no
+    // write at all: no key) and says so; changed, it rewrites and says so.
+    const qint64 keys = count("SELECT count(*) FROM tblWriteKey");
+    DialogSeam::clear();
     ASSERT_TRUE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque and its voucher are saved already, and nothing has "
+                                                  "changed since: nothing was stored again."});
+    EXPECT_EQ(count("SELECT count(*) FROM tblWriteKey"), keys);
+    w->txtBeing->setText(QStringLiteral("RENT MARCH"));
+    DialogSeam::clear();
+    ASSERT_TRUE(w->cmd_Click());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{"The cheque and its voucher are saved."});
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE ref = 'RENT MARCH'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 1);
 
@@ -788,6 +800,7 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
         w->txtPay->setEditText(QStringLiteral("ALPHA"));
         paste(w, "B1\t\tRent\t10\r\n");
     };
+    const QString saved = QStringLiteral("The cheque and its voucher are saved.");
     frmPVCh* w = open();
     ASSERT_TRUE(w);
     fill(w);
@@ -797,7 +810,7 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::mouseClick(w->cmd, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 1, 3)});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{NumberedCheque::takenQuestion(question, 1, 3), saved}));
     const int first = w->lblRef->text().toInt();
     ASSERT_GT(first, 0);
     EXPECT_EQ(w->lblCNo->text(), "000003");
@@ -824,7 +837,7 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::No);
     QTest::mouseClick(w->cmd, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 4, 5)});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{NumberedCheque::takenQuestion(question, 4, 5), saved}));
     EXPECT_EQ(w->lblCNo->text(), "000004");
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE cno = 4"), 2);  // kept knowingly
     w->close();
@@ -836,7 +849,7 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::mouseClick(w->cmd, Qt::LeftButton);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{NumberedCheque::takenQuestion(question, 2, 5)});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{NumberedCheque::takenQuestion(question, 2, 5), saved}));
     EXPECT_EQ(count("SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {first}), 5);
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
 }
@@ -869,7 +882,10 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheWindow
     ASSERT_TRUE(relay);
     Db::forgetKept();
     QByteArray saved;
-    Db::setKeptSaver([&](const QByteArray& kept) { saved = kept; });
+    Db::setKeptSaver([&](const QByteArray& kept, QString*) {
+        saved = kept;
+        return true;
+    });
     frmPVCh* w = saveCutOff(*relay);
     Db::setKeptSaver({});
     ASSERT_TRUE(w);

@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QScopeGuard>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <atomic>
 #include <memory>
 #include <thread>
@@ -19,6 +21,7 @@
 #include "DisplayInput.h"
 #include "EntryFixture.h"
 #include "data/DbFailure.h"
+#include "data/NumberedCheque.h"
 #include "data/RegisterChanges.h"
 #include "Relay.h"
 #include "app/Openers.h"
@@ -881,6 +884,47 @@ TEST_P(Save, RealDisplayTheFaceClickedAfterAVoucherSaveThatMayHaveBeenStoredGoes
                                       120000));
     relay->silence(false);
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblPV").toInt(), 1);
+}
+
+// Another desk holds the account's numbers in its Save's transaction and
+// goes away (its session idle in the transaction, as a desk whose machine
+// froze): this desk's Save shows at once that it waits, waits until the
+// server ends that session at its idle bound, then stores the cheque; it
+// never says the server cannot be reached, which answered throughout.
+TEST_P(Save, ASaveBlockedByADeskGoneAwayShowsItWaitsAndStoresOnceTheServerEndsThatDesk)
+{
+    QUILLET_SERVER_ONLY();
+    const int acc = account("ACC-1");
+    frmMain& f = open();
+    const QString name = QStringLiteral("desk gone away");
+    {
+        // The same options as every desk's session: the server's idle bound.
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
+        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
+        QSqlQuery begin(other);
+        ASSERT_TRUE(begin.exec("BEGIN"));
+        QString why;
+        ASSERT_TRUE(NumberedCheque::lock(other, acc, &why)) << why.toStdString();
+        f.Combo1->setEditText("Payee");
+        f.Text1->setText("12");
+        f.setChequeNo("400");
+        DialogSeam::clear();
+        TestSupport::WaitSeen seen;
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        const qint64 waited = seen.elapsedMs();
+        EXPECT_GE(waited, Db::kIdleInTransactionMs - 10000) << "it waited for the other desk";
+        EXPECT_LT(waited, Db::kLockWaitMs + 60000) << "within the lock's wait and a generous margin";
+        const QStringList shown = DialogSeam::messages();
+        EXPECT_EQ(shown.value(shown.size() - 1), "Record Saved ") << shown.join(" | ").toStdString();
+        EXPECT_FALSE(shown.join(" | ").contains(Db::unreachableText())) << shown.join(" | ").toStdString();
+        EXPECT_GE(seen.noteAfterMs(), 0) << "the note showed";
+        EXPECT_LT(seen.noteAfterMs(), 5000) << "at once";
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].cno, 400);
 }
 
 QUILLET_ENGINES(Save);

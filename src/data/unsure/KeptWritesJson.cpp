@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
+#include <tuple>
 
 namespace Db {
 
@@ -13,7 +15,7 @@ namespace {
 const QString kFound = QStringLiteral("rows found");
 }  // namespace
 
-QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStringList>& found)
+QByteArray keptJson(const QList<KeptRecord>& records, const QList<KeptFound>& found)
 {
     QJsonArray out;
     for (const KeptRecord& k : records)
@@ -26,11 +28,15 @@ QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStri
                                {QStringLiteral("entry"), k.what.entry},
                                {QStringLiteral("parts"), QJsonArray::fromStringList(k.what.parts)},
                                {QStringLiteral("stored"), QJsonValue::fromVariant(k.stored)}});
-    QStringList foundRecords = found.keys();
-    foundRecords.sort();
-    for (const QString& record : std::as_const(foundRecords))
-        out.append(QJsonObject{{QStringLiteral("record"), record},
-                               {kFound, QJsonArray::fromStringList(found.value(record))}});
+    // In one order whatever the order found: the same rows, the same bytes.
+    QList<KeptFound> sorted = found;
+    std::sort(sorted.begin(), sorted.end(), [](const KeptFound& a, const KeptFound& b) {
+        return std::tie(a.database, a.record) < std::tie(b.database, b.record);
+    });
+    for (const KeptFound& f : std::as_const(sorted))
+        out.append(QJsonObject{{QStringLiteral("record"), f.record},
+                               {QStringLiteral("database"), f.database},
+                               {kFound, QJsonArray::fromStringList(f.rows)}});
     return out.isEmpty() ? QByteArray() : QJsonDocument(out).toJson(QJsonDocument::Indented);
 }
 
@@ -51,9 +57,14 @@ KeptRead keptFromJson(const QByteArray& bytes)
     for (const QJsonValue& v : doc.array()) {
         const QJsonObject o = v.toObject();
         if (o.contains(kFound)) {
-            QStringList& rows = out.found[o.value(QStringLiteral("record")).toString()];
-            for (const QJsonValue& row : o.value(kFound).toArray())
-                rows << row.toString();
+            // An earlier version kept them without their database.
+            KeptFound f{o.value(QStringLiteral("database")).toString(), o.value(QStringLiteral("record")).toString(),
+                        {}};
+            const QJsonArray rows = o.value(kFound).toArray();
+            f.rows.reserve(rows.size());
+            for (const QJsonValue& row : rows)
+                f.rows << row.toString();
+            out.found << f;
             continue;
         }
         KeptRecord k;

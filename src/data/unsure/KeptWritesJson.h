@@ -7,8 +7,8 @@
 // key is only ever bound as a value.
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QVariant>
 
 #include "data/DbTransaction.h"
@@ -22,19 +22,27 @@ struct KeptRecord {
     QVariant stored;
 };
 
+// Rows of a record found stored, on the database they were found on ("" for
+// one not known: not read, or an earlier version's file).
+struct KeptFound {
+    QString database;
+    QString record;
+    QStringList rows;
+};
+
 // What a kept file's bytes hold: the writes that can be asked about; the
 // described writes of an earlier version's file, which kept no key and so
 // can never be asked; and, when the bytes are no such file (cut short,
 // damaged), why.
 struct KeptRead {
     QList<KeptRecord> records;
-    QHash<QString, QStringList> found;
+    QList<KeptFound> found;
     QStringList keyless;
     QString unreadable;
 };
 
 // The records and the rows found as the file's bytes; empty when there are none.
-QByteArray keptJson(const QList<KeptRecord>& records, const QHash<QString, QStringList>& found = {});
+QByteArray keptJson(const QList<KeptRecord>& records, const QList<KeptFound>& found = {});
 KeptRead keptFromJson(const QByteArray& bytes);
 
 }  // namespace Db

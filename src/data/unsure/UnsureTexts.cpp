@@ -49,6 +49,13 @@ QString closedUnknownText()
                                    "not tell yet: Quillet asks it at the next Save or start and tells you then.");
 }
 
+QString closedNotKeptText(const QString& described, const QString& why)
+{
+    return text("lblUnsureClosedNotKept", "What you last saved in this window may have been stored, which the server "
+                                          "could not tell yet: Quillet asks it at the next Save and tells you then.") +
+           QLatin1Char(' ') + notKeptText(described, why);
+}
+
 QString storedOnceText(const QString& described)
 {
     return text("lblStoredOnce", "%1 was stored before the connection was lost; it is not stored again.")
@@ -92,17 +99,36 @@ QString keptFileUnreadableText(const QString& why)
         .arg(why);
 }
 
-QString exitText(const QStringList& names)
+QString foundUndatedText(const QString& described)
 {
-    if (names.isEmpty())
-        return QString();
+    return text("lblUnsureUndated", "%1, which the server could not tell before, may not have been stored: look for "
+                                    "it in the register.")
+        .arg(described);
+}
+
+QString notKeptText(const QString& described, const QString& why)
+{
+    return text("lblUnsureNotKept", "It could not be kept for the next start (%2): if Quillet ends before the server "
+                                    "tells it, look for it in the register: %1.")
+        .arg(described, why);
+}
+
+QString exitText(const QStringList& names, const QStringList& notKept)
+{
+    QStringList parts;
     if (names.size() == 1)
-        return text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: the next start "
-                                     "asks the server and tells you.")
-            .arg(names.first());
-    return text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: the next "
-                                         "start asks the server and tells you.")
-           + QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+        parts << text("lblUnsureExit", "%1 may have been stored, which the server could not tell yet: the next start "
+                                       "asks the server and tells you.")
+                     .arg(names.first());
+    else if (!names.isEmpty())
+        parts << text("lblUnsureExitMany", "These may have been stored, which the server could not tell yet: the next "
+                                           "start asks the server and tells you.") +
+                     QLatin1Char('\n') + names.join(QLatin1Char('\n'));
+    if (!notKept.isEmpty())
+        parts << text("lblUnsureExitNotKept", "These may have been stored, which the server could not tell yet, and "
+                                              "could not be kept for the next start: look for them in the register.") +
+                     QLatin1Char('\n') + notKept.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }
 
 

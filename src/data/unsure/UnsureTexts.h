@@ -15,6 +15,8 @@ QString notStoredText(const QString& button = QStringLiteral("Save"));
 QString unknownText(const QString& button = QStringLiteral("Save"));
 QString storedBeforeText(const QString& described);
 QString closedUnknownText();
+// The same, for a write the kept file could not take (why), naming it.
+QString closedNotKeptText(const QString& described, const QString& why);
 QString storedOnceText(const QString& described);
 void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
@@ -22,8 +24,15 @@ QString foundStoredText(const QString& described);
 QString foundNotStoredText(const QString& described);
 QString foundLostText(const QString& described);
 QString foundTooOldText(const QString& described);
+// An earlier version's write, kept without the day it was sent, found not
+// stored: its age is not known, so nothing is claimed of it.
+QString foundUndatedText(const QString& described);
+// A write whose outcome is unknown that the kept file could not take (why):
+// the next start will not know of it.
+QString notKeptText(const QString& described, const QString& why);
 QString keptFileUnreadableText(const QString& why);
-// One sentence naming every write still unknown ("" when none).
-QString exitText(const QStringList& names);
+// One sentence naming every write still unknown ("" when none): those the
+// next start asks about, and those the kept file could not take.
+QString exitText(const QStringList& names, const QStringList& notKept = {});
 
 }  // namespace Db

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringList>
 #include <utility>
 
@@ -45,13 +46,25 @@ struct Kept : KeptRecord {
     bool named = false;  // named by Exit
 };
 
+// The rows of one record found stored on one database, in the order found,
+// each once.
+struct FoundRows {
+    QStringList rows;
+    QSet<QString> has;
+};
+
 struct Keeper {
     QList<Kept> kept;
     quint64 lastId = 0;
-    std::function<void(const QByteArray&)> saver;
+    std::function<bool(const QByteArray&, QString*)> saver;
     std::function<void(const QStringList&)> teller;
-    QByteArray saved;  // what the saver was last given
-    QHash<QString, QStringList> found;  // rowsFound(), by record
+    QByteArray saved;  // what the saver last kept
+    // The keys of the writes that file holds, and why the last change could
+    // not be kept ("" when it was).
+    QSet<QString> inFile;
+    QString notSaved;
+    // rowsFound(): by the database the rows were found on, then by record.
+    QHash<QString, QHash<QString, FoundRows>> found;
     QStringList toTell;  // outcomes of orphans, not yet told
 };
 
@@ -96,17 +109,24 @@ void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), te
 // newest, far more than any batch a window stores at once.
 constexpr int kFoundRows = 5000;
 
-// The rows a write of many rows stored, once it is found stored.
-void remember(const QString& record, const QVariant& stored)
+// The rows a write of many rows stored on database, once it is found
+// stored. In time linear in the rows, however many a kept file holds.
+void remember(const QString& database, const QString& record, const QVariant& stored)
 {
     if (stored.typeId() != QMetaType::QStringList && stored.typeId() != QMetaType::QVariantList)
         return;
-    QStringList& rows = keeper().found[record];
+    FoundRows& found = keeper().found[database][record];
     for (const QString& row : stored.toStringList())
-        if (!rows.contains(row))
-            rows << row;
-    if (rows.size() > kFoundRows)
-        rows.remove(0, rows.size() - kFoundRows);
+        if (!found.has.contains(row)) {
+            found.has.insert(row);
+            found.rows << row;
+        }
+    if (found.rows.size() > kFoundRows) {
+        const qsizetype over = found.rows.size() - kFoundRows;
+        for (qsizetype i = 0; i < over; ++i)
+            found.has.remove(found.rows.at(i));
+        found.rows.remove(0, over);
+    }
 }
 
 // Hands the writes still unknown, and the rows found stored, to the saver
@@ -116,14 +136,45 @@ void save()
 {
     Keeper& kp = keeper();
     QList<KeptRecord> unknown;
+    QSet<QString> keys;
     for (const Kept& k : std::as_const(kp.kept))
-        if (k.state == Kept::State::Unknown)
+        if (k.state == Kept::State::Unknown) {
             unknown << k;
-    const QByteArray bytes = keptJson(unknown, kp.found);
+            keys.insert(k.commit.key);
+        }
+    QList<KeptFound> found;
+    for (auto db = kp.found.cbegin(); db != kp.found.cend(); ++db)
+        for (auto record = db->cbegin(); record != db->cend(); ++record)
+            found << KeptFound{db.key(), record.key(), record->rows};
+    const QByteArray bytes = keptJson(unknown, found);
     if (bytes == kp.saved || !kp.saver)
         return;
-    kp.saver(bytes);
+    QString why;
+    if (!kp.saver(bytes, &why)) {
+        // The file holds what it held: a write not in it is this run's alone.
+        kp.notSaved = why.isEmpty() ? QStringLiteral("it could not be written") : why;
+        return;
+    }
     kp.saved = bytes;
+    kp.inFile = keys;
+    kp.notSaved.clear();
+}
+
+// Whether the next start will know of the kept write: the kept file holds
+// it (or nothing keeps writes past the program, as in a test).
+bool keptForNextStart(const Kept& k)
+{
+    return !keeper().saver || keeper().inFile.contains(k.commit.key);
+}
+
+// What the user is told of a write whose outcome is unknown: asked at the
+// next press; and, when the kept file could not take it, that the next
+// start will not know of it.
+QString unknownTold(const Kept& k, const QString& button)
+{
+    const QString text = unknownText(button);
+    return keptForNextStart(k) ? text
+                               : text + QLatin1Char(' ') + notKeptText(describedOf(k), keeper().notSaved);
 }
 
 SavedAtEnd::~SavedAtEnd() { save(); }
@@ -154,7 +205,7 @@ bool settled(quint64 id, KeyAnswer answer, const QString& why)
     case KeyAnswer::Stored:
         log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was found stored."));
         k->state = Kept::State::Stored;
-        remember(k->what.record, k->stored);
+        remember(k->commit.database, k->what.record, k->stored);
         // Kept for the Save that repeats it; told now where no window asks.
         if (k->orphan)
             keeper().toTell << foundStoredText(describedOf(*k));
@@ -167,10 +218,17 @@ bool settled(quint64 id, KeyAnswer answer, const QString& why)
         drop(id);
         return false;
     case KeyAnswer::Forgotten:
-        // Its key is past its days: whatever window waits, no database can
+        // Its key is past its days, or an earlier version kept it undated
+        // and its age is not known: whatever window waits, no database can
         // tell it now.
-        log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was sent too long ago to be asked."));
-        keeper().toTell << foundTooOldText(describedOf(*k));
+        if (k->commit.made.isValid()) {
+            log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was sent too long ago to be asked."));
+            keeper().toTell << foundTooOldText(describedOf(*k));
+        } else {
+            log(nameOf(*k) + QStringLiteral(", kept undated by an earlier version, was not found: it may not have "
+                                            "been stored."));
+            keeper().toTell << foundUndatedText(describedOf(*k));
+        }
         drop(id);
         return false;
     case KeyAnswer::Unknown:
@@ -221,11 +279,24 @@ void forgetKept()
 {
     keeper().kept.clear();
     keeper().saved.clear();
+    keeper().inFile.clear();
+    keeper().notSaved.clear();
     keeper().found.clear();
     keeper().toTell.clear();
 }
 
-QStringList rowsFound(const QString& record) { return keeper().found.value(record); }
+QStringList rowsFound(const QSqlDatabase& db, const QString& record)
+{
+    // Rows found on another database are none of this one's; those whose
+    // database could not be read, or an earlier version kept without it,
+    // are asked of any.
+    const QString database = here(db);
+    QStringList rows;
+    for (auto it = keeper().found.cbegin(); it != keeper().found.cend(); ++it)
+        if (database.isEmpty() || it.key().isEmpty() || sameDatabase(it.key(), database))
+            rows += it->value(record).rows;
+    return rows;
+}
 
 int keptUnknown()
 {
@@ -243,7 +314,12 @@ QStringList keptKeys()
     return keys;
 }
 
-void setKeptSaver(std::function<void(const QByteArray&)> saver) { keeper().saver = std::move(saver); }
+void setKeptSaver(std::function<bool(const QByteArray&, QString*)> saver)
+{
+    keeper().saver = std::move(saver);
+    keeper().inFile.clear();
+    keeper().notSaved.clear();
+}
 
 void setKeptTeller(std::function<void(const QStringList&)> teller) { keeper().teller = std::move(teller); }
 
@@ -260,13 +336,19 @@ int restoreKept(const QByteArray& saved, const QString& unreadable)
         log(what + QStringLiteral(", kept by an earlier version without a write key, cannot be asked about."));
         kp.toTell << foundLostText(what);
     }
-    for (auto it = read.found.cbegin(); it != read.found.cend(); ++it)
-        remember(it.key(), QVariant(it.value()));
+    for (const KeptFound& found : std::as_const(read.found))
+        remember(found.database, found.record, QVariant(found.rows));
+    QSet<QString> keys;
+    for (const Kept& k : std::as_const(kp.kept))
+        keys.insert(k.commit.key);
     int n = 0;
     for (const KeptRecord& record : read.records) {
-        // The same write kept already (restored twice) is one.
-        if (keptKeys().contains(record.commit.key))
+        // The same write kept already (restored twice, or twice in a
+        // damaged file) is one.
+        if (keys.contains(record.commit.key))
             continue;
+        keys.insert(record.commit.key);
+        kp.inFile.insert(record.commit.key);
         Kept k;
         static_cast<KeptRecord&>(k) = record;
         k.id = ++kp.lastId;
@@ -290,11 +372,11 @@ QStringList tellKept(const QSqlDatabase& db)
 
 QString exitUnknownText()
 {
-    QStringList names;
+    QStringList names, notKept;
     for (const Kept& k : std::as_const(keeper().kept))
         if (k.state == Kept::State::Unknown)
-            names << describedOf(k);
-    return exitText(names);
+            (keptForNextStart(k) ? names : notKept) << describedOf(k);
+    return exitText(names, notKept);
 }
 
 void namedAtExit()
@@ -313,6 +395,12 @@ bool UnsureWrite::named() const
 {
     const Kept* k = m_id ? findKept(m_id) : nullptr;
     return k && k->named;
+}
+
+QString UnsureWrite::closedText() const
+{
+    const Kept* k = m_id ? findKept(m_id) : nullptr;
+    return k && !keptForNextStart(*k) ? closedNotKeptText(describedOf(*k), keeper().notSaved) : closedUnknownText();
 }
 
 QString UnsureWrite::record() const { return m_sent ? m_work.record : QString(); }
@@ -398,7 +486,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     if (k->state == Kept::State::Unknown) {
         // Not known yet: nothing is written, and the next press asks again.
         k->orphan = false;
-        put(error, told(unknownText(button), k->why));
+        put(error, told(unknownTold(*k, button), k->why));
         return Before::Unknown;
     }
     stored = k->stored;
@@ -459,6 +547,8 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     kept.what = what;
     kept.stored = stored;
     keeper().kept.append(kept);
+    // Kept for the next start before the user is told whether it was.
+    save();
     m_id = kept.id;
     m_spoke = true;
     log(nameOf(kept) + QStringLiteral(" may have been stored: its commit went unanswered."));
@@ -468,7 +558,7 @@ UnsureWrite::Outcome UnsureWrite::failed(const QSqlDatabase& db, const Transacti
     const KeyAnswer answer = unsure->unanswered ? KeyAnswer::Unknown : askWriteKey(db, unsure->key, &why);
     if (answer == KeyAnswer::Unknown) {
         settled(kept.id, answer, why);
-        put(error, told(unknownText(button), why));
+        put(error, told(unknownTold(kept, button), why));
         return Outcome::Unknown;
     }
     settled(kept.id, answer, why);

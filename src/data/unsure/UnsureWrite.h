@@ -41,6 +41,10 @@ public:
     bool pending() const;
     // Whether Exit named that write already.
     bool named() const;
+    // What a window closing while that write is unknown says: the next Save
+    // or start asks and tells; or, when the kept file could not take it,
+    // that the next start will not know of it, naming it.
+    QString closedText() const;
     // The record of the work in hand once a press of it was sent; "" before,
     // and once it is known stored or let go.
     QString record() const;
@@ -129,11 +133,12 @@ using RepeatWork = std::function<bool(Written& what, QString* error)>;
 Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work,
                      QString* error = nullptr);
 
-// The rows that writes of record were found to have stored, this session or
-// an earlier one (the kept file keeps them): a write of many rows names them
-// in stored as a list, and a later write holding any of them asks before it
-// stores them again, whichever window makes it.
-QStringList rowsFound(const QString& record);
+// The rows that writes of record were found to have stored on the database
+// of db, this session or an earlier one (the kept file keeps them with their
+// database): a write of many rows names them in stored as a list, and a
+// later write holding any of them asks before it stores them again,
+// whichever window makes it. Rows found on another database are not asked.
+QStringList rowsFound(const QSqlDatabase& db, const QString& record);
 
 // Asks the database about every write kept whose outcome is unknown; each
 // is then forgotten (not stored), kept as stored for the Save that repeats
@@ -149,11 +154,14 @@ int keptUnknown();
 QStringList keptKeys();
 
 // The writes whose outcome is unknown outlive the program: each change of
-// them is handed to the saver (empty: none is kept), and a start gives what
-// was saved to restoreKept. tellKept then asks the database about each and
-// gives what the user is told: stored, or not stored; the file that could
-// not be read, once. Outcomes first known later go to the teller, once.
-void setKeptSaver(std::function<void(const QByteArray& saved)> saver);
+// them is handed to the saver (empty: none is kept), which says whether it
+// kept them (false, with why, when it could not: a full disk, a folder it
+// may not write); a write the saver could not keep is told so, by its Save
+// and at Exit, naming it. A start gives what was saved to restoreKept.
+// tellKept then asks the database about each and gives what the user is
+// told: stored, or not stored; the file that could not be read, once.
+// Outcomes first known later go to the teller, once.
+void setKeptSaver(std::function<bool(const QByteArray& saved, QString* why)> saver);
 int restoreKept(const QByteArray& saved, const QString& unreadable = QString());
 QStringList tellKept(const QSqlDatabase& db);
 void setKeptTeller(std::function<void(const QStringList& told)> teller);
