@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -35,6 +36,7 @@
 #include "data/ReportRole.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReadingExchange.h"
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlan.h"
 #include "vouchers/ReportBackground.h"
@@ -3291,8 +3293,9 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
     Reports::setQueryLimits(kept);
 }
 
-// The report readers this process started that run now (the system names a
-// process by the first 15 characters of its program's name).
+// The report readers this process started that run now, less the one that
+// waits for the next reading (the system names a process by the first 15
+// characters of its program's name).
 QList<int> readersRunning()
 {
     QList<int> pids;
@@ -3305,7 +3308,8 @@ QList<int> readersRunning()
         const QByteArray line = stat.readAll();
         const qsizetype close = line.lastIndexOf(')');
         const QList<QByteArray> after = line.mid(close + 2).split(' ');
-        if (line.contains("(quillet-reportr)") && after.size() > 1 && after.at(1).toInt() == int(getpid()))
+        if (line.contains("(quillet-reportr)") && after.size() > 1 && after.at(1).toInt() == int(getpid()) &&
+            pid != Reports::spareReaderPid())
             pids << pid;
     }
     return pids;
@@ -3380,6 +3384,9 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     const QString keptPassword = report.password();
     report.setPassword(QString::fromLatin1(secret));
     qputenv("PGPASSWORD", secret);
+    Reports::prepareReader(Db::kReport);
+    const qint64 waiting = Reports::spareReaderPid();
+    EXPECT_NE(waiting, 0) << "a reader waits for the reading";
     QList<int> seen;
     const StoppedReading r = readAndStop(QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10)), [&] {
         for (const int pid : readersRunning())
@@ -3397,6 +3404,7 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     qunsetenv("PGPASSWORD");
     report.setPassword(keptPassword);
     EXPECT_EQ(seen.size(), 1) << "one reader ran the reading";
+    EXPECT_EQ(seen.value(0), waiting) << "the waiting reader ran it";
     ASSERT_GE(r.afterStopMs, 0) << "Stop was clicked";
     EXPECT_LT(r.afterStopMs, 2000);
     EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
@@ -3408,6 +3416,81 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// The answer goes over in the machine's own form, each value with its type:
+// every type the drivers give comes back as it went, a null keeps its type,
+// and an answer cut short anywhere is refused, never read past its end.
+TEST(ReadingAnswer, ValuesComeBackAsTheyWentAndACutAnswerIsRefused)
+{
+    const QList<QVariant> values = {
+        QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<QString>()), QVariant(),
+        -7, 5u, qint64(1) << 40, qulonglong(3), 1234.5, true, QString(), QStringLiteral("Chèque № 12 — ₹"),
+        QByteArray("\0\1raw", 5), QDate(2026, 6, 30), QTime(13, 5, 7, 9),
+        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc())};
+    Reports::ReadingAnswer a;
+    a.kind = Reports::ReadingAnswer::Kind::Rows;
+    QSqlRecord shape;
+    for (int c = 0; c < 3; ++c) {
+        QSqlField f(QStringLiteral("c%1").arg(c), QMetaType::fromType<double>());
+        f.setPrecision(c);
+        shape.append(f);
+    }
+    for (int r = 0; r < values.size(); ++r) {
+        QSqlRecord row = shape;
+        for (int c = 0; c < 3; ++c)
+            row.setValue(c, values.at((r + c) % values.size()));
+        a.rows << row;
+    }
+    const QByteArray bytes = Reports::encodeAnswer(a);
+    Reports::ReadingAnswer back;
+    ASSERT_TRUE(Reports::decodeAnswer(bytes, &back));
+    ASSERT_EQ(back.rows.size(), a.rows.size());
+    for (int r = 0; r < a.rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QVariant sent = a.rows.at(r).value(c), got = back.rows.at(r).value(c);
+            EXPECT_EQ(got.metaType(), sent.metaType()) << r << ' ' << c;
+            EXPECT_EQ(got.isNull(), sent.isNull()) << r << ' ' << c;
+            EXPECT_EQ(got, sent) << r << ' ' << c;
+        }
+    EXPECT_EQ(back.rows.first().field(2).precision(), 2);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(Reports::decodeAnswer(bytes.left(cut), &back)) << cut;
+}
+
+// A reader waits, loaded, for the next reading; one that ended meanwhile or
+// was started under other bounds is replaced, and the reading reads.
+TEST_P(ReportTest, AWaitingReaderThatEndedOrNoLongerFitsIsReplaced)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    const QString sql = QStringLiteral("SELECT count(*) AS party FROM tblPV");
+    auto reads = [&] {
+        QList<QSqlRecord> rows;
+        QString error;
+        const bool read = Reports::readInBackground(Db::kReport, sql, {}, &rows, &error);
+        EXPECT_TRUE(read) << error.toStdString();
+        return read && rows.size() == 1;
+    };
+    auto gone = [](qint64 pid) {
+        return QTest::qWaitFor([pid] {
+            const QByteArray stat = procFile(int(pid), "stat");
+            return stat.isEmpty() || stat.contains(") Z ");
+        });
+    };
+    ASSERT_TRUE(reads());
+    const qint64 first = Reports::spareReaderPid();
+    ASSERT_NE(first, 0) << "a reading leaves a reader waiting for the next";
+    kill(pid_t(first), SIGKILL);
+    ASSERT_TRUE(gone(first));
+    EXPECT_TRUE(reads()) << "a reader that ended is replaced";
+    const qint64 second = Reports::spareReaderPid();
+    EXPECT_NE(second, 0);
+    EXPECT_NE(second, first);
+    Reports::setQueryLimits({kept.rows, kept.milliseconds + 5000, kept.bytes});
+    EXPECT_TRUE(reads()) << "a reader started under other bounds is replaced";
+    EXPECT_TRUE(gone(second));
+    EXPECT_TRUE(readersRunning().isEmpty());
+    Reports::setQueryLimits(kept);
 }
 
 // Whatever a template makes an engine do, only the reading's process grows:
