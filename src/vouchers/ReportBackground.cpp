@@ -1,18 +1,13 @@
 #include "vouchers/ReportBackground.h"
 
-#include <sys/prctl.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <csignal>
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QPointer>
 #include <QProcess>
 #include <QProgressDialog>
-#include <QScopeGuard>
-#include <QThread>
 #include <QTimer>
 
 #include <memory>
@@ -65,110 +60,6 @@ QProcessEnvironment readerEnvironment()
     return env;
 }
 
-// How a reader is started: the system's bounds on it are set before it runs
-// anything, so a reader started for other bounds is no use.
-struct ReaderSettings {
-    QString program;
-    QProcessEnvironment environment;
-    rlim_t addressSpace = 0;
-    rlim_t cpuSeconds = 0;
-    bool operator==(const ReaderSettings& o) const
-    {
-        return program == o.program && environment == o.environment && addressSpace == o.addressSpace &&
-               cpuSeconds == o.cpuSeconds;
-    }
-};
-
-ReaderSettings readerSettings(const QueryLimits& l, bool server)
-{
-    ReaderSettings s;
-    s.program = MainMod::helperProgram(QStringLiteral("quillet-reportread"));
-    s.environment = readerEnvironment();
-    s.addressSpace = rlim_t(l.addressSpaceMb) * 1024 * 1024;
-    s.cpuSeconds = rlim_t((l.milliseconds + marginMs(server)) / 1000 + 2);
-    return s;
-}
-
-std::unique_ptr<QProcess> startReader(const ReaderSettings& s)
-{
-    auto reader = std::make_unique<QProcess>();
-    reader->setProgram(s.program);
-    reader->setProcessEnvironment(s.environment);
-    // Its words (a warning of the libraries) go where the desk's go; only
-    // its answer is held, and only up to the answer's bound.
-    reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const rlim_t addressSpace = s.addressSpace;
-    const rlim_t cpuSeconds = s.cpuSeconds;
-    const pid_t desk = getpid();
-    reader->setChildProcessModifier([addressSpace, cpuSeconds, desk] {
-        // Set before the reader runs anything: the system ends it at these
-        // bounds whatever the template makes it do.
-        const struct rlimit as{addressSpace, addressSpace};
-        setrlimit(RLIMIT_AS, &as);
-        // SIGXCPU at the first, SIGKILL at the second.
-        const struct rlimit cpu{cpuSeconds, cpuSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-        // A reader never outlives the desk, however the desk ends.
-        prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (getppid() != desk)
-            _exit(1);
-    });
-    reader->start();
-    return reader;
-}
-
-// The reader started ahead of the next reading, loaded and waiting on its
-// input, so that a reading does not wait for a process to start. It belongs
-// to the application, which ends it when it goes.
-QPointer<QProcess> spare;
-ReaderSettings spareSettings;
-
-bool onDesksThread()
-{
-    return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
-}
-
-void dropSpare()
-{
-    if (!spare)
-        return;
-    // It has read nothing: it ends here.
-    spare->kill();
-    spare->waitForFinished();
-    delete spare.data();
-    spare = nullptr;
-}
-
-void prepareSpare(const ReaderSettings& s)
-{
-    if (!onDesksThread())
-        return;
-    dropSpare();
-    std::unique_ptr<QProcess> reader = startReader(s);
-    if (!reader->waitForStarted())
-        return;
-    reader->setParent(QCoreApplication::instance());
-    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, reader.get(), &dropSpare);
-    spare = reader.release();
-    spareSettings = s;
-}
-
-// The spare when it waits with these settings, else a reader started now; a
-// spare that ended or was started otherwise is let go.
-std::unique_ptr<QProcess> takeReader(const ReaderSettings& s)
-{
-    if (spare && onDesksThread()) {
-        std::unique_ptr<QProcess> taken(spare.data());
-        spare = nullptr;
-        taken->setParent(nullptr);
-        if (spareSettings == s && !taken->waitForFinished(0) && taken->state() == QProcess::Running)
-            return taken;
-        taken->kill();
-        taken->waitForFinished();
-    }
-    return startReader(s);
-}
-
 // What the reader's answer says, in the interface language.
 bool told(const ReadingAnswer& answer, const QString& connection, QList<QSqlRecord>* rows, QString* error)
 {
@@ -212,11 +103,24 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     const bool server = request.driver == QLatin1String("QPSQL");
     const qint64 bound = answerBound(l);
 
-    const ReaderSettings settings = readerSettings(l, server);
-    const std::unique_ptr<QProcess> taken = takeReader(settings);
-    QProcess& reader = *taken;
-    // The next reading's reader starts once this one is done, whatever way.
-    const auto next = qScopeGuard([&] { prepareSpare(settings); });
+    QProcess reader;
+    reader.setProgram(MainMod::helperProgram(QStringLiteral("quillet-reportread")));
+    reader.setProcessEnvironment(readerEnvironment());
+    // Its words (a warning of the libraries) go where the desk's go; only
+    // its answer is held, and only up to the answer's bound.
+    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // Set before the reader runs anything: the system ends it at these
+    // bounds whatever the template makes it do.
+    const rlim_t addressSpace = rlim_t(l.addressSpaceMb) * 1024 * 1024;
+    const rlim_t cpuSeconds = rlim_t((l.milliseconds + marginMs(server)) / 1000 + 2);
+    reader.setChildProcessModifier([addressSpace, cpuSeconds] {
+        const struct rlimit as{addressSpace, addressSpace};
+        setrlimit(RLIMIT_AS, &as);
+        // SIGXCPU at the first, SIGKILL at the second.
+        const struct rlimit cpu{cpuSeconds, cpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+    });
+    reader.start();
     if (!reader.waitForStarted())
         return fail(refused(Reason::ReadingFailed, {}, reader.errorString()));
     reader.write(encodeRequest(request));
@@ -299,17 +203,6 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         return fail(refused(Reason::ReadingFailed));
     answer.clear();
     return told(read, connection, rows, error);
-}
-
-void prepareReader(const QString& connection)
-{
-    const bool server = QSqlDatabase::database(connection, false).driverName() == QLatin1String("QPSQL");
-    prepareSpare(readerSettings(queryLimits(), server));
-}
-
-qint64 spareReaderPid()
-{
-    return spare && spare->state() == QProcess::Running ? spare->processId() : 0;
 }
 
 }  // namespace Reports

@@ -22,12 +22,4 @@ namespace Reports {
 bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
                       QList<QSqlRecord>* rows, QString* error);
 
-// Starts the reader of the next reading on the connection named
-// `connection` ahead of need: it loads and waits, so that the reading does
-// not wait for a process to start. Each reading starts the next one itself.
-void prepareReader(const QString& connection);
-
-// The reader waiting for the next reading (0 when none waits).
-qint64 spareReaderPid();
-
 }  // namespace Reports

@@ -8,7 +8,6 @@
 #include "data/SchemaCatalogue.h"
 #include "ui/Dialogs.h"
 #include "runtime/ErrorDetail.h"
-#include "vouchers/ReportBackground.h"
 #include "vouchers/VoucherText.h"
 
 namespace modReport {
@@ -34,8 +33,6 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
         report.setConnectOptions(Db::serverOptions({QStringLiteral("default_transaction_read_only=on")}));
     }
     report.open();
-    // The first reading need not wait for its process to start.
-    Reports::prepareReader(name);
     return 0;
 }
 

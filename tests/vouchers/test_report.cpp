@@ -18,7 +18,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <ctime>
 #include <functional>
 #include <iostream>
@@ -3293,9 +3292,8 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
     Reports::setQueryLimits(kept);
 }
 
-// The report readers this process started that run now, less the one that
-// waits for the next reading (the system names a process by the first 15
-// characters of its program's name).
+// The report readers this process started that run now (the system names a
+// process by the first 15 characters of its program's name).
 QList<int> readersRunning()
 {
     QList<int> pids;
@@ -3308,8 +3306,7 @@ QList<int> readersRunning()
         const QByteArray line = stat.readAll();
         const qsizetype close = line.lastIndexOf(')');
         const QList<QByteArray> after = line.mid(close + 2).split(' ');
-        if (line.contains("(quillet-reportr)") && after.size() > 1 && after.at(1).toInt() == int(getpid()) &&
-            pid != Reports::spareReaderPid())
+        if (line.contains("(quillet-reportr)") && after.size() > 1 && after.at(1).toInt() == int(getpid()))
             pids << pid;
     }
     return pids;
@@ -3384,9 +3381,6 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     const QString keptPassword = report.password();
     report.setPassword(QString::fromLatin1(secret));
     qputenv("PGPASSWORD", secret);
-    Reports::prepareReader(Db::kReport);
-    const qint64 waiting = Reports::spareReaderPid();
-    EXPECT_NE(waiting, 0) << "a reader waits for the reading";
     QList<int> seen;
     const StoppedReading r = readAndStop(QStringLiteral("SELECT count(*) AS party FROM %1").arg(crossedLines(10)), [&] {
         for (const int pid : readersRunning())
@@ -3404,7 +3398,6 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     qunsetenv("PGPASSWORD");
     report.setPassword(keptPassword);
     EXPECT_EQ(seen.size(), 1) << "one reader ran the reading";
-    EXPECT_EQ(seen.value(0), waiting) << "the waiting reader ran it";
     ASSERT_GE(r.afterStopMs, 0) << "Stop was clicked";
     EXPECT_LT(r.afterStopMs, 2000);
     EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
@@ -3456,41 +3449,6 @@ TEST(ReadingAnswer, ValuesComeBackAsTheyWentAndACutAnswerIsRefused)
     EXPECT_EQ(back.rows.first().field(2).precision(), 2);
     for (qsizetype cut = 0; cut < bytes.size(); ++cut)
         EXPECT_FALSE(Reports::decodeAnswer(bytes.left(cut), &back)) << cut;
-}
-
-// A reader waits, loaded, for the next reading; one that ended meanwhile or
-// was started under other bounds is replaced, and the reading reads.
-TEST_P(ReportTest, AWaitingReaderThatEndedOrNoLongerFitsIsReplaced)
-{
-    const Reports::QueryLimits kept = Reports::queryLimits();
-    const QString sql = QStringLiteral("SELECT count(*) AS party FROM tblPV");
-    auto reads = [&] {
-        QList<QSqlRecord> rows;
-        QString error;
-        const bool read = Reports::readInBackground(Db::kReport, sql, {}, &rows, &error);
-        EXPECT_TRUE(read) << error.toStdString();
-        return read && rows.size() == 1;
-    };
-    auto gone = [](qint64 pid) {
-        return QTest::qWaitFor([pid] {
-            const QByteArray stat = procFile(int(pid), "stat");
-            return stat.isEmpty() || stat.contains(") Z ");
-        });
-    };
-    ASSERT_TRUE(reads());
-    const qint64 first = Reports::spareReaderPid();
-    ASSERT_NE(first, 0) << "a reading leaves a reader waiting for the next";
-    kill(pid_t(first), SIGKILL);
-    ASSERT_TRUE(gone(first));
-    EXPECT_TRUE(reads()) << "a reader that ended is replaced";
-    const qint64 second = Reports::spareReaderPid();
-    EXPECT_NE(second, 0);
-    EXPECT_NE(second, first);
-    Reports::setQueryLimits({kept.rows, kept.milliseconds + 5000, kept.bytes});
-    EXPECT_TRUE(reads()) << "a reader started under other bounds is replaced";
-    EXPECT_TRUE(gone(second));
-    EXPECT_TRUE(readersRunning().isEmpty());
-    Reports::setQueryLimits(kept);
 }
 
 // Whatever a template makes an engine do, only the reading's process grows:
