@@ -1,6 +1,10 @@
 #include "reportguard/ReadingExchange.h"
 
+#include <climits>
+#include <cstring>
+
 #include <QDataStream>
+#include <QDate>
 #include <QIODevice>
 #include <QSqlField>
 
@@ -66,7 +70,158 @@ bool decodeRequest(const QByteArray& bytes, ReadingRequest* r)
 
 // The rows as a header of the columns (name, type, length, precision: a
 // report prints a number of fixed scale with its decimals) and the values
-// row after row; every row of a reading has the same columns.
+// row after row; every row of a reading has the same columns. A value is its
+// own type (SQLite's may differ from its column's), a null mark and its raw
+// bytes in the machine's order: both ends are the same program's build on
+// the same machine, and streaming each value as a QVariant took longer than
+// reading it.
+namespace {
+
+constexpr quint8 kNull = 1;
+
+template <typename T>
+void put(QByteArray& out, T v)
+{
+    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+void putValue(QByteArray& out, const QVariant& v)
+{
+    const int type = v.metaType().id();
+    put(out, qint32(type));
+    put(out, quint8(v.isNull() ? kNull : 0));
+    if (v.isNull())
+        return;
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        put(out, v.toLongLong());
+        return;
+    case QMetaType::Double:
+        put(out, v.toDouble());
+        return;
+    case QMetaType::Bool:
+        put(out, quint8(v.toBool()));
+        return;
+    case QMetaType::QString: {
+        const QString text = v.toString();
+        put(out, quint32(text.size()));
+        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray bytes = v.toByteArray();
+        put(out, quint32(bytes.size()));
+        out.append(bytes);
+        return;
+    }
+    case QMetaType::QDate:
+        put(out, v.toDate().toJulianDay());
+        return;
+    default: {
+        // Any other type the drivers give (a time, a moment) in Qt's own form.
+        QByteArray bytes;
+        QDataStream s(&bytes, QIODevice::WriteOnly);
+        v.metaType().save(s, v.constData());
+        out.append(bytes);
+    }
+    }
+}
+
+// Reads the values of the answer's rows, each within the bytes left.
+class ValueReader {
+public:
+    ValueReader(const char* at, const char* end) : at_(at), end_(end) {}
+    bool ok() const { return ok_; }
+
+    template <typename T>
+    T take()
+    {
+        T v{};
+        if (end_ - at_ < qptrdiff(sizeof v)) {
+            ok_ = false;
+            return v;
+        }
+        std::memcpy(&v, at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+
+    const char* span(quint32 n)
+    {
+        if (quint64(end_ - at_) < n) {
+            ok_ = false;
+            return nullptr;
+        }
+        const char* from = at_;
+        at_ += n;
+        return from;
+    }
+
+    QVariant value()
+    {
+        const int type = take<qint32>();
+        const bool null = take<quint8>() == kNull;
+        if (!ok_)
+            return {};
+        const QMetaType meta(type);
+        if (null)
+            return QVariant(meta);
+        switch (type) {
+        case QMetaType::Int:
+            return int(take<qint64>());
+        case QMetaType::UInt:
+            return uint(take<qint64>());
+        case QMetaType::LongLong:
+            return take<qint64>();
+        case QMetaType::ULongLong:
+            return qulonglong(take<qint64>());
+        case QMetaType::Double:
+            return take<double>();
+        case QMetaType::Bool:
+            return take<quint8>() != 0;
+        case QMetaType::QString: {
+            const quint32 n = take<quint32>();
+            const char* chars = ok_ && n <= quint32(INT_MAX / 2) ? span(n * 2) : nullptr;
+            if (!chars) {
+                ok_ = false;
+                return {};
+            }
+            QString text(qsizetype(n), Qt::Uninitialized);
+            std::memcpy(text.data(), chars, size_t(n) * 2);
+            return text;
+        }
+        case QMetaType::QByteArray: {
+            const quint32 n = take<quint32>();
+            const char* bytes = ok_ ? span(n) : nullptr;
+            return bytes ? QVariant(QByteArray(bytes, n)) : QVariant();
+        }
+        case QMetaType::QDate:
+            return QDate::fromJulianDay(take<qint64>());
+        default: {
+            if (!meta.isValid()) {
+                ok_ = false;
+                return {};
+            }
+            QVariant v(meta);
+            QDataStream s(QByteArray::fromRawData(at_, end_ - at_));
+            ok_ = meta.load(s, v.data()) && s.status() == QDataStream::Ok;
+            at_ += s.device()->pos();
+            return v;
+        }
+        }
+    }
+
+private:
+    const char* at_;
+    const char* end_;
+    bool ok_ = true;
+};
+
+}  // namespace
+
 QByteArray encodeAnswer(const ReadingAnswer& a)
 {
     QByteArray bytes;
@@ -81,7 +236,7 @@ QByteArray encodeAnswer(const ReadingAnswer& a)
     out << qint32(a.rows.size());
     for (const QSqlRecord& row : a.rows)
         for (int c = 0; c < shape.count(); ++c)
-            out << row.value(c);
+            putValue(bytes, row.value(c));
     return bytes;
 }
 
@@ -111,16 +266,19 @@ bool decodeAnswer(const QByteArray& bytes, ReadingAnswer* a)
     if (in.status() != QDataStream::Ok || count < 0)
         return false;
     a->rows.clear();
-    for (qint32 r = 0; r < count && in.status() == QDataStream::Ok; ++r) {
+    ValueReader values(bytes.constData() + in.device()->pos(), bytes.constData() + bytes.size());
+    // A row takes at least a few bytes a value: a count past what the bytes
+    // hold is refused before anything is kept for it.
+    if (columns > 0 && qint64(count) * columns * 5 > bytes.size())
+        return false;
+    a->rows.reserve(count);
+    for (qint32 r = 0; r < count && values.ok(); ++r) {
         QSqlRecord row = shape;
-        for (int c = 0; c < columns; ++c) {
-            QVariant v;
-            in >> v;
-            row.setValue(c, v);
-        }
+        for (int c = 0; c < columns; ++c)
+            row.setValue(c, values.value());
         a->rows.append(row);
     }
-    return in.status() == QDataStream::Ok;
+    return values.ok();
 }
 
 qint64 answerBound(const QueryLimits& l)

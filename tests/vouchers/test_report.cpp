@@ -35,6 +35,7 @@
 #include "data/ReportRole.h"
 #include "data/SchemaSetup.h"
 #include "kit/Forms.h"
+#include "reportguard/ReadingExchange.h"
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlan.h"
 #include "vouchers/ReportBackground.h"
@@ -3412,6 +3413,46 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// The answer goes over in the machine's own form, each value with its type:
+// every type the drivers give comes back as it went, a null keeps its type,
+// and an answer cut short anywhere is refused, never read past its end.
+TEST(ReadingAnswer, ValuesComeBackAsTheyWentAndACutAnswerIsRefused)
+{
+    const QList<QVariant> values = {
+        QVariant(QMetaType::fromType<int>()), QVariant(QMetaType::fromType<QString>()), QVariant(),
+        -7, 5u, qint64(1) << 40, qulonglong(3), 1234.5, true, QString(), QStringLiteral("Chèque № 12 — ₹"),
+        QByteArray("\0\1raw", 5), QDate(2026, 6, 30), QTime(13, 5, 7, 9),
+        QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5), QTimeZone::utc())};
+    Reports::ReadingAnswer a;
+    a.kind = Reports::ReadingAnswer::Kind::Rows;
+    QSqlRecord shape;
+    for (int c = 0; c < 3; ++c) {
+        QSqlField f(QStringLiteral("c%1").arg(c), QMetaType::fromType<double>());
+        f.setPrecision(c);
+        shape.append(f);
+    }
+    for (int r = 0; r < values.size(); ++r) {
+        QSqlRecord row = shape;
+        for (int c = 0; c < 3; ++c)
+            row.setValue(c, values.at((r + c) % values.size()));
+        a.rows << row;
+    }
+    const QByteArray bytes = Reports::encodeAnswer(a);
+    Reports::ReadingAnswer back;
+    ASSERT_TRUE(Reports::decodeAnswer(bytes, &back));
+    ASSERT_EQ(back.rows.size(), a.rows.size());
+    for (int r = 0; r < a.rows.size(); ++r)
+        for (int c = 0; c < 3; ++c) {
+            const QVariant sent = a.rows.at(r).value(c), got = back.rows.at(r).value(c);
+            EXPECT_EQ(got.metaType(), sent.metaType()) << r << ' ' << c;
+            EXPECT_EQ(got.isNull(), sent.isNull()) << r << ' ' << c;
+            EXPECT_EQ(got, sent) << r << ' ' << c;
+        }
+    EXPECT_EQ(back.rows.first().field(2).precision(), 2);
+    for (qsizetype cut = 0; cut < bytes.size(); ++cut)
+        EXPECT_FALSE(Reports::decodeAnswer(bytes.left(cut), &back)) << cut;
 }
 
 // Whatever a template makes an engine do, only the reading's process grows:
