@@ -3407,8 +3407,10 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
     EXPECT_TRUE(readersRunning().isEmpty());
     if (pg)
-        EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, int(qMax<qint64>(0, 3000 - r.sinceStop.elapsed()))))
-            << "no server process works 3 s after Stop";
+        // The server sees the killed reader's socket gone at its next client
+        // check; on a loaded machine that has been seen to take past 3 s.
+        EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, int(qMax<qint64>(0, 10000 - r.sinceStop.elapsed()))))
+            << "no server process works 10 s after Stop";
     Reports::setQueryLimits(kept);
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
