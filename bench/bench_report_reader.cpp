@@ -2,7 +2,10 @@
 // (a process of its own, the desk's event loop turning while it waits)
 // against the same statement read in the desk: guarded as the reader reads
 // it (readLimited on the report connection) and bare (a plain query). The
-// reader should take at most 1.3 times the guarded reading in the desk.
+// reader should take at most 1.3 times the bare reading in the desk. As in
+// the desk, a reader waits loaded when a reading starts (the desk starts one
+// at its start and after each reading; between readings the bench waits for
+// it as a user's pause would); BM_ReaderLoadingFirst pays its loading too.
 // QUILLET_BENCH_PG=host:port runs it on that PostgreSQL server instead of
 // the embedded database (user postgres, database quillet_bench, emptied).
 
@@ -35,15 +38,47 @@ void fail(benchmark::State& state, int read, const QString& error)
     state.SkipWithError(QStringLiteral("%1 rows: %2").arg(read).arg(error).toStdString().c_str());
 }
 
+// One reading through the reader; false (the benchmark told) when it failed.
+bool readThroughTheReader(benchmark::State& state)
+{
+    QList<QSqlRecord> rows;
+    QString error;
+    if (!Reports::readInBackground(Db::kReport, kStatement, {}, &rows, &error) || rows.size() != kCheques) {
+        fail(state, int(rows.size()), error);
+        return false;
+    }
+    benchmark::DoNotOptimize(rows.last().value(1));
+    return true;
+}
+
 void BM_Reader(benchmark::State& state)
 {
     for (auto _ : state) {
-        QList<QSqlRecord> rows;
-        QString error;
-        if (!Reports::readInBackground(Db::kReport, kStatement, {}, &rows, &error) || rows.size() != kCheques)
-            return fail(state, int(rows.size()), error);
-        benchmark::DoNotOptimize(rows.last().value(1));
+        state.PauseTiming();
+        if (!Reports::readerWaiting(10000))
+            return state.SkipWithError("no reader waits");
+        state.ResumeTiming();
+        if (!readThroughTheReader(state))
+            return;
     }
+}
+
+// Each reading under bounds of its own: the reader waiting does not serve
+// it, and one is loaded for it.
+void BM_ReaderLoadingFirst(benchmark::State& state)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    int turn = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Reports::QueryLimits other = kept;
+        other.milliseconds += 1000 * (1 + turn++ % 2);
+        Reports::setQueryLimits(other);
+        state.ResumeTiming();
+        if (!readThroughTheReader(state))
+            break;
+    }
+    Reports::setQueryLimits(kept);
 }
 
 void BM_GuardedInTheDesk(benchmark::State& state)
@@ -88,9 +123,11 @@ int main(int argc, char** argv)
     gCompKey = 1;
     BenchData::fillRegister(Db::main(), kCheques, QDate(2026, 6, 30));
     modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
+    Reports::readyReader(Db::kReport);
     // Every cheque within the reading's bounds.
     Reports::setQueryLimits({kCheques, 120000, 256 * 1024 * 1024});
     for (auto* b : {benchmark::RegisterBenchmark("BM_Reader", BM_Reader),
+                    benchmark::RegisterBenchmark("BM_ReaderLoadingFirst", BM_ReaderLoadingFirst),
                     benchmark::RegisterBenchmark("BM_GuardedInTheDesk", BM_GuardedInTheDesk),
                     benchmark::RegisterBenchmark("BM_BareInTheDesk", BM_BareInTheDesk)})
         b->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -16,6 +16,7 @@
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
 #include "runtime/modReg.h"
+#include "vouchers/ReportBackground.h"
 #include "vouchers/modReport.h"
 
 using WindowSetup::placeTwips;
@@ -83,6 +84,7 @@ void frmSplash::Form_Activate()
     gChqDateFmt = modReg::getSetting(QStringLiteral("Quillet"), QStringLiteral("Settings"),
                                      QStringLiteral("dFormat"));
     modReport::createDsn(4, Db::kReport, MainMod::getDbPath(), QStringLiteral("admin"), QString());
+    Reports::readyReader(Db::kReport);
     // The hand-over counts from here, whatever the checks are doing then.
     Timer1->start();
     const bool goesOn = Check1() && Check2() && Check4() && Check5() && Check6();

@@ -2,11 +2,14 @@
 
 #include <climits>
 #include <cstring>
+#include <limits>
+#include <utility>
 
 #include <QDataStream>
 #include <QDate>
 #include <QIODevice>
 #include <QSqlField>
+#include <QVarLengthArray>
 
 namespace Reports {
 
@@ -79,10 +82,19 @@ namespace {
 
 constexpr quint8 kNull = 1;
 
+// Appends raw bytes (QByteArray's own append takes the long way round for a
+// few bytes at a time).
+void putRaw(QByteArray& out, const void* bytes, qsizetype n)
+{
+    const qsizetype at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, bytes, size_t(n));
+}
+
 template <typename T>
 void put(QByteArray& out, T v)
 {
-    out.append(reinterpret_cast<const char*>(&v), sizeof v);
+    putRaw(out, &v, sizeof v);
 }
 
 void putValue(QByteArray& out, const QVariant& v)
@@ -108,7 +120,7 @@ void putValue(QByteArray& out, const QVariant& v)
     case QMetaType::QString: {
         const QString text = v.toString();
         put(out, quint32(text.size()));
-        out.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        putRaw(out, text.utf16(), text.size() * 2);
         return;
     }
     case QMetaType::QByteArray: {
@@ -135,6 +147,7 @@ class ValueReader {
 public:
     ValueReader(const char* at, const char* end) : at_(at), end_(end) {}
     bool ok() const { return ok_; }
+    bool atEnd() const { return at_ == end_; }
 
     template <typename T>
     T take()
@@ -222,63 +235,238 @@ private:
 
 }  // namespace
 
-QByteArray encodeAnswer(const ReadingAnswer& a)
+// The answer: its mark, then parts, each a kind, its length and its bytes:
+// the columns once, the rows in parts, and the end, last.
+namespace {
+constexpr quint8 kColumnsPart = 'C';
+constexpr quint8 kRowsPart = 'R';
+constexpr quint8 kEndPart = 'E';
+constexpr int kPartHead = 1 + 4;
+
+void putHead(QByteArray& out, quint8 kind, quint32 length)
+{
+    put(out, kind);
+    put(out, length);
+}
+
+QByteArray streamed(const std::function<void(QDataStream&)>& write)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << kAnswerMark << qint32(a.kind) << a.refusal << a.detail;
-    const QSqlRecord shape = a.rows.isEmpty() ? QSqlRecord() : a.rows.first();
-    out << qint32(shape.count());
-    for (int c = 0; c < shape.count(); ++c) {
-        const QSqlField f = shape.field(c);
-        out << f.name() << qint32(f.metaType().id()) << qint32(f.length()) << qint32(f.precision());
+    write(out);
+    return bytes;
+}
+}  // namespace
+
+AnswerWriter::AnswerWriter(qint64 bound, std::function<bool(const QByteArray&)> send)
+    : bound_(bound), send_(std::move(send))
+{
+    // Room for a whole part and its last row, kept from part to part.
+    part_.reserve(2 * kAnswerPart);
+}
+
+QByteArray answerStart()
+{
+    QByteArray bytes;
+    put(bytes, kAnswerMark);
+    return bytes;
+}
+
+void AnswerWriter::columns(const QSqlRecord& shape)
+{
+    columns_ = shape.count();
+    const QByteArray bytes = streamed([&](QDataStream& out) {
+        out << qint32(shape.count());
+        for (int c = 0; c < shape.count(); ++c) {
+            const QSqlField f = shape.field(c);
+            out << f.name() << qint32(f.metaType().id()) << qint32(f.length()) << qint32(f.precision());
+        }
+    });
+    putHead(part_, kColumnsPart, quint32(bytes.size()));
+    part_ += bytes;
+}
+
+bool AnswerWriter::row(const QVariant* values)
+{
+    if (pastBound_ || failed_)
+        return false;
+    if (partRows_ == 0) {
+        rowsAt_ = part_.size();
+        putHead(part_, kRowsPart, 0);
+        put(part_, quint32(0));
     }
-    out << qint32(a.rows.size());
-    for (const QSqlRecord& row : a.rows)
+    const qsizetype before = part_.size();
+    for (int c = 0; c < columns_; ++c)
+        putValue(part_, values[c]);
+    ++partRows_;
+    if (sent_ + part_.size() > bound_) {
+        // The rows stop here; what is sent stays within the bound.
+        part_.truncate(partRows_ == 1 ? rowsAt_ : before);
+        --partRows_;
+        pastBound_ = true;
+        return false;
+    }
+    return part_.size() < kAnswerPart || flush();
+}
+
+bool AnswerWriter::flush()
+{
+    if (partRows_ > 0) {
+        const quint32 length = quint32(part_.size() - rowsAt_ - kPartHead);
+        std::memcpy(part_.data() + rowsAt_ + 1, &length, sizeof length);
+        const quint32 count = quint32(partRows_);
+        std::memcpy(part_.data() + rowsAt_ + kPartHead, &count, sizeof count);
+        partRows_ = 0;
+    }
+    if (part_.isEmpty())
+        return true;
+    if (!send_(part_)) {
+        failed_ = true;
+        return false;
+    }
+    sent_ += part_.size();
+    part_.resize(0);
+    return true;
+}
+
+bool AnswerWriter::end(const ReadingAnswer& how)
+{
+    const QByteArray bytes =
+        streamed([&](QDataStream& out) { out << qint32(how.kind) << how.refusal << how.detail; });
+    if (partRows_ > 0 && !flush())
+        return false;
+    putHead(part_, kEndPart, quint32(bytes.size()));
+    part_ += bytes;
+    return flush();
+}
+
+bool AnswerReader::feed(const QByteArray& bytes)
+{
+    if (bad_)
+        return false;
+    received_ += bytes.size();
+    if (received_ > bound_) {
+        pastBound_ = bad_ = true;
+        held_.clear();
+        return false;
+    }
+    held_ += bytes;
+    if (!markRead_) {
+        if (held_.size() < qsizetype(sizeof kAnswerMark))
+            return true;
+        quint32 mark = 0;
+        std::memcpy(&mark, held_.constData(), sizeof mark);
+        if (mark != kAnswerMark)
+            return !(bad_ = true);
+        markRead_ = true;
+        at_ = sizeof mark;
+    }
+    while (held_.size() - at_ >= kPartHead) {
+        quint8 kind = 0;
+        quint32 length = 0;
+        std::memcpy(&kind, held_.constData() + at_, 1);
+        std::memcpy(&length, held_.constData() + at_ + 1, sizeof length);
+        if (quint64(held_.size() - at_ - kPartHead) < length)
+            break;  // the rest of the part is still on its way
+        const char* from = held_.constData() + at_ + kPartHead;
+        if (ended_ || !part(kind, from, from + length))
+            return !(bad_ = true);
+        at_ += kPartHead + qsizetype(length);
+    }
+    held_.remove(0, at_);
+    at_ = 0;
+    return true;
+}
+
+bool AnswerReader::part(quint8 kind, const char* at, const char* end)
+{
+    const QByteArray bytes = QByteArray::fromRawData(at, end - at);
+    switch (kind) {
+    case kColumnsPart: {
+        if (columnsRead_)
+            return false;
+        QDataStream in(bytes);
+        qint32 columns = 0;
+        in >> columns;
+        if (in.status() != QDataStream::Ok || columns < 0 || columns > kMaxColumns)
+            return false;
+        for (int c = 0; c < columns; ++c) {
+            QString name;
+            qint32 type = 0, length = 0, precision = 0;
+            in >> name >> type >> length >> precision;
+            QSqlField f(name, QMetaType(type));
+            f.setLength(length);
+            f.setPrecision(precision);
+            shape_.append(f);
+        }
+        columnsRead_ = true;
+        return in.status() == QDataStream::Ok && in.atEnd();
+    }
+    case kRowsPart: {
+        ValueReader values(at, end);
+        const quint32 count = values.take<quint32>();
+        const int columns = shape_.count();
+        // A row takes at least a few bytes a value: a count past what the
+        // bytes hold is refused before anything is kept for it.
+        if (!columnsRead_ || !values.ok() || columns == 0 || quint64(count) * columns * 5 > quint64(end - at))
+            return false;
+        answer_.rows.reserve(answer_.rows.size() + count);
+        for (quint32 r = 0; r < count && values.ok(); ++r) {
+            QSqlRecord row = shape_;
+            for (int c = 0; c < columns; ++c)
+                row.setValue(c, values.value());
+            answer_.rows.append(row);
+        }
+        return values.ok() && values.atEnd();
+    }
+    case kEndPart: {
+        QDataStream in(bytes);
+        qint32 how = 0;
+        in >> how >> answer_.refusal >> answer_.detail;
+        if (in.status() != QDataStream::Ok || !in.atEnd() || how < 0 || how > int(ReadingAnswer::Kind::NotOpened))
+            return false;
+        answer_.kind = ReadingAnswer::Kind(how);
+        ended_ = true;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+ReadingAnswer AnswerReader::take()
+{
+    ReadingAnswer taken = std::move(answer_);
+    answer_ = ReadingAnswer();
+    return taken;
+}
+
+QByteArray encodeAnswer(const ReadingAnswer& a)
+{
+    QByteArray bytes = answerStart();
+    AnswerWriter out(std::numeric_limits<qint64>::max(), [&](const QByteArray& part) {
+        bytes += part;
+        return true;
+    });
+    const QSqlRecord shape = a.rows.isEmpty() ? QSqlRecord() : a.rows.first();
+    out.columns(shape);
+    QVarLengthArray<QVariant, 16> values(shape.count());
+    for (const QSqlRecord& row : a.rows) {
         for (int c = 0; c < shape.count(); ++c)
-            putValue(bytes, row.value(c));
+            values[c] = row.value(c);
+        out.row(values.data());
+    }
+    out.end(a);
     return bytes;
 }
 
 bool decodeAnswer(const QByteArray& bytes, ReadingAnswer* a)
 {
-    QDataStream in(bytes);
-    quint32 mark = 0;
-    qint32 kind = 0, columns = 0, count = 0;
-    in >> mark;
-    if (mark != kAnswerMark)
+    AnswerReader in(std::numeric_limits<qint64>::max());
+    if (!in.feed(bytes) || !in.ended())
         return false;
-    in >> kind >> a->refusal >> a->detail >> columns;
-    if (in.status() != QDataStream::Ok || columns < 0 || columns > kMaxColumns)
-        return false;
-    a->kind = ReadingAnswer::Kind(kind);
-    QSqlRecord shape;
-    for (int c = 0; c < columns; ++c) {
-        QString name;
-        qint32 type = 0, length = 0, precision = 0;
-        in >> name >> type >> length >> precision;
-        QSqlField f(name, QMetaType(type));
-        f.setLength(length);
-        f.setPrecision(precision);
-        shape.append(f);
-    }
-    in >> count;
-    if (in.status() != QDataStream::Ok || count < 0)
-        return false;
-    a->rows.clear();
-    ValueReader values(bytes.constData() + in.device()->pos(), bytes.constData() + bytes.size());
-    // A row takes at least a few bytes a value: a count past what the bytes
-    // hold is refused before anything is kept for it.
-    if (columns > 0 && qint64(count) * columns * 5 > bytes.size())
-        return false;
-    a->rows.reserve(count);
-    for (qint32 r = 0; r < count && values.ok(); ++r) {
-        QSqlRecord row = shape;
-        for (int c = 0; c < columns; ++c)
-            row.setValue(c, values.value());
-        a->rows.append(row);
-    }
-    return values.ok();
+    *a = in.take();
+    return true;
 }
 
 qint64 answerBound(const QueryLimits& l)

@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QSqlField>
+#include <QVarLengthArray>
 
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -76,14 +77,23 @@ void setQueryLimits(const QueryLimits& l) { limits() = l; }
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
                  Refusal* error, QueryStop* stop)
 {
+    rows->clear();
+    RowList list(rows);
+    if (readLimited(db, sql, params, list, error, stop))
+        return true;
+    rows->clear();
+    return false;
+}
+
+bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, RowSink& sink,
+                 Refusal* error, QueryStop* stop)
+{
     const QueryLimits l = limits();
     auto fail = [&](const Refusal& why) {
-        rows->clear();
         if (error)
             *error = why;
         return false;
     };
-    rows->clear();
     const bool server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     // However it was checked before: the tree of the query is judged before
     // any engine sees it, and on the server the engine is sent the text of
@@ -182,7 +192,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         stopper->arm(db);
         const Watchdog watchdog(stopper, deadline);
         if (!server) {
-            const SqliteRead read = readSqlite(Db::sqliteHandle(db), tree.text, values, l, rows,
+            const SqliteRead read = readSqlite(Db::sqliteHandle(db), tree.text, values, l, sink,
                                                tree.judged ? &tree.dateMade : nullptr);
             readError = read.error;
             tooMany = read.tooMany;
@@ -194,24 +204,24 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             pastAddressSpace = read.outOfMemory && !outOfMemory;
         } else {
             Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
+            // The column's type and scale go with the values.
             const int columns = q.columnCount() - 1;
+            QSqlRecord shape;
+            for (int c = 0; c < columns; ++c)
+                shape.append(q.column(c));
+            sink.columns(shape);
+            QVarLengthArray<QVariant, 16> row(qMax(columns, 0));
+            int count = 0;
             while (!tooLarge && q.next()) {
-                if (rows->size() >= l.rows) {
+                if (count++ >= l.rows) {
                     tooMany = true;
                     break;
                 }
-                QSqlRecord record;
                 for (int c = 0; c < columns; ++c) {
-                    // The column's type and scale go with the value: a
-                    // report prints a number of fixed scale with its decimals.
-                    QSqlField field = q.column(c);
-                    const QVariant value = q.value(c);
-                    bytes += bytesOf(value);
-                    field.setValue(value);
-                    record.append(field);
+                    row[c] = q.value(c);
+                    bytes += bytesOf(row[c]);
                 }
-                rows->append(record);
-                tooLarge = bytes > l.bytes;
+                tooLarge = bytes > l.bytes || !sink.row(row.data());
             }
             readError = q.error();
             tooLarge = tooLarge || readError.contains(kTooLarge) || serverTooLarge(readError);

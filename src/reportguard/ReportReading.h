@@ -14,6 +14,7 @@
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportRefusal.h"
 #include "reportguard/ReportScope.h"
+#include "reportguard/RowSink.h"
 
 namespace Reports {
 
@@ -28,6 +29,11 @@ namespace Reports {
 // report role, which the reading runs as). False with the reason. A stop
 // requested through `stop` ends it early.
 bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QList<QSqlRecord>* rows,
+                 Refusal* why, QueryStop* stop = nullptr);
+
+// The same reading with each row handed to `sink` as it is read; after a
+// refusal the sink may have taken rows, which are not the reading's.
+bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList& params, RowSink& sink,
                  Refusal* why, QueryStop* stop = nullptr);
 
 }  // namespace Reports

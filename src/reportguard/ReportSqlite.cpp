@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSqlField>
+#include <QVarLengthArray>
 
 #include <sqlite3.h>
 
@@ -358,7 +359,7 @@ Refusal SqliteGuard::refusal() const
 }
 
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
-                      QList<QSqlRecord>* rows, const QList<bool>* dateMade)
+                      RowSink& sink, const QList<bool>* dateMade)
 {
     SqliteRead read;
     auto failed = [&] {
@@ -396,10 +397,13 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
                   : declared == "DATETIME" ? QMetaType::QDateTime
                                            : QMetaType::UnknownType);
     }
+    sink.columns(shape);
+    QVarLengthArray<QVariant, 16> values(columns);
     qint64 bytes = 0;
+    int count = 0;
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
-        if (rows->size() >= l.rows) {
+        if (count++ >= l.rows) {
             read.tooMany = true;
             return read;
         }
@@ -411,29 +415,31 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
                 return read;
             }
         }
-        QSqlRecord record = shape;
         for (int c = 0; c < columns; ++c) {
+            QVariant& value = values[c];
             switch (sqlite3_column_type(raw, c)) {
             case SQLITE_INTEGER:
-                record.setValue(c, qlonglong(sqlite3_column_int64(raw, c)));
+                value = qlonglong(sqlite3_column_int64(raw, c));
                 break;
             case SQLITE_FLOAT:
-                record.setValue(c, sqlite3_column_double(raw, c));
+                value = sqlite3_column_double(raw, c);
                 break;
             case SQLITE_BLOB:
-                record.setValue(c, QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)),
-                                              sqlite3_column_bytes(raw, c)));
+                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)), sqlite3_column_bytes(raw, c));
                 break;
             case SQLITE_TEXT:
-                record.setValue(c, stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
-                                                            sqlite3_column_bytes(raw, c)),
-                                          dates.at(c)));
+                value = stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
+                                                 sqlite3_column_bytes(raw, c)),
+                               dates.at(c));
                 break;
             default:
-                break;  // null
+                value = QVariant();  // null
             }
         }
-        rows->append(record);
+        if (!sink.row(values.data())) {
+            read.tooLarge = true;
+            return read;
+        }
     }
     return rc == SQLITE_DONE ? read : failed();
 }

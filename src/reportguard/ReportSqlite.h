@@ -13,6 +13,7 @@
 
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportRefusal.h"
+#include "reportguard/RowSink.h"
 
 #include <memory>
 #include <utility>
@@ -113,11 +114,12 @@ QString sqliteCaseMatches(const QString& sql);
 // Steps the statement on the handle itself, its casts to dates and times
 // read as sqliteTimeCasts makes them and its ILIKE as sqliteCaseMatches does: each row's values are counted
 // column by column, as the engine holds them, before any is copied out, so
-// a row past the byte limit is refused without being built.
+// a row past the byte limit is refused without being built. Each row goes to
+// the sink as it is stepped.
 // A column without a declared type (an expression) is read as a date only
 // where `dateMade` says a date function or a cast to a date made it; with
 // no such list, by its shape alone.
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
-                      QList<QSqlRecord>* rows, const QList<bool>* dateMade = nullptr);
+                      RowSink& sink, const QList<bool>* dateMade = nullptr);
 
 }  // namespace Reports

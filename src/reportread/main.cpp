@@ -5,7 +5,9 @@
 // output. Whatever the template makes the engines or the guard do, only this
 // process grows, and the desk ends it at Stop or at the reading's bound.
 //
-// Usage: quillet-reportread (no arguments)
+// Usage: quillet-reportread (no arguments). It may be started ahead of its
+// reading: it tells it is loaded by the answer's first bytes, then waits on
+// its input.
 // Exit 0 with an answer; kReadingExitMemory when memory ran out;
 // kReadingExitRequest when the request could not be read.
 
@@ -107,7 +109,25 @@ QByteArray readRequest()
     return bytes.size() <= kMostRequestBytes ? bytes : QByteArray();
 }
 
-ReadingAnswer read(const ReadingRequest& r)
+// The whole of `bytes` to the desk, however the pipe takes it.
+bool writeAll(const QByteArray& bytes)
+{
+    const char* at = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// How the reading ended; its rows went to `sink` as they were read.
+ReadingAnswer read(const ReadingRequest& r, RowSink& sink)
 {
     ReadingAnswer answer;
     QSqlDatabase db = QSqlDatabase::addDatabase(r.driver, kConnection);
@@ -138,7 +158,7 @@ ReadingAnswer read(const ReadingRequest& r)
     // The whole reading is bounded, whether the server answers or not: a
     // server that stopped answering has the connection closed.
     const Db::ServerWatch watch(db, r.limits.milliseconds, Db::ServerWatch::Reach::Any);
-    if (readLimited(db, r.sql, r.params, &answer.rows, &answer.refusal)) {
+    if (readLimited(db, r.sql, r.params, sink, &answer.refusal)) {
         answer.kind = ReadingAnswer::Kind::Rows;
         return answer;
     }
@@ -169,29 +189,36 @@ int main(int argc, char** argv)
         std::abort();
     });
     QCoreApplication app(argc, argv);
+    // Loaded: the desk may hand over a reading. The answer's parts go over
+    // in fewer turns of the desk's events.
+    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
+    if (!writeAll(answerStart()))
+        _exit(1);
     ReadingRequest request;
     if (!decodeRequest(readRequest(), &request))
         return kReadingExitRequest;
     gCompKey = request.companyKey;
     setQueryLimits(request.limits);
+    AnswerWriter writer(answerBound(request.limits), writeAll);
     ReadingAnswer answer;
     // Room for the grammar's recursion well past the text's bounds.
-    QThread* reading = QThread::create([&] { answer = read(request); });
+    QThread* reading = QThread::create([&] { answer = read(request, writer); });
     reading->setStackSize(64 * 1024 * 1024);
     reading->start();
     if (!reading->isRunning() && !reading->isFinished())
         outOfMemory();
     reading->wait();
-    QByteArray bytes = encodeAnswer(answer);
-    if (bytes.size() > answerBound(request.limits)) {
-        ReadingAnswer tooLarge;
-        tooLarge.refusal = refused(Reason::TooLarge, QString::number(request.limits.bytes));
-        bytes = encodeAnswer(tooLarge);
+    if (writer.failed())
+        _exit(1);  // the desk no longer reads
+    // A library that told a refused allocation as its own failure (the
+    // server's client: "out of memory for query result") failed by the bound.
+    if (allocationRefused && answer.kind != ReadingAnswer::Kind::Rows)
+        outOfMemory();
+    if (writer.pastBound()) {
+        answer = ReadingAnswer();
+        answer.refusal = refused(Reason::TooLarge, QString::number(request.limits.bytes));
     }
-    // The answer goes over in fewer turns of the desk's events.
-    fcntl(STDOUT_FILENO, F_SETPIPE_SZ, 1024 * 1024);
-    QFile out;
-    if (!out.open(stdout, QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
+    if (!writer.end(answer))
         _exit(1);
     // Nothing is left to do: the rows and the connection go with the process.
     _exit(0);

@@ -7,10 +7,12 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QProcess>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 #include "data/Db.h"
 #include "data/DbFailure.h"
@@ -60,13 +62,94 @@ QProcessEnvironment readerEnvironment()
     return env;
 }
 
+// The system's bounds on a reader, set before it runs anything: whatever
+// the template makes it do, it ends at these.
+struct ReaderBounds {
+    rlim_t addressSpace = 0;
+    rlim_t cpuSeconds = 0;
+    bool operator==(const ReaderBounds&) const = default;
+};
+
+// A reader the desk started; one still running when it goes is ended.
+class ReaderProcess : public QProcess {
+public:
+    ~ReaderProcess() override
+    {
+        if (state() != NotRunning) {
+            kill();
+            waitForFinished();
+        }
+    }
+};
+
+ReaderBounds boundsFor(const QueryLimits& l, bool server)
+{
+    return {rlim_t(l.addressSpaceMb) * 1024 * 1024, rlim_t((l.milliseconds + marginMs(server)) / 1000 + 2)};
+}
+
+std::unique_ptr<ReaderProcess> startReader(const ReaderBounds& bounds)
+{
+    auto reader = std::make_unique<ReaderProcess>();
+    reader->setProgram(MainMod::helperProgram(QStringLiteral("quillet-reportread")));
+    reader->setProcessEnvironment(readerEnvironment());
+    // Its words (a warning of the libraries) go where the desk's go; only
+    // its answer is held, and only up to the answer's bound.
+    reader->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    reader->setChildProcessModifier([bounds] {
+        const struct rlimit as{bounds.addressSpace, bounds.addressSpace};
+        setrlimit(RLIMIT_AS, &as);
+        // SIGXCPU at the first, SIGKILL at the second.
+        const struct rlimit cpu{bounds.cpuSeconds, bounds.cpuSeconds + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+    });
+    reader->start();
+    return reader;
+}
+
+// A reader started ahead, loaded and waiting on its input (see readyReader).
+// It ends by itself should the desk end first: its input closes.
+struct Spare {
+    QPointer<ReaderProcess> process;
+    ReaderBounds bounds;
+};
+
+Spare& spare()
+{
+    static Spare s;
+    return s;
+}
+
+// The spare reader when it waits under the same bounds, else a new one.
+std::unique_ptr<ReaderProcess> readerWithin(const ReaderBounds& bounds)
+{
+    Spare& s = spare();
+    std::unique_ptr<ReaderProcess> taken(s.process.data());
+    s.process.clear();
+    if (taken) {
+        taken->setParent(nullptr);
+        if (taken->state() == QProcess::NotRunning || !(s.bounds == bounds))
+            taken.reset();
+    }
+    return taken ? std::move(taken) : startReader(bounds);
+}
+
+void keepSpare(const ReaderBounds& bounds)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || spare().process)
+        return;
+    std::unique_ptr<ReaderProcess> reader = startReader(bounds);
+    reader->setParent(app);
+    spare() = {reader.release(), bounds};
+}
+
 // What the reader's answer says, in the interface language.
-bool told(const ReadingAnswer& answer, const QString& connection, QList<QSqlRecord>* rows, QString* error)
+bool told(ReadingAnswer answer, const QString& connection, QList<QSqlRecord>* rows, QString* error)
 {
     QString why;
     switch (answer.kind) {
     case ReadingAnswer::Kind::Rows:
-        *rows = answer.rows;
+        *rows = std::move(answer.rows);
         return true;
     case ReadingAnswer::Kind::Refused:
         why = refusalText(answer.refusal);
@@ -89,6 +172,23 @@ bool told(const ReadingAnswer& answer, const QString& connection, QList<QSqlReco
 
 }  // namespace
 
+void readyReader(const QString& connection)
+{
+    const QSqlDatabase source = QSqlDatabase::database(connection, false);
+    keepSpare(boundsFor(queryLimits(), source.driverName() == QLatin1String("QPSQL")));
+}
+
+bool readerWaiting(int waitMs)
+{
+    QProcess* reader = spare().process.data();
+    if (!reader || !reader->waitForStarted(waitMs))
+        return false;
+    // Its first bytes say it is loaded.
+    if (reader->bytesAvailable() < answerStart().size())
+        reader->waitForReadyRead(waitMs);
+    return reader->state() == QProcess::Running && reader->bytesAvailable() >= answerStart().size();
+}
+
 bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
                       QList<QSqlRecord>* rows, QString* error)
 {
@@ -103,42 +203,39 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     const bool server = request.driver == QLatin1String("QPSQL");
     const qint64 bound = answerBound(l);
 
-    QProcess reader;
-    reader.setProgram(MainMod::helperProgram(QStringLiteral("quillet-reportread")));
-    reader.setProcessEnvironment(readerEnvironment());
-    // Its words (a warning of the libraries) go where the desk's go; only
-    // its answer is held, and only up to the answer's bound.
-    reader.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    // Set before the reader runs anything: the system ends it at these
-    // bounds whatever the template makes it do.
-    const rlim_t addressSpace = rlim_t(l.addressSpaceMb) * 1024 * 1024;
-    const rlim_t cpuSeconds = rlim_t((l.milliseconds + marginMs(server)) / 1000 + 2);
-    reader.setChildProcessModifier([addressSpace, cpuSeconds] {
-        const struct rlimit as{addressSpace, addressSpace};
-        setrlimit(RLIMIT_AS, &as);
-        // SIGXCPU at the first, SIGKILL at the second.
-        const struct rlimit cpu{cpuSeconds, cpuSeconds + 1};
-        setrlimit(RLIMIT_CPU, &cpu);
-    });
-    reader.start();
+    const ReaderBounds bounds = boundsFor(l, server);
+    const std::unique_ptr<ReaderProcess> started = readerWithin(bounds);
+    ReaderProcess& reader = *started;
+    // The next reading finds a reader loaded and waiting, however this one ends.
+    const struct SpareAfter {
+        ReaderBounds bounds;
+        ~SpareAfter() { keepSpare(bounds); }
+    } spareAfter{bounds};
     if (!reader.waitForStarted())
         return fail(refused(Reason::ReadingFailed, {}, reader.errorString()));
     reader.write(encodeRequest(request));
     reader.closeWriteChannel();
 
     QEventLoop loop;
-    QByteArray answer;
+    // The rows are taken in as their parts come, while the reader reads on.
+    AnswerReader answer(bound);
+    bool malformed = false;
     bool tooLarge = false;
     bool timedOut = false;
     bool stopped = false;
     QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
-    QObject::connect(&reader, &QProcess::readyReadStandardOutput, &loop, [&] {
-        answer += reader.readAllStandardOutput();
-        if (answer.size() > bound && !tooLarge) {
-            tooLarge = true;
-            answer.clear();
-            loop.quit();
+    auto takeIn = [&] {
+        if (tooLarge || malformed)
+            return;
+        if (!answer.feed(reader.readAllStandardOutput())) {
+            tooLarge = answer.pastBound();
+            malformed = !tooLarge;
         }
+    };
+    QObject::connect(&reader, &QProcess::readyReadStandardOutput, &loop, [&] {
+        takeIn();
+        if (tooLarge || malformed)
+            loop.quit();
     });
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -147,7 +244,9 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         loop.quit();
     });
     deadline.start(l.milliseconds + marginMs(server));
-    auto running = [&] { return reader.state() != QProcess::NotRunning && !tooLarge && !timedOut && !stopped; };
+    auto running = [&] {
+        return reader.state() != QProcess::NotRunning && !tooLarge && !malformed && !timedOut && !stopped;
+    };
 
     // A moment without input (no second click reaches the window that asked),
     // then a modal window that says what goes on and offers to stop.
@@ -181,8 +280,7 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         reader.kill();
         reader.waitForFinished();
     } else {
-        answer += reader.readAllStandardOutput();
-        tooLarge = tooLarge || answer.size() > bound;
+        takeIn();
     }
     progress.reset();
     DeskWait::showsBox(false);
@@ -198,11 +296,9 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         return fail(reader.exitCode() == SIGXCPU ? tooLong : refused(Reason::ReadingFailed));
     if (reader.exitCode() == kReadingExitMemory)
         return fail(refused(Reason::ReadingMemory));
-    ReadingAnswer read;
-    if (reader.exitCode() != 0 || !decodeAnswer(answer, &read))
+    if (reader.exitCode() != 0 || malformed || !answer.ended())
         return fail(refused(Reason::ReadingFailed));
-    answer.clear();
-    return told(read, connection, rows, error);
+    return told(answer.take(), connection, rows, error);
 }
 
 }  // namespace Reports

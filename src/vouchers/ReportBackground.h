@@ -22,4 +22,14 @@ namespace Reports {
 bool readInBackground(const QString& connection, const QString& sql, const QVariantList& params,
                       QList<QSqlRecord>* rows, QString* error);
 
+// Starts a report reader for the connection named `connection` to wait,
+// loaded, for the next reading (each reading leaves one so), so that a
+// reading does not wait for the program to load. It takes no CPU time and
+// holds no connection until a reading comes, and goes with the application.
+void readyReader(const QString& connection);
+
+// Whether a reader waits loaded for the next reading, given up to `waitMs`
+// to finish loading.
+bool readerWaiting(int waitMs = 0);
+
 }  // namespace Reports

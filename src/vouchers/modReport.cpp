@@ -7,6 +7,7 @@
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
 #include "ui/Dialogs.h"
+#include "reportguard/QueryStop.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/VoucherText.h"
 
@@ -30,7 +31,11 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
     if (Schema::engineOf(main) == Schema::Engine::SQLite) {
         report.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=5000"));
     } else {
-        report.setConnectOptions(Db::serverOptions({QStringLiteral("default_transaction_read_only=on")}));
+        // The server looks after a reading's client from the session's first
+        // statement: it keeps the first interval it was given until that runs out.
+        report.setConnectOptions(Db::serverOptions(
+            {QStringLiteral("default_transaction_read_only=on"),
+             QStringLiteral("client_connection_check_interval=%1").arg(Reports::kClientCheckMs)}));
     }
     report.open();
     return 0;

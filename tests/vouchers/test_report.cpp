@@ -21,6 +21,7 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <thread>
 
 #include <unistd.h>
@@ -3405,12 +3406,15 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     ASSERT_GE(r.afterStopMs, 0) << "Stop was clicked";
     EXPECT_LT(r.afterStopMs, 2000);
     EXPECT_EQ(r.error, QStringLiteral("the reading was stopped"));
-    EXPECT_TRUE(readersRunning().isEmpty());
+    // The reader that read is gone; another may wait for the next reading.
+    for (const int pid : readersRunning())
+        EXPECT_FALSE(seen.contains(pid));
     if (pg)
         // The server sees the killed reader's socket gone at its next client
-        // check; on a loaded machine that has been seen to take past 3 s.
-        EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, int(qMax<qint64>(0, 10000 - r.sinceStop.elapsed()))))
-            << "no server process works 10 s after Stop";
+        // check, from the session's first statement on (a reader's session
+        // is always young).
+        EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, int(qMax<qint64>(0, 3000 - r.sinceStop.elapsed()))))
+            << "no server process works 3 s after Stop";
     Reports::setQueryLimits(kept);
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
@@ -3457,6 +3461,66 @@ TEST(ReadingAnswer, ValuesComeBackAsTheyWentAndACutAnswerIsRefused)
         EXPECT_FALSE(Reports::decodeAnswer(bytes.left(cut), &back)) << cut;
 }
 
+// The answer goes over in parts as the rows are read: read in pieces of any
+// size it is the whole; the writer takes no row past its bound, and the
+// desk's reader reads nothing past its own.
+TEST(ReadingAnswer, AnAnswerInPartsIsReadWholeInAnyPiecesAndEachEndKeepsItsBound)
+{
+    QSqlRecord shape;
+    shape.append(QSqlField(QStringLiteral("no"), QMetaType::fromType<qlonglong>()));
+    shape.append(QSqlField(QStringLiteral("party"), QMetaType::fromType<QString>()));
+    auto write = [&](qint64 bound, int count, QList<QByteArray>* parts, int* taken) {
+        Reports::AnswerWriter out(bound, [&](const QByteArray& part) {
+            *parts << part;
+            return true;
+        });
+        out.columns(shape);
+        *taken = 0;
+        for (int r = 0; r < count; ++r) {
+            const QVariant values[] = {qlonglong(r), QString(100, QChar(u'a' + r % 26))};
+            if (!out.row(values))
+                break;
+            ++*taken;
+        }
+        Reports::ReadingAnswer how;
+        how.kind = Reports::ReadingAnswer::Kind::Rows;
+        EXPECT_TRUE(out.end(how));
+        return out.pastBound();
+    };
+    QList<QByteArray> parts;
+    int taken = 0;
+    EXPECT_FALSE(write(std::numeric_limits<qint64>::max(), 5000, &parts, &taken));
+    EXPECT_GT(parts.size(), 3) << "the rows go over in parts";
+    const QByteArray whole = Reports::answerStart() + parts.join();
+    for (const qsizetype piece : {qsizetype(1), qsizetype(7), qsizetype(4096), whole.size()}) {
+        Reports::AnswerReader in(whole.size());
+        for (qsizetype at = 0; at < whole.size(); at += piece)
+            ASSERT_TRUE(in.feed(whole.mid(at, piece))) << piece;
+        ASSERT_TRUE(in.ended()) << piece;
+        const QList<QSqlRecord> rows = in.take().rows;
+        ASSERT_EQ(rows.size(), 5000) << piece;
+        EXPECT_EQ(rows.at(4321).value(0).toLongLong(), 4321);
+        EXPECT_EQ(rows.at(4321).value(1).toString(), QString(100, QChar(u'a' + 4321 % 26)));
+        EXPECT_EQ(rows.at(4321).field(1).name(), QStringLiteral("party"));
+    }
+    // One byte short of the whole: the desk reads no further.
+    Reports::AnswerReader short_(whole.size() - 1);
+    EXPECT_FALSE(short_.feed(whole));
+    EXPECT_TRUE(short_.pastBound());
+    // The writer stops at its bound, and what it sent stays within it.
+    QList<QByteArray> bounded;
+    EXPECT_TRUE(write(300000, 5000, &bounded, &taken));
+    EXPECT_GT(taken, 0);
+    EXPECT_LT(taken, 5000);
+    EXPECT_LE(bounded.join().size(), 300000 + 1024);
+    // Parts out of their order, or bytes after the end, are no answer.
+    Reports::AnswerReader noColumns(whole.size());
+    EXPECT_FALSE(noColumns.feed(Reports::answerStart() + parts.at(1)));
+    Reports::AnswerReader after(2 * whole.size());
+    EXPECT_TRUE(after.feed(whole + parts.at(1).left(3)));
+    EXPECT_FALSE(after.ended());
+}
+
 // Whatever a template makes an engine do, only the reading's process grows:
 // the desk's memory grows by less than 100 MB, the reading ends within its
 // bound with its sentence (the process's memory bound reached, or a bound
@@ -3497,22 +3561,23 @@ TEST_P(ReportTest, ATemplateThatGrowsAnEngineWithoutBoundLeavesTheDesksMemory)
 }
 
 // A reading whose process reaches the memory the system lets it have is
-// told in one sentence, and the desk goes on: here the rows it holds (ten
-// thousand of 150 columns, within the other bounds) with a bound on its
-// address space a little above what the process takes before it reads.
+// told in one sentence, and the desk goes on: here a row of 100 values of
+// 64,000 characters (within the other bounds; the reader holds it as the
+// engine gives it, as text and as it goes over) with a bound on its address
+// space a little above what the process takes before it reads.
 TEST_P(ReportTest, AReaderEndedByItsMemoryBoundIsToldInItsSentence)
 {
     const Reports::QueryLimits kept = Reports::queryLimits();
-    Reports::setQueryLimits({10000, 120000, 1024 * 1024 * 1024, 256});
-    QStringList columns;
-    for (int i = 0; i < 150; ++i)
-        columns << QStringLiteral("a.billno AS c%1").arg(i);
+    Reports::setQueryLimits({10000, 120000, 1024 * 1024 * 1024, 192});
     QList<QSqlRecord> rows;
     QString error;
-    EXPECT_FALSE(Reports::readInBackground(
-        Db::kReport, QStringLiteral("SELECT %1 FROM %2").arg(columns.join(QLatin1String(", ")), crossedLines(5)), {},
-        &rows, &error));
-    EXPECT_EQ(error, QStringLiteral("the report needed more memory than a reading may take"));
+    EXPECT_TRUE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT party FROM tblPV"), {}, &rows, &error))
+        << "an ordinary reading fits within the bound: " << error.toStdString();
+    // (On the server the value is made once, below the row: the plan stays small.)
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const QString value = doubled('x', 1000, 6) + (pg ? QStringLiteral(" OFFSET 0") : QString());
+    EXPECT_FALSE(Reports::readInBackground(Db::kReport, LargeValues::wide(100, value), {}, &rows, &error));
+    EXPECT_EQ(error, QStringLiteral("the report needed more memory than a reading may take")) << error.toStdString();
     Reports::setQueryLimits(kept);
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
