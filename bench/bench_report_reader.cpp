@@ -123,9 +123,22 @@ int main(int argc, char** argv)
     gCompKey = 1;
     BenchData::fillRegister(Db::main(), kCheques, QDate(2026, 6, 30));
     modReport::createDsn(4, Db::kReport, QString(), QStringLiteral("admin"), QString());
-    Reports::readyReader(Db::kReport);
     // Every cheque within the reading's bounds.
     Reports::setQueryLimits({kCheques, 120000, 256 * 1024 * 1024});
+    Reports::readyReader(Db::kReport);
+    // One reading of each kind first, untimed: each measured one finds the
+    // program's code and the database's pages loaded, as any but the day's
+    // first reading does.
+    {
+        QList<QSqlRecord> rows;
+        QString error;
+        Reports::Refusal why;
+        if (!Reports::readInBackground(Db::kReport, kStatement, {}, &rows, &error) ||
+            !Reports::readLimited(QSqlDatabase::database(Db::kReport), kStatement, {}, &rows, &why)) {
+            std::fprintf(stderr, "no reading: %s%s\n", qPrintable(error), qPrintable(why.value));
+            return 1;
+        }
+    }
     for (auto* b : {benchmark::RegisterBenchmark("BM_Reader", BM_Reader),
                     benchmark::RegisterBenchmark("BM_ReaderLoadingFirst", BM_ReaderLoadingFirst),
                     benchmark::RegisterBenchmark("BM_GuardedInTheDesk", BM_GuardedInTheDesk),

@@ -399,6 +399,8 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
     }
     sink.columns(shape);
     QVarLengthArray<QVariant, 16> values(columns);
+    // Each value's type and size as the engine holds it, looked up once.
+    QVarLengthArray<int, 16> types(columns), sizes(columns);
     qint64 bytes = 0;
     int count = 0;
     int rc = SQLITE_ROW;
@@ -408,8 +410,10 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
             return read;
         }
         for (int c = 0; c < columns; ++c) {
-            const int type = sqlite3_column_type(raw, c);
-            bytes += (type == SQLITE_TEXT || type == SQLITE_BLOB) ? sqlite3_column_bytes(raw, c) : 16;
+            types[c] = sqlite3_column_type(raw, c);
+            const bool text = types[c] == SQLITE_TEXT || types[c] == SQLITE_BLOB;
+            sizes[c] = text ? sqlite3_column_bytes(raw, c) : 0;
+            bytes += text ? sizes[c] : 16;
             if (bytes > l.bytes) {
                 read.tooLarge = true;
                 return read;
@@ -417,7 +421,7 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
         }
         for (int c = 0; c < columns; ++c) {
             QVariant& value = values[c];
-            switch (sqlite3_column_type(raw, c)) {
+            switch (types[c]) {
             case SQLITE_INTEGER:
                 value = qlonglong(sqlite3_column_int64(raw, c));
                 break;
@@ -425,11 +429,10 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
                 value = sqlite3_column_double(raw, c);
                 break;
             case SQLITE_BLOB:
-                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)), sqlite3_column_bytes(raw, c));
+                value = QByteArray(static_cast<const char*>(sqlite3_column_blob(raw, c)), sizes[c]);
                 break;
             case SQLITE_TEXT:
-                value = stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)),
-                                                 sqlite3_column_bytes(raw, c)),
+                value = stored(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(raw, c)), sizes[c]),
                                dates.at(c));
                 break;
             default:
