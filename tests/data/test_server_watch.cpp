@@ -135,8 +135,11 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
         for (const Watch& w : watches)
             EXPECT_EQ(w, wanted);
         EXPECT_EQ(blockBounds.toStdString(), wantedBounds.toStdString());
-        for (const QSqlDatabase& db : {Db::main(), QSqlDatabase::database(Db::kReport, false), clone})
-            EXPECT_EQ(Db::scalar(db, bounds).toString().toStdString(), wantedBounds.toStdString())
+        EXPECT_EQ(Db::scalar(Db::main(), bounds).toString().toStdString(), wantedBounds.toStdString());
+        // A report reading's session looks after its client more often, from
+        // its first statement.
+        for (const QSqlDatabase& db : {QSqlDatabase::database(Db::kReport, false), clone})
+            EXPECT_EQ(Db::scalar(db, bounds).toString().toStdString(), "1min 30 10 3 60000 500ms")
                 << db.connectionName().toStdString();
         clone.close();
     }
