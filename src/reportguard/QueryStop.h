@@ -52,7 +52,10 @@ constexpr int kClientCheckMs = 500;
 
 // Has the server look after the reading's client while it works (for the
 // session; servers before client_connection_check_interval do without).
-// False with the database's reason.
+// The server keeps the interval its session's first statement armed until
+// that runs out, so the report connection carries kClientCheckMs in its
+// options from the start (modReport::createDsn); this sets it for a
+// connection made otherwise. False with the database's reason.
 bool watchClient(const QSqlDatabase& db, QString* error);
 
 // Stops the statement at its deadline, or when a stop is asked for, while it

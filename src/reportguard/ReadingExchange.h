@@ -88,6 +88,8 @@ public:
     // False once the answer is malformed or past its bound.
     bool feed(const QByteArray& bytes);
     bool pastBound() const { return pastBound_; }
+    // Whether it reads no further: malformed or past its bound.
+    bool refused() const { return bad_; }
     // Whether the end was read, and nothing after it.
     bool ended() const { return ended_ && !bad_ && held_.size() == at_; }
     // The answer read (call once it ended).

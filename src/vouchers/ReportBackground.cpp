@@ -219,22 +219,11 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     QEventLoop loop;
     // The rows are taken in as their parts come, while the reader reads on.
     AnswerReader answer(bound);
-    bool malformed = false;
-    bool tooLarge = false;
     bool timedOut = false;
     bool stopped = false;
     QObject::connect(&reader, &QProcess::finished, &loop, &QEventLoop::quit);
-    auto takeIn = [&] {
-        if (tooLarge || malformed)
-            return;
-        if (!answer.feed(reader.readAllStandardOutput())) {
-            tooLarge = answer.pastBound();
-            malformed = !tooLarge;
-        }
-    };
     QObject::connect(&reader, &QProcess::readyReadStandardOutput, &loop, [&] {
-        takeIn();
-        if (tooLarge || malformed)
+        if (!answer.feed(reader.readAllStandardOutput()))
             loop.quit();
     });
     QTimer deadline;
@@ -245,7 +234,7 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     });
     deadline.start(l.milliseconds + marginMs(server));
     auto running = [&] {
-        return reader.state() != QProcess::NotRunning && !tooLarge && !malformed && !timedOut && !stopped;
+        return reader.state() != QProcess::NotRunning && !answer.refused() && !timedOut && !stopped;
     };
 
     // A moment without input (no second click reaches the window that asked),
@@ -274,20 +263,20 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
     }
     while (running())
         loop.exec();
-    // Stop, the bound and an answer past its bound end the reader at once;
-    // on the server its session ends with its connection.
+    // Stop, the bound and an answer refused (past its bound, malformed) end
+    // the reader at once; on the server its session ends with its connection.
     if (reader.state() != QProcess::NotRunning) {
         reader.kill();
         reader.waitForFinished();
     } else {
-        takeIn();
+        answer.feed(reader.readAllStandardOutput());
     }
     progress.reset();
     DeskWait::showsBox(false);
 
     if (stopped)
         return fail(refused(Reason::Stopped));
-    if (tooLarge)
+    if (answer.pastBound())
         return fail(refused(Reason::TooLarge, QString::number(l.bytes)));
     const Refusal tooLong = refused(Reason::TooLong, QString::number(l.milliseconds / 1000.0));
     if (timedOut)
@@ -296,7 +285,7 @@ bool readInBackground(const QString& connection, const QString& sql, const QVari
         return fail(reader.exitCode() == SIGXCPU ? tooLong : refused(Reason::ReadingFailed));
     if (reader.exitCode() == kReadingExitMemory)
         return fail(refused(Reason::ReadingMemory));
-    if (reader.exitCode() != 0 || malformed || !answer.ended())
+    if (reader.exitCode() != 0 || !answer.ended())
         return fail(refused(Reason::ReadingFailed));
     return told(answer.take(), connection, rows, error);
 }
