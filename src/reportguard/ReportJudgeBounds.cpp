@@ -90,27 +90,6 @@ bool figuresOf(const QString& number, int* whole, int* places)
     return true;
 }
 
-// The kind of number a column of a report table holds, by its name in any of
-// them (a report reads few columns of the same name and kind).
-Measure::Number columnNumber(const QString& name)
-{
-    Measure::Number kind = Measure::Number::None;
-    for (const Schema::Table& t : Schema::mainTables()) {
-        if (!isReportTable(t.name))
-            continue;
-        for (const Schema::Column& c : t.columns) {
-            if (c.name.compare(name, Qt::CaseInsensitive) != 0)
-                continue;
-            if (c.type == Schema::Type::Number || c.type == Schema::Type::Double || c.type == Schema::Type::Single)
-                kind = Measure::Number::Float;
-            else if ((c.type == Schema::Type::Counter || c.type == Schema::Type::Int32 || c.type == Schema::Type::Int16) &&
-                     kind == Measure::Number::None)
-                kind = Measure::Number::Whole;
-        }
-    }
-    return kind;
-}
-
 void exact(Measure* m, int whole, int places)
 {
     m->number = Measure::Number::Exact;
@@ -121,10 +100,19 @@ void exact(Measure* m, int whole, int places)
 // The digits a whole number's type holds (bigint's, a column's integer's).
 constexpr int kWholeDigits = 19;
 constexpr int kIntegerDigits = 10;
-// The places the server's numeric division gives at the least, and what a
-// sum's rows may add before its point.
-constexpr int kDivisionPlaces = 20;
+// What a sum's rows may add before its point.
 constexpr int kSumDigits = 12;
+
+// The most places the server's numeric division gives (its scale of a
+// quotient): 16 significant digits after the quotient's first, which lies,
+// in groups of four digits, at most as far below the point as the
+// dividend's smallest first digit (by its places) and the divisor's largest
+// (by its whole digits) put it.
+int divisionPlaces(int dividendPlaces, int divisorWhole)
+{
+    const int groupsBelow = (dividendPlaces + 3) / 4 + std::max(0, divisorWhole - 1) / 4 + 1;
+    return 16 + 4 * groupsBelow;
+}
 
 }  // namespace
 
@@ -139,7 +127,7 @@ bool Judge::measured(const QJsonValue& v, const Scope& scope, int depth, Measure
         return fail(Reason::ExpressionSize, QString::number(kMaxExpressionSize));
     if (m->growth > kMaxValueGrowth)
         return fail(Reason::Growth, QString::number(kMaxValueGrowth));
-    m_total += m->size;
+    m_total += (m->size + m->copied) * m_copies;
     if (m_total > kMaxQuerySize)
         return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
     return true;
@@ -162,10 +150,33 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         if (!expr(e, scope, depth, &c))
             return false;
         m->size += c.size;
+        m->nested += c.nested;
+        m->copied += c.copied;
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
         m->either(c);
     }
+    return true;
+}
+
+bool Judge::copies(const QJsonValue& v, double times, const Scope& scope, int depth, Measure* m)
+{
+    const double copies = m_copies;
+    m_copies *= times;
+    Measure c;
+    const bool ok = expr(v, scope, depth, &c);
+    m_copies = copies;
+    if (!ok)
+        return false;
+    c.size *= times;
+    c.nested *= times;
+    c.copied *= times;
+    m->size += c.size;
+    m->nested += c.nested;
+    m->copied += c.copied;
+    m->growth = std::max(m->growth, c.growth);
+    m->madeText = m->madeText || c.madeText;
+    m->either(c);
     return true;
 }
 
@@ -212,9 +223,15 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
     if (!child(f, "testexpr", scope, depth, m))
         return false;
     QList<Column> out;
+    const double total = m_total;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
+    // The subquery's parts, each copy's: a derived column that holds it
+    // copies them into each place that names it.
+    m->nested += (m_total - total) / m_copies;
     const bool value = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty();
+    if (value)
+        m_subqueryNames.insert(f.value(QLatin1String("location")).toInt(), out.first().name);
     m->growth = value ? out.first().measure.growth : 1;
     m->madeText = value && out.first().measure.madeText;
     // A subquery's value is its column's number, however the subquery made it.
@@ -235,14 +252,7 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
             return fail(Reason::WholeRow);
         if (names.size() > 2)
             return fail(Reason::Table, names.mid(0, names.size() - 1).join(QLatin1Char('.')));
-        // A table's name alone stands for its whole row.
-        if (column(names, scope, m))
-            return true;
-        if (names.size() == 1 && isSource(names.first(), scope))
-            return fail(Reason::WholeRow);
-        m->number = columnNumber(names.constLast());
-        m->whole = m->number == Measure::Number::Whole ? kIntegerDigits : 0;
-        return true;
+        return column(names, scope, m);
     }
     if (n.kind == QLatin1String("A_Const")) {
         if (f.contains(QLatin1String("bsval")))
@@ -299,16 +309,21 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     if (n.kind == QLatin1String("CaseExpr")) {
         const QString place = m_place;
         m_place = QStringLiteral("CASE");
+        // A CASE gives one of its results: its operand and conditions count
+        // only their parts (the server evaluates the operand once).
         const auto whens = [&] {
-            if (!onlyFields(f, {"arg", "args", "defresult"}) || !child(f, "arg", scope, depth, m))
+            Measure tested{0, 0};
+            if (!onlyFields(f, {"arg", "args", "defresult"}) || !child(f, "arg", scope, depth, &tested))
                 return false;
             for (const QJsonValue& w : f.value(QLatin1String("args")).toArray()) {
                 const Node when = nodeOf(w);
                 if (when.kind != QLatin1String("CaseWhen") || !onlyFields(when.fields, {"expr", "result"}))
                     return when.kind != QLatin1String("CaseWhen") ? part(when.kind) : false;
-                if (!child(when.fields, "expr", scope, depth, m) || !child(when.fields, "result", scope, depth, m))
+                if (!child(when.fields, "expr", scope, depth, &tested) ||
+                    !child(when.fields, "result", scope, depth, m))
                     return false;
             }
+            m->addParts(tested);
             return child(f, "defresult", scope, depth, m);
         };
         const bool ok = whens();
@@ -363,8 +378,8 @@ bool Judge::arithmetic(const QString& op, const Measure* left, const Measure& ri
         return true;
     // The server's numeric arithmetic: a sum one digit longer than its
     // longer side, a product as long as both, a remainder no longer than
-    // either; a quotient gives at least 20 places and as many more as the
-    // dividend's places and the divisor's whole digits may shift it.
+    // either; a quotient as divisionPlaces says, and as many whole digits
+    // as the dividend's and the divisor's places.
     const int wl = l.whole, pl = l.places, wr = right.whole, pr = right.places;
     if (!left)
         exact(m, wr, pr);
@@ -373,7 +388,7 @@ bool Judge::arithmetic(const QString& op, const Measure* left, const Measure& ri
     else if (op == QLatin1String("*"))
         exact(m, wl + wr, pl + pr);
     else if (op == QLatin1String("/"))
-        exact(m, wl + pr + 1, std::max({pl, pr, kDivisionPlaces + pl + wr}));
+        exact(m, wl + pr + 1, std::max({pl, pr, divisionPlaces(pl, wr)}));
     else
         exact(m, std::min(wl, wr), std::max(pl, pr));
     return withinComputedPlaces(*m, op);
@@ -430,7 +445,7 @@ bool Judge::callNumber(const QString& name, const QJsonArray& args, Measure* m)
     if (name == QLatin1String("sum"))
         exact(m, whole + kSumDigits, places);
     else if (name == QLatin1String("avg"))
-        exact(m, whole, places + kDivisionPlaces + 4);
+        exact(m, whole, std::max(places, divisionPlaces(places, kWholeDigits)));  // the sum by the count
     else if (name == QLatin1String("round") || name == QLatin1String("trunc"))
         exact(m, whole + 1, std::clamp(written, 0, places));
     else if (name == QLatin1String("ceil") || name == QLatin1String("ceiling") || name == QLatin1String("floor"))
@@ -444,7 +459,7 @@ bool Judge::callNumber(const QString& name, const QJsonArray& args, Measure* m)
 bool Judge::countTables(int* inFrom, int tables)
 {
     ++*inFrom;
-    m_tables += tables;
+    m_tables += int(std::min(tables * m_copies, double(kMaxTables + 1)));
     if (*inFrom > kMaxFromTables)
         return fail(Reason::FromTables, QString::number(kMaxFromTables));
     if (m_tables > kMaxTables)

@@ -358,7 +358,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         const bool unary = !f.contains(QLatin1String("lexpr"));
         if (!child(f, "lexpr", scope, depth, &left, sum) || !child(f, "rexpr", scope, depth, &right, sum))
             return false;
-        m->size += left.size + right.size;
+        m->addParts(left);
+        m->addParts(right);
         m->growth = sum ? left.growth + right.growth : std::max(left.growth, right.growth);
         m->madeText = left.madeText || right.madeText;
         if (comparing.contains(op))
@@ -387,11 +388,48 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         return child(f, "lexpr", scope, depth, m) &&
                (m->growth = 1, ++m->size, m->madeText = false, m->number = Measure::Number::None, true);
     }
-    if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT") ||
-        kind == QLatin1String("AEXPR_IN") || kind.contains(QLatin1String("BETWEEN")))
+    if (kind == QLatin1String("AEXPR_DISTINCT") || kind == QLatin1String("AEXPR_NOT_DISTINCT"))
         return both(false) && (m->growth = 1, m->madeText = false, m->number = Measure::Number::None, true);
-    if (kind == QLatin1String("AEXPR_NULLIF"))
-        return both(false);
+    const QJsonValue r = f.value(QLatin1String("rexpr"));
+    const QJsonArray items = nodeOf(r).kind == QLatin1String("List") ? nodeOf(r).fields.value(QLatin1String("items")).toArray()
+                                                                      : QJsonArray{r};
+    if (kind.contains(QLatin1String("BETWEEN"))) {
+        // The server's parser writes x BETWEEN a AND b as x >= a AND x <= b,
+        // and SYMMETRIC as that OR x >= b AND x <= a: its left side twice or
+        // four times, its bounds once or twice, each copy analysed again.
+        const bool symmetric = kind.contains(QLatin1String("_SYM"));
+        if (!copies(f.value(QLatin1String("lexpr")), symmetric ? 4 : 2, scope, depth, m))
+            return false;
+        for (const QJsonValue& b : items)
+            if (!copies(b, symmetric ? 2 : 1, scope, depth, m))
+                return false;
+        m->size += symmetric ? 6 : 2;
+        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
+        return true;
+    }
+    if (kind == QLatin1String("AEXPR_IN")) {
+        // The constants of an IN list make one comparison with an array;
+        // every other item a comparison of its own with a copy of the left side.
+        const auto constant = [](QJsonValue v) {
+            while (nodeOf(v).kind == QLatin1String("TypeCast"))
+                v = nodeOf(v).fields.value(QLatin1String("arg"));
+            return nodeOf(v).kind == QLatin1String("A_Const") || nodeOf(v).kind == QLatin1String("ParamRef");
+        };
+        const qsizetype constants = std::count_if(items.begin(), items.end(), constant);
+        const double times = double(items.size() - constants) + (constants > 0 ? 1 : 0);
+        if (!copies(f.value(QLatin1String("lexpr")), std::max(1.0, times), scope, depth, m) ||
+            !children(items, scope, depth, m, false))
+            return false;
+        m->size += times;
+        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
+        return true;
+    }
+    if (kind == QLatin1String("AEXPR_NULLIF")) {
+        // The first value or NULL: the second counts only its parts.
+        Measure second{0, 0};
+        return child(f, "lexpr", scope, depth, m) && child(f, "rexpr", scope, depth, &second) &&
+               (m->addParts(second), true);
+    }
     return part(kind);
 }
 

@@ -9,6 +9,7 @@
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
 #include "reportguard/ReportTree.h"
+#include "data/SchemaCatalogue.h"
 
 namespace Reports::tree {
 
@@ -130,7 +131,8 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     Scope scope;
     scope.outer = outer;
     if (!op.isEmpty() && op != QLatin1String("SETOP_NONE")) {
-        // A union and its kin: the columns of both sides, the larger of each.
+        // A union and its kin: the columns of both sides, the larger of
+        // each, by the names of the first.
         QList<Column> left, right;
         // Each side stands as a SELECT's fields alone.
         const auto side = [&](const char* name) {
@@ -138,59 +140,70 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         };
         if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
             return false;
-        for (int i = 0; i < left.size(); ++i) {
-            if (i < right.size()) {
-                left[i].measure.size = std::max(left[i].measure.size, right[i].measure.size);
-                left[i].measure.growth = std::max(left[i].measure.growth, right[i].measure.growth);
-                left[i].measure.madeText = left[i].measure.madeText || right[i].measure.madeText;
-                left[i].measure.either(right[i].measure);
-            }
-        }
+        for (int i = 0; i < left.size() && i < right.size(); ++i)
+            left[i].measure.widen(right[i].measure);
         *out = left;
     } else {
-        QList<QJsonValue> conditions;
+        QList<Condition> conditions;
         int tables = 0;
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
-            if (!fromItem(item, depth, outer, &scope.sources, &conditions, &tables))
+            if (!fromItem(item, depth, outer, &scope.sources, &scope.star, &conditions, &tables))
                 return false;
-        m_place = QStringLiteral("ON");
-        for (const QJsonValue& c : conditions) {
-            Measure m;
-            if (!measured(c, scope, depth, &m))
-                return false;
-        }
+        // On the server a join's condition sees the join's own sides; SQLite
+        // reads it as part of WHERE.
+        const auto measureConditions = [&](const Scope* whole) {
+            m_place = QStringLiteral("ON");
+            for (const Condition& c : conditions) {
+                Measure m;
+                if (!measured(c.quals, whole ? *whole : c.scope, depth, &m))
+                    return false;
+            }
+            return true;
+        };
+        if (m_grammar == Grammar::PostgreSQL && !measureConditions(nullptr))
+            return false;
         m_place = QStringLiteral("SELECT");
         for (const QJsonValue& t : f.value(QLatin1String("targetList")).toArray())
             if (!target(t, scope, depth, out))
                 return false;
+        Scope named = scope;
+        named.outputs = *out;
+        named.aliases = true;
+        const Scope& filter = m_grammar == Grammar::SQLite ? named : scope;
+        if (m_grammar == Grammar::SQLite && !measureConditions(&named))
+            return false;
         for (const char* clause : {"whereClause", "havingClause"}) {
             Measure m;
             m_place = QLatin1String(clause) == QLatin1String("whereClause") ? QStringLiteral("WHERE")
                                                                             : QStringLiteral("HAVING");
-            if (f.contains(QLatin1String(clause)) && !measured(f.value(QLatin1String(clause)), scope, depth, &m))
+            if (f.contains(QLatin1String(clause)) && !measured(f.value(QLatin1String(clause)), filter, depth, &m))
                 return false;
         }
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
-            if (!measured(g, scope, depth, &m))
+            if (!measured(g, itemScope(g, scope, named), depth, &m))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
-            if (!d.toObject().isEmpty() && !measured(d, scope, depth, &m))  // {} stands for plain DISTINCT
+            // {} stands for plain DISTINCT.
+            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
                 return false;
         }
         for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
-            if (!window(w, scope, depth))
+            if (!window(w, filter, depth))
                 return false;
     }
     if (out->size() > kMaxColumns)
         return fail(Reason::TooManyColumns, QString::number(kMaxColumns));
-    // ORDER BY may name the result's own columns: those are plain here.
+    // ORDER BY may name the result's own columns.
     m_place = QStringLiteral("ORDER BY");
+    Scope named = scope;
+    named.outputs = *out;
+    named.aliases = true;
     for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
-        if (!sortBy(s, scope, depth))
+        if (!sortBy(s, scope, named, depth))
             return false;
     for (const char* bound : {"limitCount", "limitOffset"}) {
         if (!f.contains(QLatin1String(bound)))
@@ -215,7 +228,7 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
     m_with.append(WithFrame());
     const QJsonArray parts = f.value(QLatin1String("ctes")).toArray();
     for (const QJsonValue& p : parts)
-        m_with.last().defining.insert(nodeOf(p).fields.value(QLatin1String("ctename")).toString());
+        m_with.last().defining.insert(key(nodeOf(p).fields.value(QLatin1String("ctename")).toString()));
     for (const QJsonValue& p : parts) {
         const Node cte = nodeOf(p);
         if (cte.kind != QLatin1String("CommonTableExpr"))
@@ -223,15 +236,17 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         if (!onlyFields(cte.fields, {"ctename", "aliascolnames", "ctematerialized", "ctequery"}))
             return false;
         QList<Column> columns;
-        // A part's tables count where it is named, once for each place.
+        // A part's tables and parts count where it is named, once for each place.
         const int tables = m_tables;
+        const double total = m_total;
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
         rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
-        const QString name = cte.fields.value(QLatin1String("ctename")).toString();
+        const QString name = key(cte.fields.value(QLatin1String("ctename")).toString());
         m_with.last().defining.remove(name);
         m_with.last().parts.insert(name, columns);
         m_with.last().tables.insert(name, m_tables - tables);
+        m_with.last().sizes.insert(name, (m_total - total) / m_copies);
         m_tables = tables;
     }
     return true;
@@ -240,8 +255,10 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
 void Judge::rename(QList<Column>* columns, const QJsonValue& names)
 {
     const QStringList given = namesOf(names);
-    for (int i = 0; i < given.size() && i < columns->size(); ++i)
+    for (int i = 0; i < given.size() && i < columns->size(); ++i) {
         (*columns)[i].name = given.at(i);
+        (*columns)[i].named = true;
+    }
 }
 
 QString Judge::aliasOf(const QJsonObject& f, QJsonValue* columnNames)
@@ -251,8 +268,57 @@ QString Judge::aliasOf(const QJsonObject& f, QJsonValue* columnNames)
     return alias.value(QLatin1String("aliasname")).toString();
 }
 
+bool Judge::same(const QString& a, const QString& b) const
+{
+    return a.compare(b, m_grammar == Grammar::SQLite ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+}
+
+QString Judge::key(const QString& name) const { return m_grammar == Grammar::SQLite ? name.toLower() : name; }
+
+Source Judge::source(const QString& name, const QList<Column>& columns) const
+{
+    Source s{name, columns, false};
+    if (m_grammar != Grammar::SQLite)
+        return s;
+    QSet<QString> seen;
+    for (const Column& c : columns) {
+        s.unsure = s.unsure || !c.named || seen.contains(key(c.name));
+        seen.insert(key(c.name));
+    }
+    return s;
+}
+
+namespace {
+
+// A report table's column as a plain value: its own kind of number.
+Measure tableColumn(Schema::Type type)
+{
+    Measure m;
+    if (type == Schema::Type::Number || type == Schema::Type::Double || type == Schema::Type::Single) {
+        m.number = Measure::Number::Float;
+    } else if (type == Schema::Type::Counter || type == Schema::Type::Int32 || type == Schema::Type::Int16) {
+        m.number = Measure::Number::Whole;
+        m.whole = 10;
+    }
+    return m;
+}
+
+// Two columns made one (a USING column: on a FULL JOIN the first of them
+// that is not NULL).
+Measure merged(const Measure& a, const Measure& b)
+{
+    Measure m = a;
+    m.widen(b);
+    m.size = a.size + b.size + 1;
+    m.nested = a.nested + b.nested;
+    m.copied = a.copied + b.copied;
+    return m;
+}
+
+}  // namespace
+
 bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<Source>* sources,
-              QList<QJsonValue>* conditions, int* tables)
+                     QList<Column>* star, QList<Condition>* conditions, int* tables)
 {
     const Node n = nodeOf(v);
     const QJsonObject& f = n.fields;
@@ -267,58 +333,121 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         if (written.size() > 1)
             return fail(Reason::Table, written.join(QLatin1Char('.')));
         const QString alias = aliasOf(f, &columnNames);
-        for (int i = int(m_with.size()) - 1; i >= 0; --i) {
-            if (m_with.at(i).defining.contains(name))
+        QList<Column> columns;
+        int read = 1;
+        bool withPart = false;
+        for (int i = int(m_with.size()) - 1; i >= 0 && !withPart; --i) {
+            if (m_with.at(i).defining.contains(key(name)))
                 return fail(Reason::Recursive);
-            if (m_with.at(i).parts.contains(name)) {
-                Source s{alias.isEmpty() ? name : alias, true, m_with.at(i).parts.value(name)};
-                rename(&s.columns, columnNames);
-                sources->append(s);
-                return countTables(tables, m_with.at(i).tables.value(name));
+            if (m_with.at(i).parts.contains(key(name))) {
+                // The part's query, copied into this place.
+                columns = m_with.at(i).parts.value(key(name));
+                read = m_with.at(i).tables.value(key(name));
+                m_total += m_with.at(i).sizes.value(key(name)) * m_copies;
+                if (m_total > kMaxQuerySize)
+                    return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
+                withPart = true;
             }
         }
-        if (!isReportTable(name))
-            return fail(Reason::Table, name);
-        sources->append({alias.isEmpty() ? name : alias, false, {}});
-        return countTables(tables, 1);
+        if (!withPart) {
+            const Schema::Table* table = isReportTable(name) ? Schema::findTable(name) : nullptr;
+            if (!table)
+                return fail(Reason::Table, name);
+            // The server's tables were made with unquoted names: their
+            // columns' names folded to lower case.
+            for (const Schema::Column& c : table->columns)
+                columns << Column{c.name.toLower(), tableColumn(c.type)};
+        }
+        rename(&columns, columnNames);
+        sources->append(source(alias.isEmpty() ? name : alias, columns));
+        *star << columns;
+        return countTables(tables, read);
     }
     if (n.kind == QLatin1String("RangeSubselect")) {
         if (f.value(QLatin1String("lateral")).toBool())
             return part(QStringLiteral("lateral"));
         if (!onlyFields(f, {"subquery", "alias"}))
             return false;
-        Source s;
-        s.derived = true;
-        s.name = aliasOf(f, &columnNames);
-        if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &s.columns))
+        QList<Column> columns;
+        const QString alias = aliasOf(f, &columnNames);
+        if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &columns))
             return false;
-        rename(&s.columns, columnNames);
-        sources->append(s);
+        rename(&columns, columnNames);
+        sources->append(source(alias, columns));
+        *star << columns;
         return countTables(tables, 0);
     }
-    if (n.kind == QLatin1String("JoinExpr")) {
-        if (!onlyFields(f, {"jointype", "isNatural", "larg", "rarg", "usingClause", "quals", "alias",
-                            "join_using_alias", "rtindex"}))
-            return false;
-        QList<Source> both;
-        if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &both, conditions, tables) ||
-            !fromItem(f.value(QLatin1String("rarg")), depth, outer, &both, conditions, tables))
-            return false;
-        if (f.contains(QLatin1String("quals")))
-            conditions->append(f.value(QLatin1String("quals")));
-        const QString alias = aliasOf(f, &columnNames);
-        if (!alias.isEmpty()) {
-            // The join's name stands for the columns of both sides.
-            Source joined{alias, true, {}};
-            for (const Source& s : both)
-                joined.columns << s.columns;
-            sources->append(joined);
-        } else {
-            *sources << both;
+    if (n.kind == QLatin1String("JoinExpr"))
+        return join(f, depth, outer, sources, star, conditions, tables);
+    return part(n.kind);
+}
+
+bool Judge::join(const QJsonObject& f, int depth, const Scope* outer, QList<Source>* sources, QList<Column>* star,
+                 QList<Condition>* conditions, int* tables)
+{
+    if (!onlyFields(f, {"jointype", "isNatural", "larg", "rarg", "usingClause", "quals", "alias", "join_using_alias",
+                        "rtindex"}))
+        return false;
+    QList<Source> left, right;
+    QList<Column> leftStar, rightStar;
+    if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &left, &leftStar, conditions, tables) ||
+        !fromItem(f.value(QLatin1String("rarg")), depth, outer, &right, &rightStar, conditions, tables))
+        return false;
+    // The columns USING or NATURAL makes one of each side's.
+    QStringList common = namesOf(f.value(QLatin1String("usingClause")));
+    if (f.value(QLatin1String("isNatural")).toBool())
+        for (const Column& l : leftStar)
+            for (const Column& r : rightStar)
+                if (same(l.name, r.name) && !common.contains(l.name))
+                    common << l.name;
+    QList<Column> joined;
+    const auto without = [&](const QList<Column>& columns) {
+        QList<Column> rest;
+        for (const Column& c : columns)
+            if (std::none_of(common.begin(), common.end(), [&](const QString& k) { return same(k, c.name); }))
+                rest << c;
+        return rest;
+    };
+    for (const QString& k : common) {
+        Measure sides[2];
+        for (int i = 0; i < 2; ++i) {
+            bool found = false;
+            for (const Column& c : i == 0 ? leftStar : rightStar)
+                if (same(c.name, k)) {
+                    sides[i] = c.measure;
+                    found = true;
+                }
+            if (!found)
+                return fail(Reason::UnknownColumn, k);
         }
+        joined << Column{k, merged(sides[0], sides[1])};
+    }
+    const QList<Column> all = joined + without(leftStar) + without(rightStar);
+    Scope sides;
+    sides.sources = left + right;
+    if (!joined.isEmpty())
+        sides.sources << source(QString(), joined);
+    sides.outer = outer;
+    if (f.contains(QLatin1String("quals")))
+        conditions->append({f.value(QLatin1String("quals")), sides});
+    QJsonValue columnNames;
+    const QString alias = aliasOf(f, &columnNames);
+    if (!alias.isEmpty()) {
+        // The join's name stands for all its columns; the names within are hidden.
+        QList<Column> columns = all;
+        rename(&columns, columnNames);
+        sources->append(source(alias, columns));
+        *star << columns;
         return true;
     }
-    return part(n.kind);
+    *sources << sides.sources;
+    // USING (k) AS j: j names the USING columns alone.
+    const QString usingAlias =
+        f.value(QLatin1String("join_using_alias")).toObject().value(QLatin1String("aliasname")).toString();
+    if (!usingAlias.isEmpty())
+        sources->append(source(usingAlias, joined));
+    *star << all;
+    return true;
 }
 
 bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Column>* out)
@@ -333,15 +462,26 @@ bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Col
     if (e.kind == QLatin1String("ColumnRef")) {
         const QStringList names = namesOf(e.fields.value(QLatin1String("fields")));
         if (!names.isEmpty() && names.last() == QLatin1String("*")) {
-            // "*" and "t.*" among the columns: every column they stand for.
+            // "*" and "t.*" among the columns: every column they stand for,
+            // each a copy of what makes it.
             if (names.size() > 2)
                 return fail(Reason::Table, names.mid(0, names.size() - 1).join(QLatin1Char('.')));
-            for (const Source& s : scope.sources)
-                if (names.size() == 1 || s.name == names.first())
-                    for (const Column& c : s.columns) {
-                        m_total += c.measure.size;
-                        out->append(c);
+            QList<Column> columns;
+            bool found = names.size() == 1;
+            if (found)
+                columns = scope.star;
+            for (const Scope* s = &scope; s && !found; s = s->outer)
+                for (const Source& source : s->sources)
+                    if (same(source.name, names.first())) {
+                        columns << source.columns;
+                        found = true;
                     }
+            if (!found)
+                return fail(Reason::UnknownColumn, names.join(QLatin1Char('.')));
+            for (const Column& c : columns) {
+                m_total += (c.measure.size + c.measure.nested) * m_copies;
+                out->append(c);
+            }
             if (m_total > kMaxQuerySize)
                 return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
             return true;
@@ -350,20 +490,109 @@ bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Col
     Measure m;
     if (!measured(val, scope, depth, &m))
         return false;
-    // A column's name as the server gives it: its own, or that of the
-    // column or function it shows.
-    QString name = n.fields.value(QLatin1String("name")).toString();
-    if (name.isEmpty() && e.kind == QLatin1String("ColumnRef"))
-        name = namesOf(e.fields.value(QLatin1String("fields"))).value(0).isEmpty()
-                   ? QString()
-                   : namesOf(e.fields.value(QLatin1String("fields"))).constLast();
-    if (name.isEmpty() && e.kind == QLatin1String("FuncCall"))
-        name = namesOf(e.fields.value(QLatin1String("funcname"))).constLast();
-    out->append({name, m});
+    Column c = named(val, m);
+    if (const QString name = n.fields.value(QLatin1String("name")).toString(); !name.isEmpty()) {
+        c.name = name;
+        c.named = true;
+    }
+    out->append(c);
     return true;
 }
 
-bool Judge::sortBy(const QJsonValue& v, const Scope& scope, int depth)
+Column Judge::named(const QJsonValue& val, const Measure& m) const
+{
+    QString name;
+    const bool figured = figureName(val, &name) > 0;
+    if (m_grammar == Grammar::SQLite)
+        return nodeOf(val).kind == QLatin1String("ColumnRef") ? Column{name, m, true} : Column{QString(), m, false};
+    return {figured ? name : QStringLiteral("?column?"), m, true};
+}
+
+// The server's parser names a result column the query does not name by
+// what makes it, at a strength: 2 for a column's or function's own name,
+// 1 for a type's, 0 for none ("?column?").
+int Judge::figureName(const QJsonValue& v, QString* name) const
+{
+    const Node n = nodeOf(v);
+    const QJsonObject& f = n.fields;
+    const auto lastString = [](const QJsonValue& list) {
+        QString last;
+        for (const QJsonValue& i : list.toArray())
+            if (nodeOf(i).kind == QLatin1String("String"))
+                last = stringOf(i);
+        return last;
+    };
+    const auto as = [&](const QString& given, int strength) {
+        *name = given;
+        return strength;
+    };
+    if (n.kind == QLatin1String("ColumnRef")) {
+        const QString last = lastString(f.value(QLatin1String("fields")));
+        return last.isNull() ? 0 : as(last, 2);
+    }
+    if (n.kind == QLatin1String("A_Indirection")) {
+        const QString last = lastString(f.value(QLatin1String("indirection")));
+        return last.isNull() ? figureName(f.value(QLatin1String("arg")), name) : as(last, 2);
+    }
+    if (n.kind == QLatin1String("FuncCall"))
+        return as(namesOf(f.value(QLatin1String("funcname"))).constLast(), 2);
+    if (n.kind == QLatin1String("A_Expr") && f.value(QLatin1String("kind")).toString() == QLatin1String("AEXPR_NULLIF"))
+        return as(QStringLiteral("nullif"), 2);
+    if (n.kind == QLatin1String("TypeCast")) {
+        const int strength = figureName(f.value(QLatin1String("arg")), name);
+        if (strength > 1)
+            return strength;
+        return as(namesOf(f.value(QLatin1String("typeName")).toObject().value(QLatin1String("names"))).constLast(), 1);
+    }
+    if (n.kind == QLatin1String("CollateClause"))
+        return figureName(f.value(QLatin1String("arg")), name);
+    if (n.kind == QLatin1String("GroupingFunc"))
+        return as(QStringLiteral("grouping"), 2);
+    if (n.kind == QLatin1String("SubLink")) {
+        const QString type = f.value(QLatin1String("subLinkType")).toString();
+        if (type == QLatin1String("EXISTS_SUBLINK"))
+            return as(QStringLiteral("exists"), 2);
+        if (type == QLatin1String("ARRAY_SUBLINK"))
+            return as(QStringLiteral("array"), 2);
+        const int at = f.value(QLatin1String("location")).toInt();
+        if (type == QLatin1String("EXPR_SUBLINK") && m_subqueryNames.contains(at))
+            return as(m_subqueryNames.value(at), 2);
+        return 0;
+    }
+    if (n.kind == QLatin1String("CaseExpr")) {
+        const int strength = figureName(f.value(QLatin1String("defresult")), name);
+        return strength > 1 ? strength : as(QStringLiteral("case"), 1);
+    }
+    if (n.kind == QLatin1String("A_ArrayExpr"))
+        return as(QStringLiteral("array"), 2);
+    if (n.kind == QLatin1String("RowExpr"))
+        return as(QStringLiteral("row"), 2);
+    if (n.kind == QLatin1String("CoalesceExpr"))
+        return as(QStringLiteral("coalesce"), 2);
+    if (n.kind == QLatin1String("MinMaxExpr"))
+        return as(f.value(QLatin1String("op")).toString() == QLatin1String("IS_GREATEST") ? QStringLiteral("greatest")
+                                                                                          : QStringLiteral("least"),
+                  2);
+    if (n.kind == QLatin1String("SQLValueFunction")) {
+        // SVFOP_CURRENT_TIMESTAMP_N: "current_timestamp".
+        QString op = f.value(QLatin1String("op")).toString().mid(6).toLower();
+        if (op.endsWith(QLatin1String("_n")))
+            op.chop(2);
+        return as(op, 2);
+    }
+    return 0;
+}
+
+const Scope& Judge::itemScope(const QJsonValue& item, const Scope& plain, const Scope& named) const
+{
+    if (m_grammar == Grammar::SQLite)
+        return named;
+    const Node n = nodeOf(item);
+    const bool bare = n.kind == QLatin1String("ColumnRef") && n.fields.value(QLatin1String("fields")).toArray().size() == 1;
+    return bare ? named : plain;
+}
+
+bool Judge::sortBy(const QJsonValue& v, const Scope& plain, const Scope& named, int depth)
 {
     const Node n = nodeOf(v);
     if (n.kind != QLatin1String("SortBy"))
@@ -371,7 +600,8 @@ bool Judge::sortBy(const QJsonValue& v, const Scope& scope, int depth)
     if (!onlyFields(n.fields, {"node", "sortby_dir", "sortby_nulls"}))
         return false;
     Measure m;
-    return measured(n.fields.value(QLatin1String("node")), scope, depth, &m);
+    const QJsonValue item = n.fields.value(QLatin1String("node"));
+    return measured(item, itemScope(item, plain, named), depth, &m);
 }
 
 bool Judge::window(const QJsonValue& v, const Scope& scope, int depth)
@@ -395,46 +625,54 @@ bool Judge::window(const QJsonValue& v, const Scope& scope, int depth)
     if (!measuredList(f.value(QLatin1String("partitionClause")), scope, depth))
         return false;
     for (const QJsonValue& s : f.value(QLatin1String("orderClause")).toArray())
-        if (!sortBy(s, scope, depth))
+        if (!sortBy(s, scope, scope, depth))
             return false;
     return true;
 }
 
-// A column named by a reference, as far as the query's own derived
-// tables and WITH parts tell: their columns are expressions. False when
-// none of them has it (a report table's column, a plain value).
 bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
 {
+    const bool qualified = names.size() == 2;
     for (const Scope* s = &scope; s; s = s->outer) {
-        bool found = false;
+        bool found = false, sourceFound = false, unsure = false;
         Measure best{0, 0};
         for (const Source& source : s->sources) {
-            if (names.size() == 2 && source.name != names.first())
+            if (qualified && !same(source.name, names.first()))
                 continue;
+            sourceFound = true;
+            unsure = unsure || source.unsure;
             for (const Column& c : source.columns)
-                if (c.name == names.last()) {
+                if (same(c.name, names.last())) {
+                    best.widen(c.measure);
                     found = true;
-                    best.size = std::max(best.size, c.measure.size);
-                    best.growth = std::max(best.growth, c.measure.growth);
-                    best.madeText = best.madeText || c.measure.madeText;
-                    best.either(c.measure);
                 }
-            if (names.size() == 2 && source.derived)
-                break;
         }
+        if (!qualified && s->aliases)
+            for (const Column& c : s->outputs)
+                if (c.named && same(c.name, names.last())) {
+                    best.widen(c.measure);
+                    found = true;
+                }
         if (found) {
+            // The column's expression and its subqueries, written here again.
             *m = best;
+            m->copied = best.nested;
             return true;
         }
+        // The engine looks no further than the level that has the table named.
+        if (unsure || (qualified && sourceFound))
+            break;
     }
-    return false;
+    if (!qualified && isSource(names.first(), scope))
+        return fail(Reason::WholeRow);
+    return fail(Reason::UnknownColumn, names.join(QLatin1Char('.')));
 }
 
-bool Judge::isSource(const QString& name, const Scope& scope)
+bool Judge::isSource(const QString& name, const Scope& scope) const
 {
     for (const Scope* s = &scope; s; s = s->outer)
         for (const Source& source : s->sources)
-            if (source.name == name)
+            if (same(source.name, name))
                 return true;
     return false;
 }

@@ -30,6 +30,7 @@ enum class Reason {
     // The tree, as the server's grammar reads the query.
     Syntax,              // value: the grammar's own words
     Part,                // value: a part of a statement a template may not use
+    UnknownColumn,       // value: a name no table or subquery the query reads has as its column, as far as the judge can tell
     Operator,            // value: an operator a template may not use
     CallForm,            // value: a function called with arguments of a form it may not take
     Cast,                // value: the type (and length) a template may not convert to

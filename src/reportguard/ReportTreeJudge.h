@@ -48,6 +48,12 @@ struct Measure {
     Number number = Number::None;
     int whole = 0;
     int places = 0;
+    // The parts of the subqueries the value holds (counted in the query's
+    // total where they stand), and of those, the parts written here again
+    // by a reference to a derived column: the planner copies the column's
+    // subqueries into each place that names it, and plans each copy.
+    double nested = 0;
+    double copied = 0;
 
     // A value of either measure's number (CASE, COALESCE, a UNION's sides,
     // a name of two derived columns): the wider kind, each side's most digits.
@@ -57,23 +63,55 @@ struct Measure {
         whole = std::max(whole, other.whole);
         places = std::max(places, other.places);
     }
+    // Only the parts of `other`: an operand or condition that is none of
+    // the value.
+    void addParts(const Measure& other)
+    {
+        size += other.size;
+        nested += other.nested;
+        copied += other.copied;
+    }
+    // A value that is one of two (a name of two columns, a UNION's sides):
+    // the larger of each measure.
+    void widen(const Measure& other)
+    {
+        size = std::max(size, other.size);
+        growth = std::max(growth, other.growth);
+        madeText = madeText || other.madeText;
+        nested = std::max(nested, other.nested);
+        copied = std::max(copied, other.copied);
+        either(other);
+    }
 };
 
 struct Column {
     QString name;
     Measure measure;
+    // False on SQLite for a column it names by the text of its expression,
+    // which the grammar's tree does not keep.
+    bool named = true;
 };
 
-// What a SELECT reads from: a report table (its columns are plain values)
-// or a derived table or WITH part (its columns are expressions).
+// What a SELECT reads from, by the name it reads it as: a report table
+// (its columns are plain values), or a derived table, WITH part or join
+// (its columns are expressions). A join's USING columns stand in a source
+// without a name. On SQLite a source whose columns are not all known by
+// one name of their own (named by their text, or twice) is unsure: a
+// reference it might hold is never looked for further out.
 struct Source {
     QString name;
-    bool derived = false;
     QList<Column> columns;
+    bool unsure = false;
 };
 
+// One level of SELECT: what its FROM reads, the columns "*" stands for,
+// and the SELECT's own result columns where a bare name may name one
+// (ORDER BY and GROUP BY; on SQLite WHERE and HAVING too).
 struct Scope {
     QList<Source> sources;
+    QList<Column> star;
+    QList<Column> outputs;
+    bool aliases = false;
     const Scope* outer = nullptr;
 };
 
@@ -82,7 +120,14 @@ struct Scope {
 struct WithFrame {
     QHash<QString, QList<Column>> parts;
     QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
+    QHash<QString, double> sizes;  // the parts of each part's query, which the planner may copy likewise
     QSet<QString> defining;
+};
+
+// A join's ON condition and the names in sight of it.
+struct Condition {
+    QJsonValue quals;
+    Scope scope;
 };
 
 Node nodeOf(const QJsonValue& v);
@@ -127,6 +172,11 @@ private:
     // "WHERE", "CASE", "OR"), and whether NOT stands right before it.
     QString m_place;
     bool m_negated = false;
+    // How many times over the server writes what is being judged (BETWEEN's
+    // sides, an IN list's left side): every part in it counts so often.
+    double m_copies = 1;
+    // The name of each scalar subquery's one column, by where it stands.
+    QHash<int, QString> m_subqueryNames;
 
     // One more table read: within the bounds of its FROM and of the query.
     bool countTables(int* inFrom, int tables);
@@ -152,21 +202,44 @@ private:
 
     static QString aliasOf(const QJsonObject& f, QJsonValue* columnNames);
 
+    // Names as the engine compares them: the server as the grammar folded
+    // them, SQLite in any case.
+    bool same(const QString& a, const QString& b) const;
+    QString key(const QString& name) const;
+    // A source made: on SQLite, unsure where its columns' names are.
+    Source source(const QString& name, const QList<Column>& columns) const;
+
     bool fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<Source>* sources,
-                  QList<QJsonValue>* conditions, int* tables);
+                  QList<Column>* star, QList<Condition>* conditions, int* tables);
+
+    bool join(const QJsonObject& f, int depth, const Scope* outer, QList<Source>* sources, QList<Column>* star,
+              QList<Condition>* conditions, int* tables);
 
     bool target(const QJsonValue& v, const Scope& scope, int depth, QList<Column>* out);
 
-    bool sortBy(const QJsonValue& v, const Scope& scope, int depth);
+    // The name the engine gives a result column the query does not name:
+    // the server's (its parser's own rules), or none on SQLite but a column's.
+    Column named(const QJsonValue& val, const Measure& m) const;
+    int figureName(const QJsonValue& v, QString* name) const;
+
+    // ORDER BY, GROUP BY and DISTINCT ON: a bare name may name a result
+    // column (`named`); on SQLite any name in them may.
+    const Scope& itemScope(const QJsonValue& item, const Scope& plain, const Scope& named) const;
+
+    bool sortBy(const QJsonValue& v, const Scope& plain, const Scope& named, int depth);
 
     bool window(const QJsonValue& v, const Scope& scope, int depth);
 
-    // A column named by a reference, as far as the query's own derived
-    // tables and WITH parts tell: their columns are expressions. False when
-    // none of them has it (a report table's column, a plain value).
-    static bool column(const QStringList& names, const Scope& scope, Measure* m);
+    // The column a reference names, by the engine's own rules: the
+    // innermost level whose sources have it, the larger of several. A name
+    // found nowhere is refused, and so is one an unsure source might hold.
+    bool column(const QStringList& names, const Scope& scope, Measure* m);
 
-    static bool isSource(const QString& name, const Scope& scope);
+    bool isSource(const QString& name, const Scope& scope) const;
+
+    // An expression the server writes `times` times over, each copy judged
+    // again: its parts, and every subquery in it, count so often.
+    bool copies(const QJsonValue& v, double times, const Scope& scope, int depth, Measure* m);
 
     bool children(const QJsonValue& list, const Scope& scope, int depth, Measure* m, bool sum);
 

@@ -42,8 +42,9 @@ bool withinNumberPlaces(const QString& number);
 // has no digit further than this from the decimal point on either side,
 // however large its values: the server's arithmetic on long numbers looks
 // at no cancel (250 divisions make a number of thousands of digits, whose
-// products then run for a minute past any Stop).
-constexpr int kMaxComputedPlaces = 2 * kMaxNumberPlaces;
+// products then run for a minute past any Stop). One ratio of two sums of
+// a number's values, times 100 (a share), comes to at most 92 places.
+constexpr int kMaxComputedPlaces = 100;
 // The text the server is sent is at most this many times the template's own
 // (what the bound adds to each cast, and the grammar's own spelling).
 constexpr int kMaxSentGrowth = 8;

@@ -71,6 +71,12 @@ QString refusalText(const Refusal& r)
         return reportText("lblSyntax", "the query cannot be read: %1").arg(r.value);
     case Reason::Part:
         return reportText("lblPart", "the query uses %1, which a template may not use").arg(r.value);
+    case Reason::UnknownColumn:
+        return reportText("lblUnknownColumn", "the query names \"%1\", which is no column the report can follow to a "
+                                              "table or subquery it reads; check the name, and name each computed "
+                                              "column of a subquery or WITH part with AS (SELECT amt * 2 AS twice) "
+                                              "and use that name")
+            .arg(r.value);
     case Reason::Operator:
         return reportText("lblOperator", "the query uses the operator \"%1\", which a template may not use").arg(r.value);
     case Reason::CallForm:

@@ -46,24 +46,24 @@ Judged judge(const QString& sql, Grammar grammar = Grammar::PostgreSQL)
 TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
 {
     const char* taken[] = {
-        "WITH s AS (SELECT party, amount FROM tblPV) SELECT s.party, sum(s.amount) FROM s GROUP BY s.party",
-        "SELECT trim(BOTH ' ' FROM p.party) AS party FROM tblPartyName p",
+        "WITH s AS (SELECT billno, amount FROM tblPVDet) SELECT s.billno, sum(s.amount) FROM s GROUP BY s.billno",
+        "SELECT trim(BOTH ' ' FROM p.partyname) AS party FROM tblPartyName p",
         "SELECT substring(v.party FROM 1 FOR 3), substr(v.party, 2), left(v.party, 4) FROM tblPV v",
-        "SELECT CASE WHEN amount > 100 THEN 'big' ELSE 'small' END, coalesce(party, '-'), nullif(party, ''), "
-        "greatest(1, 2), least(1, 2) FROM tblPV WHERE party IS NOT NULL AND amount BETWEEN 1 AND 9 "
+        "SELECT CASE WHEN amt > 100 THEN 'big' ELSE 'small' END, coalesce(party, '-'), nullif(party, ''), "
+        "greatest(1, 2), least(1, 2) FROM tblPV WHERE party IS NOT NULL AND amt BETWEEN 1 AND 9 "
         "AND cno IN ('1', '2') AND EXISTS (SELECT 1 FROM tblPVDet d WHERE d.pvauto = tblPV.chkAutokey)",
         "SELECT party FROM tblPV WHERE party LIKE ? OR party ILIKE 'A%' ORDER BY party DESC LIMIT 10 OFFSET 2",
         "SELECT v.party, row_number() OVER (PARTITION BY v.party ORDER BY v.vdate), rank() OVER w FROM tblPV v "
         "WINDOW w AS (ORDER BY v.vdate)",
         "SELECT party FROM tblPV UNION ALL SELECT party FROM tblRV",
-        "SELECT count(*), count(DISTINCT party) FILTER (WHERE amount > 0) FROM tblPV",
+        "SELECT count(*), count(DISTINCT party) FILTER (WHERE amt > 0) FROM tblPV",
         "SELECT a.party || ' / ' || b.billno FROM tblPV a LEFT JOIN tblPVDet b ON b.pvauto = a.chkAutokey",
         "SELECT * FROM (SELECT party FROM tblPV) x",
         // What an office writes: patterns joined from a value, an escape,
         // a row's neighbours.
         "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' AND party NOT ILIKE 'a!%%' ESCAPE '!'",
         "SELECT party FROM tblPV WHERE party ILIKE '%' || ? || '%' ESCAPE '!'",
-        "SELECT party, lag(amount) OVER (ORDER BY vdate), lead(amount, 1, 0) OVER (ORDER BY vdate) FROM tblPV",
+        "SELECT party, lag(amt) OVER (ORDER BY vdate), lead(amt, 1, 0) OVER (ORDER BY vdate) FROM tblPV",
     };
     for (const char* sql : taken)
         for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
@@ -71,8 +71,8 @@ TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
             EXPECT_TRUE(j.ok) << sql << ": " << j.why.value.toStdString();
         }
     // The server's own casts and date, and SQLite's own functions, each on its engine.
-    for (const char* sql : {"SELECT CAST(amount AS integer), amount::numeric(12,2), party::varchar(20), "
-                            "vdate::date, '2024-01-31'::timestamp, (amount > 0)::boolean, cno::bigint, party::text "
+    for (const char* sql : {"SELECT CAST(amt AS integer), amt::numeric(12,2), party::varchar(20), "
+                            "vdate::date, '2024-01-31'::timestamp, (amt > 0)::boolean, cno::bigint, party::text "
                             "FROM tblPV WHERE vdate >= CURRENT_DATE - 30",
                             "SELECT to_char(vdate, 'dd-MM-yyyy'), date_trunc('month', vdate), "
                             "extract(year FROM vdate) FROM tblPV",
@@ -80,8 +80,8 @@ TEST(ReportTree, WhatAReportWritesIsTakenOnBothGrammars)
                             "WHERE vdate > CURRENT_DATE - INTERVAL '30 days' OR vdate < '1 month'::interval + vdate"})
         EXPECT_TRUE(judge(QString::fromLatin1(sql)).ok) << sql;
     for (const char* sql : {"SELECT strftime('%Y-%m', vdate), julianday('now') - julianday(vdate), "
-                            "CAST(amount AS REAL), ifnull(party, ''), iif(amount > 0, 1, 0) FROM tblPV",
-                            "SELECT [party], `amount` FROM tblPV WHERE date(vdate) >= date('now', '-30 days')",
+                            "CAST(amt AS REAL), ifnull(party, ''), iif(amt > 0, 1, 0) FROM tblPV",
+                            "SELECT [party], `amt` FROM tblPV WHERE date(vdate) >= date('now', '-30 days')",
                             "SELECT CURRENT_TIMESTAMP, party FROM tblPV"})
         EXPECT_TRUE(judge(QString::fromLatin1(sql), Grammar::SQLite).ok) << sql;
 }
@@ -232,7 +232,7 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT 1e30"), Reason::Number, "1e30"},
         {QStringLiteral("SELECT 0.%1").arg(QString(30, QLatin1Char('0')) + QLatin1Char('1')), Reason::Number, "0.000"},
         {QStringLiteral("SELECT CAST('9e130000' AS numeric)"), Reason::Number, "9e130000"},
-        {QStringLiteral("SELECT amount * '1e65000' FROM tblPV"), Reason::Number, "1e65000"},
+        {QStringLiteral("SELECT amt * '1e65000' FROM tblPV"), Reason::Number, "1e65000"},
         {QStringLiteral("SELECT FROM WHERE"), Reason::Syntax, "syntax error"},
     };
     for (const auto& c : cases) {
@@ -305,7 +305,7 @@ TEST(ReportTree, ACharacterTheDialectsReadApartIsReadAsTheGrammarReadsIt)
         EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
     }
     // Each dialect's own quotes and comments, read as it reads them.
-    Judged j = judge(QStringLiteral("SELECT `pa``rty` AS \"x$$\", [cno] AS x$$ FROM tblPV -- it's\n"
+    Judged j = judge(QStringLiteral("SELECT `party` AS \"x$$\", [cno] AS `pa``rty` FROM tblPV -- it's\n"
                                     "WHERE party <> 'a''b' /* it's */ AND cno = ?"),
                      Grammar::SQLite);
     EXPECT_TRUE(j.ok && j.query.judged) << j.why.value.toStdString();
@@ -372,12 +372,12 @@ TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
     // tree through the reading's domain, its value written once; one with
     // places as written.
     for (const char* type : {"numeric", "\"numeric\"", "pg_catalog.\"numeric\"", "DECIMAL", "dec", "\"pg_catalog\".numeric"}) {
-        j = judge(QStringLiteral("SELECT CAST(party AS %1) AS n, ?::%1 * 2 AS m, amount::numeric(12,2) FROM tblPV")
+        j = judge(QStringLiteral("SELECT CAST(party AS %1) AS n, ?::%1 * 2 AS m, amt::numeric(12,2) FROM tblPV")
                       .arg(QLatin1String(type)));
         ASSERT_TRUE(j.ok) << type;
         EXPECT_EQ(j.query.text.toStdString(),
                   "SELECT party::pg_temp.quillet_number::numeric AS n, ?::pg_temp.quillet_number::numeric * 2 AS m, "
-                  "amount::numeric(12, 2) FROM tblpv")
+                  "amt::numeric(12, 2) FROM tblpv")
             << type;
         EXPECT_EQ(j.query.values, QList<int>{0}) << type;
     }
@@ -477,19 +477,21 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
     } cases[] = {
         {withParts, QStringLiteral("/")},
         {QStringLiteral("SELECT 1.5 / 1e29 / 1e29 / 1e29 AS x"), QStringLiteral("/")},
-        {QStringLiteral("SELECT (SELECT CAST(amt AS numeric) * CAST(amt AS numeric) FROM tblChequeDet LIMIT 1) * 1.5 AS x"),
+        {QStringLiteral("SELECT (SELECT CAST(amt AS numeric) * CAST(amt AS numeric) * CAST(amt AS numeric) FROM tblChequeDet LIMIT 1) "
+                        "* 12345678901.5 AS x"),
          QStringLiteral("*")},
-        {QStringLiteral("SELECT d.v * 10 AS x FROM (SELECT 1.5 AS v UNION SELECT CAST(amt AS numeric) * amt::numeric "
+        {QStringLiteral("SELECT d.v * d.v AS x FROM (SELECT 1.5 AS v UNION SELECT CAST(amt AS numeric) * amt::numeric "
                         "FROM tblChequeDet) d"),
          QStringLiteral("*")},
-        {QStringLiteral("SELECT round(CAST(amt AS numeric) % 7 * CAST(amt AS numeric) * CAST(amt AS numeric), 2) AS x "
+        {QStringLiteral("SELECT round(CAST(amt AS numeric) % 7 * CAST(amt AS numeric) * CAST(amt AS numeric) * CAST(amt AS numeric), 2) "
+                        "AS x "
                         "FROM tblChequeDet"),
          QStringLiteral("*")},
-        {QStringLiteral("SELECT avg(d.x) / 7 AS x FROM (SELECT CAST(amt AS numeric) AS x FROM tblChequeDet) d"),
+        {QStringLiteral("SELECT avg(d.x) / 7 / 7 AS x FROM (SELECT CAST(amt AS numeric) AS x FROM tblChequeDet) d"),
          QStringLiteral("/")},
-        {QStringLiteral("SELECT sum(CAST(amt AS numeric) * CAST(amt AS numeric)) AS x FROM tblChequeDet"),
+        {QStringLiteral("SELECT sum(CAST(amt AS numeric) * CAST(amt AS numeric) * CAST(amt AS numeric)) AS x FROM tblChequeDet"),
          QStringLiteral("sum")},
-        {QStringLiteral("SELECT CAST(? AS numeric) * ? * ? AS x"), QStringLiteral("*")},
+        {QStringLiteral("SELECT CAST(? AS numeric) * ? * ? * ? AS x"), QStringLiteral("*")},
         // What offices write.
         {QStringLiteral("SELECT round(CAST(amt AS numeric(12,2)) * 3 / 7, 2) AS x, sum(amt) / count(*) AS y, "
                         "round(avg(CAST(amt AS numeric(12,2))), 2) AS z FROM tblChequeDet"),
@@ -499,6 +501,19 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
          QString()},
         {QStringLiteral("SELECT amount * amount * amount * amount / 3 / 3 / 3 / 3 AS x, cno * cno * 100 AS y, "
                         "avg(cno) * 100 AS z FROM tblPVDet, tblPV GROUP BY amount, cno"),
+         QString()},
+        // Averages, ratios and shares of exact amounts; a CASE gives its
+        // results, whatever its operand.
+        {QStringLiteral("SELECT sum(CAST(amt AS numeric)) / count(*) AS mean, avg(CAST(amt AS numeric)) AS average, "
+                        "CAST(amt AS numeric) * 100 / CAST(amt AS numeric) AS pct FROM tblChequeDet GROUP BY amt"),
+         QString()},
+        {QStringLiteral("SELECT party, sum(CAST(amt AS numeric)) * 100 / (SELECT sum(CAST(amt AS numeric)) FROM "
+                        "tblChequeDet) AS share, round(sum(CAST(amt AS numeric)) * 100 / sum(CAST(amt AS numeric)), 2) "
+                        "AS rounded FROM tblChequeDet GROUP BY party"),
+         QString()},
+        {QStringLiteral("SELECT CASE CAST(amt AS numeric) WHEN 0 THEN 'none' ELSE 'some' END AS k, "
+                        "sum(CASE upper(status) WHEN 'PAID' THEN CAST(amt AS numeric) ELSE 0 END) / count(*) AS paid "
+                        "FROM tblChequeDet GROUP BY 1"),
          QString()},
     };
     for (const Grammar grammar : {Grammar::PostgreSQL, Grammar::SQLite}) {
@@ -511,5 +526,208 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
                 EXPECT_EQ(j.why.value, c.made);
             }
         }
+    }
+}
+
+namespace {
+
+// `levels` derived tables, the innermost giving the column `name`, each
+// level making it again of the one below (`expression` names it as %1).
+QString named(const QString& expression, const QString& name, int levels)
+{
+    QString q = QStringLiteral("SELECT 1 AS %1").arg(name);
+    for (int i = 0; i < levels; ++i)
+        q = QStringLiteral("SELECT %1 FROM (%2) d%3").arg(expression.arg(name), q).arg(i);
+    return q;
+}
+
+// `n` copies of `term` joined by `op`, each copy's %1 the column.
+QString times(const QString& term, const char* op, int n) { return QStringList(n, term).join(QLatin1String(op)); }
+
+}  // namespace
+
+// A column the server names itself is followed by that name, as one the
+// query names: six levels of ten copies each, by every name the server
+// gives, come to a million parts and are refused by their size.
+TEST(ReportTree, AColumnIsFollowedByTheNameTheServerGivesIt)
+{
+    const struct {
+        QString expression;  // %1: the column below, named so
+        const char* name;
+        Reason reason = Reason::ExpressionSize;
+    } cases[] = {
+        {times(QStringLiteral("%1"), " % ", 10), "\"?column?\""},
+        {QStringLiteral("CASE WHEN %1 > 0 THEN %2 END").arg(QStringLiteral("%1"), times(QStringLiteral("%1"), " % ", 9)),
+         "\"case\""},
+        {QStringLiteral("coalesce(%1)").arg(times(QStringLiteral("%1"), ", ", 10)), "\"coalesce\""},
+        {QStringLiteral("greatest(%1)").arg(times(QStringLiteral("%1"), ", ", 10)), "\"greatest\""},
+        {QStringLiteral("least(%1)").arg(times(QStringLiteral("%1"), ", ", 10)), "\"least\""},
+        {QStringLiteral("nullif(%1, 0)").arg(times(QStringLiteral("%1"), " % ", 10)), "\"nullif\""},
+        {QStringLiteral("abs(%1)").arg(times(QStringLiteral("%1"), " % ", 10)), "abs"},
+        {QStringLiteral("CAST(%1 AS integer)").arg(times(QStringLiteral("%1"), " % ", 10)), "int4"},
+        {QStringLiteral("(%1)::numeric(20,2)").arg(times(QStringLiteral("%1"), " % ", 10)), "\"numeric\""},
+        // A scalar subquery's parts are the query's: each copy is planned.
+        {QStringLiteral("(SELECT %1 AS v)").arg(times(QStringLiteral("%1"), " % ", 10)), "v", Reason::QuerySize},
+    };
+    for (const auto& c : cases) {
+        const QString sql = named(c.expression, QLatin1String(c.name), 6);
+        SCOPED_TRACE(sql.left(160).toStdString());
+        const Judged j = judge(sql);
+        EXPECT_FALSE(j.ok);
+        EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+        // One level is an ordinary derived column.
+        const Judged one = judge(named(c.expression, QLatin1String(c.name), 1));
+        EXPECT_TRUE(one.ok) << one.why.value.toStdString();
+    }
+    // Joins: a USING column is both sides' (on a FULL JOIN the first not
+    // NULL), under the join's name too; a join's name stands for its columns.
+    for (const char* join : {"SELECT j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a AS a FROM (%1) l "
+                             "FULL JOIN (SELECT 1 AS a) r USING (a) AS j",
+                             "SELECT a % a % a % a % a % a % a % a % a % a AS a FROM (%1) l NATURAL JOIN (SELECT 1 AS a) r",
+                             "SELECT j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a AS a FROM ((%1) l "
+                             "JOIN tblPV p ON true) AS j"}) {
+        QString sql = QStringLiteral("SELECT 1 AS a");
+        for (int i = 0; i < 4; ++i)
+            sql = QString::fromLatin1(join).arg(sql);
+        const Judged j = judge(sql);
+        EXPECT_FALSE(j.ok) << join;
+        EXPECT_EQ(j.why.reason, Reason::ExpressionSize) << join;
+    }
+    // What the server names so is read by that name.
+    const char* taken[] = {
+        "SELECT d.\"?column?\", d.\"case\", d.party, d.\"coalesce\", d.\"greatest\", d.\"nullif\", d.amt, d.\"numeric\", "
+        "d.int4, d.cno, d.m, d.\"exists\", d.\"count\", d.\"current_date\", d.btrim FROM (SELECT amt + 1, CASE WHEN amt > 0 "
+        "THEN 1 END, CASE WHEN amt > 0 THEN 'x' ELSE party END, coalesce(party, ''), greatest(1, 2), nullif(cno, 0), "
+        "CAST(amt AS numeric), CAST('1' AS numeric), CAST(1 + 1 AS integer), CAST(cno AS integer), (SELECT max(amount) AS m FROM tblPVDet), "
+        "EXISTS (SELECT 1 FROM tblPVDet), (SELECT count(*) FROM tblPV), CURRENT_DATE, trim(party) FROM tblChequeDet) d "
+        "ORDER BY 1",
+        "SELECT j.cno, cno, a.party, b.party FROM tblPV a JOIN tblRV b USING (cno) AS j",
+        "SELECT j.billno, j.party FROM (tblPV a JOIN tblPVDet b ON b.pvauto = a.chkAutokey) AS j",
+        "SELECT v.party, (SELECT max(d.amount) FROM tblPVDet d WHERE d.pvauto = v.chkAutokey) AS most FROM tblPV v",
+        "SELECT party AS p, sum(amt) AS s FROM tblChequeDet GROUP BY p ORDER BY s DESC, p",
+        "SELECT x.total FROM (SELECT party, sum(amt) FROM tblChequeDet GROUP BY party) AS x(who, total)",
+    };
+    for (const char* sql : taken) {
+        const Judged j = judge(QString::fromLatin1(sql));
+        EXPECT_TRUE(j.ok) << sql << ": " << j.why.value.toStdString();
+    }
+}
+
+// A name the judge cannot follow to a table's column or a column it
+// measured is refused, saying which; nothing unknown is taken as small.
+TEST(ReportTree, ANameThatCannotBeFollowedIsRefused)
+{
+    const struct {
+        const char* sql;
+        Grammar grammar;
+        const char* name;
+    } cases[] = {
+        {"SELECT nosuch FROM tblPV", Grammar::PostgreSQL, "nosuch"},
+        {"SELECT d.nosuch FROM (SELECT 1 AS a) d", Grammar::PostgreSQL, "d.nosuch"},
+        {"SELECT x.party FROM tblPV v", Grammar::PostgreSQL, "x.party"},
+        // The table's own name is hidden behind its alias.
+        {"SELECT tblpv.party FROM tblPV v", Grammar::PostgreSQL, "tblpv.party"},
+        // A quoted name keeps its capitals on the server.
+        {"SELECT \"C5\" FROM (SELECT 1 AS c5) d", Grammar::PostgreSQL, "C5"},
+        {"SELECT \"Party\" FROM tblPV", Grammar::PostgreSQL, "Party"},
+        {"SELECT j.party FROM tblPV a JOIN tblRV b USING (cno) AS j", Grammar::PostgreSQL, "j.party"},
+        {"SELECT 1 FROM tblPV a JOIN tblRV b USING (nosuch)", Grammar::PostgreSQL, "nosuch"},
+        {"SELECT t.* FROM tblPV v", Grammar::PostgreSQL, "t.*"},
+        // SQLite names a computed column by its text, which the tree does
+        // not keep, and a name twice over apart: refused, not looked for
+        // further out.
+        {"SELECT \"amt * 2\" FROM (SELECT amt * 2 FROM tblChequeDet) d", Grammar::SQLite, "amt * 2"},
+        {"SELECT (SELECT a FROM (SELECT 1 AS b, 2 AS b) i) AS v FROM (SELECT 3 AS a) o", Grammar::SQLite, "a"},
+        {"SELECT nosuch FROM tblPV", Grammar::SQLite, "nosuch"},
+    };
+    for (const auto& c : cases) {
+        const Judged j = judge(QString::fromLatin1(c.sql), c.grammar);
+        EXPECT_FALSE(j.ok) << c.sql;
+        EXPECT_EQ(j.why.reason, Reason::UnknownColumn) << c.sql << ": " << j.why.value.toStdString();
+        EXPECT_EQ(j.why.value, QLatin1String(c.name)) << c.sql;
+    }
+    // On the server a join's condition sees only the join's sides: a name
+    // neither has is the outer query's, here a large one.
+    const QString outer = named(times(QStringLiteral("%1"), " % ", 10) + QStringLiteral(" AS a"), QStringLiteral("a"), 2);
+    const Judged on = judge(QStringLiteral("SELECT 1 FROM (%1) o WHERE EXISTS (SELECT 1 FROM tblPVDet p JOIN tblPVDet q "
+                                           "ON %2 > 0, (SELECT 1 AS a) n)")
+                                .arg(outer, times(QStringLiteral("a"), " % ", 10)));
+    EXPECT_FALSE(on.ok);
+    EXPECT_EQ(on.why.reason, Reason::ExpressionSize) << on.why.value.toStdString();
+}
+
+// SQLite finds a column by its name in any case, and reads a result
+// column's name in WHERE, copying its expression there.
+TEST(ReportTree, TheEmbeddedDatabaseFindsANameInAnyCase)
+{
+    const Judged attack = judge(
+        named(times(QStringLiteral("\"%1\""), " % ", 10) + QStringLiteral(" AS a"), QStringLiteral("A"), 6), Grammar::SQLite);
+    EXPECT_FALSE(attack.ok);
+    EXPECT_EQ(attack.why.reason, Reason::ExpressionSize) << attack.why.value.toStdString();
+    const Judged where = judge(QStringLiteral("SELECT %1 AS t FROM (%2) d WHERE t % t % t % t % t % t > 0")
+                                   .arg(times(QStringLiteral("a"), " % ", 10),
+                                        named(times(QStringLiteral("%1"), " % ", 10) + QStringLiteral(" AS a"),
+                                              QStringLiteral("a"), 1)),
+                               Grammar::SQLite);
+    EXPECT_FALSE(where.ok);
+    EXPECT_EQ(where.why.reason, Reason::ExpressionSize) << where.why.value.toStdString();
+    for (const char* sql : {"SELECT \"C5\", D.c5 FROM (SELECT 1 AS c5) d",
+                            "SELECT amt * 2 AS Twice FROM tblChequeDet WHERE twice > 10 ORDER BY TWICE",
+                            "SELECT [PARTY], TblPV.Cno FROM tblPV"}) {
+        const Judged j = judge(QString::fromLatin1(sql), Grammar::SQLite);
+        EXPECT_TRUE(j.ok) << sql << ": " << j.why.value.toStdString();
+    }
+}
+
+// Each copy the server's parser and planner make counts: BETWEEN's left
+// side twice (SYMMETRIC four times), an IN list's left side once for each
+// item that is not a constant, a derived column's subqueries in each place
+// that names it, a WITH part's query in each place that reads it.
+TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
+{
+    QString between = QStringLiteral("amt"), symmetric = QStringLiteral("amt"), in = QStringLiteral("cno");
+    for (int i = 0; i < 10; ++i) {
+        between = QStringLiteral("coalesce(%1 BETWEEN 1 AND 2, false)").arg(between);
+        symmetric = QStringLiteral("coalesce(%1 BETWEEN SYMMETRIC 1 AND 2, false)").arg(symmetric);
+    }
+    for (int i = 0; i < 3; ++i)
+        in = QStringLiteral("CASE WHEN %1 IN (%2) THEN 1 END").arg(in, times(QStringLiteral("spare"), ", ", 11));
+    // A subquery of 989 parts in a derived column, named 21 times; a WITH
+    // part of as many, read 30 times.
+    const QString terms = QStringList(5, QStringLiteral("(%1)").arg(times(QStringLiteral("amt"), " % ", 99))).join(" % ");
+    const QString sub = QStringLiteral("(SELECT %1 FROM tblChequeDet LIMIT 1)").arg(terms);
+    const QString part = QStringLiteral("WITH w AS (SELECT amt AS v FROM tblChequeDet WHERE %1 > 0) ").arg(terms);
+    QStringList tens;
+    for (int i = 0; i < 10; ++i)
+        tens << QStringLiteral("w w%1").arg(i);
+    const QString reads = QStringLiteral("SELECT 1 FROM %1").arg(tens.join(", "));
+    const struct {
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {QStringLiteral("SELECT %1 AS x FROM tblChequeDet").arg(between), Reason::ExpressionSize},
+        {QStringLiteral("SELECT 1 FROM tblChequeDet WHERE %1").arg(symmetric), Reason::ExpressionSize},
+        {QStringLiteral("SELECT %1 AS x FROM tblChequeDet").arg(in), Reason::ExpressionSize},
+        {QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("x"), ", ", 21), sub),
+         Reason::QuerySize},
+        {QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("d.*"), ", ", 21), sub),
+         Reason::QuerySize},
+        {part + QStringList(3, reads).join(QLatin1String(" UNION ALL ")), Reason::QuerySize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql.left(160).toStdString());
+        const Judged j = judge(c.sql);
+        EXPECT_FALSE(j.ok);
+        EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+    }
+    // What offices write: a few of each.
+    for (const QString& sql :
+         {QStringLiteral("SELECT party FROM tblChequeDet WHERE cdate BETWEEN ? AND ? AND amt NOT BETWEEN SYMMETRIC 1 AND "
+                         "? AND cno IN (1, 2, 3, spare) AND status IN ('a', 'b', ?)"),
+          QStringLiteral("SELECT %1 FROM (SELECT (SELECT max(amount) FROM tblPVDet) AS x) d")
+              .arg(times(QStringLiteral("x"), ", ", 21)),
+          part + reads}) {
+        const Judged j = judge(sql);
+        EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
     }
 }

@@ -980,11 +980,11 @@ TEST_P(ReportTest, OfficeTemplatesReadAndAFaultIsToldInTheTemplatesTerms)
             EXPECT_EQ(read.size(), t.rows);
         }
     }
-    // The engine's refusal (a column it does not have, on the server a type
+    // The engine's refusal (a column two tables have, on the server a type
     // error too) is one sentence naming the template; its words, without the
     // wrapping statements, are under the details.
-    QList<std::pair<QString, QString>> faults = {{QStringLiteral("SELECT nosuch AS party FROM tblPV"),
-                                                  QStringLiteral("nosuch")}};
+    QList<std::pair<QString, QString>> faults = {{QStringLiteral("SELECT party FROM tblPV a, tblPV b"),
+                                                  QStringLiteral("ambiguous")}};
     if (pg)
         faults << std::pair{QStringLiteral("SELECT party + 1 AS party FROM tblPV"),
                             QStringLiteral("operator does not exist")};
