@@ -2021,7 +2021,7 @@ TEST_P(ReportTest, NestedCastsAndDividedNumbersEndWithinTheirBoundsAndMemory)
             } else {
                 EXPECT_EQ(why.value, QStringLiteral("/"));
                 EXPECT_EQ(Reports::refusalText(why).toStdString(),
-                          "the query computes with \"/\" a number that may have more than 60 places on either side of "
+                          "the query computes with \"/\" a number that may have more than 100 places on either side of "
                           "the decimal point, more than a reading computes; round it (round(x, 2)) or cast it to "
                           "numeric(p,s) first");
             }
