@@ -512,7 +512,8 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
                         "AS rounded FROM tblChequeDet GROUP BY party"),
          QString()},
         {QStringLiteral("SELECT CASE CAST(amt AS numeric) WHEN 0 THEN 'none' ELSE 'some' END AS k, "
-                        "sum(CASE upper(status) WHEN 'PAID' THEN CAST(amt AS numeric) ELSE 0 END) / count(*) AS paid "
+                        "sum(CASE upper(status) WHEN 'PAID' THEN CAST(amt AS numeric) ELSE 0 END) / count(*) AS paid, "
+                        "CASE upper(status) WHEN 'PAID' THEN 1 ELSE 0 END * amt AS counted "
                         "FROM tblChequeDet GROUP BY 1"),
          QString()},
     };
