@@ -602,6 +602,12 @@ TEST(ReportTree, AColumnIsFollowedByTheNameTheServerGivesIt)
         "CAST(amt AS numeric), CAST('1' AS numeric), CAST(1 + 1 AS integer), CAST(cno AS integer), (SELECT max(amount) AS m FROM tblPVDet), "
         "EXISTS (SELECT 1 FROM tblPVDet), (SELECT count(*) FROM tblPV), CURRENT_DATE, trim(party) FROM tblChequeDet) d "
         "ORDER BY 1",
+        // As the server names them (read from the server itself).
+        "SELECT d.\"case\", d.\"least\", d.\"extract\", d.\"substring\", d.\"varchar\", d.bool, d.\"interval\", "
+        "d.\"timestamp\", d.lower, d.\"?column?\" FROM (SELECT CASE WHEN amt > 0 THEN '1' ELSE 'x'::text END, least(1, 2), "
+        "extract(year FROM cdate), substring(party FROM 1 FOR 2), 'x'::varchar(3), (amt > 0)::boolean, "
+        "INTERVAL '1 day', '2024-01-01'::timestamp, lower(party), party BETWEEN 'a' AND "
+        "'b' FROM tblChequeDet GROUP BY amt, cdate, party) d",
         "SELECT j.cno, cno, a.party, b.party FROM tblPV a JOIN tblRV b USING (cno) AS j",
         "SELECT j.billno, j.party FROM (tblPV a JOIN tblPVDet b ON b.pvauto = a.chkAutokey) AS j",
         "SELECT v.party, (SELECT max(d.amount) FROM tblPVDet d WHERE d.pvauto = v.chkAutokey) AS most FROM tblPV v",
