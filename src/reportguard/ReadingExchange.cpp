@@ -471,9 +471,10 @@ bool decodeAnswer(const QByteArray& bytes, ReadingAnswer* a)
 
 qint64 answerBound(const QueryLimits& l)
 {
-    // A value's type, null mark and length take at most 9 bytes more than
-    // the reading counts it (an empty text counts nothing); a column's
-    // name counts with the values, its type and sizes take 16 bytes.
+    // A value's type, null mark and length take at most 9 bytes beside its
+    // text or bytes, within what the reading counts it (kValueBytes), and a
+    // moment or a time in Qt's own form a few more; a column's name counts
+    // with the values, its type and sizes take 16 bytes.
     return l.bytes + qint64(l.rows) * kMaxColumns * 9 + kMaxColumns * 16 + 64 * 1024;
 }
 

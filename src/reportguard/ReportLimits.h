@@ -33,6 +33,12 @@ struct QueryLimits {
 QueryLimits queryLimits();
 void setQueryLimits(const QueryLimits& limits);  // tests lower them
 
+// What each value counts toward a reading's bytes beside its text (two bytes
+// a UTF-16 unit, as it goes to the desk) or its bytes: its own place in the
+// row the desk keeps, which a NULL and an empty text take too. Within the
+// bytes a reading may give, the desk's copy stays a few times their size.
+constexpr qint64 kValueBytes = 16;
+
 // The longest quoted text, name or parameter's value a template may have.
 constexpr int kMaxQueryText = 1000;
 

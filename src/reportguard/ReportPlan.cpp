@@ -120,8 +120,8 @@ void planReads(const QJsonValue& v, PlanReads* reads)
 
 // The plan of the prepared statement under the reading's settings, with
 // work_mem at `workMemKb`: the JSON document, or false with the reason.
-bool planOf(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope, qint64 milliseconds,
-            qint64 workMemKb, QJsonDocument* plan, Refusal* error)
+bool planOf(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
+            const QDeadlineTimer& deadline, qint64 workMemKb, QJsonDocument* plan, Refusal* error)
 {
     QString why;
     QVariant json;
@@ -137,7 +137,7 @@ bool planOf(const QSqlDatabase& db, const QString& sql, int params, const Compan
         // planner works out early (a call on constants, a setting it reads
         // while it weighs a condition) has that role's rights and sees none
         // of the login's settings.
-        if (asReportReading(db, scope, milliseconds, workMemKb, &why))
+        if (asReportReading(db, scope, deadline, workMemKb, &why))
             prepared = Db::exec(db, QStringLiteral("PREPARE %1 AS %2").arg(kPlanStatement, numbered(sql)), {}, &why);
         // The plan comes only when it is of a size a report's plan has:
         // constants worked out while planning can be of any size.
@@ -316,14 +316,14 @@ QString dropNumberDomainStatement()
 }
 
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error)
+                     const QDeadlineTimer& deadline, int extraSteps, qint64* workMemKb, Refusal* error)
 {
     // Counted on a plan made with a step's most; then planned anew with the
     // share each step may hold, until the plan made with a share keeps no
     // more steps than that share allows (a step's plan may change with it):
     // that plan is the one judged, and the reading runs with its share.
     QJsonDocument plan;
-    if (!planOf(db, sql, params, scope, milliseconds, kStepMemoryMaxKb, &plan, error))
+    if (!planOf(db, sql, params, scope, deadline, kStepMemoryMaxKb, &plan, error))
         return false;
     qint64 share = kStepMemoryMaxKb;
     for (int made = 1;; ++made) {
@@ -339,7 +339,7 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
             return false;
         }
         share = fits;
-        if (!planOf(db, sql, params, scope, milliseconds, share, &plan, error))
+        if (!planOf(db, sql, params, scope, deadline, share, &plan, error))
             return false;
     }
     *workMemKb = share;

@@ -2,6 +2,7 @@
 // The server's plan of a report template's query, judged before anything
 // runs: what it reads and what it calls, as the server resolved them.
 
+#include <QDeadlineTimer>
 #include <QJsonValue>
 #include <QSqlDatabase>
 #include <QString>
@@ -35,7 +36,7 @@ QString dropNumberDomainStatement();
 // hold of the reading's budget until its count fits its share; `workMemKb`
 // gives that share for the reading. That last plan is the one judged and run.
 bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
-                     qint64 milliseconds, int extraSteps, qint64* workMemKb, Refusal* error);
+                     const QDeadlineTimer& deadline, int extraSteps, qint64* workMemKb, Refusal* error);
 
 // How many times a plan is made, each under the share its last one allows,
 // before a plan whose steps keep growing is refused.

@@ -4,6 +4,8 @@
 #include <QSqlField>
 #include <QVarLengthArray>
 
+#include <optional>
+
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/SchemaCatalogue.h"
@@ -30,7 +32,11 @@ const QString kTooLarge = QStringLiteral("quillet-too-large");
 // On the server the rows are counted and bounded in bytes before they are
 // sent: a running total of each row's size, past the limit an error instead
 // of the row, and no more rows than one past the row limit. The total comes
-// as an extra last column.
+// as an extra last column. The server counts a row's text in UTF-8, where a
+// character may take three bytes that goes to the desk in two and a number
+// its every digit: its bound is a backstop some times the reading's own,
+// which counts each value as the desk holds it (bytesOf).
+constexpr qint64 kServerCountTimes = 4;
 QString boundedOnServer(const QString& sql)
 {
     return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
@@ -57,15 +63,17 @@ qint64 textLength(const QVariant& v)
     return 0;
 }
 
+// A value as the desk will hold it: its own cost, and a text's characters
+// as they are sent.
 qint64 bytesOf(const QVariant& v)
 {
     switch (v.typeId()) {
     case QMetaType::QString:
-        return v.toString().size() * qint64(sizeof(QChar));
+        return kValueBytes + v.toString().size() * qint64(sizeof(QChar));
     case QMetaType::QByteArray:
-        return v.toByteArray().size();
+        return kValueBytes + v.toByteArray().size();
     default:
-        return 16;
+        return kValueBytes;
     }
 }
 
@@ -124,6 +132,20 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     for (int i : tree.values)
         values << params.value(i);
     QString why;
+    // Every statement of the reading runs within its deadline, from the
+    // views' first on.
+    QueryStop own;
+    QueryStop* stopper = stop ? stop : &own;
+    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
+    // A failure after a stop or past the deadline is told as such; a wait
+    // on another session's lock as that, whenever it ended.
+    auto failStopped = [&](const Refusal& why) {
+        if (stopper->requested())
+            return fail(refused(Reason::Stopped));
+        if (deadline.hasExpired() && why.reason != Reason::Locked)
+            return fail(refused(Reason::TooLong, QString::number(l.milliseconds / 1000.0)));
+        return fail(why);
+    };
     // A stop lets the connection go: the server ends the work of a client it
     // finds gone.
     if (server && !watchClient(db, &why))
@@ -131,21 +153,17 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     // On the server with the function that gives the plan (it takes numbers
     // only and plans the one statement the check prepared), and the domain
     // that bounds a cast to numeric.
-    const CompanyScope scope(db, gCompKey, {planFunctionStatement(), numberDomainStatement()},
-                             {dropPlanFunctionStatement(), dropNumberDomainStatement()});
+    std::optional<CompanyScope> scoped;
+    {
+        stopper->arm(db);
+        const Watchdog watchdog(stopper, deadline);
+        scoped.emplace(db, gCompKey, deadline, QStringList{planFunctionStatement(), numberDomainStatement()},
+                       QStringList{dropPlanFunctionStatement(), dropNumberDomainStatement()});
+        stopper->disarm();
+    }
+    const CompanyScope& scope = *scoped;
     if (!scope.failure().isNone())
-        return fail(scope.failure());
-    QueryStop own;
-    QueryStop* stopper = stop ? stop : &own;
-    const QDeadlineTimer deadline(std::chrono::milliseconds(l.milliseconds));
-    // A failure after a stop or past the deadline is told as such.
-    auto failStopped = [&](const Refusal& why) {
-        if (stopper->requested())
-            return fail(refused(Reason::Stopped));
-        if (deadline.hasExpired())
-            return fail(refused(Reason::TooLong, QString::number(l.milliseconds / 1000.0)));
-        return fail(why);
-    };
+        return failStopped(scope.failure());
     // Planning may take long too (a call on constants is made then): the
     // time limit and Stop hold for it as for the reading.
     qint64 workMemKb = kStepMemoryMaxKb;
@@ -156,8 +174,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         {
             const Watchdog watchdog(stopper, deadline);
             // (The reading's bound on bytes sums them in a window of its own.)
-            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline.remainingTime(), 1, &workMemKb,
-                                      &judged);
+            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline, 1, &workMemKb, &judged);
         }
         stopper->disarm();
         // A subquery the server would hash is told as the template wrote it.
@@ -173,8 +190,8 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
     Db::Transaction tx(db, Db::Transaction::Mode::ReadOnly);
     if (!tx.ok())
         return fail(refused(Reason::Database, tx.error()));
-    if (server && !asReportReading(db, scope, deadline.remainingTime(), workMemKb, &why))
-        return fail(refused(Reason::Database, why));
+    if (server && !asReportReading(db, scope, deadline, workMemKb, &why))
+        return failStopped(refused(Reason::Database, why));
     QString readError;
     Refusal refusal;
     qint64 bytes = 0;
@@ -203,7 +220,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             outOfMemory = guard.pastMemory();
             pastAddressSpace = read.outOfMemory && !outOfMemory;
         } else {
-            Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << l.bytes);
+            Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << kServerCountTimes * l.bytes);
             // The column's type and scale go with the values.
             const int columns = q.columnCount() - 1;
             QSqlRecord shape;

@@ -67,6 +67,7 @@ enum class Reason {
     TooManyColumns,      // value: the most columns a row may have
     TooLong,             // value: the time limit in seconds
     TempFiles,           // value: the server's bound on the temporary files of the reading
+    Locked,              // another session held a report table's lock past the reading's wait; detail: the engine's text
     Stopped,
     ReadingMemory,       // the reading's process reached the memory the system lets it have
     ReadingFailed,       // the reading's process ended without an answer (a crash, a signal)
@@ -119,11 +120,21 @@ inline QString withoutStatement(const QString& text)
     return kept.join(QLatin1Char('\n'));
 }
 
+// Whether the engine gave up waiting on another session's lock: the
+// server's lock_timeout (55P03), which every statement of a reading carries
+// a little short of its deadline, or SQLite's busy wait.
+inline bool lockWaitEnded(const QString& text)
+{
+    return text.contains(QLatin1String("(55P03)")) || text.contains(QLatin1String("database is locked"));
+}
+
 // A failure the engine reported: a refusal by the server's rights is put in
 // our words, with the server's text as its detail.
 inline Refusal fromDatabase(const QString& raw)
 {
     const QString text = withoutStatement(raw);
+    if (lockWaitEnded(text))
+        return refused(Reason::Locked, QString(), text);
     if (text.contains(QLatin1String("(42501)")) || text.contains(QLatin1String("permission denied")))
         return refused(Reason::Denied, QString(), text);
     // A value of the data made a number past a number's places (each cast

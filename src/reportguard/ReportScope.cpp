@@ -11,10 +11,17 @@
 #include "data/Db.h"
 #include "data/ReportRole.h"
 #include "data/SchemaCatalogue.h"
+#include "runtime/ErrorDetail.h"
 
 namespace Reports {
 
 namespace {
+
+// How long the views' drop may take once the reading is over.
+constexpr int kDropMs = 2000;
+
+// How much sooner than the statement a wait on a lock ends.
+constexpr qint64 kLockMarginMs = 500;
 
 // The temporary table that holds the company the views show.
 const QString kCompanyTable = QStringLiteral("quillet_company");
@@ -55,6 +62,17 @@ DeskZone deskZone()
     return z;
 }
 
+// The server's transaction that makes or drops the views: writable (the
+// report connection's transactions are read-only by default) and bounded by
+// `deadline`.
+bool writableWithin(const QSqlDatabase& db, const QDeadlineTimer& deadline, QString* error)
+{
+    return Db::exec(db, QStringLiteral("SET TRANSACTION READ WRITE"), {}, error) &&
+           boundByDeadline(db, deadline, error) &&
+           // Dropping what is not there is no news.
+           Db::exec(db, QStringLiteral("SET LOCAL client_min_messages = warning"), {}, error);
+}
+
 }  // namespace
 
 const QStringList& reportTables()
@@ -72,20 +90,15 @@ bool isReportTable(const QString& name) { return reportTables().contains(name, Q
 
 bool isCompanyTable(const QString& name) { return name.compare(kCompanyTable, Qt::CaseInsensitive) == 0; }
 
-CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QStringList& alsoMake,
-                           const QStringList& alsoDrop)
+CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QDeadlineTimer& deadline,
+                           const QStringList& alsoMake, const QStringList& alsoDrop)
     : m_db(db), m_alsoDrop(alsoDrop)
 {
     m_server = Schema::engineOf(db) == Schema::Engine::PostgreSQL;
     const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
     alias = QStringLiteral("q") + QUuid::createUuid().toString(QUuid::Id128);
     QString real = alias;
-    if (m_server) {
-        schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &m_error).toString();
-        if (!m_error.isEmpty() || !findRole(db))
-            return;
-        real = db.driver()->escapeIdentifier(schema, QSqlDriver::TableName);
-    } else {
+    if (!m_server) {
         // Attached with the connection's own flags: read-only on the
         // report connection.
         sqlite3* handle = Db::sqliteHandle(db);
@@ -98,9 +111,24 @@ CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QString
             return;
         m_attached = true;
     }
-    drop();
+    // On the server all of it in one transaction under the reading's
+    // deadline, from its first statement on.
+    Db::Transaction tx(db);
+    m_error = tx.error();
+    if (m_error.isEmpty() && m_server) {
+        if (!writableWithin(db, deadline, &m_error))
+            return;
+        schema = Db::scalar(db, QStringLiteral("SELECT current_schema()"), {}, QVariant(), &m_error).toString();
+        if (!m_error.isEmpty() || !findRole(db))
+            return;
+        real = db.driver()->escapeIdentifier(schema, QSqlDriver::TableName);
+    }
+    if (!m_error.isEmpty())
+        return;
     const QString ofCompany = QStringLiteral("(SELECT id FROM %1.%2 %3)").arg(temp, kCompanyTable, alias);
-    QStringList statements = {QStringLiteral("CREATE TEMP TABLE %1 (id INTEGER)").arg(kCompanyTable)};
+    QStringList statements = dropStatements();
+    statements << QStringLiteral("CREATE TEMP TABLE %1 (id INTEGER)").arg(kCompanyTable);
+    const int made = int(statements.size());
     for (const QString& t : reportTables()) {
         QString rows;
         if (t == QLatin1String("tblPVDet") || t == QLatin1String("tblRVDet")) {
@@ -125,14 +153,9 @@ CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QString
     if (m_server)
         statements << kZoneFunction << alsoMake;
     m_made = true;
-    Db::Transaction tx(db);
-    m_error = tx.error();
-    // The report connection's transactions are read-only by default.
-    if (m_error.isEmpty() && m_server)
-        Db::exec(db, QStringLiteral("SET TRANSACTION READ WRITE"), {}, &m_error);
     for (int i = 0; i < statements.size() && m_error.isEmpty(); ++i) {
         Db::exec(db, statements.at(i), {}, &m_error);
-        if (i == 0 && m_error.isEmpty())
+        if (i + 1 == made && m_error.isEmpty())
             Db::exec(db, QStringLiteral("INSERT INTO %1.%2 (id) VALUES (?)").arg(temp, kCompanyTable), {companyKey},
                      &m_error);
     }
@@ -142,10 +165,29 @@ CompanyScope::CompanyScope(const QSqlDatabase& db, int companyKey, const QString
 
 CompanyScope::~CompanyScope()
 {
-    if (m_made)
-        drop();
+    if (m_made) {
+        // Its own short bound, whatever is left of the reading's: nothing
+        // but this session reads what it drops.
+        Db::Transaction tx(m_db);
+        if (m_server)
+            writableWithin(m_db, QDeadlineTimer(kDropMs), nullptr);
+        for (const QString& statement : dropStatements())
+            Db::exec(m_db, statement);
+        tx.commit();
+    }
     if (m_attached)
         Db::exec(m_db, QStringLiteral("DETACH DATABASE %1").arg(alias));
+}
+
+Refusal CompanyScope::failure() const
+{
+    if (!m_noRole.isEmpty())
+        return refused(Reason::NoRole, m_noRole);
+    if (lockWaitEnded(m_error)) {
+        const Db::Told told = Db::splitDetail(m_error);
+        return refused(Reason::Locked, QString(), told.detail.isEmpty() ? told.text : told.detail);
+    }
+    return m_error.isEmpty() ? Refusal() : refused(Reason::Database, m_error);
 }
 
 bool CompanyScope::viewRead(const QString& relationSchema, const QString& relation, const QString& readAlias) const
@@ -188,28 +230,30 @@ bool CompanyScope::findRole(const QSqlDatabase& db)
     return m_noRole.isEmpty();
 }
 
-void CompanyScope::drop()
+QStringList CompanyScope::dropStatements() const
 {
     const QString temp = m_server ? QStringLiteral("pg_temp") : QStringLiteral("temp");
-    Db::Transaction tx(m_db);
-    if (m_server) {
-        Db::exec(m_db, QStringLiteral("SET TRANSACTION READ WRITE"));
-        // Dropping what is not there is no news.
-        Db::exec(m_db, QStringLiteral("SET LOCAL client_min_messages = warning"));
-    }
+    QStringList statements;
     for (const QString& t : reportTables())
-        Db::exec(m_db, QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t));
-    if (m_server) {
-        Db::exec(m_db, kDropZoneFunction);
-        for (const QString& statement : m_alsoDrop)
-            Db::exec(m_db, statement);
-    }
-    Db::exec(m_db, QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable));
-    tx.commit();
+        statements << QStringLiteral("DROP VIEW IF EXISTS %1.%2").arg(temp, t);
+    if (m_server)
+        statements << kDropZoneFunction << m_alsoDrop;
+    statements << QStringLiteral("DROP TABLE IF EXISTS %1.%2").arg(temp, kCompanyTable);
+    return statements;
 }
 
-bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, qint64 workMemKb,
-                     QString* error)
+bool boundByDeadline(const QSqlDatabase& db, const QDeadlineTimer& deadline, QString* error)
+{
+    // The statement's bound is what is left; a lock wait's a little less,
+    // so that the server tells a wait that began with the statement as one.
+    const qint64 statementMs = qMax(qint64(1), deadline.remainingTime());
+    const qint64 lockMs = qMax(qint64(1), statementMs - qMin(kLockMarginMs, statementMs / 2));
+    return Db::exec(db, QStringLiteral("SELECT set_config('statement_timeout', ?, true), set_config('lock_timeout', ?, true)"),
+                    {QString::number(statementMs), QString::number(lockMs)}, error);
+}
+
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, const QDeadlineTimer& deadline,
+                     qint64 workMemKb, QString* error)
 {
     // Every planner setting at the server's own default first: a login's
     // enable_seqscan = off, its costs or its collapse limits would plan the
@@ -224,7 +268,7 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
     // reading's budget; the generic plan, so the reading runs the plan that
     // was judged.
     static const QString settings = QStringLiteral(
-        "SELECT set_config('statement_timeout', ?, true), set_config('jit', 'off', true), "
+        "SELECT set_config('jit', 'off', true), "
         "set_config('TimeZone', 'UTC', true), set_config('DateStyle', 'ISO, YMD', true), "
         "set_config('IntervalStyle', 'postgres', true), set_config('extra_float_digits', '1', true), "
         "set_config('lc_time', 'C', true), set_config('lc_monetary', 'C', true), "
@@ -254,8 +298,8 @@ bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 m
         "FROM pg_roles WHERE rolname = current_user AND rolsuper");
     // Today, now() and their spellings are the desk's: its own time zone.
     const DeskZone zone = deskZone();
-    return Db::exec(db, planner, {}, error) &&
-           Db::exec(db, settings, {QString::number(qMax(qint64(1), milliseconds)), QString::number(workMemKb)}, error) &&
+    return boundByDeadline(db, deadline, error) && Db::exec(db, planner, {}, error) &&
+           Db::exec(db, settings, {QString::number(workMemKb)}, error) &&
            Db::exec(db, meaning, {scope.schema}, error) &&
            Db::exec(db, QStringLiteral("SELECT pg_temp.quillet_zone(?, ?, ?)"), {zone.name, zone.fixed, zone.seconds},
                     error) &&

@@ -2,6 +2,7 @@
 // The report tables as the login's company sees them, for one reading, and
 // on the server the report role the reading runs as.
 
+#include <QDeadlineTimer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -30,8 +31,11 @@ class CompanyScope {
 public:
     // On the server `alsoMake` runs with the views and `alsoDrop` when they
     // go (what the reading needs beside them in the session's temp schema).
-    CompanyScope(const QSqlDatabase& db, int companyKey, const QStringList& alsoMake = {},
-                 const QStringList& alsoDrop = {});
+    // Every statement that makes them runs within the reading's `deadline`
+    // (boundByDeadline): a report table another session holds keeps them
+    // waiting no longer.
+    CompanyScope(const QSqlDatabase& db, int companyKey, const QDeadlineTimer& deadline,
+                 const QStringList& alsoMake = {}, const QStringList& alsoDrop = {});
     ~CompanyScope();
     CompanyScope(const CompanyScope&) = delete;
     CompanyScope& operator=(const CompanyScope&) = delete;
@@ -40,12 +44,7 @@ public:
     bool viewRead(const QString& relationSchema, const QString& relation, const QString& readAlias) const;
 
     // Why the views could not be made (Reason::None when they were).
-    Refusal failure() const
-    {
-        if (!m_noRole.isEmpty())
-            return refused(Reason::NoRole, m_noRole);
-        return m_error.isEmpty() ? Refusal() : refused(Reason::Database, m_error);
-    }
+    Refusal failure() const;
     QString schema;  // the server's schema of the real tables
     QString alias;
     QString role;    // the server's report role, which the reading runs as
@@ -55,7 +54,8 @@ private:
     // failure names the two statements that make it so.
     bool findRole(const QSqlDatabase& db);
 
-    void drop();
+    // The statements that drop the views and what goes with them.
+    QStringList dropStatements() const;
 
     QSqlDatabase m_db;
     QStringList m_alsoDrop;
@@ -66,14 +66,21 @@ private:
     bool m_attached = false;
 };
 
+// For the rest of the server's transaction: each statement ends by what is
+// left of `deadline` (statement_timeout), and a wait on another session's
+// lock a little before (lock_timeout), so that a statement kept waiting on a
+// lock from its start is told as that wait (Reason::Locked), not as the
+// time limit. False with the database's reason.
+bool boundByDeadline(const QSqlDatabase& db, const QDeadlineTimer& deadline, QString* error);
+
 // For the rest of the transaction, before anything of the template is
 // planned: the settings every reading runs under (whatever the login's own),
-// with a statement timeout of `milliseconds` and work_mem of `workMemKb`
+// bounded by `deadline` (boundByDeadline) and with work_mem of `workMemKb`
 // (each step of the plan that keeps rows in memory holds at most that), then
 // SET LOCAL ROLE to the report role, so every query the statement makes,
 // whatever it calls, has that role's rights. The plan check and the reading
 // both take these.
-bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, qint64 milliseconds, qint64 workMemKb,
-                     QString* error);
+bool asReportReading(const QSqlDatabase& db, const CompanyScope& scope, const QDeadlineTimer& deadline,
+                     qint64 workMemKb, QString* error);
 
 }  // namespace Reports

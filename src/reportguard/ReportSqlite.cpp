@@ -358,6 +358,30 @@ Refusal SqliteGuard::refusal() const
     return {};
 }
 
+namespace {
+
+// How many UTF-16 units the text of `n` UTF-8 bytes comes to, as it goes to
+// the desk: a character past the basic plane takes two, and a byte that
+// begins no whole character is counted as a replacement character.
+qint64 utf16Units(const unsigned char* text, int n)
+{
+    qint64 units = 0;
+    for (int i = 0; i < n;) {
+        const unsigned char lead = text[i];
+        const int length = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                                         : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+        int whole = length;
+        for (int k = 1; k < length && whole; ++k)
+            if (i + k >= n || (text[i + k] & 0xC0) != 0x80)
+                whole = 0;
+        units += whole == 4 ? 2 : 1;
+        i += whole ? whole : 1;
+    }
+    return units;
+}
+
+}  // namespace
+
 SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& params, const QueryLimits& l,
                       RowSink& sink, const QList<bool>* dateMade)
 {
@@ -413,7 +437,11 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
             types[c] = sqlite3_column_type(raw, c);
             const bool text = types[c] == SQLITE_TEXT || types[c] == SQLITE_BLOB;
             sizes[c] = text ? sqlite3_column_bytes(raw, c) : 0;
-            bytes += text ? sizes[c] : 16;
+            bytes += kValueBytes;
+            if (types[c] == SQLITE_TEXT)
+                bytes += 2 * utf16Units(sqlite3_column_text(raw, c), sizes[c]);
+            else if (text)
+                bytes += sizes[c];
             if (bytes > l.bytes) {
                 read.tooLarge = true;
                 return read;

@@ -163,6 +163,12 @@ ReadingAnswer read(const ReadingRequest& r, RowSink& sink)
         return answer;
     }
     answer.kind = watch.cut() ? ReadingAnswer::Kind::Unreachable : ReadingAnswer::Kind::Refused;
+    // The desk tells a server out of reach in its own sentence: the detail
+    // is the driver's words, not the sentence the failure already carries.
+    if (answer.kind == ReadingAnswer::Kind::Unreachable && answer.refusal.reason == Reason::Database) {
+        const Db::Told told = Db::splitDetail(answer.refusal.value);
+        answer.detail = told.detail.isEmpty() ? told.text : told.detail;
+    }
     return answer;
 }
 

@@ -189,6 +189,9 @@ QString refusalText(const Refusal& r)
         return reportText("lblTempFiles", "the query needed more than %1 of temporary files on the server, the most "
                                           "a report's reading may write")
             .arg(r.value);
+    case Reason::Locked:
+        return Db::withDetail(
+            reportText("lblLocked", "another user holds the tables the report reads; try again in a moment"), r.detail);
     case Reason::Stopped:
         return reportText("lblStopped", "the reading was stopped");
     case Reason::ReadingMemory:

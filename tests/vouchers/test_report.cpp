@@ -3226,15 +3226,19 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
         int boundMs;
         bool stop;
         qint64 ceilingMs;  // from the start, or from Stop
+        const char* silentFrom;  // the statement the server stops answering at; else the reading's own
     } cases[] = {
-        {"by its bound of 2 s and the watch's margin of 5 s", 2000, false, 15000},
-        {"a moment after Stop, its bound a minute", 60000, true, 10000},
+        {"by its bound of 2 s and the watch's margin of 5 s", 2000, false, 15000, nullptr},
+        {"a moment after Stop, its bound a minute", 60000, true, 10000, nullptr},
+        // Before any statement the reading's deadline bounds: the watch
+        // cuts it, and the desk says so in one sentence.
+        {"at its first statement, by the watch", 2000, false, 15000, "name = 'client_connection_check_interval'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Reports::setQueryLimits({10000, c.boundMs});
         const QByteArray mark = QByteArray("stalled_") + (c.stop ? "stop" : "bound");
-        relay->muteAfter(mark);
+        relay->muteAfter(c.silentFrom ? QByteArray(c.silentFrom) : mark);
         // Silent from the moment the reading's statement is sent; a reading
         // never ended is ended by the relay after a long while, which fails it.
         const int mutedBefore = relay->muted;
@@ -3285,6 +3289,9 @@ TEST_P(ReportTest, AReadingOnAServerThatStopsAnsweringEndsByItsBound)
         } else {
             EXPECT_LT(ms, c.ceilingMs) << error.toStdString();
         }
+        if (c.silentFrom)
+            EXPECT_EQ(Db::splitDetail(error).text, Db::unreachableText()) << error.toStdString();
+        EXPECT_LE(error.count(Db::unreachableText()), 1) << error.toStdString();
         QCoreApplication::processEvents();
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the busy pointer went with the box";
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -3582,6 +3589,102 @@ TEST_P(ReportTest, AReaderEndedByItsMemoryBoundIsToldInItsSentence)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// A reading while another session holds a report table: on the server it
+// waits on that lock no longer than its bound, from the views it makes on,
+// and says so once, in its own sentence (never as a server out of reach);
+// on the embedded database a writer's open transaction keeps no reading
+// waiting at all.
+TEST_P(ReportTest, AReadingBehindAnotherSessionsLockIsToldSoOnceWithinItsBound)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    constexpr int kBoundMs = 3000;
+    Reports::setQueryLimits({10000, kBoundMs});
+    QSqlQuery hold(Db::main());
+    ASSERT_TRUE(hold.exec(QStringLiteral("BEGIN"))) << hold.lastError().text().toStdString();
+    ASSERT_TRUE(hold.exec(pg ? QStringLiteral("LOCK TABLE tblPV IN ACCESS EXCLUSIVE MODE")
+                             : QStringLiteral("UPDATE tblPV SET party = party")))
+        << hold.lastError().text().toStdString();
+    QList<QSqlRecord> rows;
+    QString error;
+    QElapsedTimer took;
+    took.start();
+    const bool read = Reports::readInBackground(Db::kReport, QStringLiteral("SELECT party FROM tblPV"), {}, &rows, &error);
+    const qint64 ms = took.elapsed();
+    hold.exec(QStringLiteral("ROLLBACK"));
+    Reports::setQueryLimits(kept);
+    if (!pg) {
+        EXPECT_TRUE(read) << error.toStdString();
+        EXPECT_EQ(rows.size(), 1);
+        return;
+    }
+    EXPECT_FALSE(read);
+    const QString sentence = Reports::refusalText(Reports::refused(Reason::Locked));
+    EXPECT_EQ(Db::splitDetail(error).text, sentence) << error.toStdString();
+    EXPECT_EQ(error.count(sentence), 1) << error.toStdString();
+    EXPECT_FALSE(error.contains(Db::unreachableText())) << error.toStdString();
+    // The server's watch would have cut it 5 s past its bound.
+    EXPECT_LT(ms, kBoundMs + 4000);
+    DialogSeam::clear();
+    EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+}
+
+// Each value counts its own cost toward the reading's bytes, a NULL and an
+// empty text too, and a text as it goes to the desk (two bytes a UTF-16
+// unit): a wide answer of NULLs or empty texts past the bytes is refused
+// with the size sentence, one at the bound keeps the desk's copy small, and
+// texts of characters that take three bytes in UTF-8 and one unit as sent
+// are read while they fit as sent.
+TEST_P(ReportTest, WideNullsAndEmptyTextsCountTheirCostInTheDesksMemory)
+{
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    const Reports::QueryLimits limits{10000, 60000, 4 * 1024 * 1024};
+    Reports::setQueryLimits(limits);
+    const QString tooLarge =
+        Reports::refusalText(Reports::refused(Reason::TooLarge, QString::number(limits.bytes)));
+    // 10,000 rows of the voucher's lines crossed.
+    const QString rowsFrom = QStringLiteral(" FROM %1 LIMIT 10000").arg(crossedLines(5));
+    const struct {
+        const char* value;
+        int columns;
+        bool fits;  // 26 values a row at 16 bytes each fit 4 MB over 10,000 rows
+    } cases[] = {{"NULL", 200, false}, {"''", 200, false}, {"NULL", 26, true}, {"''", 26, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " x " + std::to_string(c.columns));
+        QStringList columns;
+        for (int i = 0; i < c.columns; ++i)
+            columns << QStringLiteral("%1 AS c%2").arg(QLatin1String(c.value)).arg(i);
+        QList<QSqlRecord> rows;
+        QString error;
+        bool read = false;
+        const long grown = residentGrowthKb([&] {
+            read = Reports::readInBackground(Db::kReport, QStringLiteral("SELECT ") + columns.join(QLatin1String(", ")) + rowsFrom,
+                                             {}, &rows, &error);
+        });
+        EXPECT_LT(grown, 64 * 1024);
+        if (c.fits) {
+            EXPECT_TRUE(read) << error.toStdString();
+            EXPECT_EQ(rows.size(), 10000);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(error, tooLarge);
+        }
+        rows.clear();
+    }
+    // 81 rows of 300 euro signs: 49,896 bytes as sent, 72,900 in UTF-8.
+    Reports::setQueryLimits({10000, limits.milliseconds, 60000});
+    QList<QSqlRecord> rows;
+    QString error;
+    const QString euros(300, QChar(0x20AC));
+    EXPECT_TRUE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT '%1' AS party FROM %2").arg(euros, crossedLines(2)),
+                                          {}, &rows, &error))
+        << error.toStdString();
+    ASSERT_EQ(rows.size(), 81);
+    EXPECT_EQ(rows.first().value(0).toString(), euros);
+    Reports::setQueryLimits(kept);
 }
 
 TEST_P(ReportTest, APictureLinkedFromOutsideTheFolderIsRefused)
