@@ -1,6 +1,9 @@
 #include "vouchers/ReportBackground.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -87,6 +90,25 @@ ReaderBounds boundsFor(const QueryLimits& l, bool server)
     return {rlim_t(l.addressSpaceMb) * 1024 * 1024, rlim_t((l.milliseconds + marginMs(server)) / 1000 + 2)};
 }
 
+// In the reader before it runs: every descriptor but its input, output and
+// errors closes at the exec, whatever the desk was handed open (a
+// launcher's pipe that waits for the desk's end must not wait for a reader).
+// Marked, not closed: the process's own report of a failed exec goes on.
+void keepOnlyStandardDescriptors()
+{
+    if (close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0)
+        return;
+    // A system without the call: each descriptor in turn.
+    struct rlimit files{};
+    getrlimit(RLIMIT_NOFILE, &files);
+    const int most = files.rlim_cur == RLIM_INFINITY || files.rlim_cur > (1u << 20) ? (1 << 20) : int(files.rlim_cur);
+    for (int fd = STDERR_FILENO + 1; fd < most; ++fd) {
+        const int flags = fcntl(fd, F_GETFD);
+        if (flags >= 0)
+            fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    }
+}
+
 std::unique_ptr<ReaderProcess> startReader(const ReaderBounds& bounds)
 {
     auto reader = std::make_unique<ReaderProcess>();
@@ -101,6 +123,10 @@ std::unique_ptr<ReaderProcess> startReader(const ReaderBounds& bounds)
         // SIGXCPU at the first, SIGKILL at the second.
         const struct rlimit cpu{bounds.cpuSeconds, bounds.cpuSeconds + 1};
         setrlimit(RLIMIT_CPU, &cpu);
+        // A reader ended at its bounds leaves no core file of its memory.
+        const struct rlimit core{0, 0};
+        setrlimit(RLIMIT_CORE, &core);
+        keepOnlyStandardDescriptors();
     });
     reader->start();
     return reader;
@@ -119,7 +145,18 @@ Spare& spare()
     return s;
 }
 
-// The spare reader when it waits under the same bounds, else a new one.
+// Whether the reader's process still lives. A reader ended from outside
+// (the system's memory killer, a user) is only seen by the process's state
+// at a later turn of the desk's events; the system knows at once. It is
+// asked without taking the ended process's status, which stays the desk's.
+bool alive(const QProcess& reader)
+{
+    siginfo_t info{};
+    return waitid(P_PID, id_t(reader.processId()), &info, WEXITED | WNOHANG | WNOWAIT | __WALL) == 0 &&
+           info.si_pid == 0;
+}
+
+// The spare reader when it waits, alive, under the same bounds, else a new one.
 std::unique_ptr<ReaderProcess> readerWithin(const ReaderBounds& bounds)
 {
     Spare& s = spare();
@@ -127,7 +164,7 @@ std::unique_ptr<ReaderProcess> readerWithin(const ReaderBounds& bounds)
     s.process.clear();
     if (taken) {
         taken->setParent(nullptr);
-        if (taken->state() == QProcess::NotRunning || !(s.bounds == bounds))
+        if (taken->state() == QProcess::NotRunning || !(s.bounds == bounds) || !alive(*taken))
             taken.reset();
     }
     return taken ? std::move(taken) : startReader(bounds);
