@@ -23,7 +23,8 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "reportguard/ReportReading.h"
-#include "vouchers/ReportBackground.h"
+#include "reportread/ReaderHost.h"
+#include "vouchers/ReadingWait.h"
 #include "vouchers/modReport.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "data/MainMod.h"
 #include "reportguard/ReportQueryCheck.h"
 #include "vouchers/Report.h"
-#include "vouchers/ReportBackground.h"
+#include "vouchers/ReadingWait.h"
 #include "vouchers/modReport.h"
 
 namespace {

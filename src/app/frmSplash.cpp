@@ -16,7 +16,7 @@
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
 #include "runtime/modReg.h"
-#include "vouchers/ReportBackground.h"
+#include "reportread/ReaderHost.h"
 #include "vouchers/modReport.h"
 
 using WindowSetup::placeTwips;

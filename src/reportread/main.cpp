@@ -4,6 +4,8 @@
 // in the arguments or the environment) and reads the answer from standard
 // output. Whatever the template makes the engines or the guard do, only this
 // process grows, and the desk ends it at Stop or at the reading's bound.
+// The desk's side of it is ReaderHost beside this file; what the two hand
+// each other, reportguard/ReadingExchange.h.
 //
 // Usage: quillet-reportread (no arguments). It may be started ahead of its
 // reading: it tells it is loaded by the answer's first bytes, then waits on

@@ -461,8 +461,8 @@ bool Report::run(QString* error)
             }
     if (!QSqlDatabase::contains(Db::kReport))
         modReport::createDsn(4, Db::kReport, MainMod::getDbPath(), QStringLiteral("admin"), QString());
-    const QSqlDatabase db = QSqlDatabase::database(Db::kReport);
-    if (!db.isOpen()) {
+    // Registered, not opened: the reading opens it in its own process.
+    if (!QSqlDatabase::database(Db::kReport, false).isValid()) {
         if (error)
             *error = QStringLiteral("the report data source \"%1\" is not open").arg(Db::kReport);
         return false;

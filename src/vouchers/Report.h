@@ -17,7 +17,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "vouchers/ReportBackground.h"
+#include "vouchers/ReadingWait.h"
 #include "vouchers/ReportRefusalText.h"
 
 class QPainter;

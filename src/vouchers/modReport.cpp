@@ -37,7 +37,8 @@ int createDsn(int request, const QString& name, const QString& dbPath, const QSt
             {QStringLiteral("default_transaction_read_only=on"),
              QStringLiteral("client_connection_check_interval=%1").arg(Reports::kClientCheckMs)}));
     }
-    report.open();
+    // Never opened by the desk: each reading's own process opens it as
+    // registered here, so the desk holds no idle session of it.
     return 0;
 }
 

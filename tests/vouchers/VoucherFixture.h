@@ -1,7 +1,7 @@
 #pragma once
 // A voucher in the main database (cheque key 5 of company 1, the login's, voucher 00012,
 // payee "ALPHA TRADING", a chosen number of bill lines "B1".."Bn"), the
-// report data source open on it, and a program folder whose Rpt/ and
+// report data source registered on it, and a program folder whose Rpt/ and
 // Reports/ are real folders holding copies of the shipped samples.
 
 #include <gtest/gtest.h>

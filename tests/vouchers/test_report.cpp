@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -24,7 +25,11 @@
 #include <limits>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <sqlite3.h>
 
@@ -39,7 +44,8 @@
 #include "reportguard/ReadingExchange.h"
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlan.h"
-#include "vouchers/ReportBackground.h"
+#include "reportread/ReaderHost.h"
+#include "vouchers/ReadingWait.h"
 #include "vouchers/modReport.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportSqlite.h"
@@ -760,12 +766,16 @@ long residentGrowthKb(const std::function<void()>& run)
 // Server processes of this database, other than the main connection's, at
 // work on a statement: only a template's reading runs one in these tests.
 // (The reading's own text does not show: the driver runs it as an EXECUTE
-// of a prepared statement, so its session is what is looked for.)
-int endlessRunning()
+// of a prepared statement, so its session is what is looked for.) With
+// `forMs`, only a statement at work that long: the reading's own, not one
+// of the settings it makes first, which take milliseconds.
+int endlessRunning(int forMs = 0)
 {
     return Db::scalar(Db::main(),
                       QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = 'active' AND backend_type = "
-                                     "'client backend' AND datname = current_database() AND pid <> pg_backend_pid()"))
+                                     "'client backend' AND datname = current_database() AND pid <> pg_backend_pid() "
+                                     "AND clock_timestamp() - query_start >= ? * interval '1 millisecond'"),
+                      {forMs})
         .toInt();
 }
 
@@ -3405,7 +3415,9 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
                 EXPECT_FALSE(env.isEmpty());
                 EXPECT_FALSE(env.contains(secret));
             }
-        return !seen.isEmpty();
+        // On the server Stop comes once the reading's statement is at work
+        // there, so that what Stop leaves of it shows.
+        return !seen.isEmpty() && (!pg || endlessRunning(1000) > 0);
     });
     qunsetenv("PGPASSWORD");
     report.setPassword(keptPassword);
@@ -3426,6 +3438,125 @@ TEST_P(ReportTest, AReadingRunsInAProcessWithoutThePasswordAndStopEndsItAtOnce)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
         << DialogSeam::messages().join('|').toStdString();
+}
+
+// The descriptors of a reader's process (what each names) and its limit on
+// core files, as the system tells them.
+QStringList descriptorsOf(int pid)
+{
+    QStringList named;
+    const QString folder = QStringLiteral("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(folder).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+        named << QFile::symLinkTarget(folder + QLatin1Char('/') + fd);
+    return named;
+}
+QByteArray coreLimitOf(int pid)
+{
+    for (const QByteArray& line : procFile(pid, "limits").split('\n'))
+        if (line.startsWith("Max core file size"))
+            return line.mid(26).simplified();
+    return {};
+}
+
+// A reader keeps nothing the desk was handed open (a launcher's pipe, a
+// file), however it was handed, and writes no core file however it ends.
+TEST_P(ReportTest, AReaderKeepsNoDescriptorOfTheDeskAndWritesNoCore)
+{
+    int launcher[2];
+    ASSERT_EQ(::pipe(launcher), 0);  // open across exec, as a launcher hands it
+    QTemporaryDir folder;
+    const QByteArray path = QFile::encodeName(folder.filePath(QStringLiteral("session.log")));
+    const int file = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(file, 0);
+    // Where the system keeps cores, the desk's limit allows them.
+    struct rlimit core{};
+    getrlimit(RLIMIT_CORE, &core);
+    const struct rlimit keptCore = core;
+    core.rlim_cur = std::min<rlim_t>(core.rlim_max, 64 * 1024 * 1024);
+    setrlimit(RLIMIT_CORE, &core);
+    // The reader that reads was perhaps started before these; the one left
+    // waiting for the next reading is started after.
+    QList<QSqlRecord> rows;
+    QString error;
+    EXPECT_TRUE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT party FROM tblPV"), {}, &rows, &error))
+        << error.toStdString();
+    ASSERT_TRUE(Reports::readerWaiting(60000));
+    const QStringList desks = {QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(launcher[0])),
+                               QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(launcher[1])),
+                               QString::fromLocal8Bit(path)};
+    const QList<int> readers = readersRunning();
+    EXPECT_EQ(readers.size(), 1);
+    for (const int pid : readers) {
+        const QStringList held = descriptorsOf(pid);
+        EXPECT_GE(held.size(), 3) << "its input, output and errors";
+        for (const QString& d : desks)
+            EXPECT_FALSE(held.contains(d)) << d.toStdString();
+        EXPECT_TRUE(coreLimitOf(pid).startsWith("0 0 ")) << coreLimitOf(pid).toStdString();
+    }
+    setrlimit(RLIMIT_CORE, &keptCore);
+    ::close(launcher[0]);
+    ::close(launcher[1]);
+    ::close(file);
+}
+
+// A waiting reader ended from outside (the system's memory killer, a user)
+// with no turn of the desk's events after is not handed the next reading:
+// a fresh reader reads it.
+TEST_P(ReportTest, AWaitingReaderKilledFromOutsideIsNotHandedTheReading)
+{
+    // A reading leaves a reader waiting under its bounds for the next.
+    QList<QSqlRecord> rows;
+    QString error;
+    const QString sql = QStringLiteral("SELECT party FROM tblPV");
+    ASSERT_TRUE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error)) << error.toStdString();
+    ASSERT_TRUE(Reports::readerWaiting(60000));
+    const QList<int> waiting = readersRunning();
+    ASSERT_EQ(waiting.size(), 1);
+    ASSERT_EQ(::kill(waiting.first(), SIGKILL), 0);
+    // Ended for the system (ended and unclaimed, or claimed), without a turn of events.
+    const auto ended = [pid = waiting.first()] {
+        const QByteArray stat = procFile(pid, "stat");
+        return stat.isEmpty() || stat.mid(stat.lastIndexOf(')') + 2, 1) == "Z";
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!ended() && waited.elapsed() < 30000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(ended());
+    ASSERT_TRUE(Reports::readInBackground(Db::kReport, sql, {}, &rows, &error)) << error.toStdString();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().value(0).toString(), QStringLiteral("ALPHA TRADING"));
+}
+
+// The desk holds no session of the report connection: each reading's
+// process opens it for that reading alone, and its session ends with it.
+TEST_P(ReportTest, TheDeskHoldsNoReportSessionBetweenReadings)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    Reports::readyReader(Db::kReport);
+    DialogSeam::clear();
+    ASSERT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))
+        << DialogSeam::messages().join('|').toStdString();
+    EXPECT_GT(modReport::gCrReport->rowCount(), 0);
+    EXPECT_FALSE(QSqlDatabase::database(Db::kReport, false).isOpen());
+    if (!pg)
+        return;
+    // The server's sessions on this database other than the desk's own
+    // connections (those the test opened among them).
+    QStringList desk;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (name != Db::kReport && db.isOpen() && db.driverName() == QLatin1String("QPSQL"))
+            desk << Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toString();
+    }
+    const auto others = [&] {
+        return Db::scalar(Db::main(), QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE backend_type = "
+                                                     "'client backend' AND datname = current_database() AND "
+                                                     "NOT (pid::text = ANY (string_to_array(?, ',')))"),
+                          {desk.join(QLatin1Char(','))})
+            .toInt();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return others() == 0; }, 30000)) << others() << " sessions besides the desk's";
 }
 
 // The answer goes over in the machine's own form, each value with its type:
