@@ -6,7 +6,9 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
+#include "data/unsure/UnsureTexts.h"
 #include "data/unsure/UnsureWrite.h"
+#include "data/unsure/WriteKey.h"
 
 namespace Register {
 
@@ -126,9 +128,18 @@ int added(int key, const ChequeEntry& e)
     return key;
 }
 
+// How the user is told of a cheque the register holds, as its Save had it.
+QString describedOf(const QString& pattern, int cno, const QString& party, double amount)
+{
+    return pattern.arg(NumberedCheque::sixDigits(cno), party.trimmed(), Db::writtenAmount(amount));
+}
+
+const QString kReceivedTold = QStringLiteral("The received cheque %1 from %2 for %3");
+
 // What an added row writes, for a Save that repeats it: kind ("cheque",
-// "received") with the account and number is its record; a received
-// cheque's number is its drawer's, so the drawer is part of it too.
+// "received") with the account and number is its record. A received
+// cheque's number is its drawer's: without a number, the drawer tells two
+// cheques apart, so the record names it too.
 Db::Written written(const ChequeEntry& e, const QString& kind, const QString& described, bool drawers)
 {
     const QString amount = QString::number(e.amount, 'f', 3);
@@ -137,15 +148,24 @@ Db::Written written(const ChequeEntry& e, const QString& kind, const QString& de
         record += QLatin1Char(' ') + Db::writtenName(e.party);
     return {record,
             {Db::writtenName(e.party), amount, e.cdate.toString(Qt::ISODate), e.ref, e.status, secText(e)},
-            described.arg(NumberedCheque::sixDigits(e.cno), e.party.trimmed(), Db::writtenAmount(e.amount))};
+            describedOf(described, e.cno, e.party, e.amount)};
+}
+
+// The key every Save of a received cheque of the account and number sends,
+// in any window or run: the database refuses a second one, whatever the
+// desk remembers or forgot, and the Save asks before it stores another.
+QString receivedKey(int company, int accKey, int cno)
+{
+    return Db::namedWriteKey({QStringLiteral("received"), QString::number(company), QString::number(accKey),
+                              QString::number(cno)});
 }
 
 // Adds row through the door for writes a user may repeat, under hold's key
 // (a hold of its own when none), once check (inside the transaction) lets
 // it; its key, or -1 with the reason (the whole message when the write may
-// have been stored or was stored before).
+// have been stored or was stored before). outcome: what the door said.
 int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& what, const Db::Row& row,
-            QString* error, const std::function<bool(QString*)>& check)
+            QString* error, const std::function<bool(QString*)>& check, Db::Repeated* outcome = nullptr)
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
@@ -157,7 +177,10 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
         write.stored = key;
         return key >= 0;
     };
-    switch (Db::repeatWrite(db, write, what, work, &why)) {
+    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &why);
+    if (outcome)
+        *outcome = r;
+    switch (r) {
     case Db::Repeated::Stored:
     case Db::Repeated::Same:
         return write.stored.toInt();
@@ -165,6 +188,37 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
         setError(error, why);
         return -1;
     }
+}
+
+// The company's newest received cheque of the account and number, as the
+// register holds it now.
+struct ReceivedBefore {
+    QString described;
+    bool sameCheque = false;  // the same drawer, amount and date as the entry
+    bool sameValues = false;  // ... and the same reference and status
+};
+std::optional<ReceivedBefore> receivedBefore(const QSqlDatabase& db, int company, const ChequeEntry& e,
+                                             QString* error)
+{
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT party, amtRec, cdate, ref, status FROM tblChequeDet WHERE compAutokey = ?"
+                       " AND AccAutokey = ? AND cno = ? AND amtRec <> 0 ORDER BY CAutokey DESC LIMIT 1"),
+        {company, e.accKey, e.cno});
+    if (!rs.ok()) {
+        setError(error, rs.error());
+        return std::nullopt;
+    }
+    if (rs.isEmpty())
+        return std::nullopt;
+    const double amount = rs.at(0, 1).toDouble();
+    ReceivedBefore b;
+    b.described = describedOf(kReceivedTold, e.cno, rs.text(0), amount);
+    b.sameCheque = Db::writtenName(rs.text(0)) == Db::writtenName(e.party) &&
+                   QString::number(amount, 'f', 3) == QString::number(e.amount, 'f', 3) &&
+                   dateOf(rs.at(0, 2)) == e.cdate;
+    b.sameValues = b.sameCheque && rs.text(3) == e.ref && rs.text(4) == e.status;
+    return b;
 }
 
 // A row rewritten or deleted: its former account and date are not known here.
@@ -258,18 +312,58 @@ WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const
 }
 
 int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error,
-                Db::UnsureWrite* hold)
+                Db::UnsureWrite* hold, const StoreBeside& beside, bool* declined)
 {
+    if (declined)
+        *declined = false;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("compAutokey"), w.company},
                    {QStringLiteral("odate"), today},
                    {QStringLiteral("amt"), 0.0},
                    {QStringLiteral("amtRec"), e.amount},
                    {QStringLiteral("userAutokey"), w.user}};
-    return added(addOnce(db, hold,
-                         written(e, QStringLiteral("received"), QStringLiteral("The received cheque %1 from %2 for %3"), true),
-                         row, error, {}),
-                 e);
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
+    Db::Written what = written(e, QStringLiteral("received"), kReceivedTold, e.cno == 0);
+    if (e.cno != 0)
+        what.key = receivedKey(w.company, e.accKey, e.cno);
+    Db::Repeated r = Db::Repeated::Failed;
+    QString why;
+    int key = addOnce(db, &write, what, row, &why, {}, &r);
+    if (key < 0 && e.cno != 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused)) {
+        // A cheque of this account and number was received before: whether
+        // the entry is that cheque again or corrected, or another cheque of
+        // the same number, only the user can tell, unless this hold sent it
+        // and the drawer, amount and date are as it sent them.
+        const bool ownPress = !write.record().isEmpty();
+        QString readError;
+        const auto before = receivedBefore(db, w.company, e, &readError);
+        if (!readError.isEmpty()) {
+            setError(error, why);
+            return -1;
+        }
+        if (ownPress && before && before->sameCheque) {
+            setError(error, before->sameValues ? Db::storedOnceText(before->described)
+                                               : Db::storedBeforeText(before->described));
+            return -1;
+        }
+        // No such cheque in the register any more (deleted since): nothing
+        // to ask. Otherwise another cheque only when the user says so.
+        if (before && !(beside && beside(before->described))) {
+            if (beside && declined)
+                *declined = true;
+            setError(error, beside ? QString() : why);
+            return -1;
+        }
+        // Another cheque beside the stored one: new work, under a key of its own.
+        write.release();
+        what.key.clear();
+        why.clear();
+        key = addOnce(db, &write, what, row, &why, {});
+    }
+    if (key < 0)
+        setError(error, why);
+    return added(key, e);
 }
 
 WriteResult updateReceived(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "kit/DialogTwips.h"
 #include "kit/Forms.h"
 #include "data/Db.h"
 #include "data/Globals.h"
@@ -33,6 +34,21 @@ frmRecieve::frmRecieve(QWidget* parent)
     findChild<QLabel*>(QStringLiteral("lblBank"))->setText(QStringLiteral("Deposit to Bank "));
     findChild<QLabel*>(QStringLiteral("lblParty"))->setText(QStringLiteral("Received From"));
     Command4->hide();
+    lblReceivedBefore = DialogTwips::hiddenLabel(
+        this, "lblReceivedBefore",
+        QStringLiteral("%1 is in the register already under this number. Store this cheque beside it as another "
+                       "cheque? Cancel stores nothing: a correction of that cheque is made in the register."));
+    lblStoreAnother = DialogTwips::hiddenLabel(this, "lblStoreAnother", QStringLiteral("Store another cheque"));
+    lblStoreCancel = DialogTwips::hiddenLabel(this, "lblStoreCancel", QStringLiteral("Cancel"));
+}
+
+bool frmRecieve::storeBeside(const QString& stored)
+{
+    // Enter stores nothing: a second cheque only on the user's word.
+    const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
+                                   {QMessageBox::Cancel, lblStoreCancel->text()}};
+    return MsgBox(lblReceivedBefore->text().arg(stored), buttons, QMessageBox::Cancel, QMessageBox::Question,
+                  QString(), this) == QMessageBox::Yes;
 }
 
 void frmRecieve::openNew() { Forms::get<frmRecieve>()->ChequeDialog::openNew(false); }
@@ -83,6 +99,10 @@ void frmRecieve::save()
             Command2_Click();
         return;
     }
-    const int key = Register::addReceived(Db::main(), writer(), *e, frmRep::today(), &error, &m_hold);
-    added(key, error, places);
+    bool declined = false;
+    const int key = Register::addReceived(Db::main(), writer(), *e, frmRep::today(), &error, &m_hold,
+                                          [this](const QString& stored) { return storeBeside(stored); }, &declined);
+    // Declined: nothing stored, the entry stays as typed.
+    if (!declined)
+        added(key, error, places);
 }

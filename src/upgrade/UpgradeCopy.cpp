@@ -4,12 +4,15 @@
 #include <cmath>
 #include <limits>
 
+#include <QSet>
+
 #include "masters/DesignLimits.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/Globals.h"
 #include "data/unsure/WriteKey.h"
+#include "data/unsure/Written.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -229,54 +232,78 @@ bool oldBankNames(const OldDatabase& db, QStringList* names, QString* error)
 
 namespace {
 
-// The older rows as they are named in a copy's key: every value of each.
-QStringList sourceOf(const QList<QVariantList>& rows)
+// An older row's key, as its copy's key names it: the values of the key
+// columns, a null told apart from any text.
+QString rowKeyOf(const QVariantList& values)
 {
     QStringList out;
-    for (const QVariantList& row : rows) {
-        QStringList values;
-        for (const QVariant& v : row)
-            values << (v.isNull() ? QStringLiteral("\x01") : textOf(v));
-        out << values.join(QLatin1Char('\t'));
-    }
-    return out;
+    for (const QVariant& v : values)
+        out << (v.isNull() ? QStringLiteral("\x01") : textOf(v));
+    return out.join(QLatin1Char('\t'));
 }
 
-// Runs a copy's inserts through the door as the work named by kind, target
-// and source rows (see CopyResult).
+// Runs a copy through the door as the work named by kind, target and the
+// older file: each older row (named by rowKeys, in the table, copied by
+// insert) is copied unless its key shows it was copied into the company
+// before (see CopyResult).
 CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& target, const QString& described,
-                    const QList<QVariantList>& source, const std::function<bool(QString*)>& insert, int* added,
-                    QString* error, Db::UnsureWrite* hold, bool again)
+                    const QString& source, const QString& table, int compKey, const QStringList& rowKeys,
+                    const std::function<bool(int row, QString*)>& insert, Copied* copied, QString* error,
+                    Db::UnsureWrite* hold)
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
-    const QStringList work = QStringList{QStringLiteral("upgrade"), kind, target} + sourceOf(source);
-    const QString named = Db::namedWriteKey(work);
-    // The record names the whole work: what is copied from where to where.
-    Db::Written what{QStringLiteral("upgrade %1 %2 %3").arg(kind, target, named), {}, described};
-    if (again)
-        write.release();
-    else
-        what.key = named;
+    QStringList keys;
+    for (const QString& row : rowKeys)
+        keys << Db::namedWriteKey({QStringLiteral("upgrade row"), source, table, row, QString::number(compKey)});
+    // The record names the whole work (what is copied from which file to
+    // where); its value, the rows it copies.
+    const Db::Written what{QStringLiteral("upgrade %1 %2 %3").arg(kind, target, Db::namedWriteKey({source})),
+                           {Db::namedWriteKey(keys)},
+                           described};
     const auto run = [&](Db::Written&, QString* why) {
-        if (!insert(why))
-            return false;
-        write.stored = int(source.size());
+        Copied c;
+        QSet<QString> seen;
+        for (int i = 0; i < keys.size(); ++i) {
+            // The same row twice in the older table is one row.
+            if (seen.contains(keys.at(i)))
+                continue;
+            seen.insert(keys.at(i));
+            bool refused = false;
+            if (!Db::storeWriteKey(db, keys.at(i), &refused, why)) {
+                if (!refused)
+                    return false;
+                ++c.before;
+                continue;
+            }
+            if (!insert(i, why))
+                return false;
+            ++c.added;
+        }
+        write.stored = QVariantMap{{QStringLiteral("added"), c.added}, {QStringLiteral("before"), c.before}};
         return true;
     };
     QString why;
-    const Db::Repeated r = Db::repeatWrite(db, write, what, run, &why);
+    Db::Repeated r = Db::repeatWrite(db, write, what, run, &why);
+    // An earlier press of this work was stored, with these rows or others:
+    // each row's key keeps it from being copied twice, so the copy runs
+    // again as new work and copies what is new.
+    if (r == Db::Repeated::Differs || r == Db::Repeated::Refused) {
+        write.release();
+        why.clear();
+        r = Db::repeatWrite(db, write, what, run, &why);
+    }
     if (error)
         *error = why;
     switch (r) {
     case Db::Repeated::Stored:
     case Db::Repeated::Same:
-        if (added)
-            *added = write.stored.toInt();
+        if (copied) {
+            const QVariantMap counts = write.stored.toMap();
+            *copied = Copied{counts.value(QStringLiteral("added")).toInt(),
+                             counts.value(QStringLiteral("before")).toInt()};
+        }
         return CopyResult::Copied;
-    case Db::Repeated::Refused:
-        // Its key is the database's: these rows went there before.
-        return CopyResult::Before;
     case Db::Repeated::Failed:
     case Db::Repeated::Stopped:
         return write.spoke() ? CopyResult::Told : CopyResult::Failed;
@@ -287,65 +314,72 @@ CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& 
 
 }  // namespace
 
-CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added,
-                       QString* error, Db::UnsureWrite* hold, bool again)
+CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QList<GridLine>& lines, const Target& to,
+                       Copied* copied, QString* error, Db::UnsureWrite* hold)
 {
     const QString table = QStringLiteral("tblChequeDet");
     auto col = [&](const char* name) -> const Schema::Column& { return column(table, QString::fromLatin1(name)); };
-    QList<QVariantList> source;
-    for (const GridLine& line : lines)
-        source << line.row;
-    const auto insert = [&](QString* why) {
-        for (const QVariantList& old : std::as_const(source)) {
-            Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
-            put(&row, col("party"), old.value(1));
-            put(&row, col("odate"), old.value(2));
-            put(&row, col("cdate"), old.value(3));
-            put(&row, col("amt"), old.value(4));
-            row.append({QStringLiteral("bank"), to.accName});
-            put(&row, col("ref"), old.value(6));
-            const QVariant cno = old.value(8);
-            if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
-                row.append({QStringLiteral("cno"), 0});
-            else
-                put(&row, col("cno"), cno);
-            row.append({QStringLiteral("userAutokey"), to.userKey});
-            row.append({QStringLiteral("amtRec"), 0.0});
-            if (Db::insert(db, table, row, why) < 0)
-                return false;
-        }
-        return true;
+    QStringList rowKeys;
+    for (const GridLine& line : lines) {
+        // Its key column; a row without a key is named by all its values.
+        const QVariant key = line.row.value(0);
+        rowKeys << rowKeyOf(key.isNull() ? line.row : QVariantList{key});
+    }
+    const auto insert = [&](int i, QString* why) {
+        const QVariantList& old = lines.at(i).row;
+        Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
+        put(&row, col("party"), old.value(1));
+        put(&row, col("odate"), old.value(2));
+        put(&row, col("cdate"), old.value(3));
+        put(&row, col("amt"), old.value(4));
+        row.append({QStringLiteral("bank"), to.accName});
+        put(&row, col("ref"), old.value(6));
+        const QVariant cno = old.value(8);
+        if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
+            row.append({QStringLiteral("cno"), 0});
+        else
+            put(&row, col("cno"), cno);
+        row.append({QStringLiteral("userAutokey"), to.userKey});
+        row.append({QStringLiteral("amtRec"), 0.0});
+        return Db::insert(db, table, row, why) >= 0;
     };
+    Copied done;
     const CopyResult r = copyOnce(db, QStringLiteral("cheques"), QStringLiteral("%1 %2").arg(to.compKey).arg(to.accKey),
-                                  QStringLiteral("The copy of %1 older cheques into %2").arg(source.size()).arg(to.accName),
-                                  source, insert, added, error, hold, again);
-    if (r == CopyResult::Copied)
+                                  QStringLiteral("The copy of %1 older cheques into %2").arg(lines.size()).arg(to.accName),
+                                  source, kDet, to.compKey, rowKeys, insert, &done, error, hold);
+    if (copied)
+        *copied = done;
+    if (r == CopyResult::Copied && done.added > 0)
         RegisterChanges::written(to.accKey);
     return r;
 }
 
-CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added, QString* error,
-                      Db::UnsureWrite* hold, bool again)
+CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, Copied* copied, QString* error,
+                      Db::UnsureWrite* hold)
 {
     OldDatabase::Table t;
     if (!old.read(kCompany, &t, error))
         return CopyResult::NoTable;
     const Schema::Column& nameCol = column(QStringLiteral("tblPartyName"), QStringLiteral("partyname"));
-    const auto insert = [&](QString* why) {
-        for (const QVariantList& r : std::as_const(t.rows)) {
-            Db::Row row{{QStringLiteral("compAutokey"), compKey}};
-            // Payee names are kept trimmed, as every window stores them.
-            const QVariant name = r.value(0);
-            put(&row, nameCol, name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name);
-            row.append({QStringLiteral("active"), QStringLiteral("1")});
-            if (Db::insert(db, QStringLiteral("tblPartyName"), row, why) < 0)
-                return false;
-        }
-        return true;
+    // Payee names are kept trimmed, as every window stores them.
+    const auto nameOf = [](const QVariant& name) {
+        return name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name;
+    };
+    QStringList rowKeys;
+    for (const QVariantList& r : std::as_const(t.rows)) {
+        const QVariant name = nameOf(r.value(0));
+        // A name is the row's key, compared as the register compares names.
+        rowKeys << rowKeyOf({name.isNull() ? name : QVariant(Db::writtenName(textOf(name)))});
+    }
+    const auto insert = [&](int i, QString* why) {
+        Db::Row row{{QStringLiteral("compAutokey"), compKey}};
+        put(&row, nameCol, nameOf(t.rows.at(i).value(0)));
+        row.append({QStringLiteral("active"), QStringLiteral("1")});
+        return Db::insert(db, QStringLiteral("tblPartyName"), row, why) >= 0;
     };
     return copyOnce(db, QStringLiteral("payees"), QString::number(compKey),
-                    QStringLiteral("The copy of %1 older payee names").arg(t.rows.size()), t.rows, insert, added,
-                    error, hold, again);
+                    QStringLiteral("The copy of %1 older payee names").arg(t.rows.size()), old.identity(), kCompany,
+                    compKey, rowKeys, insert, copied, error, hold);
 }
 
 QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int columnCount, int offset,

@@ -59,30 +59,38 @@ struct Target {
 };
 
 // A copy of register rows is a write the user may repeat: it goes through
-// the data layer's door (Db::repeatWrite) under a key named by its source
-// and target (the older rows copied, the account or company they go to).
-// So the same rows copied again into the same place are refused by the
-// database (Before), whatever the desk remembers, and a copy whose answer
-// was lost is asked about, never told failed while it may be stored.
+// the data layer's door (Db::repeatWrite), and every older row it copies
+// stores a key of its own in the same transaction, named by the older
+// file (OldDatabase::identity), its table, the row's key there and the
+// target company. So a row is copied into a company once, whatever the desk
+// remembers: a copy after the older database gained rows copies only the
+// new ones, and a copy whose answer was lost is asked about, never told
+// failed while it may be stored.
 enum class CopyResult {
-    Copied,  // stored (added: how many rows)
-    Before,  // the same rows were copied there before: nothing stored
+    Copied,  // stored (copied: how many rows, and how many went there before)
     Told,    // nothing stored now; error is the whole message (it may have been stored)
     NoTable, // payees: the older database has no table company
     Failed   // nothing stored; error holds the reason
 };
 
+// What a copy did: the rows it added, and the rows copied there before,
+// which it left as they are.
+struct Copied {
+    int added = 0;
+    int before = 0;
+};
+
 // Adds one register row per older cheque row (the rows behind the grid
-// lines) under hold's key (a hold of its own when none). again: the user
-// chose to copy rows found copied before once more: new work, under a key
-// of its own.
-CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, int* added = nullptr,
-                       QString* error = nullptr, Db::UnsureWrite* hold = nullptr, bool again = false);
+// lines, of the older file source) that was not copied into the company
+// before, under hold's key (a hold of its own when none).
+CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QList<GridLine>& lines, const Target& to,
+                       Copied* copied = nullptr, QString* error = nullptr, Db::UnsureWrite* hold = nullptr);
 
 // Adds every name of the older table "company" as an active payee of the
-// company, as copyCheques adds cheques.
-CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, int* added = nullptr,
-                      QString* error = nullptr, Db::UnsureWrite* hold = nullptr, bool again = false);
+// company, as copyCheques adds cheques: a name (as the register compares
+// names) once.
+CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKey, Copied* copied = nullptr,
+                      QString* error = nullptr, Db::UnsureWrite* hold = nullptr);
 
 // An older design row laid onto a target row: older position k goes to
 // target position k + offset. The older table's column count decides the

@@ -124,11 +124,10 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     lblNoCompany = hidden("lblNoCompany",
                           QStringLiteral("The older database has no table company: there are no payee names to copy."));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was copied; the database refused it: %1"));
-    lblChequesBefore = hidden("lblChequesBefore",
-                              QStringLiteral("The cheques of %1 were copied into %2 before. Copy them again?"));
-    lblPayeesBefore = hidden("lblPayeesBefore",
-                             QStringLiteral("The payee names of this older database were copied before. Copy them "
-                                            "again?"));
+    lblChequesBefore = hidden("lblChequesBefore", QStringLiteral("Cheques copied: %1. Copied into this company "
+                                                                 "before, and not copied again: %2."));
+    lblPayeesBefore = hidden("lblPayeesBefore", QStringLiteral("Payee names copied: %1. Copied into this company "
+                                                               "before, and not copied again: %2."));
     lblFirstSelect = hidden("lblFirstSelect", QStringLiteral("First select the database "));
     lblPassword = hidden("lblPassword", QStringLiteral("Enter the Password "));
     lblNotAccess = hidden("lblNotAccess", QStringLiteral("The file is not an Access database."));
@@ -382,16 +381,17 @@ void frmUpgrade::Command4_Click()
         copyData();
 }
 
-UpgradeCopy::CopyResult frmUpgrade::copyAsked(
-    const std::function<UpgradeCopy::CopyResult(bool again, QString* why)>& copy, const QString& before)
+UpgradeCopy::CopyResult frmUpgrade::copyTold(
+    const std::function<UpgradeCopy::CopyResult(UpgradeCopy::Copied* copied, QString* why)>& copy,
+    const QString& before)
 {
     using UpgradeCopy::CopyResult;
     QString why;
-    CopyResult r = copy(false, &why);
-    if (r == CopyResult::Before &&
-        MsgBox(before, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) == QMessageBox::Yes)
-        r = copy(true, &why);
-    if (r == CopyResult::Told)
+    UpgradeCopy::Copied copied;
+    const CopyResult r = copy(&copied, &why);
+    if (r == CopyResult::Copied && copied.before > 0)
+        say(before.arg(copied.added).arg(copied.before));
+    else if (r == CopyResult::Told)
         say(why);  // the whole message: it may have been stored
     else if (r == CopyResult::Failed)
         say(lblFailed->text().arg(why));
@@ -402,9 +402,10 @@ void frmUpgrade::copyData()
 {
     const UpgradeCopy::Target to{gCompKey, bankAuto, cmbBank1->currentText(), gUserKey};
     m_chequeCopy.button = Command4->text();
-    copyAsked([&](bool again, QString* why) {
-        return UpgradeCopy::copyCheques(Db::main(), m_fg, to, nullptr, why, &m_chequeCopy, again);
-    }, lblChequesBefore->text().arg(cmbBank->currentText(), cmbBank1->currentText()));
+    const QString source = m_cco ? m_cco->identity() : QString();
+    copyTold([&](UpgradeCopy::Copied* copied, QString* why) {
+        return UpgradeCopy::copyCheques(Db::main(), source, m_fg, to, copied, why, &m_chequeCopy);
+    }, lblChequesBefore->text());
 }
 
 void frmUpgrade::Command5_Click()
@@ -474,8 +475,8 @@ void frmUpgrade::doCopy()
     if (!m_cco)
         return;
     m_payeeCopy.button = Command6->text();
-    const auto r = copyAsked([&](bool again, QString* why) {
-        return UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, nullptr, why, &m_payeeCopy, again);
+    const auto r = copyTold([&](UpgradeCopy::Copied* copied, QString* why) {
+        return UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, copied, why, &m_payeeCopy);
     }, lblPayeesBefore->text());
     if (r == UpgradeCopy::CopyResult::Copied)
         FaceLink::refreshPayees();  // "Pay Against" offers the copied names at once

@@ -70,8 +70,9 @@ public:
     QLabel* lblNoFile;
     QLabel* lblReading;   // the progress while the reader works; %1 seconds
     QLabel* lblOutOfLimits;  // %1 the design, %2 the value design mode would not allow
-    // The same rows copied there before: asked before they are copied again.
-    QLabel* lblChequesBefore;  // %1 the older bank, %2 the account
+    // A copy that met rows copied into the company before: %1 the rows
+    // copied, %2 those left as they are.
+    QLabel* lblChequesBefore;
     QLabel* lblPayeesBefore;
 
     // The connection to the older database: null until a Connect succeeds,
@@ -123,10 +124,11 @@ private:
     bool waitForReader(QProcess& reader, int seconds);
     QString failureLine(OldDatabase::Failure f, const QString& why) const;
 
-    // Runs copy (again: copy rows copied before once more); asks, naming
-    // before, when the same rows went there before; tells what failed.
-    UpgradeCopy::CopyResult copyAsked(
-        const std::function<UpgradeCopy::CopyResult(bool again, QString* why)>& copy, const QString& before);
+    // Runs copy; tells, by before, how many rows it copied when some had
+    // been copied before, and what failed.
+    UpgradeCopy::CopyResult copyTold(
+        const std::function<UpgradeCopy::CopyResult(UpgradeCopy::Copied* copied, QString* why)>& copy,
+        const QString& before);
 
     std::unique_ptr<OldDatabase> m_cco;
     // The copies' holds on their work: a press after a lost answer sends its key.

@@ -36,6 +36,7 @@ const QDate D(2026, 3, 10);
 const QString kDenied = "Access Denied" + QString(27, ' ');
 const QString kDeleteDenied = "Access denied" + QString(25, ' ');
 const QString kInvalid = "Enter valid Details" + QString(31, ' ');
+const QString kReceivedBefore = "The received cheque %1 is in the register already under this number.";
 
 class RowActions : public RegisterDb {
 protected:
@@ -128,6 +129,24 @@ protected:
         for (int i = 0; i < c->count(); ++i)
             out << c->itemText(i);
         return out;
+    }
+
+    // The Receive window's Save of a cheque whose commit the server made
+    // and whose answer was lost: told it may have been stored.
+    ChequeDialog* receiveLost(TestSupport::Relay& relay, const QString& drawer, const QString& cno,
+                              const QString& amount)
+    {
+        QTest::mouseClick(openWindow()->Command1, Qt::LeftButton);
+        ChequeDialog* d = Forms::existing<frmRecieve>();
+        if (!d)
+            return nullptr;
+        activate(d);
+        fill(d, "AB-1", drawer, cno, amount, "Received");
+        DialogSeam::clear();
+        TestSupport::answerLost(relay, [&] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
+        EXPECT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages().value(0)).text, Db::unknownText());
+        return d;
     }
 
     int ab = 0, issued = 0, received = 0, issued2 = 0;
@@ -519,35 +538,78 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
     }
 }
 
-// A received cheque is its drawer's: after a Receive whose answer was lost
-// (stored), another drawer's cheque of the same number is stored too.
+// A received cheque's number is its drawer's: after a Receive whose answer
+// was lost (stored), another drawer's cheque of the same number is asked
+// about, naming the stored one, and stored as a cheque of its own on
+// "Store another cheque".
 TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
         GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    frmRep* w = openWindow();
-    QTest::mouseClick(w->Command1, Qt::LeftButton);
-    ChequeDialog* d = Forms::existing<frmRecieve>();
+    ChequeDialog* d = receiveLost(*relay, "Someone", "88", "750");
     ASSERT_TRUE(d);
-    activate(d);
-    fill(d, "AB-1", "Someone", "88", "750", "Received");
-    DialogSeam::clear();
-    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
 
     fill(d, "AB-1", "Another Drawer", "88", "750", "Received");
     DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);  // "Store another cheque"
     QTest::mouseClick(d->Command1, Qt::LeftButton);
-    for (const QString& m : DialogSeam::messages())
-        EXPECT_FALSE(m.contains("stored before")) << m.toStdString();
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00")))
+        << DialogSeam::messages()[0].toStdString();
+    EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
     const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 88 ORDER BY CAutokey");
     ASSERT_EQ(s.count(), 2);
     EXPECT_EQ(s.at(0, 0).toString(), "Someone");
     EXPECT_EQ(s.at(1, 0).toString(), "Another Drawer");
+    EXPECT_EQ(d->Text1->text(), "") << "stored: ready for the next cheque";
     d->Command2_Click();
+}
+
+// After a Receive whose answer was lost (the server stored it), the user
+// corrects the drawer's name and saves: the Save asks, naming the stored
+// cheque, and Enter stores nothing, keeping what was typed. The same after
+// the program started again without its kept file: the database's key of
+// the account and number still asks.
+TEST_P(RowActions, ADrawerCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    ChequeDialog* d = receiveLost(*relay, "India Ind", "300", "300");
+    ASSERT_TRUE(d);
+    const auto drawers = [] {
+        const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 300 ORDER BY CAutokey");
+        QStringList out;
+        for (int r = 0; r < s.count(); ++r)
+            out << s.at(r, 0).toString();
+        return out;
+    };
+    ASSERT_EQ(drawers(), QStringList{"India Ind"}) << "the server made the commit";
+
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart without the kept file" : "in the same window");
+        if (restarted) {
+            Forms::unload<frmRecieve>();
+            Db::forgetKept();
+            QTest::mouseClick(Forms::existing<frmRep>()->Command1, Qt::LeftButton);
+            d = Forms::existing<frmRecieve>();
+            ASSERT_TRUE(d);
+            activate(d);
+        }
+        fill(d, "AB-1", "India Industries", "300", "300", "Received");
+        DialogSeam::clear();
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000300 from India Ind for 300.00")))
+            << DialogSeam::messages()[0].toStdString();
+        EXPECT_EQ(drawers(), QStringList{"India Ind"});
+        EXPECT_EQ(d->Combo1->currentText(), "India Industries");
+        EXPECT_EQ(d->Text1->text(), "300.00");
+    }
+    Forms::unload<frmRecieve>();
 }
 
 // Another desk records the dialog's number after the dialog was filled and
@@ -680,12 +742,17 @@ TEST_P(RowActions, ReceivedEntryAndBoxes)
     d->dts->setDate(D.addDays(-4));
     d->txtRef->setPlainText("slip");
     gUserKey = 5;
+    // The same number again: asked first, two rows on "Store another cheque".
     for (int i = 0; i < 2; ++i) {
         type(d->TxtCno, "42");
         type(d->Text1, "1500.456");
+        DialogSeam::clear();
+        if (i == 1)
+            DialogSeam::queueButton(QMessageBox::Yes);
         d->Command1_Click();
+        EXPECT_EQ(DialogSeam::messages().size(), i) << DialogSeam::messages().join(" | ").toStdString();
     }
-    ASSERT_EQ(count(), 5);  // one number twice: two rows
+    ASSERT_EQ(count(), 5);
     const int key = Db::scalar(db(), "SELECT MAX(CAutokey) FROM tblChequeDet").toInt();
     EXPECT_DOUBLE_EQ(cell(key, "amt").toDouble(), 0);
     EXPECT_DOUBLE_EQ(cell(key, "amtRec").toDouble(), 1500.46);

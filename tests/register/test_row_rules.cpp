@@ -175,6 +175,71 @@ TEST_P(ChequeRecordsTest, IssuedAddAndUpdateKeepWhatTheyMust)
     EXPECT_EQ(cell(foreign, "CAutokey").toInt(), foreign);
 }
 
+// A received cheque of an account and number received before, entered
+// again in a window that did not send it (another window, a restart): the
+// same cheque or one of another drawer, amount, date or status is asked,
+// naming the register's cheque, and stored only on Yes. Another company's
+// number, and a cheque without a number, are their own.
+TEST_P(ChequeRecordsTest, AReceivedChequeOfANumberReceivedBeforeIsAsked)
+{
+    ChequeEntry first = entry();
+    first.accKey = acc;
+    first.party = "India Ind";
+    first.amount = 300;
+    first.status = "Received";
+    ASSERT_GT(addReceived(db(), clerk, first, today), 0);
+    const auto rows = [&] {
+        return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 12 AND amtRec > 0").toInt();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(ChequeEntry&)> change;
+        Writer by;
+        bool own;  // stored as a cheque of its own, unasked
+    };
+    const QList<Case> cases{
+        {"the same cheque", [](ChequeEntry& e) { e.party = " india IND "; }, clerk, false},
+        {"another drawer", [](ChequeEntry& e) { e.party = "India Industries"; }, clerk, false},
+        {"another amount", [](ChequeEntry& e) { e.amount = 301; }, clerk, false},
+        {"another date", [](ChequeEntry& e) { e.cdate = e.cdate.addDays(1); }, clerk, false},
+        {"another status", [](ChequeEntry& e) { e.status = "Deposited"; }, clerk, false},
+        {"another company's", [](ChequeEntry& e) { e.party = "X"; }, Writer{other, 2, false}, true},
+        {"no number", [](ChequeEntry& e) { e.cno = 0; }, clerk, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ChequeEntry e = first;
+        c.change(e);
+        const int before = rows();
+        QStringList asked;
+        const auto ask = [&](bool yes) {
+            return [&asked, yes](const QString& named) {
+                asked << named;
+                return yes;
+            };
+        };
+        QString error;
+        bool declined = false;
+        EXPECT_EQ(addReceived(db(), c.by, e, today, &error, nullptr, ask(false), &declined) > 0, c.own);
+        if (c.own) {
+            EXPECT_TRUE(asked.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(rows(), before);
+        EXPECT_EQ(asked, QStringList{"The received cheque 000012 from India Ind for 300.00"});
+        EXPECT_TRUE(declined);
+        EXPECT_GT(addReceived(db(), c.by, e, today, &error, nullptr, ask(true)), 0) << error.toStdString();
+        EXPECT_EQ(rows(), before + 1);
+        // The next case meets the first cheque alone.
+        ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE CAutokey = (SELECT MAX(CAutokey) FROM tblChequeDet)"));
+    }
+    // Once the register holds no such cheque (deleted), nothing is asked.
+    ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE cno = 12 AND amtRec > 0"));
+    QString error;
+    EXPECT_GT(addReceived(db(), clerk, first, today, &error, nullptr, [](const QString&) { return false; }), 0)
+        << error.toStdString();
+}
+
 TEST_P(ChequeRecordsTest, ReceivedAddAndUpdateMoveTheEntryDate)
 {
     ChequeEntry e = entry();

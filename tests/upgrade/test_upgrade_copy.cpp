@@ -152,10 +152,12 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
     EXPECT_EQ(lines[2].cells.mid(1, 1), QStringList({"3"}));
 
     const Target to{1, acc1, "SBI-100", 7};
-    int added = 0;
+    Copied copied;
     QString why;
-    ASSERT_EQ(copyCheques(Db::main(), lines, to, &added, &why), CopyResult::Copied) << why.toStdString();
-    EXPECT_EQ(added, 3);
+    ASSERT_EQ(copyCheques(Db::main(), old->identity(), lines, to, &copied, &why), CopyResult::Copied)
+        << why.toStdString();
+    EXPECT_EQ(copied.added, 3);
+    EXPECT_EQ(copied.before, 0);
     const auto s = Db::Snapshot::open(Db::main(), "SELECT * FROM tblChequeDet ORDER BY CAutokey");
     ASSERT_EQ(s.count(), 3);
     EXPECT_EQ(s.at(0, "party").toString(), "O'Brien");
@@ -181,16 +183,73 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
     EXPECT_TRUE(s.at(2, "amt").isNull());
     EXPECT_EQ(s.at(2, "cno").toInt(), 45);
 
-    // A second copy of the same rows into the account is refused by its key
-    // (the window asks); chosen again, it adds them again.
-    EXPECT_EQ(copyCheques(Db::main(), lines, to), CopyResult::Before);
-    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 3);
-    EXPECT_EQ(copyCheques(Db::main(), lines, to, nullptr, nullptr, nullptr, true), CopyResult::Copied);
-    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 6);
-    // Other rows, or the same into another account, are other copies.
-    EXPECT_EQ(copyCheques(Db::main(), lines.mid(1), to), CopyResult::Copied);
-    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc2, "HDFC-200", 7}), CopyResult::Copied);
-    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 11);
+    // An older row goes into a company once: copied again, into the account
+    // or another of the company, some or all of the rows, nothing is added.
+    // The same rows into another company, or another file's rows, are rows
+    // of their own.
+    struct Again {
+        const char* what;
+        QString source;
+        QList<GridLine> lines;
+        Target to;
+        int added;
+    };
+    const QList<Again> again{
+        {"the same rows", old->identity(), lines, to, 0},
+        {"some of them", old->identity(), lines.mid(1), to, 0},
+        {"into another account", old->identity(), lines, Target{1, acc2, "HDFC-200", 7}, 0},
+        {"into another company", old->identity(), lines, Target{2, acc2, "HDFC-200", 7}, 3},
+        {"another file's", old->identity() + "-other", lines, to, 3},
+    };
+    int total = 3;
+    for (const Again& a : again) {
+        SCOPED_TRACE(a.what);
+        ASSERT_EQ(copyCheques(Db::main(), a.source, a.lines, a.to, &copied), CopyResult::Copied);
+        EXPECT_EQ(copied.added, a.added);
+        EXPECT_EQ(copied.before, int(a.lines.size()) - a.added);
+        total += a.added;
+        EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), total);
+    }
+}
+
+// The older database gained a cheque and a payee after a copy: the next
+// copy, the file opened again by another spelling of its path, adds those
+// alone and counts the rest as copied before.
+TEST_P(ChequeCopy, ACopyAfterTheOlderDatabaseGainedRowsAddsOnlyThem)
+{
+    QStringList sql = detTable({"1, 'First', NULL, NULL, 1, 'B', NULL, NULL, 11, NULL",
+                                "2, 'Second', NULL, NULL, 2, 'B', NULL, NULL, 12, NULL"});
+    sql << "CREATE TABLE company (partyname TEXT)" << "INSERT INTO company VALUES ('Ann')"
+        << "INSERT INTO company VALUES ('Bob')";
+    const QString path = oldDb(sql);
+    const Target to{1, acc1, "SBI-100", 1};
+    const auto copyBoth = [&](const QString& opened, Copied* cheques, Copied* payees) {
+        auto old = openOld(opened);
+        ASSERT_TRUE(old);
+        QList<GridLine> lines;
+        ASSERT_TRUE(oldCheques(*old, "B", &lines));
+        ASSERT_EQ(copyCheques(Db::main(), old->identity(), lines, to, cheques), CopyResult::Copied);
+        ASSERT_EQ(copyPayees(Db::main(), *old, 1, payees), CopyResult::Copied);
+    };
+    Copied cheques, payees;
+    copyBoth(path, &cheques, &payees);
+    EXPECT_EQ(cheques.added, 2);
+    EXPECT_EQ(payees.added, 2);
+
+    OldDbFixture::build(path, {"INSERT INTO det VALUES (3, 'Third', NULL, NULL, 3, 'B', NULL, NULL, 13, NULL)",
+                               "INSERT INTO company VALUES (' bob ')", "INSERT INTO company VALUES ('Cyd')"});
+    copyBoth(dir.path() + "/./" + QFileInfo(path).fileName(), &cheques, &payees);
+    EXPECT_EQ(cheques.added, 1);
+    EXPECT_EQ(cheques.before, 2);
+    EXPECT_EQ(payees.added, 1) << "Bob is Bob whatever its spaces and case";
+    EXPECT_EQ(payees.before, 2);
+    const auto s = Db::Snapshot::open(Db::main(), "SELECT party, cno FROM tblChequeDet ORDER BY CAutokey");
+    ASSERT_EQ(s.count(), 3);
+    EXPECT_EQ(s.at(2, 0).toString(), "Third");
+    EXPECT_EQ(s.at(2, 1).toInt(), 13);
+    const auto p = Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName ORDER BY partyAutokey");
+    ASSERT_EQ(p.count(), 3);
+    EXPECT_EQ(p.at(2, 0).toString(), "Cyd");
 }
 
 TEST_P(ChequeCopy, RegisterGridListsTheAccountsChequesReceivedToo)
@@ -214,16 +273,14 @@ TEST_P(ChequeCopy, PayeesOfTheLoginsCompany)
     auto old = openOld(oldDb({"CREATE TABLE company (partyname TEXT, other TEXT)",
                               "INSERT INTO company VALUES ('Ann''s Shop', 'x')", "INSERT INTO company VALUES (' Bob  ', NULL)"}));
     ASSERT_TRUE(old);
-    int added = 0;
-    EXPECT_EQ(copyPayees(Db::main(), *old, 3, &added), CopyResult::Copied);
-    EXPECT_EQ(added, 2);
-    EXPECT_EQ(copyPayees(Db::main(), *old, 3), CopyResult::Before);
-    EXPECT_EQ(copyPayees(Db::main(), *old, 3, nullptr, nullptr, nullptr, true), CopyResult::Copied);
+    Copied copied;
+    EXPECT_EQ(copyPayees(Db::main(), *old, 3, &copied), CopyResult::Copied);
+    EXPECT_EQ(copied.added, 2);
     const auto s = Db::Snapshot::open(Db::main(),
                                       "SELECT partyname, active FROM tblPartyName WHERE compAutokey = 3 ORDER BY partyAutokey");
-    ASSERT_EQ(s.count(), 4);
+    ASSERT_EQ(s.count(), 2);
     EXPECT_EQ(s.at(0, 0).toString(), "Ann's Shop");
-    EXPECT_EQ(s.at(3, 0).toString(), "Bob");  // stored trimmed
+    EXPECT_EQ(s.at(1, 0).toString(), "Bob");  // stored trimmed
     EXPECT_EQ(s.at(0, 1).toString(), "1");
 
     auto noCompany = openOld(oldDb({"CREATE TABLE det (x TEXT)"}, "nocompany.db"));
@@ -243,9 +300,16 @@ TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
     QList<GridLine> lines;
     ASSERT_TRUE(oldCheques(*old, "B", &lines));
     QString why;
-    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why), CopyResult::Failed);
+    EXPECT_EQ(copyCheques(Db::main(), old->identity(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why),
+              CopyResult::Failed);
     EXPECT_TRUE(why.contains("refused")) << why.toStdString();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 0);
+    // Nor does it leave the rows marked copied.
+    ASSERT_TRUE(Db::exec(Db::main(), "DROP TRIGGER refuse"));
+    Copied copied;
+    EXPECT_EQ(copyCheques(Db::main(), old->identity(), lines, Target{1, acc1, "SBI-100", 1}, &copied),
+              CopyResult::Copied);
+    EXPECT_EQ(copied.added, 2);
 }
 
 TEST_P(DesignCopy, ADesignBeyondDesignModesLimitsIsRefusedByName)

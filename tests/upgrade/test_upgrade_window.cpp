@@ -291,15 +291,13 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     EXPECT_EQ(s.at(1, "cno").toInt(), 0);
     EXPECT_TRUE(s.at(1, "amt").isNull());
     EXPECT_EQ(rows(w->FG1), 0);  // until the account is chosen again
-    // The same rows copied again into the account: asked first, copied on Yes.
-    const QString before = "The cheques of Old Bank were copied into SBI-100 before. Copy them again?";
-    for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
-        press(w->Command4, QMessageBox::Yes, answer);
-        EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, before}));
-        EXPECT_EQ(count("tblChequeDet"), answer == QMessageBox::Yes ? 4 : 2);
-    }
+    // The same rows copied again: each is in the company already, told so.
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "Cheques copied: 0. Copied into this company before, and not copied again: 2."}));
+    EXPECT_EQ(count("tblChequeDet"), 2);
     choose(w->cmbBank1, "SBI-100");
-    EXPECT_EQ(rows(w->FG1), 4);
+    EXPECT_EQ(rows(w->FG1), 2);
 
     press(w->Command5);
     EXPECT_EQ(DialogSeam::messages(), QStringList({kAsk, "Design Copied Successfully "}));
@@ -310,9 +308,9 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
 
     press(w->Command6);
     EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
-    press(w->Command6, QMessageBox::Yes, QMessageBox::No);
+    press(w->Command6);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{kAsk, "The payee names of this older database were copied before. Copy them again?"}));
+              (QStringList{kAsk, "Payee names copied: 0. Copied into this company before, and not copied again: 2."}));
     const auto p = Db::Snapshot::open(Db::main(), "SELECT compAutokey, partyname, active FROM tblPartyName ORDER BY partyAutokey");
     ASSERT_EQ(p.count(), 2);
     EXPECT_EQ(p.at(0, 0).toInt(), 1);
@@ -347,10 +345,43 @@ TEST_P(UpgradeWindow, ACopyWhoseAnswerWasLostIsToldSoAndCopiedOnce)
     press(w->Command4);
     EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
     EXPECT_EQ(count("tblChequeDet"), 2);
-    press(w->Command4, QMessageBox::Yes, QMessageBox::No);
+    press(w->Command4);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{kAsk, "The cheques of Old Bank were copied into SBI-100 before. Copy them again?"}));
+              (QStringList{kAsk, "Cheques copied: 0. Copied into this company before, and not copied again: 2."}));
     EXPECT_EQ(count("tblChequeDet"), 2);
+}
+
+// The older database gained a cheque after a Copy Data: connected again and
+// copied, only that cheque is added, and the window says how many were
+// copied before. The desk's memory plays no part: a new window does it.
+TEST_P(UpgradeWindow, ACopyAfterTheOlderDatabaseGainedACopiesOnlyTheNewRow)
+{
+    const QString old = standardOld();
+    frmUpgrade* w = open();
+    connectTo(w, old);
+    choose(w->cmbBank, "Old Bank");
+    choose(w->cmbBank1, "SBI-100");
+    press(w->Command4);
+    ASSERT_EQ(count("tblChequeDet"), 2);
+    w->close();
+    Db::forgetKept();
+
+    OldDbFixture::build(old, {"INSERT INTO det VALUES (4, 'Newer', '2024-03-05T00:00:00', '2024-03-06T00:00:00', 75, "
+                              "'Old Bank', NULL, NULL, 124, NULL)"});
+    w = open();
+    ASSERT_TRUE(w);
+    connectTo(w, old);
+    choose(w->cmbBank, "Old Bank");
+    EXPECT_EQ(rows(w->FG), 3);
+    choose(w->cmbBank1, "SBI-100");
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "Cheques copied: 1. Copied into this company before, and not copied again: 2."}));
+    const auto s = Db::Snapshot::open(Db::main(), "SELECT party FROM tblChequeDet ORDER BY CAutokey");
+    ASSERT_EQ(s.count(), 3);
+    EXPECT_EQ(s.at(0, 0).toString(), "O'Brien");
+    EXPECT_EQ(s.at(1, 0).toString(), "Second");
+    EXPECT_EQ(s.at(2, 0).toString(), "Newer");
 }
 
 // The cheque window's "Select Bank" lists the accounts with a design and
