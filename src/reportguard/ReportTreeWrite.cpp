@@ -194,7 +194,8 @@ bool writtenText(Arena& a, PgQuery__ParseResult* tree, const QByteArray& source,
 {
     Brackets b;
     b.stem = "quillet_operand";
-    while (source.toLower().contains(b.stem))
+    const QByteArray lower = source.toLower();
+    while (lower.contains(b.stem))
         b.stem += 'x';
     b.stem += '_';
     // Each node after the nodes below it: an operand taken out has had its
