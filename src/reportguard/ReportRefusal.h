@@ -49,6 +49,7 @@ enum class Reason {
     NumberPlaces,        // value: the type or call ("numeric(1000,999)", "round(..., 2000)") that makes more places than a number may have
     NumberSize,          // value: the operator or call that may compute a number of more places than a computed number may have
     SentSize,            // value: how many times the template's own text the text sent may be
+    SentDiffers,         // the text written for the server would read otherwise than the template
     Unread,              // value: the grammar's own words, on SQLite, for a template the server's grammar cannot read
     DataNumber,          // the server met a value that, made a number, has more places than a number may have
     ListItems,           // value: the most items one list may have

@@ -16,6 +16,7 @@
 #include "reportguard/ReportScope.h"
 #include "reportguard/ReportTokens.h"
 #include "reportguard/ReportTreeJudge.h"
+#include "reportguard/ReportTreeWrite.h"
 
 namespace Reports {
 
@@ -48,44 +49,27 @@ QString asWritten(const QString& sql, const QString& name)
     return parts.join(QLatin1Char('.'));
 }
 
-// The grammar's reading: the text deparsed from the tree, and the tree of
-// that text (what is judged is what the server will read).
+// The grammar's reading of the template: its tree, which the judge judges
+// and the text sent to the server must read back to.
 struct Reading {
     QString error;
-    QString text;
     QJsonDocument tree;
 };
 
 Reading read(const QByteArray& input)
 {
     Reading r;
-    PgQueryProtobufParseResult parsed = pg_query_parse_protobuf(input.constData());
+    PgQueryParseResult parsed = pg_query_parse(input.constData());
     if (parsed.error) {
         r.error = QString::fromUtf8(parsed.error->message);
-        pg_query_free_protobuf_parse_result(parsed);
-        return r;
-    }
-    PgQueryDeparseResult deparsed = pg_query_deparse_protobuf(parsed.parse_tree);
-    pg_query_free_protobuf_parse_result(parsed);
-    if (deparsed.error) {
-        r.error = QString::fromUtf8(deparsed.error->message);
-        pg_query_free_deparse_result(deparsed);
-        return r;
-    }
-    r.text = QString::fromUtf8(deparsed.query);
-    pg_query_free_deparse_result(deparsed);
-    const QByteArray canonical = r.text.toUtf8();
-    PgQueryParseResult again = pg_query_parse(canonical.constData());
-    if (again.error) {
-        r.error = QString::fromUtf8(again.error->message);
     } else {
         QJsonParseError json;
-        r.tree = QJsonDocument::fromJson(QByteArray(again.parse_tree), &json);
+        r.tree = QJsonDocument::fromJson(QByteArray(parsed.parse_tree), &json);
         // Qt's reader stops at a nesting far deeper than any report's.
         if (json.error != QJsonParseError::NoError)
             r.error = QStringLiteral("the query nests too deeply");
     }
-    pg_query_free_parse_result(again);
+    pg_query_free_parse_result(parsed);
     return r;
 }
 
@@ -230,8 +214,14 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     if (grammar == Grammar::PostgreSQL) {
         QString bounded;
         QString error;
-        if (!tree::boundedNumbers(r.text, &bounded, &error)) {
+        if (!tree::boundedNumbers(QString::fromUtf8(tokens.text), &bounded, &error)) {
             *why = refused(Reason::Syntax, error);
+            return false;
+        }
+        // What the server reads is what was judged: a text that reads back
+        // to another tree is refused, never sent.
+        if (!tree::readsAsJudged(r.tree, bounded)) {
+            *why = refused(Reason::SentDiffers);
             return false;
         }
         out->text = positionalText(bounded, &out->values);

@@ -3,8 +3,8 @@
 // before any engine sees it: the tree of the statement, parsed on the desk,
 // holds only the parts a report needs, and its nesting, the size of its
 // expressions and the growth of its values stay within bounds. On the
-// server what runs is the text deparsed from the judged tree, so what runs
-// is what was judged.
+// server what runs is the text written from the judged tree, read back to
+// that tree before it is sent, so what runs is what was judged.
 
 #include <QList>
 #include <QString>
@@ -19,7 +19,7 @@ struct JudgedQuery {
     // Whether the tree was judged: a template the grammar cannot read is
     // refused on either engine.
     bool judged = false;
-    // What the engine is sent: on the server the deparsed text of the judged
+    // What the engine is sent: on the server the text written from the judged
     // tree, on SQLite the template's own text; "?" for each value.
     QString text;
     // For each "?" of the text, in order, the position of the caller's value.

@@ -1,13 +1,9 @@
 #include "reportguard/ReportTreeJudge.h"
 
 #include <pg_query.h>
-#include <pg_query/pg_query.pb-c.h>
-
-#include <cstring>
-#include <memory>
-#include <vector>
 
 #include "reportguard/ReportTree.h"
+#include "reportguard/ReportTreeWrite.h"
 
 namespace Reports::tree {
 
@@ -20,43 +16,6 @@ QString serverTypeName(const QStringList& names)
     return {};
 }
 
-namespace {
-
-// The tree's nodes, those the unpacking makes and those made here, live as
-// long as the rewrite and go together.
-struct Arena {
-    std::vector<std::unique_ptr<char[]>> blocks;
-    ProtobufCAllocator allocator{&Arena::take, &Arena::keep, this};
-
-    static void* take(void* self, size_t bytes)
-    {
-        auto* arena = static_cast<Arena*>(self);
-        arena->blocks.emplace_back(new char[bytes ? bytes : 1]);
-        return arena->blocks.back().get();
-    }
-    static void keep(void*, void*) {}
-
-    template <class T>
-    T* make(const T& init)
-    {
-        T* made = static_cast<T*>(take(this, sizeof(T)));
-        std::memcpy(static_cast<void*>(made), &init, sizeof(T));
-        return made;
-    }
-    char* text(const char* s)
-    {
-        char* copy = static_cast<char*>(take(this, std::strlen(s) + 1));
-        std::strcpy(copy, s);
-        return copy;
-    }
-    PgQuery__Node** list(std::initializer_list<PgQuery__Node*> items)
-    {
-        auto** out = static_cast<PgQuery__Node**>(take(this, sizeof(PgQuery__Node*) * items.size()));
-        std::copy(items.begin(), items.end(), out);
-        return out;
-    }
-};
-
 PgQuery__Node* stringNode(Arena& a, const char* s)
 {
     PgQuery__String str = PG_QUERY__STRING__INIT;
@@ -66,6 +25,8 @@ PgQuery__Node* stringNode(Arena& a, const char* s)
     n.string = a.make(str);
     return a.make(n);
 }
+
+namespace {
 
 // A type by its schema and name.
 PgQuery__TypeName* typeNamed(Arena& a, const char* schema, const char* name)
@@ -115,37 +76,6 @@ void bound(Arena& a, PgQuery__Node* n)
     cast->type_name = typeNamed(a, "pg_catalog", "numeric");
 }
 
-// Every node below `m`, then `m` itself: a cast is bounded after its
-// argument, and what the bound adds is not read again.
-void boundAll(Arena& a, ProtobufCMessage* m)
-{
-    const ProtobufCMessageDescriptor* d = m->descriptor;
-    auto* base = reinterpret_cast<char*>(m);
-    for (unsigned i = 0; i < d->n_fields; ++i) {
-        const ProtobufCFieldDescriptor& f = d->fields[i];
-        if (f.type != PROTOBUF_C_TYPE_MESSAGE)
-            continue;
-        if (f.label == PROTOBUF_C_LABEL_REPEATED) {
-            const size_t count = *reinterpret_cast<size_t*>(base + f.quantifier_offset);
-            auto** items = *reinterpret_cast<ProtobufCMessage***>(base + f.offset);
-            for (size_t k = 0; k < count; ++k)
-                if (items[k])
-                    boundAll(a, items[k]);
-            continue;
-        }
-        if ((f.flags & PROTOBUF_C_FIELD_FLAG_ONEOF) && *reinterpret_cast<uint32_t*>(base + f.quantifier_offset) != f.id)
-            continue;
-        if (auto* sub = *reinterpret_cast<ProtobufCMessage**>(base + f.offset))
-            boundAll(a, sub);
-    }
-    if (d == &pg_query__node__descriptor) {
-        auto* n = reinterpret_cast<PgQuery__Node*>(m);
-        if (n->node_case == PG_QUERY__NODE__NODE_TYPE_CAST && n->type_cast && n->type_cast->arg &&
-            isOpenNumeric(n->type_cast))
-            bound(a, n);
-    }
-}
-
 }  // namespace
 
 bool boundedNumbers(const QString& text, QString* out, QString* error)
@@ -165,21 +95,14 @@ bool boundedNumbers(const QString& text, QString* out, QString* error)
         *error = QStringLiteral("the query's tree could not be read");
         return false;
     }
-    boundAll(arena, &tree->base);
-    const size_t size = pg_query__parse_result__get_packed_size(tree);
-    QByteArray packed(qsizetype(size), Qt::Uninitialized);
-    pg_query__parse_result__pack(tree, reinterpret_cast<uint8_t*>(packed.data()));
-    PgQueryProtobuf protobuf;
-    protobuf.len = size;
-    protobuf.data = packed.data();
-    PgQueryDeparseResult deparsed = pg_query_deparse_protobuf(protobuf);
-    const bool ok = !deparsed.error;
-    if (ok)
-        *out = QString::fromUtf8(deparsed.query);
-    else
-        *error = QString::fromUtf8(deparsed.error->message);
-    pg_query_free_deparse_result(deparsed);
-    return ok;
+    // A cast is bounded after its argument, and what the bound adds is not
+    // visited again.
+    eachNodeBelow(&tree->base, [&](PgQuery__Node* n) {
+        if (n->node_case == PG_QUERY__NODE__NODE_TYPE_CAST && n->type_cast && n->type_cast->arg &&
+            isOpenNumeric(n->type_cast))
+            bound(arena, n);
+    });
+    return writtenText(arena, tree, input, out, error);
 }
 
 }  // namespace Reports::tree

@@ -138,6 +138,10 @@ QString refusalText(const Refusal& r)
         return reportText("lblSentSize", "the query would be sent to the server as a text more than %1 times its own "
                                          "length")
             .arg(r.value);
+    case Reason::SentDiffers:
+        return reportText("lblSentDiffers", "the query could not be written for the server so that it reads as the "
+                                            "template does; put each comparison, test (IS ...), IN, LIKE or "
+                                            "BETWEEN that stands inside another in brackets of its own");
     case Reason::Unread:
         return Db::withDetail(reportText("lblUnread", "the query uses a form only the embedded database reads, which "
                                                       "a template may not use (write = for ==, and name each "

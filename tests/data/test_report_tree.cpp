@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonDocument>
+
+#include <pg_query.h>
+
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportTree.h"
+#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/ReportTreeWrite.h"
 
 using Reports::Grammar;
 using Reports::Reason;
@@ -390,6 +396,105 @@ TEST(ReportTree, TheServerRunsTheTextOfTheJudgedTree)
     ASSERT_TRUE(j.ok && j.query.judged);
     EXPECT_EQ(j.query.text, QStringLiteral("SELECT [party] FROM tblPV WHERE cno = ? AND ? = 1"));
     EXPECT_EQ(j.query.values, (QList<int>{0, 1}));
+}
+
+// Every operand in every place of an operator, test, cast or comparison
+// with a list or subquery: the text written for the server reads back to
+// the template's own tree (the parser library's writer alone leaves out the
+// brackets of "(a < b) IN (c)", "(NOT a)::int", "a = (b IS TRUE)" and their
+// like, and the server reads those otherwise).
+TEST(ReportTree, TheTextWrittenForTheServerReadsAsTheTemplateInEveryPlace)
+{
+    const char* places[] = {
+        "X = y", "y = X", "y < X", "y + X", "y * X", "y ^ X", "y || X", "- X", "NOT X", "X AND y", "y OR X",
+        "X IN (y)", "y IN (X, z)", "X NOT IN (y, z)", "X LIKE y", "y LIKE X", "y NOT ILIKE X ESCAPE z",
+        "y LIKE z ESCAPE X", "X SIMILAR TO y", "X BETWEEN y AND z", "y BETWEEN X AND z", "y NOT BETWEEN z AND X",
+        "y BETWEEN SYMMETRIC X AND z", "X IS NULL", "X IS NOT TRUE", "X IS DISTINCT FROM y",
+        "y IS NOT DISTINCT FROM X", "X = ANY(y)", "X IN (SELECT 1)", "X < ALL(SELECT 1)", "X::int",
+        "CAST(X AS numeric)", "X COLLATE \"C\"", "X AT TIME ZONE y", "y AT TIME ZONE X", "(X).f", "X[1]",
+        "CASE X WHEN y THEN X END", "coalesce(X, y)", "sum(X) FILTER (WHERE X)",
+    };
+    const char* operands[] = {
+        "a = b", "a <> b", "a + b", "a * b", "a ^ b", "a || b", "- a", "NOT a", "a AND b", "a OR b", "a IN (b)",
+        "a NOT IN (b, c)", "a LIKE b", "a NOT ILIKE b ESCAPE c", "a BETWEEN b AND c",
+        "a NOT BETWEEN SYMMETRIC b AND c", "a IS NULL", "a IS NOT NULL", "a IS TRUE", "a IS NOT UNKNOWN",
+        "a IS DISTINCT FROM b", "a IS NOT DISTINCT FROM b", "a = ANY(b)", "a IN (SELECT 1)",
+        "a NOT IN (SELECT 1)", "a::int", "CAST(a AS numeric)", "a COLLATE \"C\"", "a AT TIME ZONE b", "-1",
+        "1", "'x'", "$1", "CURRENT_DATE", "CASE WHEN a THEN b END", "(SELECT 1)", "EXISTS (SELECT 1)",
+    };
+    int written = 0;
+    for (const char* place : places)
+        for (const char* operand : operands) {
+            const QString sql = QStringLiteral("SELECT %1 FROM t")
+                                    .arg(QString::fromLatin1(place).replace(QLatin1Char('X'),
+                                                                            QStringLiteral("(%1)").arg(QLatin1String(operand))));
+            SCOPED_TRACE(sql.toStdString());
+            const QByteArray utf8 = sql.toUtf8();
+            PgQueryParseResult parsed = pg_query_parse(utf8.constData());
+            const QJsonDocument tree = QJsonDocument::fromJson(QByteArray(parsed.error ? "" : parsed.parse_tree));
+            const bool readable = !parsed.error;
+            pg_query_free_parse_result(parsed);
+            if (!readable)
+                continue;  // a form the grammar has not for this operand
+            QString sent;
+            QString error;
+            ASSERT_TRUE(Reports::tree::boundedNumbers(sql, &sent, &error)) << error.toStdString();
+            EXPECT_TRUE(Reports::tree::readsAsJudged(tree, sent)) << sent.toStdString();
+            ++written;
+        }
+    EXPECT_GT(written, 1300);
+    // The templates that showed it, as they are sent.
+    for (const auto& [sql, sent] :
+         {std::pair{"SELECT ((cno > 5000) < (cno IS NULL)) IN (false) AS x FROM tblChequeDet",
+                    "SELECT ((cno > 5000) < (cno IS NULL)) IN (false) AS x FROM tblchequedet"},
+          std::pair{"SELECT (party = 'x') IN (false) AS x FROM tblChequeDet",
+                    "SELECT (party = 'x') IN (false) AS x FROM tblchequedet"},
+          std::pair{"SELECT (NOT party LIKE ?)::int AS x FROM tblChequeDet",
+                    "SELECT (NOT party LIKE ?)::int AS x FROM tblchequedet"}}) {
+        const Judged j = judge(QString::fromLatin1(sql));
+        ASSERT_TRUE(j.ok) << sql << ": " << j.why.value.toStdString();
+        EXPECT_EQ(j.query.text.toStdString(), sent);
+    }
+}
+
+// The tree of the text sent is compared with the template's: where each
+// node stands in either text and the bound's own casts aside, any other
+// difference is one.
+TEST(ReportTree, ATextSentThatReadsOtherwiseThanTheTemplateIsFound)
+{
+    const struct {
+        const char* judged;
+        const char* sent;
+        bool same;
+    } cases[] = {
+        {"SELECT  (cno > 5000)  IN (false) FROM t", "SELECT (cno > 5000) IN (false) FROM t", true},
+        {"SELECT (cno > 5000) IN (false) FROM t", "SELECT cno > 5000 IN (false) FROM t", false},
+        {"SELECT (party = 'x') IN (false) FROM t", "SELECT party = 'x' IN (false) FROM t", false},
+        {"SELECT a = (b IS TRUE) FROM t", "SELECT a = b IS TRUE FROM t", false},
+        {"SELECT 1 FROM t WHERE a = $1", "SELECT 1 FROM t WHERE a = $2", false},
+        {"SELECT 'a' FROM t", "SELECT 'b' FROM t", false},
+        {"SELECT a AS x FROM t", "SELECT a FROM t", false},
+        {"SELECT 1; SELECT 2", "SELECT 1", false},
+        // The bound's own cast, over any spelling of numeric without places.
+        {"SELECT CAST(amt AS decimal) FROM t", "SELECT amt::pg_temp.quillet_number::numeric FROM t", true},
+        {"SELECT amt::\"numeric\" * 2 FROM t", "SELECT amt::pg_temp.quillet_number::pg_catalog.numeric * 2 FROM t",
+         true},
+        {"SELECT CAST(amt AS numeric) FROM t", "SELECT amt::numeric FROM t", false},
+        {"SELECT CAST(amt AS numeric) FROM t", "SELECT amt::pg_temp.quillet_number::numeric(10, 2) FROM t", false},
+        {"SELECT CAST(amt AS numeric) FROM t", "SELECT amt::public.quillet_number::numeric FROM t", false},
+        {"SELECT CAST(amt AS numeric) FROM t", "SELECT (amt + 0)::pg_temp.quillet_number::numeric FROM t", false},
+        {"SELECT amt::numeric(10, 2) FROM t", "SELECT amt::pg_temp.quillet_number::numeric(10, 2) FROM t", false},
+        {"SELECT amt::int FROM t", "SELECT amt::pg_temp.quillet_number::numeric FROM t", false},
+        {"SELECT amt FROM t", "SELECT amt FROM", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sent);
+        PgQueryParseResult parsed = pg_query_parse(c.judged);
+        ASSERT_FALSE(parsed.error);
+        const QJsonDocument tree = QJsonDocument::fromJson(QByteArray(parsed.parse_tree));
+        pg_query_free_parse_result(parsed);
+        EXPECT_EQ(Reports::tree::readsAsJudged(tree, QString::fromLatin1(c.sent)), c.same);
+    }
 }
 
 // The second wall: the server's plan, judged expression by expression as the

@@ -1181,9 +1181,9 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
         Reason reason;
         const char* value;  // held in the refusal's value
     } refusals[] = {
-        // Deparsed without its brackets, the text no longer reads: refused.
-        {QStringLiteral("SELECT ((22928568764622196).pg_try_advisory_lock)::text AS party"), Reason::Syntax,
-         "22928568764622196"},
+        // A field taken of a number is a call by that name.
+        {QStringLiteral("SELECT ((22928568764622196).pg_try_advisory_lock)::text AS party"), Reason::Call,
+         "pg_try_advisory_lock"},
         {QStringLiteral("SELECT pg_advisory_lock(22928568764622196)::text AS party"), Reason::Call, "advisory"},
         {QStringLiteral("SELECT ('port'::text).current_setting AS party"), Reason::Call, "current_setting"},
         {QStringLiteral("SELECT ('server_version'::text).current_setting AS party"), Reason::Call, "current_setting"},
@@ -2502,6 +2502,33 @@ TEST_P(ReportTest, OrdinaryJoinsAndSubqueriesReadAsTheEngineAnswersThem)
     }
     ServerLogins logins;
     logins.eachWithinMemory([&](QSqlDatabase& db, const QString&) { readEach(db); });
+}
+
+// Comparisons of comparisons, tests and lists, in the brackets they need,
+// read as the engine answers the template's own text: on the server the text
+// sent keeps every bracket the server reads by.
+TEST_P(ReportTest, BracketedComparisonsReadAsTheEngineAnswersTheTemplate)
+{
+    QString error;
+    ASSERT_TRUE(Db::exec(Db::main(),
+                         QStringLiteral("INSERT INTO tblChequeDet (compAutokey, ref, party, amt, cno) VALUES "
+                                        "(1, 'b', 'x', 10, 4000), (1, 'b', 'y', 20, 6000), (1, 'b', NULL, 30, NULL)"),
+                         {}, &error))
+        << error.toStdString();
+    for (const char* sql :
+         {"SELECT cno, ((cno > 5000) < (cno IS NULL)) IN (false) AS x FROM tblChequeDet WHERE ref = 'b'",
+          "SELECT amt, (party = 'x') IN (false) AS x FROM tblChequeDet WHERE ref = 'b'",
+          "SELECT amt, (amt > 15) = (cno IS NOT NULL) AS x, (party LIKE 'x%') IS NOT TRUE AS y, "
+          "-(amt - 5) * 2 AS z FROM tblChequeDet WHERE ref = 'b'",
+          "SELECT amt FROM tblChequeDet WHERE ref = 'b' AND (cno BETWEEN 1 AND 5000) = (party IS DISTINCT FROM 'y')"}) {
+        SCOPED_TRACE(sql);
+        QList<QSqlRecord> rows;
+        EXPECT_TRUE(Reports::readInBackground(Db::kReport, QString::fromLatin1(sql), {}, &rows, &error))
+            << error.toStdString();
+        const QStringList plain = plainRows(QString::fromLatin1(sql), {});
+        EXPECT_FALSE(plain.isEmpty());
+        EXPECT_EQ(rowTexts(rows), plain);
+    }
 }
 
 // Sorts stacked in one plan, each within its own share of memory: four
