@@ -88,7 +88,15 @@ public:
                 m_with << Source{name, part.columns, part.rows};
             }
         }
-        const Select top = select(pick(0, 3), nullptr);
+        Select top;
+        if (chance(15)) {
+            // A tower read whole: every copy it makes is the reading's.
+            const Select t = tower();
+            const QString x = alias("x");
+            top.sql = QStringLiteral("SELECT %1.%2 FROM (%3) %1").arg(x, written(t.columns.first().name), t.sql);
+        } else {
+            top = select(pick(0, 3), nullptr);
+        }
         return parts.isEmpty() ? top.sql : QStringLiteral("WITH %1 %2").arg(parts.join(QStringLiteral(", ")), top.sql);
     }
 
