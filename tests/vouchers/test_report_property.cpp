@@ -80,11 +80,14 @@ public:
                     const QString p = QString::number(pid);
                     m_peak = std::max(m_peak.load(), processKb(p, "VmHWM"));
                     const long rss = processKb(p, "VmRSS");
-                    if (rss > kEndKb) {
+                    if (rss > kEndKb && !m_ended) {
+                        ::kill(pid, SIGTERM);
+                        m_ended = true;
+                        m_endedAt = std::chrono::steady_clock::now();
+                    } else if (rss > kEndKb && std::chrono::steady_clock::now() - m_endedAt > std::chrono::seconds(2)) {
                         // A backend in the planner may not look at a
                         // terminate; the server then restarts its sessions.
-                        ::kill(pid, m_ended ? SIGKILL : SIGTERM);
-                        m_ended = true;
+                        ::kill(pid, SIGKILL);
                     }
                 }
                 if (!last)
@@ -108,6 +111,7 @@ private:
     std::atomic<bool> m_done = false;
     std::atomic<bool> m_ended = false;
     std::atomic<long> m_peak = 0;
+    std::chrono::steady_clock::time_point m_endedAt;
     std::thread m_thread;
 };
 
