@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <iostream>
 #include <sstream>
@@ -30,6 +31,7 @@
 #include "VoucherFixture.h"
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportReading.h"
+#include "reportguard/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
 
 namespace {
@@ -48,8 +50,9 @@ constexpr long kEndKb = 1024 * 1024;
 constexpr long kFreshKb = 64 * 1024;
 // How soon after its reading no server process may still work on it.
 constexpr int kIdleMs = 3000;
-// The most digits a number read may have on either side of its point.
-constexpr int kMostPlaces = 60;
+// The most digits a number read may have on either side of its point: the
+// guard's bound on a computed number.
+constexpr int kMostPlaces = Reports::kMaxComputedPlaces;
 // What a generated query may come to as the engine writes it: well past any
 // bound the guard keeps, so a guard that lets one through shows as hundreds
 // of MB, never as gigabytes (SQLite writes far less for each part).
@@ -160,7 +163,7 @@ Answer answerOf(const QList<QSqlRecord>& records)
             const QVariant v = r.value(c);
             if (r.field(c).typeID() == int(kNumericOid) && !v.isNull() &&
                 (placesOf(v.toString()) > kMostPlaces || !std::isfinite(v.toDouble()) ||
-                 std::abs(v.toDouble()) >= 1e60))
+                 std::abs(v.toDouble()) >= std::pow(10.0, kMostPlaces)))
                 a.pastPlaces = v.toString();
         }
         a.rows << values.join(QLatin1Char('|'));
