@@ -5,7 +5,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libgl1-mesa-dev
   libsodium-dev libsqlite3-dev libpq-dev libxlsxwriter-dev libquazip1-qt6-dev libfreexl-dev mdbtools-dev libpg-query-dev libprotobuf-c-dev
-  qtkeychain-qt6-dev libgtest-dev libbenchmark-dev
+  qtkeychain-qt6-dev libgtest-dev libbenchmark-dev librapidcheck-dev
   poppler-utils postgresql desktop-file-utils
   xvfb openbox xdotool iproute2 libxcb1-dev
   fonts-liberation fonts-dejavu-core fonts-noto-core

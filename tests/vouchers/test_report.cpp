@@ -34,6 +34,7 @@
 #include <sqlite3.h>
 
 #include "LargeValues.h"
+#include "ProcessMemory.h"
 #include "TemplateTexts.h"
 #include "Relay.h"
 #include "VoucherFixture.h"
@@ -725,42 +726,6 @@ TEST_P(ReportTest, HarmfulTemplatesAreRefusedAndChangeNothing)
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}));
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
-}
-
-// A field of a process's /proc status in kB ("VmRSS", "VmHWM"): this
-// process's ("self") or a server process's (the test cluster is local).
-long processKb(const QString& process, const char* field)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(process));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-// The server process of a connection, its peak mark reset; 0 when it
-// could not be reset.
-int peakReset(const QSqlDatabase& db)
-{
-    const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-    QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(pid));
-    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1 ? pid : 0;
-}
-
-long statusKb(const char* field) { return processKb(QStringLiteral("self"), field); }
-
-// How far the process's resident size rose above where it stood while `run`
-// ran: the peak mark is reset first.
-long residentGrowthKb(const std::function<void()>& run)
-{
-    const long before = statusKb("VmRSS");
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-    clear.close();
-    run();
-    return (reset ? statusKb("VmHWM") : statusKb("VmRSS")) - before;
 }
 
 // Server processes of this database, other than the main connection's, at

@@ -1,0 +1,403 @@
+// The report reading held to the engines themselves: a template made at
+// random from the forms the guard takes is either refused or read within the
+// server's memory (or the desk's, on the embedded database), leaves no server
+// process working after it, and gives the values and column names the engine
+// gives the template's own text run plainly over the same rows; and every
+// template shaped as offices write them is taken. A fixed seed and a few
+// thousand templates in the suite; QUILLET_PROPERTY_CASES runs more and
+// QUILLET_PROPERTY_SEED others.
+
+#include <rapidcheck.h>
+
+#include <QDate>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <sys/types.h>
+
+#include "ProcessMemory.h"
+#include "TemplateMaker.h"
+#include "VoucherFixture.h"
+#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportReading.h"
+#include "reportguard/ReportTreeTypes.h"
+#include "vouchers/ReportRefusalText.h"
+
+namespace {
+
+using Reports::Reason;
+
+// What a reading may take of the server process that runs it, and of the
+// desk that runs it on the embedded database.
+constexpr long kServerMostKb = 300 * 1024;
+constexpr long kDeskMostKb = 200 * 1024;
+// A server process past this is ended: a template the guard lets through
+// must not take the machine with it (the test's own server).
+constexpr long kEndKb = 1024 * 1024;
+// A server process that holds this much after a reading is let go, so the
+// next reading's peak is its own.
+constexpr long kFreshKb = 64 * 1024;
+// How soon after its reading no server process may still work on it.
+constexpr int kIdleMs = 3000;
+// The most digits a number read may have on either side of its point: the
+// guard's bound on a computed number.
+constexpr int kMostPlaces = Reports::kMaxComputedPlaces;
+// What a generated query may come to as the engine writes it: well past any
+// bound the guard keeps, so a guard that lets one through shows as hundreds
+// of MB, never as gigabytes (SQLite writes far less for each part).
+constexpr double kServerCap = 250000;
+constexpr double kSqliteCap = 1200000;
+constexpr uint64_t kSeed = 20261217;
+constexpr unsigned kNumericOid = 1700;
+
+int casesOr(int suite)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("QUILLET_PROPERTY_CASES", &ok);
+    return ok && n > 0 ? n : suite;
+}
+
+// Watches server processes while a statement runs: the highest peak mark
+// each reached, and a process past kEndKb is ended.
+class PeakWatch {
+public:
+    explicit PeakWatch(QList<int> pids) : m_pids(std::move(pids))
+    {
+        for (int pid : m_pids)
+            resetPeak(QString::number(pid));
+        m_thread = std::thread([this] {
+            for (bool last = false; !last;) {
+                last = m_done;
+                for (int pid : m_pids) {
+                    const QString p = QString::number(pid);
+                    m_peak = std::max(m_peak.load(), processKb(p, "VmHWM"));
+                    const long rss = processKb(p, "VmRSS");
+                    if (rss > kEndKb && !m_ended) {
+                        ::kill(pid, SIGTERM);
+                        m_ended = true;
+                        m_endedAt = std::chrono::steady_clock::now();
+                    } else if (rss > kEndKb && std::chrono::steady_clock::now() - m_endedAt > std::chrono::seconds(2)) {
+                        // A backend in the planner may not look at a
+                        // terminate; the server then restarts its sessions.
+                        ::kill(pid, SIGKILL);
+                    }
+                }
+                if (!last)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+    }
+    ~PeakWatch() { stop(); }
+    long stop()
+    {
+        if (m_thread.joinable()) {
+            m_done = true;
+            m_thread.join();
+        }
+        return m_peak;
+    }
+    bool ended() const { return m_ended; }
+
+private:
+    QList<int> m_pids;
+    std::atomic<bool> m_done = false;
+    std::atomic<bool> m_ended = false;
+    std::atomic<long> m_peak = 0;
+    std::chrono::steady_clock::time_point m_endedAt;
+    std::thread m_thread;
+};
+
+// What a reading or a plain run gave: its columns' names and its rows, each
+// as text (in an order of their own: a query without ORDER BY fixes none),
+// or its failure.
+struct Answer {
+    bool ok = false;
+    QString failure;
+    QStringList names;
+    QStringList rows;
+    QString pastPlaces;  // a number read past kMostPlaces, if one was
+};
+
+// A float to 12 digits: the engines add a float column's values in the
+// order they read them, which the reading's views may change.
+QString valueText(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    if (v.typeId() == QMetaType::Double)
+        return QString::number(v.toDouble(), 'g', 12);
+    return v.toString();
+}
+
+// Digits of a number's text on either side of its point, the larger.
+int placesOf(const QString& number)
+{
+    const QString bare = number.startsWith(u'-') ? number.mid(1) : number;
+    const qsizetype point = bare.indexOf(u'.');
+    return int(point < 0 ? bare.size() : std::max(point, bare.size() - point - 1));
+}
+
+Answer answerOf(const QList<QSqlRecord>& records)
+{
+    Answer a;
+    a.ok = true;
+    for (const QSqlRecord& r : records) {
+        if (a.names.isEmpty())
+            for (int c = 0; c < r.count(); ++c)
+                a.names << r.fieldName(c);
+        QStringList values;
+        for (int c = 0; c < r.count(); ++c) {
+            values << valueText(r.value(c));
+            // (An exact number the driver made a float shows its size, not its places.)
+            const QVariant v = r.value(c);
+            if (r.field(c).typeID() == int(kNumericOid) && !v.isNull() &&
+                (placesOf(v.toString()) > kMostPlaces || !std::isfinite(v.toDouble()) ||
+                 std::abs(v.toDouble()) >= std::pow(10.0, kMostPlaces)))
+                a.pastPlaces = v.toString();
+        }
+        a.rows << values.join(QLatin1Char('|'));
+    }
+    std::sort(a.rows.begin(), a.rows.end());
+    return a;
+}
+
+Answer plainRun(const QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery q(db);
+    if (!q.exec(sql)) {
+        Answer a;
+        a.failure = q.lastError().text();
+        return a;
+    }
+    QList<QSqlRecord> records;
+    while (q.next())
+        records << q.record();
+    Answer a = answerOf(records);
+    if (records.isEmpty())
+        for (int c = 0; c < q.record().count(); ++c)
+            a.names << q.record().fieldName(c);
+    return a;
+}
+
+class ReportProperty : public VoucherFixture {
+protected:
+    void SetUp() override
+    {
+        VoucherFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_server = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+        addVoucher(101, QStringLiteral("00013"), QStringLiteral("ALPHA"), 1);
+        // Cheques of the login's company only, so the plain run over the
+        // tables reads what the reading's company reads: amounts whole,
+        // with cents and negative, a payee missing, a reference empty.
+        const struct {
+            int cno;
+            double amt;
+            QVariant party;
+            QVariant ref;
+        } cheques[] = {{101, 1200.5, QStringLiteral("ALPHA"), QStringLiteral("RENT")},
+                       {102, 0.25, QStringLiteral("BETA"), QString(QLatin1String(""))},
+                       {5, -35, QVariant(), QStringLiteral("RENT")},
+                       {103, 99999.99, QStringLiteral("ALPHA TRADING"), QVariant()},
+                       {7, 42, QStringLiteral("alpha"), QStringLiteral("x")}};
+        for (const auto& c : cheques) {
+            QString error;
+            ASSERT_GT(Db::insert(Db::main(), QStringLiteral("tblChequeDet"),
+                                 {{QStringLiteral("compAutokey"), 1},
+                                  {QStringLiteral("AccAutokey"), 1},
+                                  {QStringLiteral("cno"), c.cno},
+                                  {QStringLiteral("amt"), c.amt},
+                                  {QStringLiteral("amtRec"), c.amt / 2},
+                                  {QStringLiteral("party"), c.party},
+                                  {QStringLiteral("ref"), c.ref},
+                                  {QStringLiteral("status"), QStringLiteral("Printed")},
+                                  {QStringLiteral("bank"), QStringLiteral("HSB-1")},
+                                  {QStringLiteral("cdate"), QDate(2024, 3, 15).addDays(c.cno)}},
+                                 &error),
+                      0)
+                << error.toStdString();
+        }
+        if (m_server) {
+            // The plain runs, bounded in time as the reading is.
+            QSqlDatabase oracle = QSqlDatabase::cloneDatabase(Db::main(), kOracle);
+            ASSERT_TRUE(oracle.open()) << oracle.lastError().text().toStdString();
+            ASSERT_TRUE(QSqlQuery(oracle).exec(QStringLiteral("SET statement_timeout = 15000")));
+        }
+    }
+
+    void TearDown() override
+    {
+        for (const QString& name : {kOracle, kReading})
+            if (QSqlDatabase::contains(name)) {
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            }
+        VoucherFixture::TearDown();
+    }
+
+    // The reading's connection as the program makes it, and its server
+    // process; a fresh one when the last was let go or holds much.
+    QSqlDatabase reading(int* pid)
+    {
+        if (QSqlDatabase::contains(kReading)) {
+            {
+                QSqlDatabase db = QSqlDatabase::database(kReading, false);
+                *pid = db.isOpen() ? Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt() : 0;
+                if (*pid > 0 && processKb(QString::number(*pid), "VmRSS") < kFreshKb)
+                    return db;
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(kReading);
+        }
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), kReading);
+        db.open();
+        *pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+        return db;
+    }
+
+    // Whether the server process still works on a statement.
+    static bool working(int pid)
+    {
+        return Db::scalar(Db::main(),
+                          QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active'"), {pid})
+                   .toInt() > 0;
+    }
+
+    // Reads a template's query as the program does (the text check, then
+    // the guarded reading) and holds the reading to the properties every
+    // reading keeps: within memory, no server process working after it, and
+    // what it reads is what the engine reads from the template's own text.
+    // Whether it was read; why not in m_refusal.
+    bool readAndCompare(const QString& sql)
+    {
+        QString positional;
+        QStringList names;
+        Reports::Refusal why;
+        m_refusal.clear();
+        if (!Reports::checkQuery(sql, &positional, &names, &why)) {
+            m_refusal = Reports::refusalText(why).toStdString();
+            RC_TAG("refused by the text check");
+            return false;
+        }
+        QList<QSqlRecord> rows;
+        bool read = false;
+        if (m_server) {
+            int pid = 0;
+            QSqlDatabase db = reading(&pid);
+            if (pid <= 0)
+                RC_FAIL("the reading's connection did not open: " + db.lastError().text().toStdString());
+            PeakWatch watch({pid});
+            read = Reports::readLimited(db, positional, {}, &rows, &why);
+            const long peak = watch.stop();
+            if (watch.ended())
+                RC_FAIL("the reading's server process passed " + std::to_string(kEndKb / 1024) + " MB and was ended");
+            if (peak >= kServerMostKb)
+                RC_FAIL("the reading's server process reached " + std::to_string(peak / 1024) + " MB (" +
+                        Reports::refusalText(why).toStdString() + ")");
+            if (!QTest::qWaitFor([&] { return !working(pid); }, kIdleMs))
+                RC_FAIL("the reading's server process still works " + std::to_string(kIdleMs) + " ms after it ended (" +
+                        Reports::refusalText(why).toStdString() + ")");
+        } else {
+            const long grown = residentGrowthKb(
+                [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why); });
+            if (grown >= kDeskMostKb)
+                RC_FAIL("the reading grew the desk by " + std::to_string(grown / 1024) + " MB");
+        }
+        if (!read)
+            m_refusal = Reports::refusalText(why).toStdString();
+        if (!read && why.reason != Reason::Database) {
+            RC_TAG("refused by the guard");
+            return false;
+        }
+        const Answer plain = plainRun(m_server ? QSqlDatabase::database(kOracle) : Db::main(), positional);
+        if (!read) {
+            // The engine's refusal is the template's own.
+            if (plain.ok)
+                RC_FAIL("the reading was refused by the engine (" + why.value.toStdString() +
+                        ") where the template's own text reads");
+            RC_TAG("refused by the engine, as the plain run is");
+            return false;
+        }
+        if (!plain.ok)
+            RC_FAIL("the reading gave rows where the template's own text fails: " + plain.failure.toStdString());
+        const Answer got = answerOf(rows);
+        if (got.rows != plain.rows)
+            RC_FAIL("the reading's rows differ from the template's own text's:\n  read:  " +
+                    got.rows.join(QStringLiteral(" / ")).left(2000).toStdString() +
+                    "\n  plain: " + plain.rows.join(QStringLiteral(" / ")).left(2000).toStdString());
+        if (!rows.isEmpty() && got.names != plain.names)
+            RC_FAIL("the reading names its columns " + got.names.join(QStringLiteral(", ")).toStdString() +
+                    " where the template's own text names them " + plain.names.join(QStringLiteral(", ")).toStdString());
+        if (!got.pastPlaces.isEmpty())
+            RC_FAIL("the reading gave a number past " + std::to_string(kMostPlaces) + " places: " +
+                    got.pastPlaces.left(100).toStdString());
+        RC_TAG("read");
+        return true;
+    }
+
+    // Runs a property with the suite's seed and cases; a failure shows the
+    // shrunk template.
+    template <class Testable>
+    void check(const char* what, int cases, Testable&& property)
+    {
+        rc::detail::TestParams params;
+        bool seeded = false;
+        const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
+        params.seed = seeded ? seed : kSeed;
+        params.maxSuccess = casesOr(cases);
+        params.maxSize = 100;
+        rc::detail::TestMetadata metadata;
+        metadata.id = what;
+        metadata.description = what;
+        const auto result =
+            rc::detail::checkProperty(rc::detail::toProperty(std::forward<Testable>(property)), metadata, params);
+        std::ostringstream told;
+        rc::detail::printResultMessage(result, told);
+        std::cout << what << " (seed " << params.seed << "): " << told.str() << std::endl;
+        EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
+    }
+
+    bool m_server = false;
+    std::string m_refusal;
+    const QString kOracle = QStringLiteral("property_plain");
+    const QString kReading = QStringLiteral("property_reading");
+};
+
+// Templates of every form the guard takes, nested and named every way: each
+// is refused, or read within memory as the engine reads its own text.
+TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
+{
+    const bool server = m_server;
+    check("a generated template", server ? 1000 : 2000, [&] {
+        const std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
+        readAndCompare(QString::fromStdString(sql));
+    });
+}
+
+// Templates shaped as offices write them are all taken, and read as the
+// engine reads them.
+TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
+{
+    const bool server = m_server;
+    check("an office's template", 300, [&] {
+        const std::string sql = *TemplateMaker::officeQueries(server);
+        if (!readAndCompare(QString::fromStdString(sql)))
+            RC_FAIL("refused: " + m_refusal);
+    });
+}
+
+QUILLET_ENGINES(ReportProperty);
+
+}  // namespace
