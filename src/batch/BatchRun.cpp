@@ -118,11 +118,7 @@ void BatchRun::tick()
     // One row, not the whole grid: a long batch costs each tick the same.
     const int count = m_grid.count();
     if (cntr > count) {
-        m_running = false;
-        finish();
-        m_grid.end();
-        MsgBox(withDuplicates(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded)), QMessageBox::Ok,
-               m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+        endRun();
         return;
     }
     const int r = cntr;
@@ -163,6 +159,12 @@ void BatchRun::cancel()
         m_cancelled = true;
         return;
     }
+    // A stop that comes as the last cheque is done has nothing left to stop:
+    // the run has ended, and is told so.
+    if (cntr > m_grid.count()) {
+        endRun();
+        return;
+    }
     const int total = m_printed + m_grid.count() - (cntr - 1);
     m_timer->stop();
     m_running = false;
@@ -170,6 +172,16 @@ void BatchRun::cancel()
     m_grid.removeFirst(cntr - 1);
     cntr = 1;
     MsgBox(withDuplicates(m_msg.cancelled->text().arg(m_printed).arg(total).arg(m_recorded)), QMessageBox::Ok,
+           m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
+}
+
+void BatchRun::endRun()
+{
+    m_timer->stop();
+    m_running = false;
+    finish();
+    m_grid.end();
+    MsgBox(withDuplicates(m_msg.ended->text().arg(m_printed).arg(m_printed).arg(m_recorded)), QMessageBox::Ok,
            m_duplicates.isEmpty() ? QMessageBox::Information : QMessageBox::Warning);
 }
 

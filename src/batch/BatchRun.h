@@ -91,6 +91,7 @@ private:
     void stopAfter(int printedRows, const QString& message);
     // The run is over: the switches' hooks and the window's caption go back.
     void finish();
+    void endRun();
     void showProgress(int row, int of);
 
     QTimer* m_timer;

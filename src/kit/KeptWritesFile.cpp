@@ -1,5 +1,6 @@
 #include "kit/KeptWritesFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -11,6 +12,15 @@ namespace KeptWritesFile {
 
 namespace {
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
+
+// The user is told which file, so that it can be looked at or made room for.
+QString named(const QString& file, const QString& why)
+{
+    QString reason = why;
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), reason);
+}
 }  // namespace
 
 QByteArray read(const QString& file, QString* unread)
@@ -21,7 +31,7 @@ QByteArray read(const QString& file, QString* unread)
     const auto refuse = [&](const QString& why) {
         log(QStringLiteral("The writes kept unsure were not read from %1: %2").arg(file, why));
         if (unread)
-            *unread = why;
+            *unread = named(file, why);
         return QByteArray();
     };
     // Never read through a link: it may point anywhere.
@@ -45,7 +55,7 @@ bool write(const QString& file, const QByteArray& saved, QString* why)
     const auto failed = [&](const QString& reason) {
         log(QStringLiteral("The writes kept unsure could not be saved to %1: %2").arg(file, reason));
         if (why)
-            *why = reason;
+            *why = named(file, reason);
         return false;
     };
     // QSaveFile writes a link's target: the link goes, and the file is made

@@ -306,6 +306,8 @@ public:
     // could not be told named, which the next Save asks about first.
     PreparedCheque::EntryInHand entryInHand;
     bool holding() const { return heldLeaf.has_value(); }
+    // A driver's cheque is being filled in and printed (printDriven).
+    bool m_driven = false;
     QLabel* lblHeldAsk = nullptr;  // hidden: %1 number, %2 payee, %3 amount of the held leaf
     // hidden: %1 the register's cheque the entry names, held with other
     // values; the question's two buttons

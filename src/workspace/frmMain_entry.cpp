@@ -590,7 +590,11 @@ void frmMain::registerWritten(int accKey, bool byBatch)
 {
     if (MBankauto == 0 || (accKey != 0 && accKey != MBankauto) || Label6->text().isEmpty())
         return;
-    if (mDesign || designCaption() || holding() || (gAddToReport && !byBatch))
+    // While a driver's cheque is on the face its number is the driver's: a
+    // store told meanwhile (the driver's own record) is caught up by the
+    // driver's end. Otherwise the face follows every store of its desk,
+    // also while a recording batch window stands open between its runs.
+    if (mDesign || designCaption() || holding() || (m_driven && !byBatch))
         return;
     // A connection closed, lost or amid another's transaction is left alone:
     // reading would reopen it, and a renewed connection tells this again.

@@ -2,6 +2,7 @@
 // user at the face or for a window that prints through it.
 
 #include <QPixmap>
+#include <QScopedValueRollback>
 
 #include "kit/Forms.h"
 #include "data/Globals.h"
@@ -171,5 +172,6 @@ bool frmMain::fillDriven(const DrivenCheque& cheque)
 
 bool frmMain::printDriven(const DrivenCheque& cheque)
 {
+    const QScopedValueRollback<bool> driven(m_driven, true);
     return fillDriven(cheque) && Command2_Click(PrintHandoff::Origin::Driver);
 }

@@ -13,6 +13,7 @@
 #include "DisplayInput.h"
 #include "TestSupport.h"
 #include "app/Openers.h"
+#include "data/RegisterChanges.h"
 
 using namespace BatchFixture;
 using EntryFixture::ChequeRow;
@@ -478,6 +479,30 @@ protected:
     }
 };
 
+// Esc that reaches the run while its last cheque is in hand finds nothing
+// left to stop: the run is told as ended, all printed, over an empty list.
+TEST_P(BatchRunEsc, WhileTheLastChequeIsInHandTellsAllPrinted)
+{
+    frmBPrint& w = batch();
+    generate(w, "300", "3");
+    start(w);
+    bool pressed = false;
+    QObject::connect(face->Text1, &QLineEdit::textChanged, &w, [&](const QString& text) {
+        if (pressed || text.isEmpty() || w.run->cntr != 3)
+            return;
+        pressed = true;
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    for (int tick = 0; tick < 3 && w.running(); ++tick)
+        w.Timer1_Timer();
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(w.running());
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{w.findChild<QLabel*>("lblEnded")->text().arg(3).arg(3).arg(3)});
+    EXPECT_EQ(cheques().size(), 3);
+    EXPECT_EQ(w.model->rowCount(), 0);
+}
+
 TEST_P(BatchRunEsc, OnThePreviewBetweenCheques) { escAfterTheThirdCheque(Where::PreviewBetween); }
 TEST_P(BatchRunEsc, OnTheBatchWindowWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::WindowDuring); }
 TEST_P(BatchRunEsc, OnThePreviewWhileAChequeIsInHand) { escAfterTheThirdCheque(Where::PreviewDuring); }
@@ -569,6 +594,29 @@ TEST_P(BatchRun, RealDisplayTheFaceFollowsTheRunsAndStoresOfTheOpenBatchWindow)
     })) << face->txtCno->text().toStdString() << " | " << face->Label8->text().toStdString();
     EXPECT_TRUE(w.isVisible()) << "the window stays open";
     EXPECT_EQ(w.txtCno->text(), "000062");
+}
+
+// A run that records its cheques hands the face back once it ends: with the
+// window left open, a cheque another window of this desk stores (the
+// cheque-with-voucher's Save) moves the face's offered number on, and a
+// newly chosen account offers its next number.
+TEST_P(BatchRun, AfterARecordingRunTheFaceFollowsTheDesksOtherStores)
+{
+    frmBPrint& w = batch();
+    generate(w, "100", "2");
+    ASSERT_TRUE(w.Check1->isChecked());
+    start(w);
+    for (int tick = 0; tick < 3 && w.running(); ++tick)
+        w.Timer1_Timer();
+    ASSERT_FALSE(w.running());
+    ASSERT_EQ(cheques().size(), 2);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000052"; }))
+        << face->txtCno->text().toStdString();
+    addCheque(acc, 52, 5);
+    RegisterChanges::written(acc);
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000053"; }))
+        << face->txtCno->text().toStdString();
+    EXPECT_TRUE(w.isVisible()) << "the window stays open";
 }
 
 // A run stopped with Esc leaves Starting CNo at the first free number: the

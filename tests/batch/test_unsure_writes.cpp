@@ -831,21 +831,33 @@ TEST_P(UnsureWrites, AWriteTheKeptFileCannotTakeIsToldSoNamingIt)
     const QString file = dir.filePath("blocked/UnsureWrites.json");
     Db::setKeptSaver([&](const QByteArray& saved, QString* why) { return KeptWritesFile::write(file, saved, why); });
     const auto noSaver = qScopeGuard([] { Db::setKeptSaver({}); });
-    const Path p = paths().at(0);
-    Db::UnsureWrite h;
-    relay->cutAfterNextCommit();
-    relay->refuse(true);
-    const Tried t = p.write(h, 1, false);
-    relay->refuse(false);
-    ASSERT_FALSE(t.ok);
-    EXPECT_TRUE(t.message.startsWith(Db::unknownText(p.button) + " ")) << t.message.toStdString();
-    for (const QString& told : {t.message, h.closedText(), Db::exitUnknownText()}) {
-        EXPECT_TRUE(told.contains("could not be kept for the next start")) << told.toStdString();
-        EXPECT_TRUE(told.contains(p.described)) << told.toStdString();
-        EXPECT_FALSE(told.contains("next start asks")) << told.toStdString();
-        EXPECT_FALSE(told.contains("at the next Save or start")) << told.toStdString();
+    // Each names the file, and where the work can be seen: a batch's
+    // member is in no register.
+    const QHash<QString, QString> seen{{"the face's Save", "look for it in the register"},
+                                       {"the saved batches' Add", "look for it in Create Batch, among the batch's members"}};
+    for (const Path& p : paths()) {
+        if (!seen.contains(p.name))
+            continue;
+        SCOPED_TRACE(p.name);
+        Db::forgetKept();
+        Db::UnsureWrite h;
+        relay->cutAfterNextCommit();
+        relay->refuse(true);
+        const Tried t = p.write(h, 1, false);
+        relay->refuse(false);
+        ASSERT_FALSE(t.ok);
+        EXPECT_TRUE(t.message.startsWith(Db::unknownText(p.button) + " ")) << t.message.toStdString();
+        for (const QString& told : {t.message, h.closedText(), Db::exitUnknownText()}) {
+            EXPECT_TRUE(told.contains("could not be kept for the next start")) << told.toStdString();
+            EXPECT_TRUE(told.contains(p.described)) << told.toStdString();
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
+            EXPECT_TRUE(told.contains(seen[p.name])) << told.toStdString();
+            EXPECT_FALSE(told.contains("next start asks")) << told.toStdString();
+            EXPECT_FALSE(told.contains("at the next Save or start")) << told.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(file));
+        ASSERT_TRUE(Db::reopen(Db::main()));  // as the next Save would
     }
-    EXPECT_FALSE(QFileInfo::exists(file));
 }
 
 // Rows found stored are kept with the database they were found on: another
@@ -1361,7 +1373,7 @@ TEST(KeptWritesFile, AFileAboveTheBoundIsNotReadAndALinkInItsPlaceIsReplaced)
     ASSERT_TRUE(QFile::link(target, file));
     QString unread;
     EXPECT_TRUE(KeptWritesFile::read(file, &unread).isEmpty());
-    EXPECT_EQ(unread, "a link stands in its place.");
+    EXPECT_EQ(unread, QDir::toNativeSeparators(file) + ": a link stands in its place");
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ServerRestartUnsureWrites, ::testing::Values(TestSupport::Engine::PostgreSQL),

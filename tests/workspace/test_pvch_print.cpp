@@ -167,6 +167,31 @@ TEST_P(PVChPrint, TheFaceMovesOnWhenAnotherWindowStoresAChequeOfItsAccountAndKee
     EXPECT_TRUE(shows("000072"));
 }
 
+// The window stays open after its Save, as a user leaves it: the face's
+// offered number moves on past the number the window just used, and stays
+// there after the window's Print Cheque, so the face's own Save does not
+// meet it taken.
+TEST_P(PVChPrint, TheFaceMovesOnPastTheNumberTheOpenVoucherWindowJustUsed)
+{
+    face->chooseAccount("HSB-001");
+    ASSERT_EQ(face->txtCno->text(), "000058");
+    frmPVCh* w = fill("HSB-001", "B1\t\t\t100\r\n");
+    ASSERT_EQ(w->lblCNo->text(), "000058");
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    ASSERT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ? AND cno = 58", {hsb})
+                  .toInt(),
+              1)
+        << DialogSeam::messages().join('|').toStdString();
+    EXPECT_TRUE(DisplayInput::waitFor([&] { return face->txtCno->text() == "000059"; }))
+        << face->txtCno->text().toStdString();
+    // Its Print Cheque puts the window's cheque on the face to print it; the
+    // face then offers the next free number again, not the one printed.
+    ASSERT_TRUE(w->Command11_Click()) << DialogSeam::messages().join('|').toStdString();
+    EXPECT_EQ(jobs().size(), 1);
+    EXPECT_EQ(face->txtCno->text(), "000059");
+}
+
 QUILLET_ENGINES(PVChPrint);
 
 }  // namespace

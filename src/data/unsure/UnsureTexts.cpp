@@ -49,11 +49,11 @@ QString closedUnknownText()
                                    "not tell yet: Quillet asks it at the next Save or start and tells you then.");
 }
 
-QString closedNotKeptText(const QString& described, const QString& why)
+QString closedNotKeptText(const QString& described, const QString& why, const QString& where)
 {
     return text("lblUnsureClosedNotKept", "What you last saved in this window may have been stored, which the server "
                                           "could not tell yet: Quillet asks it at the next Save and tells you then.") +
-           QLatin1Char(' ') + notKeptText(described, why);
+           QLatin1Char(' ') + notKeptText(described, why, where);
 }
 
 QString storedOnceText(const QString& described)
@@ -77,6 +77,17 @@ QString foundNotStoredText(const QString& described)
         .arg(described);
 }
 
+QString seenText(const QString& record)
+{
+    if (record.startsWith(QLatin1String("member ")))
+        return text("lblSeenMembers", "Create Batch, among the batch's members");
+    if (record.startsWith(QLatin1String("upgrade payees ")))
+        return text("lblSeenPayees", "the payee list");
+    if (record.startsWith(QLatin1String("tblPV ")) || record.startsWith(QLatin1String("tblRV ")))
+        return text("lblSeenVouchers", "the register, on its cheque's voucher");
+    return text("lblSeenRegister", "the register");
+}
+
 QString foundLostText(const QString& described)
 {
     return text("lblUnsureFoundLost", "%1, which the server could not tell when Quillet last ended, may have been "
@@ -85,35 +96,41 @@ QString foundLostText(const QString& described)
         .arg(described);
 }
 
-QString foundTooOldText(const QString& described)
+QString foundTooOldText(const QString& described, const QString& where)
 {
     return text("lblUnsureTooOld", "%1, which the server could not tell before, was sent too long ago to be told "
-                                   "any more: look for it in the register.")
-        .arg(described);
+                                   "any more: look for it in %2.")
+        .arg(described, where);
 }
 
 QString keptFileUnreadableText(const QString& why)
 {
     return text("lblUnsureFileUnreadable", "What Quillet kept of writes the server could not tell could not be read "
-                                           "(%1): look in the register for what you saved last before it ended.")
+                                           "(%1): look in the register, and in Create Batch among the batches' "
+                                           "members, for what you saved last before it ended.")
         .arg(why);
 }
 
-QString foundUndatedText(const QString& described)
+QString foundUndatedText(const QString& described, const QString& where)
 {
     return text("lblUnsureUndated", "%1, which the server could not tell before, may not have been stored: look for "
-                                    "it in the register.")
-        .arg(described);
+                                    "it in %2.")
+        .arg(described, where);
 }
 
-QString notKeptText(const QString& described, const QString& why)
+QString notKeptText(const QString& described, const QString& why, const QString& where)
 {
     return text("lblUnsureNotKept", "It could not be kept for the next start (%2): if Quillet ends before the server "
-                                    "tells it, look for it in the register: %1.")
-        .arg(described, why);
+                                    "tells it, look for it in %3: %1.")
+        .arg(described, why, where);
 }
 
-QString exitText(const QStringList& names, const QStringList& notKept)
+QString lookInText(const QString& described, const QString& where)
+{
+    return text("lblUnsureLookIn", "%1 (look for it in %2)").arg(described, where);
+}
+
+QString exitText(const QStringList& names, const QStringList& notKept, const QString& why)
 {
     QStringList parts;
     if (names.size() == 1)
@@ -126,7 +143,8 @@ QString exitText(const QStringList& names, const QStringList& notKept)
                      QLatin1Char('\n') + names.join(QLatin1Char('\n'));
     if (!notKept.isEmpty())
         parts << text("lblUnsureExitNotKept", "These may have been stored, which the server could not tell yet, and "
-                                              "could not be kept for the next start: look for them in the register.") +
+                                              "could not be kept for the next start (%1):")
+                         .arg(why) +
                      QLatin1Char('\n') + notKept.join(QLatin1Char('\n'));
     return parts.join(QStringLiteral("\n\n"));
 }

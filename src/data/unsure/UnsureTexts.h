@@ -16,23 +16,28 @@ QString unknownText(const QString& button = QStringLiteral("Save"));
 QString storedBeforeText(const QString& described);
 QString closedUnknownText();
 // The same, for a write the kept file could not take (why), naming it.
-QString closedNotKeptText(const QString& described, const QString& why);
+QString closedNotKeptText(const QString& described, const QString& why, const QString& where);
 QString storedOnceText(const QString& described);
 void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 QString foundStoredText(const QString& described);
 QString foundNotStoredText(const QString& described);
 QString foundLostText(const QString& described);
-QString foundTooOldText(const QString& described);
+// Where a work of that record can be seen, for a user sent to look for it.
+QString seenText(const QString& record);
+QString foundTooOldText(const QString& described, const QString& where);
 // An earlier version's write, kept without the day it was sent, found not
 // stored: its age is not known, so nothing is claimed of it.
-QString foundUndatedText(const QString& described);
+QString foundUndatedText(const QString& described, const QString& where);
 // A write whose outcome is unknown that the kept file could not take (why):
 // the next start will not know of it.
-QString notKeptText(const QString& described, const QString& why);
+QString notKeptText(const QString& described, const QString& why, const QString& where);
+// One write of many, named with where it can be seen.
+QString lookInText(const QString& described, const QString& where);
 QString keptFileUnreadableText(const QString& why);
 // One sentence naming every write still unknown ("" when none): those the
-// next start asks about, and those the kept file could not take.
-QString exitText(const QStringList& names, const QStringList& notKept = {});
+// next start asks about, and those the kept file could not take (why),
+// each with where it can be seen.
+QString exitText(const QStringList& names, const QStringList& notKept = {}, const QString& why = {});
 
 }  // namespace Db

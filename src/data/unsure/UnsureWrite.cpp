@@ -101,6 +101,8 @@ QString describedOf(const Kept& k)
     return k.what.described.isEmpty() ? QStringLiteral("A write") : k.what.described;
 }
 
+QString whereOf(const Kept& k) { return seenText(k.what.record); }
+
 QString nameOf(const Kept& k) { return QStringLiteral("%1 (write key %2)").arg(describedOf(k), k.commit.key); }
 
 void log(const QString& text) { ProgramLog::write(QStringLiteral("Database"), text); }
@@ -174,7 +176,7 @@ QString unknownTold(const Kept& k, const QString& button)
 {
     const QString text = unknownText(button);
     return keptForNextStart(k) ? text
-                               : text + QLatin1Char(' ') + notKeptText(describedOf(k), keeper().notSaved);
+                               : text + QLatin1Char(' ') + notKeptText(describedOf(k), keeper().notSaved, whereOf(k));
 }
 
 SavedAtEnd::~SavedAtEnd() { save(); }
@@ -223,11 +225,11 @@ bool settled(quint64 id, KeyAnswer answer, const QString& why)
         // tell it now.
         if (k->commit.made.isValid()) {
             log(nameOf(*k) + QStringLiteral(", whose commit went unanswered, was sent too long ago to be asked."));
-            keeper().toTell << foundTooOldText(describedOf(*k));
+            keeper().toTell << foundTooOldText(describedOf(*k), whereOf(*k));
         } else {
             log(nameOf(*k) + QStringLiteral(", kept undated by an earlier version, was not found: it may not have "
                                             "been stored."));
-            keeper().toTell << foundUndatedText(describedOf(*k));
+            keeper().toTell << foundUndatedText(describedOf(*k), whereOf(*k));
         }
         drop(id);
         return false;
@@ -375,8 +377,8 @@ QString exitUnknownText()
     QStringList names, notKept;
     for (const Kept& k : std::as_const(keeper().kept))
         if (k.state == Kept::State::Unknown)
-            (keptForNextStart(k) ? names : notKept) << describedOf(k);
-    return exitText(names, notKept);
+            keptForNextStart(k) ? names << describedOf(k) : notKept << lookInText(describedOf(k), whereOf(k));
+    return exitText(names, notKept, keeper().notSaved);
 }
 
 void namedAtExit()
@@ -400,7 +402,7 @@ bool UnsureWrite::named() const
 QString UnsureWrite::closedText() const
 {
     const Kept* k = m_id ? findKept(m_id) : nullptr;
-    return k && !keptForNextStart(*k) ? closedNotKeptText(describedOf(*k), keeper().notSaved) : closedUnknownText();
+    return k && !keptForNextStart(*k) ? closedNotKeptText(describedOf(*k), keeper().notSaved, whereOf(*k)) : closedUnknownText();
 }
 
 QString UnsureWrite::record() const { return m_sent ? m_work.record : QString(); }
