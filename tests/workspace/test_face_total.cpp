@@ -57,6 +57,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w;
     }
+    // Batch Printing open with three rows generated (to be recorded as
+    // they print), neither printed nor stored; null when it failed.
+    static QPointer<frmBPrint> batchWithRows()
+    {
+        frmBPrint::openWindow("frmMain");
+        QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
+        if (!batch || !batch->isVisible())
+            return nullptr;
+        batch->cmbBatch->setEditText("ACME");
+        batch->txtAmt->setText("300");
+        batch->txtNo->setText("3");
+        QTest::mouseClick(batch->Command3, Qt::LeftButton);
+        return batch->model->rowCount() == 3 ? batch : nullptr;
+    }
     // HSB-001 alone, kept as a backup set in sets.
     void setOfOneAccount(const QTemporaryDir& sets)
     {
@@ -370,15 +384,9 @@ TEST_P(FaceTotal, ARestoreAsksBatchPrintingAboutItsRowsFirst)
     ASSERT_NO_FATAL_FAILURE(setOfOneAccount(sets));
     account("Delta Bank");
     open();
-    frmBPrint::openWindow("frmMain");
-    QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
-    ASSERT_TRUE(batch && batch->isVisible());
-    batch->cmbBatch->setEditText("ACME");
-    batch->txtAmt->setText("300");
-    batch->txtNo->setText("3");
-    QTest::mouseClick(batch->Command3, Qt::LeftButton);
+    QPointer<frmBPrint> batch = batchWithRows();
+    ASSERT_TRUE(batch);
     const Batch::Rows rows = batch->model->rows();
-    ASSERT_EQ(rows.size(), 3);
     const QString asked = batch->findChild<QLabel*>("lblUnstored")->text().arg(3);
 
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
@@ -411,15 +419,9 @@ TEST_P(FaceTotal, ARestoreCancelledAtTheLastWindowKeepsEveryWindowsWork)
     open();
     face->Combo1->setEditText("ALPHA");
     typeInto(face->Text1, "1");
-    frmBPrint::openWindow("frmMain");
-    QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
+    QPointer<frmBPrint> batch = batchWithRows();
     ASSERT_TRUE(batch);
-    batch->cmbBatch->setEditText("ACME");
-    batch->txtAmt->setText("300");
-    batch->txtNo->setText("3");
-    QTest::mouseClick(batch->Command3, Qt::LeftButton);
     const Batch::Rows rows = batch->model->rows();
-    ASSERT_EQ(rows.size(), 3);
     frmRep::open();
     QPointer<frmRep> rep = Forms::existing<frmRep>();
     frmAdj::openNew(kToday);
@@ -468,14 +470,8 @@ TEST_P(FaceTotal, ANewAccountOffersItsFirstNumberWhileTheBatchWindowsHoldRows)
 {
     addCheque(account("HSB-001"), 45, 100);
     open();
-    frmBPrint::openWindow("frmMain");
-    frmBPrint* batch = Forms::existing<frmBPrint>();
+    QPointer<frmBPrint> batch = batchWithRows();
     ASSERT_TRUE(batch && batch->Check1->isChecked());
-    batch->cmbBatch->setEditText("ACME");
-    batch->txtAmt->setText("300");
-    batch->txtNo->setText("3");
-    QTest::mouseClick(batch->Command3, Qt::LeftButton);
-    ASSERT_EQ(batch->model->rowCount(), 3);
     frmManual::openWindow();
     frmManual* manual = Forms::existing<frmManual>();
     ASSERT_TRUE(manual);
