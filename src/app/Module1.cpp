@@ -14,6 +14,7 @@
 #include "app/frmSQL.h"
 #include "app/Keyring.h"
 #include "kit/ShellLink.h"
+#include "kit/WindowKit.h"
 #include "kit/modLang.h"
 #include "kit/KeptWritesFile.h"
 #include "data/ProgramLog.h"
@@ -106,10 +107,15 @@ void reportFailure(const MainMod::Failure& f)
 // agreed to close.
 bool vouchersMayEnd()
 {
-    const auto closes = [](QWidget* w) { return !w || !w->isVisible() || w->close(); };
-    return closes(Forms::existing<frmPV>()) && closes(Forms::existing<frmRV>()) &&
-           closes(Forms::existing<frmPVCh>()) && closes(Forms::existing<frmBPrint>()) &&
-           closes(Forms::existing<frmManual>());
+    // Every window holding work is asked before any closes: a Cancel at any
+    // keeps them all.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* w : std::initializer_list<QWidget*>{Forms::existing<frmPV>(), Forms::existing<frmRV>(),
+                                                      Forms::existing<frmPVCh>(), Forms::existing<frmBPrint>(),
+                                                      Forms::existing<frmManual>()})
+        if (w && w->isVisible())
+            windows << w;
+    return !WindowKit::askBeforeClosing(windows) && !WindowKit::closeAsked(windows);
 }
 
 }  // namespace
@@ -205,7 +211,7 @@ void installHooks()
     frmMdi::setChequeWindowUnloader([] { Forms::unload<frmMain>(); });
     frmMdi::setChequeWindowQuery([] {
         frmMain* face = Forms::existing<frmMain>();
-        return vouchersMayEnd() && (!face || face->settleHeldLeaf());
+        return (!face || face->entryMayEnd()) && vouchersMayEnd();
     });
     ShellLink::install({[]() -> QWidget* { return Forms::existing<frmMdi>(); },
                         [] {

@@ -376,6 +376,10 @@ BatchMessages makeBatchMessages(QWidget* window)
         label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
         label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
                                             "register. Discard them and close the window?")),
+        label("lblUnstoredClear", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
+                                                 "the register. Discard them and clear the list?")),
+        label("lblUnstoredReplace", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
+                                                   "the register. Discard them for the new ones?")),
     };
 }
 
@@ -385,11 +389,17 @@ Batch::Rows BatchRun::unprinted() const
     return m_running ? rows.mid(cntr - 1) : rows;
 }
 
-bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m)
+bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const QLabel* question)
 {
     const int held = Batch::withWork(run.unprinted());
-    return held == 0 || MsgBox(m.unstored->text().arg(held), QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Question, QString(), window) == QMessageBox::Discard;
+    return held == 0 || MsgBox(question->text().arg(held), QMessageBox::Discard | QMessageBox::Cancel,
+                               QMessageBox::Cancel, QMessageBox::Question, QString(), window) ==
+                            QMessageBox::Discard;
+}
+
+bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m)
+{
+    return rowsMayBeReplaced(window, run, m.unstored);
 }
 
 bool rowsMayClose(QWidget* window, const BatchRun& run, const BatchMessages& m)

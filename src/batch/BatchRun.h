@@ -136,6 +136,8 @@ struct BatchMessages {
     QLabel* cancelStore;      // its button that stores nothing
     QLabel* locked;           // %1 the button pressed: another program holds the database
     QLabel* unstored;         // %1 how many rows: closing loses them
+    QLabel* unstoredClear;    // %1 how many rows: Clear Data loses them
+    QLabel* unstoredReplace;  // %1 how many rows: a new fill of the list replaces them
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // Before a batch window closes by the user's hand (its Close, Esc, the close
@@ -145,6 +147,10 @@ BatchMessages makeBatchMessages(QWidget* window);
 // window may go. The program's own closing (Forms::unload, unloadSelf after
 // the question) asks nothing.
 bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m);
+// The same before the rows go while the window stays (its Clear Data, or a
+// fill that replaces them), asked in the words of question (m.unstoredClear
+// or m.unstoredReplace). Cancel is the default: Enter keeps the rows.
+bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const QLabel* question);
 bool rowsMayClose(QWidget* window, const BatchRun& run, const BatchMessages& m);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);

@@ -251,7 +251,7 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     run = new BatchRun(
         Timer1,
         {[this] { return model->rows(); }, [this] { return model->rowCount(); }, [this](int r) { return model->row(r); },
-         [this](int n) { model->removeFirst(n); }, [this] { Command2_Click(); },
+         [this](int n) { model->removeFirst(n); }, [this] { clearData(); },
          [this](qint64 first) {
              Batch::Rows rows = model->rows();
              Batch::numberFrom(rows, first);
@@ -429,6 +429,8 @@ void frmBPrint::selectRow(int r)
 
 void frmBPrint::Command3_Click()
 {
+    if (!rowsMayBeReplaced(this, *run, m_messages.unstoredReplace))
+        return;
     gAddToReport = Check1->isChecked();
     if (!startAtFreeNumber())
         return;
@@ -467,6 +469,12 @@ Batch::Generate frmBPrint::generation() const
 }
 
 void frmBPrint::Command2_Click()
+{
+    if (rowsMayBeReplaced(this, *run, m_messages.unstoredClear))
+        clearData();
+}
+
+void frmBPrint::clearData()
 {
     setfg();
     txtAmt->setText(Batch::zeroAmount(decimals()));
@@ -587,6 +595,8 @@ void frmBPrint::Command9_Click()
                QMessageBox::Warning, QString(), this);
         return;
     }
+    if (!rowsMayBeReplaced(this, *run, m_messages.unstoredReplace))
+        return;
     setfg();
     model->setRows(std::move(pasted.rows));
 }
@@ -623,6 +633,8 @@ void frmBPrint::Command7_Click()
     BatchImport::Result result = BatchImport::forBatchGrid(*table, today(), FaceLink::accountName(), decimals());
     // An empty sheet leaves the grid as it was.
     if (!result.rows.isEmpty()) {
+        if (!rowsMayBeReplaced(this, *run, m_messages.unstoredReplace))
+            return;
         setfg();
         model->setRows(std::move(result.rows));
     }
@@ -698,6 +710,8 @@ void frmBPrint::keyPressEvent(QKeyEvent* e)
     }
     QDialog::keyPressEvent(e);
 }
+
+bool frmBPrint::workMayGo() { return rowsMayGo(this, *run, m_messages); }
 
 void frmBPrint::closeEvent(QCloseEvent* e)
 {

@@ -14,6 +14,7 @@
 #include "batch/BatchModel.h"
 #include "workbook/WorksheetImport.h"
 #include "batch/BatchRun.h"
+#include "kit/WindowKit.h"
 #include "batch/BatchStore.h"
 
 class QCheckBox;
@@ -29,9 +30,11 @@ class QRadioButton;
 class QTableView;
 class QTimer;
 
-class frmBPrint : public QDialog {
+class frmBPrint : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
+    // Rows neither printed nor stored asked about (rowsMayGo).
+    bool workMayGo() override;
     explicit frmBPrint(QWidget* parent = nullptr);
     ~frmBPrint() override;
 
@@ -128,7 +131,7 @@ public slots:
     void Form_Load();
     void Form_Activate();
     void Command1_Click();   // Start Print
-    void Command2_Click();   // Clear Data
+    void Command2_Click();   // Clear Data: rows neither printed nor stored go only when the user says so
     void Command3_Click();   // Generate
     void Command5_Click();   // Close
     void Command9_Click();   // paste
@@ -155,6 +158,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Empties the list and the amount and reference boxes, and offers the first free number.
+    void clearData();
     void storeRows(BatchStore::Kind kind);
     BatchMessages m_messages{};
     // The starting-number box: what it last offered, and a failed read.

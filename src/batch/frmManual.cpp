@@ -249,7 +249,7 @@ frmManual::frmManual(QWidget* parent) : QDialog(parent)
              for (int i = 0; i < n && fg->rowCount() > 0; ++i)
                  fg->removeRow(0);
          },
-         [this] { Command2_Click(); },
+         [this] { clearData(); },
          [this](qint64 first) {
              Batch::Rows all = rows();
              Batch::numberFrom(all, first);
@@ -477,6 +477,8 @@ void frmManual::Check1_Click() { gAddToReport = Check1->isChecked(); }
 
 void frmManual::Command3_Click()
 {
+    if (!rowsMayBeReplaced(this, *run, messages.unstoredReplace))
+        return;
     // Every row takes the whole amount: 0 at the account's decimals makes rows of nothing.
     if (Batch::zeroAt(txtAmt->text(), decimals()))
         MsgBox(lblCheckAmount->text());
@@ -506,6 +508,12 @@ bool frmManual::SetData()
 
 void frmManual::Command2_Click()
 {
+    if (rowsMayBeReplaced(this, *run, messages.unstoredClear))
+        clearData();
+}
+
+void frmManual::clearData()
+{
     setfg();
     txtAmt->setText(Batch::zeroAmount(decimals()));
     txtRef->clear();
@@ -522,8 +530,11 @@ void frmManual::Command7_Click()
     BatchImport::Result result = BatchImport::forManualGrid(*table, today(), FaceLink::accountName(), decimals());
     // An empty sheet leaves the grid as it was.
     // The sheet's own cheque numbers are kept.
-    if (!result.rows.isEmpty())
+    if (!result.rows.isEmpty()) {
+        if (!rowsMayBeReplaced(this, *run, messages.unstoredReplace))
+            return;
         setRows(result.rows);
+    }
     if (!result.message.isEmpty())
         MsgBox(result.message, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
 }
@@ -592,6 +603,8 @@ void frmManual::keyPressEvent(QKeyEvent* e)
     }
     QDialog::keyPressEvent(e);
 }
+
+bool frmManual::workMayGo() { return rowsMayGo(this, *run, messages); }
 
 void frmManual::closeEvent(QCloseEvent* e)
 {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "batch/BatchRun.h"
+#include "kit/WindowKit.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,9 +23,11 @@ class QRadioButton;
 class QTableWidget;
 class QTimer;
 
-class frmManual : public QDialog {
+class frmManual : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
+    // Rows neither printed nor stored asked about (rowsMayGo).
+    bool workMayGo() override;
     explicit frmManual(QWidget* parent = nullptr);
     ~frmManual() override;
 
@@ -95,7 +98,7 @@ public:
 public slots:
     void Form_Load();
     void Command1_Click();  // Start Printing
-    void Command2_Click();  // Clear Data
+    void Command2_Click();  // Clear Data: rows neither printed nor stored go only when the user says so
     void Command3_Click();  // Set Data
     void Command5_Click();  // Close
     void Command6_Click();  // Just Add To PDC
@@ -121,6 +124,8 @@ private slots:
     void Command7_Click();
 
 private:
+    // Empties the list and the amount and reference boxes, and offers the first free number.
+    void clearData();
     int decimals() const;
     void writeRow(int r, const Batch::Row& row);
     bool m_filling = false;

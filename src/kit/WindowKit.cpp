@@ -113,7 +113,7 @@ void keyProof(QPushButton* b)
     b->setDefault(false);
 }
 
-QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep)
+QList<QPointer<QWidget>> shownWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep)
 {
     const auto kept = [&](const QWidget* w) {
         if (w == asking || (asking && asking->isAncestorOf(w)))
@@ -123,29 +123,63 @@ QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char
                 return true;
         return false;
     };
-    const QWidgetList all = QApplication::topLevelWidgets();
     QList<QPointer<QWidget>> shown;
-    for (QWidget* w : all) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
         const Qt::WindowType type = w->windowType();
         if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop && !kept(w))
             shown << w;
     }
-    for (const QPointer<QWidget>& w : shown) {
+    return shown;
+}
+
+QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows)
+{
+    // A window waiting on a box of its own is in the middle of its work:
+    // found before anything is asked.
+    for (const QPointer<QWidget>& w : windows) {
         if (!w || !w->isVisible())
             continue;
-        // A window waiting on a box of its own is in the middle of its work.
         for (const QWidget* child : w->findChildren<QWidget*>())
             if (child->isWindow() && child->isVisible() && child->isModal())
                 return w;
-        const QByteArray name = w->metaObject()->className();
-        if (!w->close())
+    }
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w || !w->isVisible())
+            continue;
+        if (auto* asks = dynamic_cast<AsksBeforeClose*>(w.data()); asks && !asks->workMayGo())
             return w;
-        // Gone from the registry at once: an opening from here on makes a
-        // new window rather than finding the closed one before it is deleted.
-        if (w && Forms::registry().value(name) == w.data())
-            Forms::registry().remove(name);
     }
     return nullptr;
+}
+
+QWidget* closeAsked(const QList<QPointer<QWidget>>& windows)
+{
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w || !w->isVisible())
+            continue;
+        // Out of the registry first: its close is the program's own, which
+        // asks nothing (the question was asked), and an opening from here on
+        // makes a new window rather than finding the closed one before it is
+        // deleted.
+        const QByteArray name = w->metaObject()->className();
+        const bool registered = Forms::registry().value(name) == w.data();
+        if (registered)
+            Forms::registry().remove(name);
+        if (!w->close()) {
+            if (registered && w && !Forms::registry().contains(name))
+                Forms::registry().insert(name, w.data());
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep)
+{
+    const QList<QPointer<QWidget>> windows = shownWindowsBut(asking, keep);
+    if (QWidget* kept = askBeforeClosing(windows))
+        return kept;
+    return closeAsked(windows);
 }
 
 bool isCancelKey(const QKeyEvent* e) { return e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier; }

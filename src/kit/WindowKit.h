@@ -4,6 +4,8 @@
 // inside one of its own handlers.
 
 #include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QString>
 #include <initializer_list>
 #include <utility>
@@ -67,10 +69,32 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& text, i
 // Enter) presses it again. The mouse alone does.
 void keyProof(QPushButton* b);
 
-// Closes every shown window but asking (and what it owns) and those of the
-// keep classes, each through its own close, so one holding unsaved work asks
-// as its close box does. The first that stays open is returned and the
-// rest are left as they are; nullptr when all closed.
+// A window whose close asks about the work it holds (entries not saved,
+// rows neither printed nor stored).
+class AsksBeforeClose {
+public:
+    // The question its close asks, asked now, nothing closing: true when the
+    // work may go.
+    virtual bool workMayGo() = 0;
+
+protected:
+    ~AsksBeforeClose() = default;
+};
+
+// Every shown window but asking (and what it owns) and those of the keep
+// classes.
+QList<QPointer<QWidget>> shownWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep);
+// Before the program closes windows for its own work: each is asked about
+// the work it holds (AsksBeforeClose), all of them before any closes. The
+// first the user keeps (Cancel), or one waiting on a box of its own, is
+// returned, and nothing more is asked; nullptr when every one may go.
+QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows);
+// Closes the windows askBeforeClosing let go, each through its own close as
+// the program closes it, so none asks again. The first that stays open is
+// returned; nullptr when all closed.
+QWidget* closeAsked(const QList<QPointer<QWidget>>& windows);
+// Both over shownWindowsBut: every window is asked before any closes, and a
+// Cancel at any keeps them all as they are.
 QWidget* closeWindowsBut(const QWidget* asking, std::initializer_list<const char*> keep);
 
 // True for Esc alone: the key of a window's cancel button.

@@ -249,7 +249,7 @@ bool frmAccount::mayLeave()
     // The entries asked about are in sight, not behind another window.
     WindowKit::bringForward(this);
     switch (MsgBox(lblUnsaved->text(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                   QMessageBox::Question, QString(), this)) {
+                   QMessageBox::Cancel, QMessageBox::Question, QString(), this)) {
     case QMessageBox::Save:
         Command2_Click();
         // A stored account unloads the editor; a refused one keeps it open.

@@ -5,13 +5,15 @@
 
 #include <QDialog>
 
+#include "kit/WindowKit.h"
+
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
-class frmAccount : public QDialog {
+class frmAccount : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     explicit frmAccount(QWidget* parent = nullptr);
@@ -50,6 +52,7 @@ public:
     // "Save", "Discard" and "Cancel", chose Save and the save stored the
     // account (the editor has unloaded), or chose Discard.
     bool mayLeave();
+    bool workMayGo() override { return mayLeave(); }
 
 public slots:
     void Form_Load();

@@ -189,8 +189,8 @@ void frmPartyLst::Command5_Click()
     const int row = selectedRow();
     if (row == 0)
         return;
-    if (MsgBox(lbl2->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) !=
-        QMessageBox::Yes)
+    if (MsgBox(lbl2->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::NoIcon, QString(),
+               this) != QMessageBox::Yes)
         return;
     QString error;
     if (Payees::remove(Db::main(), gCompKey, rowKey(row), &error) == Payees::SaveResult::Failed)

@@ -251,8 +251,8 @@ void frmUser::Command3_Click()
     case Users::DeleteBlock::None:
         break;
     }
-    if (MsgBox(QStringLiteral("Do you want to Remove the Selected User"), QMessageBox::Yes | QMessageBox::No) !=
-        QMessageBox::Yes)
+    if (MsgBox(QStringLiteral("Do you want to Remove the Selected User"), QMessageBox::Yes | QMessageBox::No,
+               QMessageBox::No, QMessageBox::NoIcon) != QMessageBox::Yes)
         return;
     if (Users::hasCheques(Db::main(), key)) {
         MsgBox(lbl1->text());

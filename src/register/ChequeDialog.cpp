@@ -305,7 +305,8 @@ QStringList ChequeDialog::fields() const
 bool ChequeDialog::mayGo()
 {
     return fields() == m_clean || MsgBox(lblUnsaved->text(), QMessageBox::Discard | QMessageBox::Cancel,
-                                         QMessageBox::Question, QString(), this) == QMessageBox::Discard;
+                                         QMessageBox::Cancel, QMessageBox::Question, QString(), this) ==
+                                      QMessageBox::Discard;
 }
 
 void ChequeDialog::closeEvent(QCloseEvent* e)

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include "data/unsure/UnsureWrite.h"
+#include "kit/WindowKit.h"
 #include "register/ChequeRecords.h"
 
 class QComboBox;
@@ -19,7 +20,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-class ChequeDialog : public QDialog {
+class ChequeDialog : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     QComboBox* Combo2;        // bank
@@ -38,6 +39,7 @@ public:
     QLabel* lblUnsaved;       // hidden: the question before typed changes go
 
     bool editing() const;
+    bool workMayGo() override { return mayGo(); }
     int editedKey() const;
 
     // Loads the row Label4 names into the fields (nothing when it is gone).

@@ -115,8 +115,8 @@ void frmAdj::save()
     // The number is checked inside the write; the question comes after that
     // transaction has ended, so no lock waits on the answer.
     const auto again = [this] {
-        return MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) ==
-               QMessageBox::Yes;
+        return MsgBox(lbl3->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Question,
+                      QString(), this) == QMessageBox::Yes;
     };
     if (editing()) {
         Register::WriteResult r = Register::updateIssued(Db::main(), writer(), editedKey(), *e, &error);

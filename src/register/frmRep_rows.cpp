@@ -214,8 +214,8 @@ void frmRep::Command3_Click()
         const auto stored = Register::loadCheque(Db::main(), gCompKey, key.toInt(), &error);
         if (!error.isEmpty()) {
             MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);
-        } else if (stored && MsgBox(lblMsg->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::Question,
-                                    QString(), this) == QMessageBox::Yes) {
+        } else if (stored && MsgBox(lblMsg->text(), QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+                                    QMessageBox::Question, QString(), this) == QMessageBox::Yes) {
             const Register::Writer w{gCompKey, gUserKey, true};
             if (Register::deleteCheque(Db::main(), w, key.toInt(), &error) == Register::WriteResult::Failed)
                 MsgBox(error, QMessageBox::Ok, QMessageBox::Critical, QString(), this);

@@ -121,6 +121,18 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
     return QMessageBox::StandardButton(makeMsgBox(text, buttons, icon, t, parent)->exec());
 }
 
+QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                   const QString& title, QWidget* parent)
+{
+    const QString t = title.isEmpty() ? appTitle() : title;
+    if (seam().active)
+        return seamAnswer(text, icon, t, {}, defaultButton);
+    const auto box = makeMsgBox(text, buttons, icon, t, parent);
+    box->setDefaultButton(defaultButton);
+    return QMessageBox::StandardButton(box->exec());
+}
+
 QMessageBox::StandardButton MsgBox(const QString& text, const QList<MsgButton>& buttons,
                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
                                    const QString& title, QWidget* parent)

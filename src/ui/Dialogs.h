@@ -20,6 +20,13 @@ QMessageBox::StandardButton MsgBox(const QString& text,
                                    const QString& title = QString(),
                                    QWidget* parent = nullptr);
 
+// A question whose default, the answer Enter presses (and the seam's when
+// none is queued), is given: one that may drop or double work keeps things as
+// they are by default (Cancel, No).
+QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
+                                   const QString& title = QString(), QWidget* parent = nullptr);
+
 // A button that says what it does: the box shows caption on it, and MsgBox
 // answers (and a test queues) the standard button id it stands for.
 struct MsgButton {

@@ -259,21 +259,27 @@ void frmBackup::Command3_Click()
     int restored = 0;
     // The other windows show, and would store into, the records being
     // replaced: they close first, each asking as its close box does; the
-    // cheque window, which stays, asks about its own entry.
+    // cheque window, which stays, asks about its own entry last. Every one
+    // is asked before any closes, so a Cancel at any keeps them all.
     QString kept;
     bool stayed = false;
+    const auto keptOpen = [&](const QWidget* open) {
+        kept = lblStaysOpen->text().arg(open->windowTitle().isEmpty() ? open->objectName() : open->windowTitle());
+        stayed = true;
+        return false;
+    };
     const auto othersClosed = [&] {
-        if (QWidget* open = WindowKit::closeWindowsBut(this, {"frmMain", "frmMdi", "frmLogin", "frmR1", "frmR2",
-                                                              "frmFoil"})) {
-            kept = lblStaysOpen->text().arg(open->windowTitle().isEmpty() ? open->objectName() : open->windowTitle());
-            stayed = true;
-            return false;
-        }
+        const QList<QPointer<QWidget>> others =
+            WindowKit::shownWindowsBut(this, {"frmMain", "frmMdi", "frmLogin", "frmR1", "frmR2", "frmFoil"});
+        if (QWidget* open = WindowKit::askBeforeClosing(others))
+            return keptOpen(open);
         if (!FaceLink::entryMayGo()) {
             kept = lblFaceKeeps->text();
             stayed = true;
             return false;
         }
+        if (QWidget* open = WindowKit::closeAsked(others))
+            return keptOpen(open);
         // What a closing window stored went through the reopened connection.
         BackupRules::closeConnections();
         return true;

@@ -68,8 +68,8 @@ bool clearLogo(QObject* watched, QEvent* event, QLineEdit* path, const QString& 
 void deleteVoucher(QWidget* window, const QString& question, VoucherRecords::Kind kind, int chequeKey,
                    const QString& failedText)
 {
-    if (MsgBox(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), window) !=
-        QMessageBox::Yes)
+    if (MsgBox(question, QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Question, QString(),
+               window) != QMessageBox::Yes)
         return;
     QString error;
     switch (VoucherRecords::remove(Db::main(), kind, gCompKey, chequeKey, &error)) {
@@ -118,8 +118,8 @@ bool Unsaved::mayLeave() const
                : VoucherText::message(name, QStringLiteral("lblUnsaved"),
                                       QStringLiteral("This voucher holds entries that are not saved. Save them before "
                                                      "closing?"));
-    switch (MsgBox(question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Question,
-                   QString(), m_window)) {
+    switch (MsgBox(question, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+                   QMessageBox::Question, QString(), m_window)) {
     case QMessageBox::Save:
         return m_save();
     case QMessageBox::Discard:

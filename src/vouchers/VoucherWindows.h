@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "data/unsure/UnsureWrite.h"
+#include "kit/WindowKit.h"
 #include "vouchers/VoucherActions.h"
 #include "vouchers/VoucherRecords.h"
 
@@ -24,7 +25,7 @@ class QPushButton;
 class QTableWidget;
 struct VoucherFill;
 
-class VoucherWindow : public QWidget {
+class VoucherWindow : public QWidget, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     using Kind = VoucherRecords::Kind;
@@ -75,6 +76,7 @@ public:
     // True when the window may go: it holds what was loaded or saved, or the
     // user saved its entries (which prints them) or let them go.
     bool mayLeave() { return m_unsaved.mayLeave(); }
+    bool workMayGo() override { return mayLeave(); }
 
 public slots:
     // "Save": stores, reloads, prints and closes; false when nothing was stored.

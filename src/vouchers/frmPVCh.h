@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "data/unsure/UnsureWrite.h"
+#include "kit/WindowKit.h"
 #include "vouchers/VoucherActions.h"
 
 class BillGrid;
@@ -24,7 +25,7 @@ class QPushButton;
 class QTableWidget;
 struct VoucherFill;
 
-class frmPVCh : public QWidget {
+class frmPVCh : public QWidget, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     frmPVCh();
@@ -75,6 +76,7 @@ public:
     // True when the window may go: it holds what was opened or saved, or the
     // user saved its entries or let them go.
     bool mayLeave() { return m_unsaved.mayLeave(); }
+    bool workMayGo() override { return mayLeave(); }
 
 public slots:
     bool cmd_Click();

@@ -426,9 +426,9 @@ void frmMain::bankname_Click(int Index)
         modReg::saveSetting(kApp, QStringLiteral("Settings"), QString::number(gCompKey), caption);
         applyAccountSettings();
         setpos();
-        // The number the account's next cheque takes, not the design's start.
-        if (!gAddToReport)
-            offerNextNo();
+        // The number the account's next cheque takes, not the design's start,
+        // whatever a batch window holds: its rows carry their own numbers.
+        offerNextNo();
     }
     paintLeaf();
     showHeldLeaf();
@@ -657,8 +657,7 @@ void frmMain::reloadAccount()
     getBankDet(MBankauto);
     applyAccountSettings();
     setpos();
-    if (!gAddToReport)
-        offerNextNo();
+    offerNextNo();
     gShowImg = showImageSetting();
     paintLeaf();
     showHeldLeaf();

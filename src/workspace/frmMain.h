@@ -324,12 +324,23 @@ public:
     // A cheque typed on the face and not saved: a payee or an amount (the
     // reference stands from cheque to cheque, a Save keeps it).
     bool entryHeld() const;
-    // Before a restore replaces the database under the face: a held leaf is
-    // settled (settleHeldLeaf), an entry not saved asked about with Save,
-    // Discard and Cancel (lblRestoreEntry). True when nothing typed is left
-    // unasked; false when the user keeps it.
+    // Before a restore replaces the database under the face: a held leaf may
+    // be left unrecorded (lblRestoreHeld, Yes and No), an entry not saved
+    // discarded (lblRestoreEntry, Discard and Cancel); nothing is saved into
+    // the database the restore replaces. True when nothing typed is left
+    // unasked; false when the user keeps it (the default).
     bool entryMayGo();
-    QLabel* lblRestoreEntry = nullptr;  // hidden: the question of entryMayGo
+    // Before the program ends: a held leaf is settled (settleHeldLeaf), an
+    // entry not saved asked about with Save, Discard and Cancel
+    // (lblExitEntry), Cancel the default. True when the program may end.
+    bool entryMayEnd();
+    // hidden: the questions of entryMayGo and entryMayEnd; %1 the payee, %2
+    // the amount of the entry (lblRestoreHeld: those of leafNamed)
+    QLabel* lblRestoreEntry = nullptr;
+    QLabel* lblRestoreHeld = nullptr;
+    QLabel* lblExitEntry = nullptr;
+    // question with the entry's payee and amount.
+    QString entryNamed(const QLabel* question) const;
     // Today for the entry's date rules and clearing; tests pin it.
     std::function<QDate()> today = [] { return QDate::currentDate(); };
 

@@ -485,10 +485,9 @@ void frmMain::closeDesign(bool saved)
         return;
     // The account designed is the face's now, with all its print settings,
     // and the box offers the number its next cheque takes, not the design's
-    // start.
+    // start, whatever a batch window holds: its rows carry their own numbers.
     applyAccountSettings();
-    if (!gAddToReport)
-        offerNextNo();
+    offerNextNo();
 }
 
 // The sizing frame while designing, the plain face otherwise.

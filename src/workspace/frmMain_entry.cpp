@@ -215,11 +215,24 @@ void frmMain::buildEntry()
                                   this),
                        "lblHeldAsk");
     lblHeldAsk->hide();
-    lblRestoreEntry = named(new QLabel(QStringLiteral("The cheque window holds a cheque that is not saved, which the "
-                                                      "restore would take away. Save it before the restore?"),
+    lblRestoreEntry = named(new QLabel(QStringLiteral("The cheque window holds a cheque to \"%1\" for %2 that is not "
+                                                      "saved. The restore replaces the database, so a Save now would "
+                                                      "not keep it. Discard the cheque and restore?"),
                                        this),
                             "lblRestoreEntry");
     lblRestoreEntry->hide();
+    lblRestoreHeld = named(new QLabel(QStringLiteral("The cheque window holds the printed cheque %1 to %2 for %3, which "
+                                                     "is not recorded yet. The restore replaces the register, so it "
+                                                     "cannot be recorded there now. Leave it unrecorded (the program's "
+                                                     "log keeps its number) and restore?"),
+                                      this),
+                           "lblRestoreHeld");
+    lblRestoreHeld->hide();
+    lblExitEntry = named(new QLabel(QStringLiteral("The cheque window holds a cheque to \"%1\" for %2 that is not "
+                                                   "saved. Save it before Quillet ends?"),
+                                    this),
+                         "lblExitEntry");
+    lblExitEntry->hide();
     lblHeldInRegister = named(new QLabel(QStringLiteral("%1 is in the register already. Store another cheque "
                                                         "beside it?"),
                                          this),
@@ -548,7 +561,8 @@ void frmMain::cngChno()
     if (!used || !*used)
         return;
     if (MsgBox(QStringLiteral("The given Cheque Number already Exists.....\r\nContinue?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QString(), this) == QMessageBox::Yes) {
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::NoIcon, QString(), this) ==
+        QMessageBox::Yes) {
         // The Print action, when this build has one.
         if (metaObject()->indexOfMethod("Command2_Click()") >= 0)
             QMetaObject::invokeMethod(this, "Command2_Click", Qt::DirectConnection);
@@ -893,15 +907,38 @@ bool frmMain::entryHeld() const
     return !designCaption() && (!Combo1->currentText().trimmed().isEmpty() || !Text1->text().trimmed().isEmpty());
 }
 
+QString frmMain::entryNamed(const QLabel* question) const
+{
+    return question->text().arg(Combo1->currentText().trimmed(), Text1->text().trimmed());
+}
+
 bool frmMain::entryMayGo()
+{
+    // Nothing can be recorded or saved into the database the restore
+    // replaces: a held leaf may only stay unrecorded (logged), an entry only
+    // go. Enter keeps either, and the restore with it.
+    if (heldLeaf) {
+        if (MsgBox(PrintEngine::leafNamed(lblRestoreHeld->text(), *heldLeaf), QMessageBox::Yes | QMessageBox::No,
+                   QMessageBox::No, QMessageBox::Warning, QString(), this) != QMessageBox::Yes)
+            return false;
+        PrintEngine::logUnrecorded(*heldLeaf);
+        heldLeaf.reset();
+        return true;
+    }
+    return !entryHeld() || MsgBox(entryNamed(lblRestoreEntry), QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Cancel, QMessageBox::Question, QString(), this) ==
+                               QMessageBox::Discard;
+}
+
+bool frmMain::entryMayEnd()
 {
     // A held leaf is the entry: its own question settles it.
     if (heldLeaf)
         return settleHeldLeaf();
     if (!entryHeld())
         return true;
-    switch (MsgBox(lblRestoreEntry->text(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                   QMessageBox::Question, QString(), this)) {
+    switch (MsgBox(entryNamed(lblExitEntry), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                   QMessageBox::Cancel, QMessageBox::Question, QString(), this)) {
     case QMessageBox::Save:
         // A Save that stored clears the entry; one refused keeps it, and says why.
         Command5_Click();

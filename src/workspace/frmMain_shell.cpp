@@ -577,7 +577,9 @@ void frmMain::Tray_MouseDown(int button)
 
 void frmMain::ext_Click()
 {
-    if (!WindowKit::askExit(this, lblExit->text()) || !ShellLink::otherWindowsMayEnd() || !settleHeldLeaf())
+    // The face's own cheque is asked first: a Cancel at any later window
+    // keeps it, as nothing ends.
+    if (!WindowKit::askExit(this, lblExit->text()) || !entryMayEnd() || !ShellLink::otherWindowsMayEnd())
         return;
     MainMod::closeAll();
     ShellLink::endProgram();

@@ -48,10 +48,13 @@ protected:
         DialogSeam::clear();
         return *w;
     }
-    // Rows generated for payee over count cheques of total, from first.
+    // Rows generated for payee over count cheques of total, from first; rows
+    // in the list go with the user's Discard.
     void generate(frmBPrint& w, const QString& total, const QString& count, const QDate& first = QDate(2024, 8, 31),
                   const QString& start = "000050")
     {
+        if (Batch::withWork(w.model->rows()) > 0)
+            DialogSeam::queueButton(QMessageBox::Discard);
         w.cmbBatch->setEditText("ACME");
         w.txtAmt->setText(total);
         w.txtNo->setText(count);

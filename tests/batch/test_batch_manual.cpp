@@ -262,7 +262,7 @@ TEST_P(ManualWindow, SetDataFillsFromTheSavedBatchAndJustAddToPdcStoresTheRows)
     EXPECT_EQ(w.txtCno->text(), "000097");
     EXPECT_EQ(w.fg->rowCount(), 3);
     EXPECT_EQ(Reader::cheques().size(), 5);
-    QTest::mouseClick(w.Command3, Qt::LeftButton);
+    press(w.Command3, QMessageBox::Discard);  // the rows not stored, refilled from the offered number
     ASSERT_EQ(columnOf(w.rows(), Batch::Cno), (QStringList{"000097", "000098", "000099"}));
     press(w.Command6, QMessageBox::Yes);
     EXPECT_EQ(DialogSeam::messages(), (QStringList{"Do you want to Add these cheques", "Successfully copied "}));
@@ -286,6 +286,7 @@ TEST_P(ManualWindow, RealDisplayTheFaceFollowsAStoreWhileTheWindowStaysOpen)
     chooseBatch(w, {"Zed", "Amy"});
     fill(w, "100");
     w.dt->setDate(EntryFixture::kToday);
+    DialogSeam::queueButton(QMessageBox::Discard);
     QTest::mouseClick(w.Command3, Qt::LeftButton);
     ASSERT_TRUE(gAddToReport);
     ASSERT_EQ(columnOf(w.rows(), Batch::ChequeDate).value(0), "01-03-2024");
@@ -402,10 +403,16 @@ TEST_P(ManualWindow, OnAThreeDecimalAccountTheAmountsShowThreeDecimalsAndAZeroIs
         }
         EXPECT_EQ(w.txtAmt->text(), c.shown);
         DialogSeam::clear();
+        // The rows of the last fill go with the user's Discard.
+        const bool held = Batch::withWork(w.rows()) > 0;
+        if (held)
+            DialogSeam::queueButton(QMessageBox::Discard);
         QTest::mouseClick(w.Command3, Qt::LeftButton);
-        EXPECT_EQ(DialogSeam::messages(), c.said ? QStringList{w.lblCheckAmount->text()} : QStringList());
+        EXPECT_EQ(DialogSeam::messages().mid(held ? 1 : 0),
+                  c.said ? QStringList{w.lblCheckAmount->text()} : QStringList());
         EXPECT_EQ(columnOf(w.rows(), Batch::Amount), QStringList(2, c.shown));
     }
+    DialogSeam::queueButton(QMessageBox::Discard);
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_EQ(w.txtAmt->text(), "0.000");
 }
@@ -587,6 +594,29 @@ TEST_P(ManualWindow, EscDuringARunStopsItAndKeepsTheRowsNotPrinted)
     EXPECT_EQ(Reader::cheques().size(), 1);
     EXPECT_EQ(w.txtCno->text(), "000091") << "the starting number is the first free one";
     EXPECT_EQ(w.windowTitle(), "Print from Manual Batch.");
+}
+
+// Clear Data and Set Data let rows neither printed nor stored go only on
+// the user's word: Enter keeps them (a real box), Discard lets them go.
+TEST_P(ManualWindow, RowsNeitherPrintedNorStoredGoOnlyWhenTheUserSaysSo)
+{
+    frmManual& w = manual();
+    chooseBatch(w, {"Zed", "Amy"});
+    const QString clear = w.findChild<QLabel*>("lblUnstoredClear")->text().arg(2);
+    const QString replace = w.findChild<QLabel*>("lblUnstoredReplace")->text().arg(2);
+    for (const auto& [button, asked] : {std::pair{w.Command2, clear}, std::pair{w.Command3, replace}}) {
+        SCOPED_TRACE(button->text().toStdString());
+        fill(w, "300");
+        const Batch::Rows rows = w.rows();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(TestSupport::realMessageBox([&] { QTest::mouseClick(button, Qt::LeftButton); }).text, asked);
+        EXPECT_EQ(w.rows(), rows);
+
+        w.txtAmt->setText("500");
+        press(button, QMessageBox::Discard);
+        EXPECT_EQ(DialogSeam::messages().value(0), asked);
+        EXPECT_NE(w.rows(), rows);
+    }
 }
 
 QUILLET_ENGINES(ManualWindow);

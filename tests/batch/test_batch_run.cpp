@@ -633,6 +633,7 @@ TEST_P(BatchRun, AfterAStoppedRunGenerateNumbersFromAFreeNumber)
     ASSERT_EQ(cheques().size(), 1);
     EXPECT_EQ(w.txtCno->text(), "000051");
 
+    DialogSeam::queueButton(QMessageBox::Discard);  // the rows not printed
     w.Command3_Click();
     EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000051", "000052", "000053"}));
     DialogSeam::clear();

@@ -413,6 +413,7 @@ TEST_P(StoreWindows, EveryStoreRefusesRowsOfAmountZeroOrBelowAndNamesThem)
     }
 
     QGuiApplication::clipboard()->setText("A\t31-08-2024\t000060\t\t100\nB\t30-09-2024\t000061\t\t-5\n");
+    DialogSeam::queueButton(QMessageBox::Discard);  // the rows generated
     w.Command9_Click();
     QGuiApplication::clipboard()->clear();
     ASSERT_EQ(w.model->rowCount(), 2);
@@ -499,6 +500,7 @@ TEST_P(StoreWindows, BatchModeMakesOneRowPerMemberOfTheCompanysBatch)
               (QStringList{"31-01-2024", "29-02-2024", "31-03-2024"}));
 
     w.cmbBatch->setEditText("unknown");
+    DialogSeam::queueButton(QMessageBox::Discard);  // the rows generated
     QTest::mouseClick(w.Command3, Qt::LeftButton);
     EXPECT_EQ(w.model->rowCount(), 0);
 

@@ -190,10 +190,13 @@ TEST_P(BatchWindow, GenerateSaysSoBeforeTheGridFillsWhenARowWouldBeOfNothing)
         w.txtAmt->setText(c.total);
         w.txtNo->setText(c.count);
         DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Discard);  // the row generated above
         rowsAtMessage = -1;
         DialogSeam::onMessage([&](const QString&) { rowsAtMessage = w.model->rowCount(); });
         QTest::mouseClick(w.Command3, Qt::LeftButton);
-        EXPECT_EQ(DialogSeam::messages(), c.said.isEmpty() ? QStringList() : QStringList{c.said});
+        const QStringList asked = DialogSeam::messages();
+        ASSERT_FALSE(asked.isEmpty());
+        EXPECT_EQ(asked.mid(1), c.said.isEmpty() ? QStringList() : QStringList{c.said});
         if (!c.said.isEmpty())
             EXPECT_EQ(rowsAtMessage, 0);
         ASSERT_EQ(w.model->rowCount(), QString(c.count).toInt());
@@ -201,6 +204,7 @@ TEST_P(BatchWindow, GenerateSaysSoBeforeTheGridFillsWhenARowWouldBeOfNothing)
     }
     DialogSeam::clear();
     // Clear Data leaves the total at the account's decimals.
+    DialogSeam::queueButton(QMessageBox::Discard);
     QTest::mouseClick(w.Command2, Qt::LeftButton);
     EXPECT_EQ(w.txtAmt->text(), "0.000");
 }
@@ -230,6 +234,7 @@ TEST_P(BatchWindow, TheRowsAddUpToTheTotalShownBesideTheGrid)
     DialogSeam::queueButton(QMessageBox::No);
     QTest::keyClick(w.FG, Qt::Key_Delete);
     EXPECT_EQ(w.lblSum->text(), "857.142");
+    DialogSeam::queueButton(QMessageBox::Discard);
     w.Command2_Click();
     EXPECT_EQ(w.lblSum->text(), "");
 }
@@ -249,6 +254,7 @@ TEST_P(BatchWindow, AnEmptiedStartingNumberIsTheFirstFreeOneOfTheAccount)
     EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000021", "000022", "000023"}));
     // A start of 000000 is no leaf's number: Generate starts at the first free one.
     w.txtCno->setText("000000");
+    DialogSeam::queueButton(QMessageBox::Discard);
     w.Command3_Click();
     EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000021", "000022", "000023"}));
     EXPECT_EQ(w.txtCno->text(), "000021");
@@ -445,16 +451,19 @@ TEST_P(BatchWindow, ThePasteReplacesTheRowsWithTheClipboards)
     frmBPrint& w = batch();
     generate(w, "300", "3");
     QGuiApplication::clipboard()->setText("B\t\t7\tX\t12.5\r\nC\r\nD\t01-02-2025");
+    DialogSeam::queueButton(QMessageBox::Discard);  // the rows generated
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     ASSERT_EQ(w.model->rowCount(), 2);
     EXPECT_EQ(w.model->row(1), (Batch::Row{"1", "01-03-2024", "B", "01-03-2024", "HSB-001", "7", "X", "12.50", ""}));
     EXPECT_EQ(w.model->row(2), (Batch::Row{"2", "01-03-2024", "C", "", "HSB-001", "", "", "", ""}));
 
     QGuiApplication::clipboard()->setText("B\t\t7\tX\t12.5\nC\nD\t01-02-2025");
+    DialogSeam::queueButton(QMessageBox::Discard);
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     EXPECT_EQ(w.model->rowCount(), 2);
 
     QGuiApplication::clipboard()->clear();
+    DialogSeam::queueButton(QMessageBox::Discard);
     QTest::mouseClick(w.Command9, Qt::LeftButton);
     EXPECT_EQ(w.model->rowCount(), 0);
     EXPECT_EQ(w.FG->horizontalHeader()->count(), 9);
@@ -476,8 +485,9 @@ TEST_P(BatchWindow, APasteWithUnreadableDatesOrTooManyDecimalsIsRefusedWhole)
     gDecimals = "1000";
     DialogSeam::clear();
     QGuiApplication::clipboard()->setText("C\t25-01-2025\t3\tR\t99.999\r\n");
+    DialogSeam::queueButton(QMessageBox::Discard);  // the rows generated
     QTest::mouseClick(w.Command9, Qt::LeftButton);
-    EXPECT_TRUE(DialogSeam::messages().isEmpty());
+    EXPECT_EQ(DialogSeam::messages(), QStringList{w.findChild<QLabel*>("lblUnstoredReplace")->text().arg(3)});
     ASSERT_EQ(w.model->rowCount(), 1);
     EXPECT_EQ(w.model->row(1)[Batch::Amount], "99.999");
 }
@@ -534,6 +544,55 @@ TEST_P(BatchWindow, RowsNeitherPrintedNorStoredAreAskedAboutBeforeTheWindowClose
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
     EXPECT_FALSE(w);
+}
+
+// Clear Data, Generate and a paste let rows neither printed nor stored go
+// only on the user's word: Enter keeps them (a real box), Discard lets them
+// go. An empty list is filled unasked.
+TEST_P(BatchWindow, RowsNeitherPrintedNorStoredGoOnlyWhenTheUserSaysSo)
+{
+    frmBPrint& w = batch();
+    const QString clear = w.findChild<QLabel*>("lblUnstoredClear")->text().arg(3);
+    const QString replace = w.findChild<QLabel*>("lblUnstoredReplace")->text().arg(3);
+    const struct {
+        const char* how;
+        QString asked;
+        std::function<void()> act;
+    } cases[] = {
+        {"Clear Data", clear, [&] { QTest::mouseClick(w.Command2, Qt::LeftButton); }},
+        {"Generate", replace,
+         [&] {
+             w.txtNo->setText("2");
+             QTest::mouseClick(w.Command3, Qt::LeftButton);
+         }},
+        {"paste", replace,
+         [&] {
+             QGuiApplication::clipboard()->setText("B\t\t7\tX\t12.5");
+             QTest::mouseClick(w.Command9, Qt::LeftButton);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        generate(w, "300", "3");
+        const Batch::Rows rows = w.model->rows();
+        ASSERT_EQ(rows.size(), 3);
+        EXPECT_EQ(TestSupport::realMessageBox(c.act).text, c.asked);
+        EXPECT_EQ(w.model->rows(), rows);
+
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Discard);
+        c.act();
+        EXPECT_EQ(DialogSeam::messages().value(0), c.asked);
+        EXPECT_NE(w.model->rows(), rows);
+    }
+    // Nothing left to lose: nothing asked.
+    DialogSeam::queueButton(QMessageBox::Discard);
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    ASSERT_EQ(w.model->rowCount(), 0);
+    DialogSeam::clear();
+    QTest::mouseClick(w.Command2, Qt::LeftButton);
+    EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(w.model->rowCount(), 0);
 }
 
 QUILLET_ENGINES(BatchWindow);

@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QDateTime>
 #include <QDialog>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -206,6 +207,7 @@ RealBox realMessageBox(const std::function<void()>& action)
     RealBox seen;
     QTimer look;
     look.setInterval(10);
+    QPointer<QMessageBox> last;
     QObject::connect(&look, &QTimer::timeout, [&] {
         QMessageBox* box = nullptr;
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -214,7 +216,10 @@ RealBox realMessageBox(const std::function<void()>& action)
         if (!box)
             return;
         if (!seen.shown)
-            seen = {box->windowTitle(), box->text(), box->detailedText(), box->size(), true};
+            seen = {box->windowTitle(), box->text(), box->detailedText(), box->size(), true, box->standardButtons(), {}};
+        if (box != last)
+            seen.texts << box->text();
+        last = box;
         QTest::keyClick(box, Qt::Key_Return);
     });
     look.start();

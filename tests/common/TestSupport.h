@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QList>
+#include <QMessageBox>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantList>
 #include <atomic>
@@ -75,12 +77,14 @@ QStringList labelsReadingMarkup(const QString& marker);
 void clickInsideSection(QDateTimeEdit* box, int section);
 
 // A real message box as action shows it (the seam is off meanwhile): its
-// title, text, detail and size, read while it is open; then it is answered
-// with Enter. Empty when none was shown.
+// title, text, detail, size and buttons, read while it is open; then it is
+// answered with Enter, as every box after it. Empty when none was shown.
 struct RealBox {
     QString title, text, detail;
     QSize size;
     bool shown = false;
+    QMessageBox::StandardButtons buttons;
+    QStringList texts;  // every box's, in the order shown
 };
 RealBox realMessageBox(const std::function<void()>& action);
 

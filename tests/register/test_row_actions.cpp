@@ -932,6 +932,49 @@ TEST_P(RowActions, BothDialogsKeepWhatWasTypedWhenTheUserComesBack)
     EXPECT_EQ(again->Text1->text(), "7.00");
 }
 
+// Enter on a question that may drop or double work keeps things as they
+// are: a dialog's Close with typing not saved, a number stored again, the
+// register's Delete. Real boxes, answered with the key.
+TEST_P(RowActions, EnterOnAQuestionThatMayDropOrDoubleWorkKeepsThingsAsTheyAre)
+{
+    frmRep* w = openWindow();
+    const auto enter = [](const std::function<void()>& action) {
+        return TestSupport::realMessageBox(action).text;
+    };
+    for (const int key : {received, issued}) {
+        SCOPED_TRACE(key);
+        w->FG->setCurrentIndex(w->model->index(key == received ? 2 : 1, 3));
+        QTest::mouseClick(w->Command8, Qt::LeftButton);
+        QPointer<ChequeDialog> d = key == received ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
+                                                   : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        ASSERT_TRUE(d && d->isVisible());
+        d->Text1->setText("55.25");
+        EXPECT_EQ(enter([&] { QTest::mouseClick(d->Command2, Qt::LeftButton); }), d->lblUnsaved->text());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(d && d->isVisible());
+        EXPECT_EQ(d->Text1->text(), "55.25");
+        DialogSeam::queueButton(QMessageBox::Discard);
+        QTest::mouseClick(d->Command2, Qt::LeftButton);
+    }
+
+    // A number the account carries already: Enter stores nothing.
+    QTest::mouseClick(w->Command5, Qt::LeftButton);
+    frmAdj* adj = Forms::existing<frmAdj>();
+    ASSERT_TRUE(adj);
+    activate(adj);
+    fill(adj, "AB-1", "Someone", "1", "12", "Issued");
+    EXPECT_EQ(enter([&] { QTest::mouseClick(adj->Command1, Qt::LeftButton); }), adj->lbl3->text());
+    EXPECT_EQ(count(), 3);
+    DialogSeam::queueButton(QMessageBox::Discard);
+    adj->Command2_Click();
+
+    // Delete: Enter deletes nothing.
+    showPrepared(w);
+    w->FG->setCurrentIndex(w->model->index(1, 3));
+    EXPECT_EQ(enter([&] { QTest::mouseClick(w->Command3, Qt::LeftButton); }), w->lblMsg->text());
+    EXPECT_EQ(count(), 3);
+}
+
 QUILLET_ENGINES(RowActions);
 
 }  // namespace

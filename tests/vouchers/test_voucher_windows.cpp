@@ -136,6 +136,7 @@ TEST_P(VoucherWindows, ANewVoucherIsFilledFromTheChequeAndASecondChequeStartsCle
     w->FG->setItem(0, 1, new QTableWidgetItem(QStringLiteral("OLD")));
     w->CheckCash->setChecked(true);
     w->txtDesc->setPlainText(QStringLiteral("old"));
+    DialogSeam::queueButton(QMessageBox::Discard);  // the entries typed
     EXPECT_EQ(open<frmPV>(addCheque(1, two, 5, 0, QStringLiteral("BETA"))), w);
     EXPECT_EQ(cell(w, 1, 1), "");
     EXPECT_FALSE(w->CheckCash->isChecked());

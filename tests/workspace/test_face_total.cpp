@@ -18,6 +18,9 @@
 #include "workspace/frmRulers.h"
 #include "app/Openers.h"
 #include "batch/frmBPrint.h"
+#include "batch/frmManual.h"
+#include "kit/FaceLink.h"
+#include "register/frmAdj.h"
 #include "register/frmRep.h"
 #include "vouchers/frmPVCh.h"
 
@@ -53,6 +56,20 @@ protected:
         QTest::mouseClick(w->Command3, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return w;
+    }
+    // Batch Printing open with three rows generated (to be recorded as
+    // they print), neither printed nor stored; null when it failed.
+    static QPointer<frmBPrint> batchWithRows()
+    {
+        frmBPrint::openWindow("frmMain");
+        QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
+        if (!batch || !batch->isVisible())
+            return nullptr;
+        batch->cmbBatch->setEditText("ACME");
+        batch->txtAmt->setText("300");
+        batch->txtNo->setText("3");
+        QTest::mouseClick(batch->Command3, Qt::LeftButton);
+        return batch->model->rowCount() == 3 ? batch : nullptr;
     }
     // HSB-001 alone, kept as a backup set in sets.
     void setOfOneAccount(const QTemporaryDir& sets)
@@ -197,8 +214,9 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     ASSERT_EQ(shown(), "Total Amount On 01-03-2024 151.00");
     ASSERT_EQ(face->txtCno->text(), "000047");
 
+    const QString asked = face->lblRestoreEntry->text().arg("", "1");
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Discard});
-    ASSERT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lbl2->text()}));
+    ASSERT_EQ(DialogSeam::messages(), QStringList({asked, w->lbl2->text()}));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return face->txtCno->text() == "000046"; }, kWindowWaitMs))
         << face->txtCno->text().toStdString();
@@ -257,8 +275,9 @@ TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
     ASSERT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
     ASSERT_EQ(stripTitle(), "  Bank of Delta Bank (AC-Delta Bank)");
 
+    const QString asked = face->lblRestoreEntry->text().arg("ALPHA", "1");
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
-    EXPECT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lblFaceKeeps->text()}));
+    EXPECT_EQ(DialogSeam::messages(), QStringList({asked, w->lblFaceKeeps->text()}));
     EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
     EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
     EXPECT_EQ(face->Text1->text(), "1");
@@ -266,7 +285,7 @@ TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
     EXPECT_EQ(face->MBankauto, gone);
 
     restoreFrom(sets.path(), {QMessageBox::Discard});
-    EXPECT_EQ(DialogSeam::messages(), QStringList({face->lblRestoreEntry->text(), w->lbl2->text()}));
+    EXPECT_EQ(DialogSeam::messages(), QStringList({asked, w->lbl2->text()}));
     EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
     EXPECT_TRUE(QTest::qWaitFor([&] { return face->Label6->text().isEmpty(); }, kWindowWaitMs))
         << face->Label6->text().toStdString();
@@ -365,15 +384,9 @@ TEST_P(FaceTotal, ARestoreAsksBatchPrintingAboutItsRowsFirst)
     ASSERT_NO_FATAL_FAILURE(setOfOneAccount(sets));
     account("Delta Bank");
     open();
-    frmBPrint::openWindow("frmMain");
-    QPointer<frmBPrint> batch = Forms::existing<frmBPrint>();
-    ASSERT_TRUE(batch && batch->isVisible());
-    batch->cmbBatch->setEditText("ACME");
-    batch->txtAmt->setText("300");
-    batch->txtNo->setText("3");
-    QTest::mouseClick(batch->Command3, Qt::LeftButton);
+    QPointer<frmBPrint> batch = batchWithRows();
+    ASSERT_TRUE(batch);
     const Batch::Rows rows = batch->model->rows();
-    ASSERT_EQ(rows.size(), 3);
     const QString asked = batch->findChild<QLabel*>("lblUnstored")->text().arg(3);
 
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
@@ -388,6 +401,99 @@ TEST_P(FaceTotal, ARestoreAsksBatchPrintingAboutItsRowsFirst)
     EXPECT_FALSE(Forms::existing<frmBPrint>());
     EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
     QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A restore asks every window about its work before any closes, the cheque
+// window last: a Cancel there, after every other window's Discard, keeps
+// each window open with its work and restores nothing. The face offers no
+// Save (it would store into the database the restore replaces), and Enter
+// keeps its cheque.
+TEST_P(FaceTotal, ARestoreCancelledAtTheLastWindowKeepsEveryWindowsWork)
+{
+    if (GetParam() != TestSupport::Engine::SQLite)
+        GTEST_SKIP() << "a restore replaces the embedded database only";
+    QTemporaryDir sets;
+    ASSERT_NO_FATAL_FAILURE(setOfOneAccount(sets));
+    account("Delta Bank");
+    open();
+    face->Combo1->setEditText("ALPHA");
+    typeInto(face->Text1, "1");
+    QPointer<frmBPrint> batch = batchWithRows();
+    ASSERT_TRUE(batch);
+    const Batch::Rows rows = batch->model->rows();
+    frmRep::open();
+    QPointer<frmRep> rep = Forms::existing<frmRep>();
+    frmAdj::openNew(kToday);
+    QPointer<frmAdj> adj = Forms::existing<frmAdj>();
+    ASSERT_TRUE(rep && adj && adj->isVisible());
+    adj->Text1->setText("42");
+    QPointer<frmPVCh> pvch = frmPVCh::openWindow({{QStringLiteral("lbldec"), QStringLiteral("100")}});
+    ASSERT_TRUE(pvch);
+    pvch->txtBeing->setText("entries not saved");
+
+    const QString faceAsked = face->lblRestoreEntry->text().arg("ALPHA", "1");
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { EXPECT_FALSE(FaceLink::entryMayGo()); });
+    EXPECT_EQ(box.text, faceAsked);
+    EXPECT_EQ(box.buttons, QMessageBox::Discard | QMessageBox::Cancel);
+
+    frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard,
+                                             QMessageBox::Cancel});
+    const QStringList told = DialogSeam::messages();
+    ASSERT_EQ(told.size(), 5) << told.join(" | ").toStdString();
+    EXPECT_TRUE(told.mid(0, 3).contains(batch->findChild<QLabel*>("lblUnstored")->text().arg(3)));
+    EXPECT_TRUE(told.mid(0, 3).contains(adj->lblUnsaved->text()));
+    EXPECT_EQ(told.mid(3), QStringList({faceAsked, w->lblFaceKeeps->text()}));
+    ASSERT_TRUE(batch && rep && adj && pvch);
+    EXPECT_TRUE(batch->isVisible() && rep->isVisible() && adj->isVisible() && pvch->isVisible());
+    EXPECT_EQ(batch->model->rows(), rows);
+    EXPECT_EQ(adj->Text1->text(), "42");
+    EXPECT_EQ(pvch->txtBeing->text(), "entries not saved");
+    EXPECT_EQ(face->Combo1->currentText(), "ALPHA");
+    EXPECT_EQ(face->Text1->text(), "1");
+    EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
+
+    // Discard at the face too: every window goes, then the restore.
+    restoreFrom(sets.path(), {QMessageBox::Discard, QMessageBox::Discard, QMessageBox::Discard,
+                              QMessageBox::Discard});
+    EXPECT_EQ(DialogSeam::messages().value(4), w->lbl2->text()) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_FALSE(batch || rep || adj || pvch);
+    EXPECT_EQ(liveAccounts(), QStringList{"HSB-001"});
+    QTest::mouseClick(w->Command1, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A new account offers its first number, 000001, whatever windows are open:
+// the batch windows holding rows to be recorded as they print change
+// nothing of it, as the account is designed or chosen.
+TEST_P(FaceTotal, ANewAccountOffersItsFirstNumberWhileTheBatchWindowsHoldRows)
+{
+    addCheque(account("HSB-001"), 45, 100);
+    open();
+    QPointer<frmBPrint> batch = batchWithRows();
+    ASSERT_TRUE(batch && batch->Check1->isChecked());
+    frmManual::openWindow();
+    frmManual* manual = Forms::existing<frmManual>();
+    ASSERT_TRUE(manual);
+    manual->Check1->setChecked(true);
+    manual->Check1_Click();
+    ASSERT_TRUE(gAddToReport);
+
+    const int fresh = FaceFixture::addAccount(1, "New Bank");
+    Openers::set("frmAccList.pick", [fresh] { gPickedAcc = QString::number(fresh); });
+    face->newbank_Click();
+    ASSERT_TRUE(face->designCaption());
+    face->newbank_Click();
+    ASSERT_FALSE(face->designCaption());
+    EXPECT_EQ(face->MBankauto, fresh);
+    EXPECT_EQ(face->txtCno->text(), "000001");
+
+    face->chooseAccount("HSB-001");
+    EXPECT_EQ(face->txtCno->text(), "000046");
+    face->chooseAccount("New Bank");
+    EXPECT_EQ(face->txtCno->text(), "000001");
+    Forms::unload<frmBPrint>();
+    Forms::unload<frmManual>();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

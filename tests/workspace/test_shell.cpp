@@ -72,6 +72,34 @@ TEST_P(Shell, ExitAnsweredNoChangesNothingYesClosesBothConnectionsAndEnds)
     EXPECT_FALSE(Db::images().isOpen());
 }
 
+// Exit asks about a cheque typed on the face and not saved, naming it, after
+// its own question: Enter there (a real box) keeps the cheque and the
+// program; Save stores it, then the program ends.
+TEST_P(Shell, ExitAsksAboutTheFacesChequeNotSavedAndEnterKeepsIt)
+{
+    frmMain* f = shownFace();
+    const auto typeCheque = [&] {
+        f->Combo1->setEditText("ABC Traders");
+        f->Text1->setText("250");
+    };
+    typeCheque();
+    const QString asked = f->lblExitEntry->text().arg("ABC Traders", "250");
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { f->ext_Click(); });
+    EXPECT_EQ(box.texts, QStringList({"Do you want to Exit?", asked}));
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(Db::main().isOpen());
+    EXPECT_EQ(f->Combo1->currentText(), "ABC Traders");
+    EXPECT_EQ(f->Text1->text(), "250");
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Save);
+    f->ext_Click();
+    EXPECT_EQ(DialogSeam::messages().mid(0, 2), QStringList({"Do you want to Exit?", asked}));
+    EXPECT_TRUE(DialogSeam::messages().contains("Record Saved ")) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(ended, 1);
+}
+
 TEST_P(Shell, LoadingClearsThePrintSwitchesAndTheEntry)
 {
     gBatchPrint = gAddToReport = true;
