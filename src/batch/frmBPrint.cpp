@@ -711,7 +711,7 @@ void frmBPrint::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-bool frmBPrint::workMayGo() { return rowsMayGo(this, *run, m_messages); }
+bool frmBPrint::workMayGo(bool) { return rowsMayGo(this, *run, m_messages); }
 
 void frmBPrint::closeEvent(QCloseEvent* e)
 {

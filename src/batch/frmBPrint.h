@@ -34,7 +34,8 @@ class frmBPrint : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     // Rows neither printed nor stored asked about (rowsMayGo).
-    bool workMayGo() override;
+    // Rows neither printed nor stored are only ever discarded or kept.
+    bool workMayGo(bool) override;
     explicit frmBPrint(QWidget* parent = nullptr);
     ~frmBPrint() override;
 

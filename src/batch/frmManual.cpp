@@ -604,7 +604,7 @@ void frmManual::keyPressEvent(QKeyEvent* e)
     QDialog::keyPressEvent(e);
 }
 
-bool frmManual::workMayGo() { return rowsMayGo(this, *run, messages); }
+bool frmManual::workMayGo(bool) { return rowsMayGo(this, *run, messages); }
 
 void frmManual::closeEvent(QCloseEvent* e)
 {

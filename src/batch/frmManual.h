@@ -27,7 +27,8 @@ class frmManual : public QDialog, public WindowKit::AsksBeforeClose {
     Q_OBJECT
 public:
     // Rows neither printed nor stored asked about (rowsMayGo).
-    bool workMayGo() override;
+    // Rows neither printed nor stored are only ever discarded or kept.
+    bool workMayGo(bool) override;
     explicit frmManual(QWidget* parent = nullptr);
     ~frmManual() override;
 

@@ -132,7 +132,7 @@ QList<QPointer<QWidget>> shownWindowsBut(const QWidget* asking, std::initializer
     return shown;
 }
 
-QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows)
+QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows, bool savable)
 {
     // A window waiting on a box of its own is in the middle of its work:
     // found before anything is asked.
@@ -146,7 +146,7 @@ QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows)
     for (const QPointer<QWidget>& w : windows) {
         if (!w || !w->isVisible())
             continue;
-        if (auto* asks = dynamic_cast<AsksBeforeClose*>(w.data()); asks && !asks->workMayGo())
+        if (auto* asks = dynamic_cast<AsksBeforeClose*>(w.data()); asks && !asks->workMayGo(savable))
             return w;
     }
     return nullptr;

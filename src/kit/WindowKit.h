@@ -74,8 +74,9 @@ void keyProof(QPushButton* b);
 class AsksBeforeClose {
 public:
     // The question its close asks, asked now, nothing closing: true when the
-    // work may go.
-    virtual bool workMayGo() = 0;
+    // work may go. With savable false what it would save into is about to be
+    // replaced (a restore): a Save could not keep the work, so none is offered.
+    virtual bool workMayGo(bool savable) = 0;
 
 protected:
     ~AsksBeforeClose() = default;
@@ -88,7 +89,8 @@ QList<QPointer<QWidget>> shownWindowsBut(const QWidget* asking, std::initializer
 // the work it holds (AsksBeforeClose), all of them before any closes. The
 // first the user keeps (Cancel), or one waiting on a box of its own, is
 // returned, and nothing more is asked; nullptr when every one may go.
-QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows);
+// savable as AsksBeforeClose::workMayGo has it.
+QWidget* askBeforeClosing(const QList<QPointer<QWidget>>& windows, bool savable = true);
 // Closes the windows askBeforeClosing let go, each through its own close as
 // the program closes it, so none asks again. The first that stays open is
 // returned; nullptr when all closed.

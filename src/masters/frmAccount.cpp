@@ -112,6 +112,10 @@ frmAccount::frmAccount(QWidget* parent) : QDialog(parent)
     lblUnsaved = WindowKit::hiddenLabel(
         this, QStringLiteral("lblUnsaved"),
         QStringLiteral("This bank account holds entries that are not saved. Save them before closing?"));
+    lblUnsavedReplaced = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblUnsavedReplaced"),
+        QStringLiteral("This bank account holds entries that are not saved, and the restore replaces the database a "
+                       "Save would store them in. Discard them?"));
 
     connect(Command1, &QPushButton::clicked, this, &frmAccount::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &frmAccount::Command2_Click);
@@ -242,12 +246,17 @@ QStringList frmAccount::entries() const
             Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0")};
 }
 
-bool frmAccount::mayLeave()
+bool frmAccount::mayLeave(bool savable)
 {
     if (entries() == m_loaded)
         return true;
     // The entries asked about are in sight, not behind another window.
     WindowKit::bringForward(this);
+    // What a Save would store into is about to be replaced: only Discard
+    // and Cancel can keep their word.
+    if (!savable)
+        return MsgBox(lblUnsavedReplaced->text(), QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+                      QMessageBox::Question, QString(), this) == QMessageBox::Discard;
     switch (MsgBox(lblUnsaved->text(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
                    QMessageBox::Cancel, QMessageBox::Question, QString(), this)) {
     case QMessageBox::Save:

@@ -39,6 +39,7 @@ public:
     QLabel* lbl2;    // hidden: the missing-field message
     QLabel* lbl3;    // hidden: refusal of a company other than the login's
     QLabel* lblUnsaved;  // hidden: the question before typed entries are lost
+    QLabel* lblUnsavedReplaced = nullptr;  // hidden: the same before a restore, offering no Save
 
     // Loads the account lblRef into the window; leaves it unchanged when the
     // account (or its company) is gone.
@@ -51,8 +52,8 @@ public:
     // when nothing was typed since it was loaded, or the user, asked with
     // "Save", "Discard" and "Cancel", chose Save and the save stored the
     // account (the editor has unloaded), or chose Discard.
-    bool mayLeave();
-    bool workMayGo() override { return mayLeave(); }
+    bool mayLeave(bool savable = true);
+    bool workMayGo(bool savable) override { return mayLeave(savable); }
 
 public slots:
     void Form_Load();

@@ -39,7 +39,8 @@ public:
     QLabel* lblUnsaved;       // hidden: the question before typed changes go
 
     bool editing() const;
-    bool workMayGo() override { return mayGo(); }
+    // Its question offers no Save: the same whether a Save could keep the work or not.
+    bool workMayGo(bool) override { return mayGo(); }
     int editedKey() const;
 
     // Loads the row Label4 names into the fields (nothing when it is gone).

@@ -271,7 +271,7 @@ void frmBackup::Command3_Click()
     const auto othersClosed = [&] {
         const QList<QPointer<QWidget>> others =
             WindowKit::shownWindowsBut(this, {"frmMain", "frmMdi", "frmLogin", "frmR1", "frmR2", "frmFoil"});
-        if (QWidget* open = WindowKit::askBeforeClosing(others))
+        if (QWidget* open = WindowKit::askBeforeClosing(others, false))
             return keptOpen(open);
         if (!FaceLink::entryMayGo()) {
             kept = lblFaceKeeps->text();

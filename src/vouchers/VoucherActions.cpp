@@ -99,7 +99,7 @@ void Unsaved::markSent()
         m_sent = m_entries();
 }
 
-bool Unsaved::mayLeave() const
+bool Unsaved::mayLeave(bool savable) const
 {
     const Entries now = m_entries();
     if (now == m_saved)
@@ -109,6 +109,18 @@ bool Unsaved::mayLeave() const
     if (unsure && now == m_sent)
         return true;
     const QString name = m_window->objectName();
+    if (!savable) {
+        const QString replaced = VoucherText::message(
+            name, QStringLiteral("lblUnsavedReplaced"),
+            QStringLiteral("This voucher holds entries that are not saved, and the restore replaces the database a "
+                           "Save would store them in. Discard them?"));
+        if (MsgBox(replaced, QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Cancel,
+                   QMessageBox::Question, QString(), m_window) != QMessageBox::Discard)
+            return false;
+        if (unsure)
+            m_write->release();
+        return true;
+    }
     const QString question =
         unsure ? VoucherText::message(name, QStringLiteral("lblUnsavedUnsure"),
                                       QStringLiteral("What you last saved in this voucher may have been stored, which "

@@ -66,7 +66,9 @@ public:
     // entries, or chose Discard. Entries changed after such a save are asked
     // about in a question that says the save may have been stored (the
     // closing then says it no more).
-    bool mayLeave() const;
+    // savable false: what a Save would store into is about to be replaced,
+    // so the question offers only "Discard" and "Cancel", saying so.
+    bool mayLeave(bool savable = true) const;
     // Closes the window (WindowKit::unloadSelf), the question answered.
     void leave();
     // For the window's close event: the program's own closing (leave,

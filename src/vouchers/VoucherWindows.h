@@ -76,7 +76,7 @@ public:
     // True when the window may go: it holds what was loaded or saved, or the
     // user saved its entries (which prints them) or let them go.
     bool mayLeave() { return m_unsaved.mayLeave(); }
-    bool workMayGo() override { return mayLeave(); }
+    bool workMayGo(bool savable) override { return m_unsaved.mayLeave(savable); }
 
 public slots:
     // "Save": stores, reloads, prints and closes; false when nothing was stored.

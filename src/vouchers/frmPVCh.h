@@ -76,7 +76,7 @@ public:
     // True when the window may go: it holds what was opened or saved, or the
     // user saved its entries or let them go.
     bool mayLeave() { return m_unsaved.mayLeave(); }
-    bool workMayGo() override { return mayLeave(); }
+    bool workMayGo(bool savable) override { return m_unsaved.mayLeave(savable); }
 
 public slots:
     bool cmd_Click();

@@ -443,6 +443,12 @@ TEST_P(FaceTotal, ARestoreCancelledAtTheLastWindowKeepsEveryWindowsWork)
     ASSERT_EQ(told.size(), 5) << told.join(" | ").toStdString();
     EXPECT_TRUE(told.mid(0, 3).contains(batch->findChild<QLabel*>("lblUnstored")->text().arg(3)));
     EXPECT_TRUE(told.mid(0, 3).contains(adj->lblUnsaved->text()));
+    // A voucher's Save would store into the database the restore replaces:
+    // its question offers none, and says why.
+    EXPECT_TRUE(told.mid(0, 3).contains(
+        "This voucher holds entries that are not saved, and the restore replaces the database a Save would store "
+        "them in. Discard them?"))
+        << told.join(" | ").toStdString();
     EXPECT_EQ(told.mid(3), QStringList({faceAsked, w->lblFaceKeeps->text()}));
     ASSERT_TRUE(batch && rep && adj && pvch);
     EXPECT_TRUE(batch->isVisible() && rep->isVisible() && adj->isVisible() && pvch->isVisible());
