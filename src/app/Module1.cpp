@@ -30,6 +30,7 @@
 #include "data/Globals.h"
 #include "data/MainMod.h"
 #include "data/SchemaUpdates.h"
+#include "ui/BoxGate.h"
 #include "ui/DeskWait.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/UnsureTexts.h"
@@ -189,6 +190,17 @@ void installHooks()
     Db::setWaitHooks([] { DeskWait::begin(); }, [](qint64 ms) { DeskWait::waited(ms); });
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setLongWaitHook([] { DeskWait::noteNow(mainModText("lblDbWait", "Waiting for the database...")); });
+    DeskWait::setStopText([] { return mainModText("lblDbWaitStop", "Stop"); });
+    Db::setLockPauseHooks([](int ms) { return DeskWait::pause(ms); }, [] { DeskWait::pauseEnds(); });
+    // No box waits for the user inside a write's transaction: the gate of
+    // every box learns of them here.
+    BoxGate::setWriteHooks(
+        [] {
+            return Db::writeOpenHere() ? BoxGate::Writes::Here
+                   : Db::writeOpen()   ? BoxGate::Writes::Elsewhere
+                                       : BoxGate::Writes::None;
+        },
+        [](std::function<void()> then) { Db::afterWrites(std::move(then)); });
     Db::setUnsureTexts([](const char* key, const char* english) { return mainModText(key, english); });
     Db::setKeptSaver(
         [](const QByteArray& saved, QString* why) { return KeptWritesFile::write(keptWritesFile(), saved, why); });
@@ -201,6 +213,9 @@ void installHooks()
     Db::setAccountBusyText([] {
         return mainModText("lblAccountBusy", "Another desk is saving on this account and has not finished; nothing "
                                              "was stored. Save again in a moment.");
+    });
+    Db::setLockWaitStoppedText([] {
+        return mainModText("lblAccountWaitStopped", "The wait for the other desk was stopped; nothing was stored.");
     });
     Db::setUnreachableText([] {
         return mainModText("lblUnreachable",
@@ -241,19 +256,7 @@ void setEndProgramHandler(std::function<void()> handler)
     endHandler() = std::move(handler);
 }
 
-void showOutsideWrites(const std::function<void()>& show)
-{
-    // A box up inside a write's transaction would hold its locks while the
-    // user reads it, and the server ends a session left idle in one: work
-    // that turns the events inside its transaction (a store's progress)
-    // would lose its write. So the box waits for the transaction's end.
-    QTimer::singleShot(0, qApp, [show] {
-        if (Db::writeOpen())
-            Db::afterWrites([show] { showOutsideWrites(show); });
-        else
-            show();
-    });
-}
+void showOutsideWrites(const std::function<void()>& show) { BoxGate::showOutsideWrites(show); }
 
 QString keptWritesFile()
 {

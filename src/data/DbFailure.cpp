@@ -30,6 +30,12 @@ std::function<QString()>& accountBusyHook()
     return hook;
 }
 
+std::function<QString()>& lockWaitStoppedHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
 QString hooked(const std::function<QString()>& hook, const QString& english)
 {
     const QString fromHook = hook ? hook() : QString();
@@ -81,6 +87,14 @@ QString accountBusyText()
 }
 
 void setAccountBusyText(std::function<QString()> text) { accountBusyHook() = std::move(text); }
+
+QString lockWaitStoppedText()
+{
+    return hooked(lockWaitStoppedHook(),
+                  QStringLiteral("The wait for the other desk was stopped; nothing was stored."));
+}
+
+void setLockWaitStoppedText(std::function<QString()> text) { lockWaitStoppedHook() = std::move(text); }
 
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {

@@ -40,6 +40,12 @@ void setUpdatingElsewhereText(std::function<QString()> text);
 QString accountBusyText();
 void setAccountBusyText(std::function<QString()> text);
 
+// The sentence for a Save whose wait on another desk's hold of the account
+// the user stopped: nothing was stored. In the interface language when a
+// hook supplies it.
+QString lockWaitStoppedText();
+void setLockWaitStoppedText(std::function<QString()> text);
+
 // Whether the failure is the connection's, not the statement's: the
 // connection is closed (the layer closes one it could not open again), or
 // the server ended or never had the session (SQLSTATE classes 08 and 57P,

@@ -1,5 +1,7 @@
 #include "data/DbTell.h"
 
+#include <QThread>
+
 namespace Db {
 namespace {
 
@@ -9,6 +11,8 @@ struct Hooks {
     std::function<void(qint64)> waited;
     std::function<void()> updating;
     std::function<void()> longWait;
+    std::function<bool(int)> pauseForLock;
+    std::function<void()> lockWaitEnds;
 };
 
 Hooks& hooks()
@@ -60,5 +64,25 @@ void longWait()
 }
 
 void setLongWaitHook(std::function<void()> hook) { hooks().longWait = std::move(hook); }
+
+bool pauseForLock(int ms)
+{
+    if (hooks().pauseForLock)
+        return hooks().pauseForLock(ms);
+    QThread::msleep(ulong(ms));
+    return true;
+}
+
+void lockWaitEnds()
+{
+    if (hooks().lockWaitEnds)
+        hooks().lockWaitEnds();
+}
+
+void setLockPauseHooks(std::function<bool(int)> pause, std::function<void()> ends)
+{
+    hooks().pauseForLock = std::move(pause);
+    hooks().lockWaitEnds = std::move(ends);
+}
 
 }  // namespace Db

@@ -32,4 +32,14 @@ void setUpdatingHook(std::function<void()> hook);
 void longWait();
 void setLongWaitHook(std::function<void()> hook);
 
+// The window's thread waits for a lock another desk holds by asking for it
+// again every moment, never inside a statement that waits on the server:
+// between two asks pauseForLock turns the window's events for ms at most
+// (it paints; of the user's input only the note's Stop is taken), with the
+// note and its Stop up. False once the user pressed Stop: the wait ends at
+// once. lockWaitEnds takes the note away. Without a hook the pause sleeps.
+bool pauseForLock(int ms);
+void lockWaitEnds();
+void setLockPauseHooks(std::function<bool(int ms)> pause, std::function<void()> ends);
+
 }  // namespace Db

@@ -37,8 +37,12 @@ OpenWrites& openWrites()
     return *w;
 }
 
+// Those of the calling thread: its own, which it cannot wait out.
+thread_local int openHere = 0;
+
 void countOpen(int change)
 {
+    openHere += change;
     QList<std::function<void()>> due;
     {
         OpenWrites& w = openWrites();
@@ -58,6 +62,8 @@ bool writeOpen()
     const std::lock_guard<std::mutex> held(w.lock);
     return w.open > 0;
 }
+
+bool writeOpenHere() { return openHere > 0; }
 
 void afterWrites(std::function<void()> then)
 {

@@ -54,6 +54,9 @@ bool sameDatabase(const QString& kept, const QString& here);
 // (another desk's Save waits on them) and the server ends a session left
 // idle in a transaction (kIdleInTransactionMs), losing the write.
 bool writeOpen();
+// Whether one is open on the calling thread: work beneath the caller, which
+// cannot end while the caller waits.
+bool writeOpenHere();
 // Runs then once no write's transaction is open: at once when none is,
 // else on the thread that ends the last one, as it ends (committed or
 // rolled back). For what must not happen inside one (a box that waits for

@@ -1,12 +1,11 @@
 #include "data/NumberedCheque.h"
 
+#include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QSet>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <algorithm>
 
 #include "data/DbFailure.h"
-#include "data/DbHealth.h"
 #include "data/DbTell.h"
 
 #include "data/Lookups.h"
@@ -22,6 +21,9 @@ const QString kRegister = QStringLiteral("tblChequeDet");
 // second key is the account.
 constexpr int kNumberLock = 0x51434e4f;
 
+// How often a Save waiting on another desk's hold of the account asks again.
+constexpr int kAskAgainMs = 100;
+
 // Only issued rows hold the account's numbers.
 const QLatin1String kIssued(" AND amtRec = 0");
 
@@ -33,50 +35,38 @@ bool lock(const QSqlDatabase& db, int accKey, QString* error)
 {
     if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
         return true;
-    const QVariant had =
-        Db::scalar(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
-                   {kNumberLock, accKey}, QVariant(), error);
-    if (!had.isValid())
-        return false;
-    if (had.toBool())
-        return true;
+    const auto tryLock = [&] {
+        return Db::scalar(db,
+                          QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
+                          {kNumberLock, accKey}, QVariant(), error);
+    };
+    QVariant had = tryLock();
+    if (!had.isValid() || had.toBool())
+        return had.isValid();
     // Another desk holds the account's numbers: saving now, or gone away
     // while it held them, which the server ends within its own bounds. The
-    // window, unpainted while it waits, says so first; the wait outlasts
-    // those bounds (the server's lock_timeout, under a statement bound
-    // beyond it), so a desk gone away never fails this Save.
-    Db::longWait();
-    const QVariant bound = Db::scalar(db, QStringLiteral("SELECT current_setting('statement_timeout')"), {},
-                                      QVariant(), error);
-    if (!bound.isValid() ||
-        !Db::exec(db,
-                  QStringLiteral("SELECT set_config('lock_timeout', ?, true), set_config('statement_timeout', ?, true)"),
-                  {QString::number(Db::kLockWaitMs), QString::number(Db::kLockWaitMs + Db::kStatementMs)}, error))
-        return false;
-    {
-        const Db::ServerWatch watch(db, Db::kLockWaitMs + Db::kStatementMs);
-        QSqlQuery q(db);
-        q.setForwardOnly(true);
-        const bool ran = q.prepare(QStringLiteral("SELECT pg_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))")) &&
-                         (q.addBindValue(kNumberLock), q.addBindValue(accKey), q.exec());
-        if (!ran) {
-            Db::noteFailure(db, true);
-            // lock_not_available: the other desk held them past the wait.
-            const QSqlError failure = q.lastError();
+    // wait outlasts those bounds, so a desk gone away never fails this Save.
+    // It asks again every moment rather than waiting inside a statement:
+    // meanwhile the window paints and its note's Stop ends the wait at once,
+    // with nothing left waiting on the server.
+    QElapsedTimer waited;
+    waited.start();
+    const auto noteGoes = qScopeGuard([] { Db::lockWaitEnds(); });
+    for (;;) {
+        if (waited.elapsed() >= Db::kLockWaitMs) {
             if (error)
-                *error = failure.nativeErrorCode() == QLatin1String("55P03")
-                             ? Db::withDetail(Db::accountBusyText(), failure.text())
-                             : Db::failureMessage(q.driver(),
-                                                  Db::boundFailure(db, failure, watch.cut(),
-                                                                   Db::kLockWaitMs + Db::kStatementMs));
+                *error = Db::accountBusyText();
             return false;
         }
+        if (!Db::pauseForLock(kAskAgainMs)) {
+            if (error)
+                *error = Db::lockWaitStoppedText();
+            return false;
+        }
+        had = tryLock();
+        if (!had.isValid() || had.toBool())
+            return had.isValid();
     }
-    // The rest of the transaction keeps the connection's own bounds.
-    return Db::exec(db,
-                    QStringLiteral("SELECT set_config('lock_timeout', '0', true), set_config('statement_timeout', ?, "
-                                   "true)"),
-                    {bound}, error);
 }
 
 std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey, QString* error)

@@ -2,6 +2,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
@@ -13,6 +17,8 @@
 #include <atomic>
 #include <utility>
 
+#include "ui/BoxGate.h"
+
 namespace DeskWait {
 namespace {
 
@@ -23,6 +29,9 @@ std::atomic<bool> boxUp{false};
 // takes may hold the end of the wait: it comes once the note is drawn.
 bool exposing = false;
 bool endHeld = false;
+// While a wait with a Stop turns the events, the end of the wait is held
+// as well: the pause is the wait.
+bool pausing = false;
 
 QPointer<QLabel>& note()
 {
@@ -36,6 +45,44 @@ std::function<QString()>& noteText()
     return t;
 }
 
+std::function<QString()>& stopText()
+{
+    static std::function<QString()> t;
+    return t;
+}
+
+// The note of a wait with a Stop, and whether the Stop was pressed.
+struct Stoppable {
+    QPointer<QFrame> note;
+    QPointer<QEventLoop> turning;
+    bool stopped = false;
+};
+
+Stoppable& stoppable()
+{
+    static Stoppable s;
+    return s;
+}
+
+void stopWait()
+{
+    stoppable().stopped = true;
+    if (stoppable().turning)
+        stoppable().turning->quit();
+}
+
+// Escape stops the wait, whichever widget has the keyboard.
+class EscapeStops : public QObject {
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        stopWait();
+        return true;
+    }
+};
+
 bool onWindowThread()
 {
     const auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
@@ -45,7 +92,7 @@ bool onWindowThread()
 // The thread is back in an event loop: the wait is over.
 void end()
 {
-    if (exposing) {
+    if (exposing || pausing) {
         endHeld = true;
         return;
     }
@@ -138,35 +185,72 @@ void redrawWindows()
             w->repaint();
 }
 
-void showNote(QString text = QString())
+QString noteWords(QString text = QString())
+{
+    if (text.isEmpty() && noteText())
+        text = noteText()();
+    return text.isEmpty() ? QStringLiteral("Waiting for the database...") : text;
+}
+
+// Puts up a note, made by make on the window that waits (or, with none, as
+// a small window of its own), drawn here and now: no event loop may turn
+// before the wait is over.
+template <typename Note>
+Note* putUp(const std::function<Note*(QWidget* window)>& make)
+{
+    redrawWindows();
+    QWidget* window = noteWindow();
+    Note* n = make(window);
+    if (!window)
+        n->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    n->setAutoFillBackground(true);
+    n->setPalette(QPalette(QColor(Qt::black), QColor(255, 255, 225)));
+    n->adjustSize();
+    const QRect area = window ? window->rect() : QApplication::primaryScreen()->availableGeometry();
+    n->move(area.center() - n->rect().center());
+    n->show();
+    n->raise();
+    if (!window)
+        awaitShown(n);
+    n->repaint();
+    return n;
+}
+
+void showNote(const QString& text = QString())
 {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
-    redrawWindows();
-    // On the window that waits, whose surface is shown already; without one
-    // (the start), a small window of its own.
-    QWidget* window = noteWindow();
-    if (text.isEmpty() && noteText())
-        text = noteText()();
-    auto* label = new QLabel(text.isEmpty() ? QStringLiteral("Waiting for the database...") : text, window);
-    if (!window)
-        label->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
-    label->setObjectName(QStringLiteral("deskWaitNote"));
-    label->setFrameShape(QFrame::Box);
-    label->setMargin(8);
-    label->setAutoFillBackground(true);
-    label->setPalette(QPalette(QColor(Qt::black), QColor(255, 255, 225)));
-    label->adjustSize();
-    const QRect area = window ? window->rect() : QApplication::primaryScreen()->availableGeometry();
-    label->move(area.center() - label->rect().center());
-    label->show();
-    label->raise();
-    if (!window)
-        awaitShown(label);
-    // No event loop turns before the wait is over: painted here and now.
-    label->repaint();
+    QLabel* label = putUp<QLabel>([&](QWidget* window) {
+        auto* l = new QLabel(noteWords(text), window);
+        l->setObjectName(QStringLiteral("deskWaitNote"));
+        l->setFrameShape(QFrame::Box);
+        l->setMargin(8);
+        return l;
+    });
     note() = label;
     noteUp = label->isVisible();
+}
+
+void showStopNote()
+{
+    if (note())
+        delete note().data();
+    stoppable().note = putUp<QFrame>([](QWidget* window) {
+        auto* frame = new QFrame(window);
+        frame->setObjectName(QStringLiteral("deskWaitStopNote"));
+        frame->setFrameShape(QFrame::Box);
+        auto* row = new QHBoxLayout(frame);
+        row->setContentsMargins(8, 8, 8, 8);
+        row->addWidget(new QLabel(noteWords(), frame));
+        auto* stop = new QPushButton(stopText() ? stopText()() : QStringLiteral("Stop"), frame);
+        stop->setObjectName(QStringLiteral("deskWaitStop"));
+        stop->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(stop, &QPushButton::clicked, stop, [] { stopWait(); });
+        row->addWidget(stop);
+        BoxGate::takesInputInsideWrites(frame);
+        return frame;
+    });
+    noteUp = true;
 }
 
 }  // namespace
@@ -207,6 +291,47 @@ bool shown() { return pointerUp; }
 void showsBox(bool up) { boxUp = up; }
 
 bool noteShown() { return noteUp || boxUp; }
+
+bool pause(int ms)
+{
+    if (!onWindowThread() || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QThread::msleep(ulong(ms));
+        return true;
+    }
+    Stoppable& s = stoppable();
+    begin();
+    if (!s.note)
+        showStopNote();
+    if (s.stopped)
+        return false;
+    QEventLoop turning;
+    s.turning = &turning;
+    QTimer::singleShot(ms, &turning, &QEventLoop::quit);
+    EscapeStops escape;
+    qApp->installEventFilter(&escape);
+    pausing = true;
+    // The events turn: what closed before the wait is drawn over, and the
+    // note's Stop is taken; no other input reaches a window while the Save's
+    // write is open (BoxGate).
+    turning.exec();
+    pausing = false;
+    qApp->removeEventFilter(&escape);
+    if (std::exchange(endHeld, false))
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { end(); });
+    return !s.stopped;
+}
+
+void pauseEnds()
+{
+    Stoppable& s = stoppable();
+    s.stopped = false;
+    if (!s.note)
+        return;
+    delete s.note.data();
+    noteUp = bool(note());
+}
+
+void setStopText(std::function<QString()> text) { stopText() = std::move(text); }
 
 void setNoteText(std::function<QString()> text)
 {

@@ -39,4 +39,15 @@ bool noteShown();
 // The note's text in the interface language (set by the application).
 void setNoteText(std::function<QString()> text);
 
+// The window's thread waits, asking again every moment, on what another
+// desk holds (the account a Save needs): the note shows at once with a
+// Stop, and the events turn for ms at most, so the windows paint; of the
+// user's input only the Stop (a click, or Escape) is taken. False once the
+// Stop was pressed. pauseEnds takes the note away when the wait is over.
+// Off the window's thread the pause sleeps.
+bool pause(int ms);
+void pauseEnds();
+// The Stop's caption in the interface language.
+void setStopText(std::function<QString()> text);
+
 }  // namespace DeskWait

@@ -1,6 +1,7 @@
 #include "ui/Dialogs.h"
 
 #include "runtime/ErrorDetail.h"
+#include "ui/BoxGate.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMimeDatabase>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QLabel>
 #include <QQueue>
@@ -112,9 +114,39 @@ QMessageBox::StandardButton seamAnswer(const QString& text, QMessageBox::Icon ic
 }
 }  // namespace
 
-QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::Icon icon, const QString& title, QWidget* parent)
+namespace {
+QString named(const QString& kind, const QString& text)
 {
+    return QStringLiteral("The %1 \"%2\"").arg(kind, text);
+}
+
+// A message box held back by the gate (a write of this thread is open): a
+// message with one button is shown once the write has ended, show doing it
+// then, and that button is the answer now; a question is not asked, and
+// answers what keeps everything as it is.
+QMessageBox::StandardButton heldBack(QMessageBox::StandardButtons ids, QMessageBox::StandardButton fallback,
+                                     std::function<void()> show)
+{
+    const int bits = ids.toInt();
+    if (bits != 0 && (bits & (bits - 1)) == 0) {
+        BoxGate::showOutsideWrites(std::move(show));
+        return QMessageBox::StandardButton(bits);
+    }
+    for (auto keep : {QMessageBox::Cancel, QMessageBox::No, QMessageBox::Abort, QMessageBox::Close})
+        if (ids.testFlag(keep))
+            return keep;
+    return fallback;
+}
+}  // namespace
+
+QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::Icon icon, const QString& title, QWidget* parent,
+                                   std::source_location where)
+{
+    if (!BoxGate::mayShow(named(QStringLiteral("message"), text), where))
+        return heldBack(buttons, defaultButton(buttons), [=, parent = QPointer<QWidget>(parent)] {
+            MsgBox(text, buttons, icon, title, parent);
+        });
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active)
         return seamAnswer(text, icon, t, {}, defaultButton(buttons));
@@ -135,15 +167,19 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 
 QMessageBox::StandardButton MsgBox(const QString& text, const QList<MsgButton>& buttons,
                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
-                                   const QString& title, QWidget* parent)
+                                   const QString& title, QWidget* parent, std::source_location where)
 {
-    const QString t = title.isEmpty() ? appTitle() : title;
     QMessageBox::StandardButtons ids;
     QStringList captions;
     for (const MsgButton& b : buttons) {
         ids |= b.id;
         captions << b.caption;
     }
+    if (!BoxGate::mayShow(named(QStringLiteral("message"), text), where))
+        return heldBack(ids, defaultButton, [=, parent = QPointer<QWidget>(parent)] {
+            MsgBox(text, buttons, defaultButton, icon, title, parent);
+        });
+    const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active)
         return seamAnswer(text, icon, t, captions, defaultButton);
     const auto box = makeMsgBox(text, ids, icon, t, parent);
@@ -259,22 +295,30 @@ QString nearestExisting(const QString& typed)
     return at.absoluteFilePath();
 }
 
-QString openFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString openFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                 std::source_location where)
 {
+    if (!BoxGate::mayShow(named(QStringLiteral("file choice"), caption), where))
+        return {};
     bool handled;
     QString s = seamFile(QStringLiteral("open"), caption, dir, &handled, filter);
     return handled ? s : run(QFileDialog::AcceptOpen, QFileDialog::ExistingFile, caption, dir, filter, parent);
 }
 
-QString saveFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent)
+QString saveFile(const QString& caption, const QString& dir, const QString& filter, QWidget* parent,
+                 std::source_location where)
 {
+    if (!BoxGate::mayShow(named(QStringLiteral("file choice"), caption), where))
+        return {};
     bool handled;
     QString s = seamFile(QStringLiteral("save"), caption, dir, &handled, filter);
     return handled ? s : run(QFileDialog::AcceptSave, QFileDialog::AnyFile, caption, dir, filter, parent);
 }
 
-QString folder(const QString& caption, const QString& dir, QWidget* parent)
+QString folder(const QString& caption, const QString& dir, QWidget* parent, std::source_location where)
 {
+    if (!BoxGate::mayShow(named(QStringLiteral("folder choice"), caption), where))
+        return {};
     bool handled;
     QString s = seamFile(QStringLiteral("folder"), caption, dir, &handled);
     return handled ? s : run(QFileDialog::AcceptOpen, QFileDialog::Directory, caption, dir, QString(), parent);
@@ -284,8 +328,13 @@ QString folder(const QString& caption, const QString& dir, QWidget* parent)
 namespace {
 
 QString inputBox(const QString& kind, QLineEdit::EchoMode echo, const QString& prompt, const QString& title,
-                 const QString& defaultText, bool* ok, QWidget* parent)
+                 const QString& defaultText, bool* ok, QWidget* parent, const std::source_location& where)
 {
+    if (!BoxGate::mayShow(named(kind + QStringLiteral(" box"), prompt), where)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active) {
         seam().record({kind, prompt, t});
@@ -316,14 +365,15 @@ QString inputBox(const QString& kind, QLineEdit::EchoMode echo, const QString& p
 }  // namespace
 
 QString InputBox(const QString& prompt, const QString& title, const QString& defaultText, bool* ok,
-                 QWidget* parent)
+                 QWidget* parent, std::source_location where)
 {
-    return inputBox(QStringLiteral("input"), QLineEdit::Normal, prompt, title, defaultText, ok, parent);
+    return inputBox(QStringLiteral("input"), QLineEdit::Normal, prompt, title, defaultText, ok, parent, where);
 }
 
-QString PasswordBox(const QString& prompt, const QString& title, bool* ok, QWidget* parent)
+QString PasswordBox(const QString& prompt, const QString& title, bool* ok, QWidget* parent,
+                    std::source_location where)
 {
-    return inputBox(QStringLiteral("password"), QLineEdit::Password, prompt, title, QString(), ok, parent);
+    return inputBox(QStringLiteral("password"), QLineEdit::Password, prompt, title, QString(), ok, parent, where);
 }
 
 namespace DialogSeam {

@@ -9,16 +9,24 @@
 #include <QStringList>
 #include <QVariant>
 #include <memory>
+#include <source_location>
 
 class QWidget;
 
+// Every box here passes BoxGate first (never one waiting for the user
+// while a write's transaction is open); where: the caller, named when that
+// fails.
+
 // Shows a message box; the title defaults to the application's title.
-// Returns the button pressed.
+// Returns the button pressed. Asked while a write of this thread is open, a
+// message with Ok alone is shown after the write (Ok is returned at once),
+// and a question answers what keeps everything as it is (Cancel, No) unasked.
 QMessageBox::StandardButton MsgBox(const QString& text,
                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok,
                                    QMessageBox::Icon icon = QMessageBox::NoIcon,
                                    const QString& title = QString(),
-                                   QWidget* parent = nullptr);
+                                   QWidget* parent = nullptr,
+                                   std::source_location where = std::source_location::current());
 
 // A question whose default, the answer Enter presses (and the seam's when
 // none is queued), is given: one that may drop or double work keeps things as
@@ -41,7 +49,8 @@ struct MsgButton {
 QMessageBox::StandardButton MsgBox(const QString& text, const QList<MsgButton>& buttons,
                                    QMessageBox::StandardButton defaultButton,
                                    QMessageBox::Icon icon = QMessageBox::NoIcon, const QString& title = QString(),
-                                   QWidget* parent = nullptr);
+                                   QWidget* parent = nullptr,
+                                   std::source_location where = std::source_location::current());
 
 // The box MsgBox shows, not yet shown. Its text is plain: a message may
 // carry text from the database or a file, which must never be read as markup.
@@ -51,13 +60,15 @@ std::unique_ptr<QMessageBox> makeMsgBox(const QString& text, QMessageBox::Standa
 namespace FileDialog {
 // A dialog opens where dir points; with no dir, or a bare file name, it
 // opens in the user's Documents folder (documentsDir). The chosen file, or
-// "" when cancelled.
+// "" when cancelled (or held back by BoxGate::mayShow).
 QString openFile(const QString& caption, const QString& dir = QString(),
-                 const QString& filter = QString(), QWidget* parent = nullptr);
+                 const QString& filter = QString(), QWidget* parent = nullptr,
+                 std::source_location where = std::source_location::current());
 QString saveFile(const QString& caption, const QString& dir = QString(),
-                 const QString& filter = QString(), QWidget* parent = nullptr);
+                 const QString& filter = QString(), QWidget* parent = nullptr,
+                 std::source_location where = std::source_location::current());
 QString folder(const QString& caption, const QString& dir = QString(),
-               QWidget* parent = nullptr);
+               QWidget* parent = nullptr, std::source_location where = std::source_location::current());
 // The user's Documents folder (the home folder when there is none).
 QString documentsDir();
 // Where a dialog given dir opens: a folder, or a file to preselect.
@@ -69,15 +80,16 @@ QString startPath(const QString& dir);
 QString nearestExisting(const QString& typed);
 }
 
-// The typed text; ok (when given) tells whether the box was confirmed.
+// The typed text; ok (when given) tells whether the box was confirmed. A
+// box the gate holds back (BoxGate::mayShow) is a cancelled one.
 QString InputBox(const QString& prompt, const QString& title = QString(),
                  const QString& defaultText = QString(), bool* ok = nullptr,
-                 QWidget* parent = nullptr);
+                 QWidget* parent = nullptr, std::source_location where = std::source_location::current());
 
 // An input box that masks what is typed (an access code); the seam shows
 // it as "password".
 QString PasswordBox(const QString& prompt, const QString& title = QString(), bool* ok = nullptr,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, std::source_location where = std::source_location::current());
 
 QString appTitle();
 

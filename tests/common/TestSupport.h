@@ -17,6 +17,8 @@
 #include <memory>
 #include <thread>
 
+#include "ui/BoxGate.h"
+
 class QDateTimeEdit;
 class QProcess;
 
@@ -34,16 +36,20 @@ namespace TestSupport {
 // for real, modal.
 void initProcess();
 
-// While one lives, the check of boxes inside a write's transaction lets
-// them through: for a test that does there what no user can (starts another
-// window's work from a timer while a store's modal box is up), to see that
-// the program stays sound even so.
+// While one lives, the check of boxes inside a write's transaction, and
+// the program's own gate (BoxGate), let them through: for a test that does
+// there what no user can (starts another window's work from a timer while
+// a store's modal box is up), to see that the program stays sound even so.
 class BoxesInsideWritesAllowed {
 public:
     BoxesInsideWritesAllowed();
     ~BoxesInsideWritesAllowed();
     BoxesInsideWritesAllowed(const BoxesInsideWritesAllowed&) = delete;
     BoxesInsideWritesAllowed& operator=(const BoxesInsideWritesAllowed&) = delete;
+
+private:
+    // The program's own gate lets them through as well.
+    BoxGate::LetThrough m_gateOpen;
 };
 
 // The shipped resources (language files, stamps) of the build.

@@ -32,6 +32,7 @@
 #include "kit/Forms.h"
 #include "app/frmMdi.h"
 #include <QTimer>
+#include <QPushButton>
 #include "vouchers/VoucherWindows.h"
 
 using namespace EntryFixture;
@@ -56,6 +57,21 @@ protected:
         typeInto(face->Combo1, "Payee");
         words("500");
         return relay;
+    }
+    // Another desk holds the account's numbers in its open transaction, on a
+    // session named name with the same options as every desk's (the
+    // server's idle bound); false when it could not take them.
+    bool deskHolds(int acc, const QString& name)
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
+        QString why;
+        const bool held = other.open() && QSqlQuery(other).exec("BEGIN") && NumberedCheque::lock(other, acc, &why);
+        EXPECT_TRUE(held) << other.lastError().text().toStdString() << why.toStdString();
+        face->Combo1->setEditText("Payee");
+        face->Text1->setText("12");
+        face->setChequeNo("400");
+        DialogSeam::clear();
+        return held;
     }
     // Presses Save, answer queued for a question it asks (none: the box's
     // default); what it showed.
@@ -898,17 +914,8 @@ TEST_P(Save, ASaveBlockedByADeskGoneAwayShowsItWaitsAndStoresOnceTheServerEndsTh
     frmMain& f = open();
     const QString name = QStringLiteral("desk gone away");
     {
-        // The same options as every desk's session: the server's idle bound.
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
-        ASSERT_TRUE(other.open()) << other.lastError().text().toStdString();
-        QSqlQuery begin(other);
-        ASSERT_TRUE(begin.exec("BEGIN"));
-        QString why;
-        ASSERT_TRUE(NumberedCheque::lock(other, acc, &why)) << why.toStdString();
-        f.Combo1->setEditText("Payee");
-        f.Text1->setText("12");
-        f.setChequeNo("400");
-        DialogSeam::clear();
+        ASSERT_TRUE(deskHolds(acc, name));
+        QSqlDatabase other = QSqlDatabase::database(name, false);
         TestSupport::WaitSeen seen;
         QTest::mouseClick(f.Command5, Qt::LeftButton);
         const qint64 waited = seen.elapsedMs();
@@ -925,6 +932,61 @@ TEST_P(Save, ASaveBlockedByADeskGoneAwayShowsItWaitsAndStoresOnceTheServerEndsTh
     const QList<ChequeRow> rows = cheques();
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0].cno, 400);
+}
+
+// Another desk holds the account's numbers and does not let go: the Save's
+// wait shows its note with a Stop at once, the windows paint and take no
+// other input meanwhile, and a click on the Stop ends the wait at once: the
+// Save is told stopped, nothing is stored, and nothing of this desk stays
+// on the server (no waiting lock, none held).
+TEST_P(Save, AStopOnTheWaitForAnotherDesksHoldEndsItAtOnceAndStoresNothing)
+{
+    QUILLET_SERVER_ONLY();
+    const int acc = account("ACC-1");
+    Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", "Payee"}, {"active", "1"}});
+    frmMain& f = open();
+    const QString name = QStringLiteral("desk holding the account");
+    {
+        ASSERT_TRUE(deskHolds(acc, name));
+        QSqlDatabase other = QSqlDatabase::database(name, false);
+        const auto locksBesides = [&](const char* which) {
+            QSqlQuery q(other);
+            q.prepare(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid <> pg_backend_pid() AND ") +
+                      QLatin1String(which));
+            return q.exec() && q.next() ? q.value(0).toInt() : -1;
+        };
+        bool turned = false;
+        QElapsedTimer sinceStop;
+        QTimer press;
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            auto* stop = f.findChild<QPushButton*>("deskWaitStop");
+            if (!stop || !stop->isVisible() || sinceStop.isValid())
+                return;
+            turned = true;
+            // Typing meanwhile changes nothing the Save reads.
+            QTest::keyClicks(f.Text1, "9");
+            QTest::mouseClick(f.Command5, Qt::LeftButton);
+            sinceStop.start();
+            QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        press.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        QTest::mouseClick(f.Command5, Qt::LeftButton);
+        press.stop();
+        ASSERT_TRUE(turned) << "no Stop showed while the Save waited";
+        EXPECT_LT(sinceStop.elapsed(), 10000) << "at once";
+        EXPECT_LT(clock.elapsed(), 60000) << "well before the other desk's session ends";
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{"The cheque could not be saved.\r\n" + Db::lockWaitStoppedText()});
+        EXPECT_EQ(f.Text1->text(), "12");
+        EXPECT_EQ(locksBesides("NOT granted"), 0) << "nothing waits on the server";
+        EXPECT_EQ(locksBesides("locktype = 'advisory'"), 0) << "nothing held";
+        EXPECT_FALSE(f.findChild<QPushButton*>("deskWaitStop")) << "the note went";
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    EXPECT_TRUE(cheques().isEmpty());
 }
 
 QUILLET_ENGINES(Save);
