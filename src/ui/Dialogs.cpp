@@ -155,8 +155,12 @@ QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardBut
 
 QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
-                                   const QString& title, QWidget* parent)
+                                   const QString& title, QWidget* parent, std::source_location where)
 {
+    if (!BoxGate::mayShow(named(QStringLiteral("message"), text), where))
+        return heldBack(buttons, defaultButton, [=, parent = QPointer<QWidget>(parent)] {
+            MsgBox(text, buttons, defaultButton, icon, title, parent);
+        });
     const QString t = title.isEmpty() ? appTitle() : title;
     if (seam().active)
         return seamAnswer(text, icon, t, {}, defaultButton);

@@ -33,7 +33,8 @@ QMessageBox::StandardButton MsgBox(const QString& text,
 // they are by default (Cancel, No).
 QMessageBox::StandardButton MsgBox(const QString& text, QMessageBox::StandardButtons buttons,
                                    QMessageBox::StandardButton defaultButton, QMessageBox::Icon icon,
-                                   const QString& title = QString(), QWidget* parent = nullptr);
+                                   const QString& title = QString(), QWidget* parent = nullptr,
+                                   std::source_location where = std::source_location::current());
 
 // A button that says what it does: the box shows caption on it, and MsgBox
 // answers (and a test queues) the standard button id it stands for.
