@@ -94,8 +94,9 @@ std::vector<Watch> connectionsTo(int port)
 
 }  // namespace
 
-// The window's connection, the register's two reading threads', the report
-// data source and the clone a report reads on.
+// The window's connection, the register's two reading threads' and the
+// report source as a reading opens it (the desk registers the source but
+// holds no session of it).
 TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
@@ -123,14 +124,15 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
     });
     ASSERT_TRUE(QTest::qWaitFor([&] { return sums && block; }, 20000));
     modReport::createDsn(4, Db::kReport, QString(), QString(), QString());
-    ASSERT_TRUE(QSqlDatabase::database(Db::kReport, false).isOpen());
+    ASSERT_TRUE(QSqlDatabase::contains(Db::kReport));
+    EXPECT_FALSE(QSqlDatabase::database(Db::kReport, false).isOpen());
     const QString name = QStringLiteral("report-clone");
     {
         QSqlDatabase clone = QSqlDatabase::cloneDatabase(Db::kReport, name);
         ASSERT_TRUE(clone.open());
 
         const std::vector<Watch> watches = connectionsTo(TestSupport::pgHost().section(':', 1).toInt());
-        EXPECT_EQ(watches.size(), 5u) << "the main, sums, blocks, report and clone connections";
+        EXPECT_EQ(watches.size(), 4u) << "the main, sums, blocks and reading connections";
         const Watch wanted{1, 5, 2, 3, 10000};
         for (const Watch& w : watches)
             EXPECT_EQ(w, wanted);
@@ -138,9 +140,7 @@ TEST_P(ServerWatch, EveryServerConnectionKeepsWatchOnTheServer)
         EXPECT_EQ(Db::scalar(Db::main(), bounds).toString().toStdString(), wantedBounds.toStdString());
         // A report reading's session looks after its client more often, from
         // its first statement.
-        for (const QSqlDatabase& db : {QSqlDatabase::database(Db::kReport, false), clone})
-            EXPECT_EQ(Db::scalar(db, bounds).toString().toStdString(), "1min 30 10 3 60000 500ms")
-                << db.connectionName().toStdString();
+        EXPECT_EQ(Db::scalar(clone, bounds).toString().toStdString(), "1min 30 10 3 60000 500ms");
         clone.close();
     }
     QSqlDatabase::removeDatabase(name);
