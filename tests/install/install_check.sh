@@ -24,6 +24,10 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" || { cat "$work
 for f in bin/quillet libexec/quillet/quillet-mdbread libexec/quillet/quillet-reportread; do
   [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
+# The report reader links what a reading needs: none of the windows'
+# libraries loads into it.
+windowing=$(ldd "$prefix/libexec/quillet/quillet-reportread" | grep -oE 'libQt6(Gui|Widgets|PrintSupport)[^ ]*' | sort -u || true)
+[ -z "$windowing" ] || fail "the report reader loads the windows' libraries: $windowing"
 for f in share/quillet/LNG/English_lng.ini share/quillet/Icons/logo.png share/quillet/Stamps/AccountPayee.png \
          share/quillet/Rpt/rptPV1.rpx share/quillet/Rpt/rptRV1.rpx share/quillet/Reports/rptChPv1.rpt \
          share/applications/quillet.desktop share/icons/hicolor/72x72/apps/quillet.png; do

@@ -3698,7 +3698,7 @@ TEST_P(ReportTest, ATemplateThatGrowsAnEngineWithoutBoundLeavesTheDesksMemory)
 TEST_P(ReportTest, AReaderEndedByItsMemoryBoundIsToldInItsSentence)
 {
     const Reports::QueryLimits kept = Reports::queryLimits();
-    Reports::setQueryLimits({10000, 120000, 1024 * 1024 * 1024, 192});
+    Reports::setQueryLimits({10000, 120000, 1024 * 1024 * 1024, 160});
     QList<QSqlRecord> rows;
     QString error;
     EXPECT_TRUE(Reports::readInBackground(Db::kReport, QStringLiteral("SELECT party FROM tblPV"), {}, &rows, &error))
