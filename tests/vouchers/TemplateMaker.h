@@ -75,8 +75,10 @@ public:
     // A whole template's query: a SELECT, perhaps after WITH parts.
     QString query()
     {
-        // Now and then a tower made to come near the cap on its own.
-        if (chance(4))
+        // Now and then a tower made to come near the cap on its own (one in
+        // 25 past the smallest sizes: a high draw is rare, as rapidcheck
+        // scales its ranges by the size).
+        if (*rc::gen::inRange(0, 100) % 25 == 7)
             return m_server ? betweenTowers() : namedOutsideTower();
         QStringList parts;
         if (chance(25)) {
@@ -713,8 +715,14 @@ private:
     {
         const double budget = 3 * m_left;
         const auto level = [&](const Expr& x, bool symmetric) {
-            const Expr lo = constant(Kind::Number);
-            const Expr hi = constant(Kind::Number);
+            // Whole bounds: a bound of another type would add a cast to each copy.
+            const auto bound = [] {
+                return made(Kind::Number, oneOf(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                            QStringLiteral("7"), QStringLiteral("100"), QStringLiteral("-3")}),
+                            1);
+            };
+            const Expr lo = bound();
+            const Expr hi = bound();
             const int copies = symmetric ? 4 : 2;
             return made(Kind::Number,
                         QStringLiteral("CASE WHEN (%1 %2BETWEEN %3%4 AND %5) THEN 1 ELSE 0 END")
@@ -757,7 +765,8 @@ private:
         const QString name =
             oneOf(QStringList{QStringLiteral("cautokey"), QStringLiteral("cno"), QStringLiteral("amt"), QStringLiteral("amtrec")});
         const auto reference = [&] { return chance(50) ? name : quoted(name); };
-        const int levels = pick(4, 6);
+        // (Within the nesting of SELECTs the guard takes.)
+        const int levels = pick(3, 4);
         const int k = std::max(2, int(std::pow(budget, 1.0 / levels)));
         QString sql = QStringLiteral("SELECT c.%1 AS %2 FROM tblChequeDet c").arg(name, quoted(otherCapitals(name)));
         double weight = 1;
