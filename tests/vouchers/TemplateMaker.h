@@ -75,6 +75,11 @@ public:
     // A whole template's query: a SELECT, perhaps after WITH parts.
     QString query()
     {
+        // Now and then a tower made to come near the cap on its own (one in
+        // 25 past the smallest sizes: a high draw is rare, as rapidcheck
+        // scales its ranges by the size).
+        if (*rc::gen::inRange(0, 100) % 25 == 7)
+            return m_server ? betweenTowers() : namedOutsideTower();
         QStringList parts;
         if (chance(25)) {
             const int n = pick(1, 2);
@@ -697,6 +702,88 @@ private:
             column = Column{fanned.name, Kind::Number, place(fanned).weight};
         }
         return {sql, {column}, kTableRows};
+    }
+
+    // Columns of BETWEEN [SYMMETRIC] nested, each level testing the one
+    // below: the server's parser writes the left side twice (SYMMETRIC four
+    // times, each bound twice), so what it builds grows as the product of the
+    // levels while the text grows as their sum. A part of these copies costs
+    // the server about a third of what a derived column's does (some 0.6 kB),
+    // so they may come to three times the cap and still cost the same
+    // hundreds of MB; the levels are chosen to come near that.
+    QString betweenTowers()
+    {
+        const double budget = 3 * m_left;
+        const auto level = [&](const Expr& x, bool symmetric) {
+            // Whole bounds: a bound of another type would add a cast to each copy.
+            const auto bound = [] {
+                return made(Kind::Number, oneOf(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                            QStringLiteral("7"), QStringLiteral("100"), QStringLiteral("-3")}),
+                            1);
+            };
+            const Expr lo = bound();
+            const Expr hi = bound();
+            const int copies = symmetric ? 4 : 2;
+            return made(Kind::Number,
+                        QStringLiteral("CASE WHEN (%1 %2BETWEEN %3%4 AND %5) THEN 1 ELSE 0 END")
+                            .arg(x.sql, chance(20) ? QStringLiteral("NOT ") : QString(),
+                                 symmetric ? QStringLiteral("SYMMETRIC ") : QString(), lo.sql, hi.sql),
+                        copies * x.weight + copies / 2 * (lo.weight + hi.weight) + 6, QStringLiteral("case"), 1);
+        };
+        const QStringList numbers = {QStringLiteral("cautokey"), QStringLiteral("cno"), QStringLiteral("amt"),
+                                     QStringLiteral("amtrec")};
+        Expr x = made(Kind::Number, QStringLiteral("c.") + written(oneOf(numbers)), 1);
+        // The levels below stay within a sixteenth of the budget, so the
+        // columns side by side at the top come to most of it.
+        for (Expr next = level(x, chance(75)); 16 * next.weight <= budget; next = level(x, chance(75)))
+            x = next;
+        QStringList columns;
+        double spent = 0;
+        for (const bool symmetric : {true, false})
+            for (Expr e = level(x, symmetric); spent + e.weight <= budget; e = level(x, symmetric)) {
+                columns << QStringLiteral("%1 AS s%2").arg(e.sql).arg(columns.size());
+                spent += e.weight;
+            }
+        if (columns.isEmpty())
+            columns << x.sql + QStringLiteral(" AS s0");
+        m_left -= spent / 3;
+        return QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(columns.join(QStringLiteral(", ")));
+    }
+
+    // A tower of derived tables inside a scalar subquery, each level summing
+    // the column below several times over; the column is named with capitals
+    // and read without them, while the query outside has a table column of
+    // the name as written. SQLite finds a name in the nearest level in any
+    // case, so the sums grow as the product of the levels; taking the
+    // outside column instead would count one part. A column and its sign
+    // cost SQLite about 0.12 kB when it writes them out, so the levels may
+    // come to twice the cap and still cost a reading that took them some
+    // hundreds of MB; they are chosen to come near that, past the desk's bound.
+    QString namedOutsideTower()
+    {
+        const double budget = 2 * m_left;
+        const QString name =
+            oneOf(QStringList{QStringLiteral("cautokey"), QStringLiteral("cno"), QStringLiteral("amt"), QStringLiteral("amtrec")});
+        const auto reference = [&] { return chance(50) ? name : quoted(name); };
+        // (Within the nesting of SELECTs the guard takes.)
+        const int levels = pick(3, 4);
+        const int k = std::max(2, int(std::pow(budget, 1.0 / levels)));
+        QString sql = QStringLiteral("SELECT c.%1 AS %2 FROM tblChequeDet c").arg(name, quoted(otherCapitals(name)));
+        double weight = 1;
+        for (int i = 0; i < levels; ++i) {
+            // The top level sums as many times as the cap lets it.
+            const int fan = i + 1 < levels ? k : std::clamp(int(budget / (weight + 1)), 1, 2 * k);
+            QStringList refs;
+            for (int j = 0; j < fan; ++j)
+                refs << reference();
+            const QString t = alias("t");
+            sql = QStringLiteral("SELECT (%1) AS %2 FROM (%3) %4")
+                      .arg(refs.join(QStringLiteral(" + ")), quoted(otherCapitals(name)), sql, t);
+            weight = fan * (weight + 1);
+        }
+        m_left -= weight / 2;
+        return QStringLiteral("SELECT (SELECT %1 FROM (%2) %3) AS v FROM tblChequeDet a0")
+            .arg(reference(), sql, alias("t"));
     }
 
     // `r` written several times over in one form, with the parts the server
