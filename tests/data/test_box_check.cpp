@@ -137,7 +137,7 @@ TEST_P(BoxCheck, ABoxAskedInsideAWriteIsShownAfterItOrNotAsked)
     DialogSeam::clear();
     shownInsideAWrite.clear();
     DialogSeam::onMessage([&](const QString&) { shownInsideAWrite << Db::writeOpen(); });
-    std::atomic<bool> begun{false};
+    std::atomic<bool> begun{false}, mayEnd{false};
     std::thread writer([&] {
         const QString name = QStringLiteral("box check writer");
         {
@@ -145,7 +145,9 @@ TEST_P(BoxCheck, ABoxAskedInsideAWriteIsShownAfterItOrNotAsked)
             if (db.open()) {
                 Db::Transaction tx(db);
                 begun = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                // Held until the box's wait turns the window's events.
+                while (!mayEnd)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 tx.commit();
             }
             begun = true;
@@ -156,7 +158,10 @@ TEST_P(BoxCheck, ABoxAskedInsideAWriteIsShownAfterItOrNotAsked)
     while (!begun)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const bool openWhenAsked = Db::writeOpen();
+    // Fires only once the box waits for the other write, turning events.
+    QTimer::singleShot(0, [&] { mayEnd = true; });
     EXPECT_EQ(MsgBox(QStringLiteral("Asked beside"), QMessageBox::Yes | QMessageBox::No), QMessageBox::Yes);
+    mayEnd = true;  // should the box not have waited: the writer ends all the same
     writer.join();
     EXPECT_TRUE(openWhenAsked) << "the other thread's write was open as the box was asked";
     EXPECT_EQ(shownInsideAWrite, QList<bool>{false});
