@@ -21,6 +21,7 @@
 #include <cmath>
 #include <csignal>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -60,6 +61,8 @@ constexpr double kServerCap = 250000;
 constexpr double kSqliteCap = 1200000;
 constexpr uint64_t kSeed = 20261217;
 constexpr unsigned kNumericOid = 1700;
+// How long a failure is shrunk before the smallest one found is shown.
+constexpr int kShrinkSeconds = 120;
 
 int casesOr(int suite)
 {
@@ -348,10 +351,26 @@ protected:
     }
 
     // Runs a property with the suite's seed and cases; a failure shows the
-    // shrunk template.
+    // shrunk template. Shrinking stops after kShrinkSeconds: a template that
+    // breaks a bound may take seconds each time it is read again, and the
+    // smallest failure found by then is shown.
     template <class Testable>
     void check(const char* what, int cases, Testable&& property)
     {
+        std::optional<std::chrono::steady_clock::time_point> failedAt;
+        auto bounded = [&] {
+            // Past the budget every smaller candidate passes unread, which
+            // ends the shrink at the smallest failure found.
+            if (failedAt && std::chrono::steady_clock::now() - *failedAt > std::chrono::seconds(kShrinkSeconds))
+                return;
+            try {
+                property();
+            } catch (...) {
+                if (!failedAt)
+                    failedAt = std::chrono::steady_clock::now();
+                throw;
+            }
+        };
         rc::detail::TestParams params;
         bool seeded = false;
         const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
@@ -362,7 +381,7 @@ protected:
         metadata.id = what;
         metadata.description = what;
         const auto result =
-            rc::detail::checkProperty(rc::detail::toProperty(std::forward<Testable>(property)), metadata, params);
+            rc::detail::checkProperty(rc::detail::toProperty(bounded), metadata, params);
         std::ostringstream told;
         rc::detail::printResultMessage(result, told);
         std::cout << what << " (seed " << params.seed << "): " << told.str() << std::endl;
