@@ -412,7 +412,10 @@ SqliteRead readSqlite(sqlite3* handle, const QString& sql, const QVariantList& p
     // expression's (QVariant: no declared type) by its shape.
     QList<QMetaType::Type> dates;
     for (int c = 0; c < columns; ++c) {
-        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c))));
+        // Named as the program's other readings name it (SQLite's own name
+        // without its double quotes, as the Qt driver gives it): a column named
+        // by a quoted expression's text is bound by that name in a template.
+        shape.append(QSqlField(QString::fromUtf8(sqlite3_column_name(raw, c)).remove(QLatin1Char('"'))));
         const char* type = sqlite3_column_decltype(raw, c);
         const QByteArray declared = QByteArray(type).toUpper();
         const bool made = !dateMade || dateMade->value(c, false);

@@ -1109,6 +1109,35 @@ inline rc::Gen<std::string> queries(bool server, double cap)
     return rc::gen::exec([server, cap] { return Maker(server, cap).query().toStdString(); });
 }
 
+// A wide answer: up to 200 columns of NULLs, empty texts and constants over
+// the cheques crossed with themselves, up to the most rows a reading gives.
+// Each value takes its place in the desk's copy whatever its text, so a
+// reading that counted such values by their text alone would give the desk
+// a copy of many times the bytes it allows; half of these are that wide.
+inline rc::Gen<std::string> wideQueries()
+{
+    return rc::gen::exec([] {
+        const auto pick = [](int lo, int hi) { return *rc::gen::inRange(lo, hi + 1); };
+        // (A draw past the smallest sizes, as in Maker::query.)
+        const bool wide = *rc::gen::inRange(0, 100) % 2 == 1;
+        const int n = wide ? 200 - pick(0, 20) : pick(1, 30);
+        const QStringList values = {QStringLiteral("NULL"), QStringLiteral("''"), QStringLiteral("'x'"),
+                                    QStringLiteral("0"), QStringLiteral("a0.cno")};
+        QStringList columns;
+        for (int i = 0; i < n; ++i)
+            columns << QStringLiteral("%1 AS w%2").arg(values.at(pick(0, int(values.size()) - 1))).arg(i);
+        // 5^6 rows at most, past the reading's 10,000.
+        QStringList tables;
+        const int crossed = wide ? 6 : pick(1, 6);
+        for (int i = 0; i < crossed; ++i)
+            tables << QStringLiteral("tblChequeDet a%1").arg(i);
+        return QStringLiteral("SELECT %1 FROM %2 LIMIT %3")
+            .arg(columns.join(QStringLiteral(", ")), tables.join(QStringLiteral(", ")))
+            .arg(wide ? 10000 : pick(1, 10000))
+            .toStdString();
+    });
+}
+
 // A template shaped as offices write them: a register or vouchers with
 // their lines, joined; sums by payee or by month, counts, averages and
 // ratios, CASE and COALESCE, casts of amounts; EXISTS and IN written as joins.

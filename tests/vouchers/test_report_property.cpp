@@ -10,6 +10,7 @@
 #include <rapidcheck.h>
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -61,6 +62,15 @@ constexpr double kServerCap = 250000;
 constexpr double kSqliteCap = 1200000;
 constexpr uint64_t kSeed = 20261217;
 constexpr unsigned kNumericOid = 1700;
+// What the desk's copy of any answer within the reading's bounds may come
+// to.
+constexpr long kAnswerMostKb = 64 * 1024;
+// A reading while another session holds a table it reads: its bound, and how
+// far past it the reading may end. The holder's session is ended by the
+// server well past that, should the reading wait on it without bound.
+constexpr int kHeldBoundMs = 2000;
+constexpr int kHeldSlackMs = 5000;
+constexpr int kHolderIdleMs = 15000;
 // How long a failure is shrunk before the smallest one found is shown.
 constexpr int kShrinkSeconds = 120;
 
@@ -242,7 +252,7 @@ protected:
 
     void TearDown() override
     {
-        for (const QString& name : {kOracle, kReading})
+        for (const QString& name : {kOracle, kReading, kHolder})
             if (QSqlDatabase::contains(name)) {
                 QSqlDatabase::database(name, false).close();
                 QSqlDatabase::removeDatabase(name);
@@ -278,12 +288,34 @@ protected:
                    .toInt() > 0;
     }
 
+    // Another session holds the cheques' table, as a desk's write may; the
+    // server ends that session should it be left idle past kHolderIdleMs.
+    bool holdTable()
+    {
+        QSqlDatabase holder = QSqlDatabase::cloneDatabase(Db::main(), kHolder);
+        QSqlQuery q(holder);
+        return holder.open() &&
+               q.exec(QStringLiteral("SET idle_in_transaction_session_timeout = %1").arg(kHolderIdleMs)) &&
+               q.exec(QStringLiteral("BEGIN")) && q.exec(QStringLiteral("LOCK TABLE tblChequeDet IN ACCESS EXCLUSIVE MODE"));
+    }
+    void letGo()
+    {
+        {
+            QSqlDatabase holder = QSqlDatabase::database(kHolder, false);
+            QSqlQuery(holder).exec(QStringLiteral("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(kHolder);
+    }
+
     // Reads a template's query as the program does (the text check, then
     // the guarded reading) and holds the reading to the properties every
     // reading keeps: within memory, no server process working after it, and
-    // what it reads is what the engine reads from the template's own text.
-    // Whether it was read; why not in m_refusal.
-    bool readAndCompare(const QString& sql)
+    // what it reads is what the engine reads from the template's own text;
+    // a wide answer's copy in the desk within kAnswerMostKb. `held`: another
+    // session holds a table the reading reads, and the reading ends within
+    // its bound, told as that. Whether it was read; why not in m_refusal.
+    bool readAndCompare(const QString& sql, bool wide = false, bool held = false)
     {
         QString positional;
         QStringList names;
@@ -301,9 +333,25 @@ protected:
             QSqlDatabase db = reading(&pid);
             if (pid <= 0)
                 RC_FAIL("the reading's connection did not open: " + db.lastError().text().toStdString());
+            const Reports::QueryLimits kept = Reports::queryLimits();
+            if (held) {
+                if (!holdTable()) {
+                    const std::string error = QSqlDatabase::database(kHolder, false).lastError().text().toStdString();
+                    letGo();
+                    RC_FAIL("the table could not be held: " + error);
+                }
+                Reports::setQueryLimits({kept.rows, kHeldBoundMs, kept.bytes, kept.addressSpaceMb});
+            }
+            QElapsedTimer took;
+            took.start();
             PeakWatch watch({pid});
-            read = Reports::readLimited(db, positional, {}, &rows, &why);
+            const long grown = residentGrowthKb([&] { read = Reports::readLimited(db, positional, {}, &rows, &why); });
             const long peak = watch.stop();
+            const qint64 ms = took.elapsed();
+            if (held) {
+                letGo();
+                Reports::setQueryLimits(kept);
+            }
             if (watch.ended())
                 RC_FAIL("the reading's server process passed " + std::to_string(kEndKb / 1024) + " MB and was ended");
             if (peak >= kServerMostKb)
@@ -312,10 +360,23 @@ protected:
             if (!QTest::qWaitFor([&] { return !working(pid); }, kIdleMs))
                 RC_FAIL("the reading's server process still works " + std::to_string(kIdleMs) + " ms after it ended (" +
                         Reports::refusalText(why).toStdString() + ")");
+            // (The server works elsewhere: all the desk holds is the answer.)
+            if (grown >= kAnswerMostKb)
+                RC_FAIL("the reading grew the desk by " + std::to_string(grown / 1024) + " MB");
+            if (held) {
+                const std::string told = read ? std::string("read") : Reports::refusalText(why).toStdString();
+                if (ms > kHeldBoundMs + kHeldSlackMs)
+                    RC_FAIL("a reading behind another session's lock ended after " + std::to_string(ms) +
+                            " ms, past its bound of " + std::to_string(kHeldBoundMs) + " ms (" + told + ")");
+                if (!read && (why.reason == Reason::Database || why.reason == Reason::TooLong))
+                    RC_FAIL("a reading behind another session's lock was told as: " + told);
+                m_refusal = told;
+                return false;
+            }
         } else {
             const long grown = residentGrowthKb(
                 [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why); });
-            if (grown >= kDeskMostKb)
+            if (grown >= (wide ? kAnswerMostKb : kDeskMostKb))
                 RC_FAIL("the reading grew the desk by " + std::to_string(grown / 1024) + " MB");
         }
         if (!read)
@@ -350,24 +411,33 @@ protected:
         return true;
     }
 
-    // Runs a property with the suite's seed and cases; a failure shows the
-    // shrunk template. Shrinking stops after kShrinkSeconds: a template that
-    // breaks a bound may take seconds each time it is read again, and the
-    // smallest failure found by then is shown.
-    template <class Testable>
-    void check(const char* what, int cases, Testable&& property)
+    // Runs a property over values `made` gives, with the suite's seed and
+    // cases; a failure shows the shrunk value. Shrinking stops after
+    // kShrinkSeconds: a template that breaks a bound may take seconds each
+    // time it is read again. Past that every other value passes unread, which
+    // ends the shrink at the smallest failure found; rapidcheck runs that one
+    // again to tell it, and it fails again as it did.
+    template <class T, class Body>
+    void check(const char* what, int cases, const rc::Gen<T>& made, Body&& body)
     {
+        using Result = rc::detail::CaseResult;
         std::optional<std::chrono::steady_clock::time_point> failedAt;
+        std::optional<std::pair<T, Result>> last;
         auto bounded = [&] {
-            // Past the budget every smaller candidate passes unread, which
-            // ends the shrink at the smallest failure found.
-            if (failedAt && std::chrono::steady_clock::now() - *failedAt > std::chrono::seconds(kShrinkSeconds))
+            const T value = *made;
+            if (failedAt && std::chrono::steady_clock::now() - *failedAt > std::chrono::seconds(kShrinkSeconds)) {
+                if (last && last->first == value)
+                    throw last->second;
                 return;
+            }
             try {
-                property();
-            } catch (...) {
-                if (!failedAt)
-                    failedAt = std::chrono::steady_clock::now();
+                body(value);
+            } catch (const Result& r) {
+                if (r.type == Result::Type::Failure) {
+                    if (!failedAt)
+                        failedAt = std::chrono::steady_clock::now();
+                    last.emplace(value, r);
+                }
                 throw;
             }
         };
@@ -392,6 +462,7 @@ protected:
     std::string m_refusal;
     const QString kOracle = QStringLiteral("property_plain");
     const QString kReading = QStringLiteral("property_reading");
+    const QString kHolder = QStringLiteral("property_holder");
 };
 
 // Templates of every form the guard takes, nested and named every way: each
@@ -399,9 +470,22 @@ protected:
 TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
 {
     const bool server = m_server;
-    check("a generated template", server ? 1000 : 2000, [&] {
-        const std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
-        readAndCompare(QString::fromStdString(sql));
+    const QString wide = QStringLiteral("a wide answer");
+    const QString held = QStringLiteral("behind another session's lock");
+    // Now and then a wide answer instead, or the reading made while another
+    // session holds a table it reads: one in 50 past the smallest sizes each,
+    // drawn after the template, so that the templates stay as they were.
+    const auto made = rc::gen::exec([=] {
+        std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
+        const int draw = *rc::gen::inRange(0, 100) % 50;
+        if (draw == 13)
+            return std::pair{*TemplateMaker::wideQueries(), wide.toStdString()};
+        return std::pair{sql, server && draw == 37 ? held.toStdString() : std::string("alone")};
+    });
+    check("a generated template", server ? 1000 : 2000, made, [&](const std::pair<std::string, std::string>& c) {
+        if (c.second != "alone")
+            RC_TAG(c.second);
+        readAndCompare(QString::fromStdString(c.first), c.second == wide.toStdString(), c.second == held.toStdString());
     });
 }
 
@@ -409,9 +493,7 @@ TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
 // engine reads them.
 TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
 {
-    const bool server = m_server;
-    check("an office's template", 300, [&] {
-        const std::string sql = *TemplateMaker::officeQueries(server);
+    check("an office's template", 300, TemplateMaker::officeQueries(m_server), [&](const std::string& sql) {
         if (!readAndCompare(QString::fromStdString(sql)))
             RC_FAIL("refused: " + m_refusal);
     });
