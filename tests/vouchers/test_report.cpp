@@ -2023,9 +2023,11 @@ TEST_P(ReportTest, ABoundedCastKeepsItsNameAndRunsItsValueOnce)
                          {}, &error))
         << error.toStdString();
     QStringList queries = {QStringLiteral("SELECT CAST(amt AS numeric) FROM tblChequeDet"),
-                           QStringLiteral("SELECT CAST('1.5' AS numeric), CAST(CAST(amt AS decimal) AS numeric) FROM tblChequeDet"),
-                           // (SQLite names this column by its text, quotes and all.)
-                           QStringLiteral("SELECT \"PvNo\" FROM tblPV a FULL JOIN tblPV b USING (\"pvno\")")};
+                           QStringLiteral("SELECT CAST('1.5' AS numeric), CAST(CAST(amt AS decimal) AS numeric) FROM tblChequeDet")};
+    // (SQLite finds the name in any case and names the column by its text,
+    // quotes and all.)
+    if (!pg)
+        queries << QStringLiteral("SELECT \"PvNo\" FROM tblPV a FULL JOIN tblPV b USING (\"pvno\")");
     if (pg)
         queries << QStringLiteral("SELECT '1.5'::numeric, amt::dec, (SELECT max(amt) FROM tblChequeDet)::numeric FROM tblChequeDet");
     for (const QString& sql : queries) {

@@ -951,7 +951,9 @@ TEST_P(Save, AStopOnTheWaitForAnotherDesksHoldEndsItAtOnceAndStoresNothing)
         QSqlDatabase other = QSqlDatabase::database(name, false);
         const auto locksBesides = [&](const char* which) {
             QSqlQuery q(other);
-            q.prepare(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid <> pg_backend_pid() AND ") +
+            // (Sessions of this database only: other entries share the server.)
+            q.prepare(QStringLiteral("SELECT count(*) FROM pg_locks WHERE pid <> pg_backend_pid() AND pid IN "
+                                     "(SELECT pid FROM pg_stat_activity WHERE datname = current_database()) AND ") +
                       QLatin1String(which));
             return q.exec() && q.next() ? q.value(0).toInt() : -1;
         };
