@@ -24,6 +24,11 @@ namespace TemplateMaker {
 
 enum class Kind { Number, Text, Truth };
 
+// A number from lo to hi, drawn inside a generator.
+inline int pick(int lo, int hi) { return *rc::gen::inRange(lo, hi + 1); }
+// True `percent` times in a hundred; shrinks to false.
+inline bool chance(int percent) { return *rc::gen::inRange(0, 100) >= 100 - percent; }
+
 // The most rows a report table holds in the tests that read these queries.
 constexpr int kTableRows = 6;
 
@@ -117,9 +122,6 @@ private:
     static constexpr int kMostRows = 60;
     static constexpr int kMostNesting = 2;
 
-    static int pick(int lo, int hi) { return *rc::gen::inRange(lo, hi + 1); }
-    // True `percent` times in a hundred; shrinks to false.
-    static bool chance(int percent) { return *rc::gen::inRange(0, 100) >= 100 - percent; }
     template <class T>
     static T oneOf(const QList<T>& items)
     {
@@ -1117,7 +1119,6 @@ inline rc::Gen<std::string> queries(bool server, double cap)
 inline rc::Gen<std::string> wideQueries()
 {
     return rc::gen::exec([] {
-        const auto pick = [](int lo, int hi) { return *rc::gen::inRange(lo, hi + 1); };
         // (A draw past the smallest sizes, as in Maker::query.)
         const bool wide = *rc::gen::inRange(0, 100) % 2 == 1;
         const int n = wide ? 200 - pick(0, 20) : pick(1, 30);
@@ -1144,8 +1145,6 @@ inline rc::Gen<std::string> wideQueries()
 inline rc::Gen<std::string> officeQueries(bool server)
 {
     return rc::gen::exec([server] {
-        const auto pick = [](int lo, int hi) { return *rc::gen::inRange(lo, hi + 1); };
-        const auto chance = [](int percent) { return *rc::gen::inRange(0, 100) >= 100 - percent; };
         struct Base {
             const char* from;
             const char* amount;
