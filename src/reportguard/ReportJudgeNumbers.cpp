@@ -235,10 +235,14 @@ bool Judge::callNumber(const QString& name, const QJsonArray& args, Measure* m)
         m->number = Number::None;
         return true;
     }
+    // A rounding to places written gives a number of those places, whatever
+    // its operand's (a whole number is made numeric for it): round(x, 30)
+    // of a whole number has 30 places.
+    const bool scaled = (name == QLatin1String("round") || name == QLatin1String("trunc")) && args.size() > 1;
     // A float stays one; a whole number's sum, rounding and remainder stay
     // whole; the rest as the server's numeric functions give them.
     if (m->number == Number::Float || m->number == Number::None ||
-        (m->number == Number::Whole && name != QLatin1String("avg")))
+        (m->number == Number::Whole && name != QLatin1String("avg") && !scaled))
         return true;
     const int whole = m->whole;
     const int places = m->number == Number::Exact ? m->places : 0;
@@ -250,7 +254,7 @@ bool Judge::callNumber(const QString& name, const QJsonArray& args, Measure* m)
     else if (name == QLatin1String("avg"))
         exact(m, whole, std::max(places, divisionPlaces(places, kWholeDigits)));  // the sum by the count
     else if (name == QLatin1String("round") || name == QLatin1String("trunc"))
-        exact(m, whole + 1, std::clamp(written, 0, places));
+        exact(m, whole + 1, std::max(written, 0));
     else if (name == QLatin1String("ceil") || name == QLatin1String("ceiling") || name == QLatin1String("floor"))
         exact(m, whole + 1, 0);
     else if (name == QLatin1String("sign"))
