@@ -159,6 +159,27 @@ QList<bool> dateColumns(const QJsonObject& select)
 
 }  // namespace
 
+// A derived table with OFFSET or LIMIT is never pulled up into the level
+// above (src/backend/optimizer/prep/prepjointree.c is_simple_subquery):
+// pulled up, the sent statement's whole-row text and each level's columns
+// would be written as the query's expressions again, and a scalar subquery
+// among them planned and run twice a row. Its own LIMIT plans it for as many
+// rows as it is read for, here as in the plan check.
+QString limitedQuery(const QString& judgedText)
+{
+    return QStringLiteral("SELECT * FROM (%1) quillet_query OFFSET 0 LIMIT ?").arg(judgedText);
+}
+
+QString sentStatement(const QString& judgedText)
+{
+    return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
+                          "OVER (ROWS UNBOUNDED PRECEDING) AS quillet_bytes FROM (%1) quillet_row) quillet_rows "
+                          "WHERE CASE WHEN quillet_bytes > ? THEN ('%2:' || quillet_bytes)::integer ELSE 0 END = 0")
+        .arg(limitedQuery(judgedText), QLatin1String(kSentTooLarge));
+}
+
+double sentParts(int columns) { return 16 + 4.0 * columns; }
+
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
 {
     *out = JudgedQuery();
@@ -204,7 +225,8 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     forms.sort();
     for (const QString& form : forms)
         if (!tree::takesForm(grammar, form)) {
-            *why = refused(Reason::Part, form);
+            const QString detail = form.section(QLatin1Char(':'), 1);
+            *why = refused(Reason::Part, tree::partName(detail.isEmpty() ? form : detail));
             return false;
         }
     out->judged = true;
