@@ -127,7 +127,14 @@ bool Judge::measured(const QJsonValue& v, const Scope& scope, int depth, Measure
         return fail(Reason::ExpressionSize, QString::number(kMaxExpressionSize));
     if (m->growth > kMaxValueGrowth)
         return fail(Reason::Growth, QString::number(kMaxValueGrowth));
-    m_total += (m->size + m->copied) * m_copies;
+    return counted(*m, 1);
+}
+
+bool Judge::counted(const Measure& m, double times)
+{
+    // Written once where it stands, and again into each arm of a set
+    // operation whose column it names.
+    m_total += (m.size + m.copied) * m_copies * times * (1 + m.armCopies());
     if (m_total > kMaxQuerySize)
         return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
     return true;
@@ -155,6 +162,7 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
         m->either(c);
+        m->addArms(c);
     }
     return true;
 }
@@ -177,6 +185,7 @@ bool Judge::copies(const QJsonValue& v, double times, const Scope& scope, int de
     m->growth = std::max(m->growth, c.growth);
     m->madeText = m->madeText || c.madeText;
     m->either(c);
+    m->addArms(c);
     return true;
 }
 
@@ -219,13 +228,26 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
         hashable << QStringLiteral("%1 ... %2 (SELECT ...)").arg(m_place, form);
         hashableElsewhere = hashableElsewhere || !condition;
     }
+    const bool joined = any && !m_negated;
     m_negated = false;
-    if (!child(f, "testexpr", scope, depth, m))
+    Measure tested{0, 0};
+    if (!child(f, "testexpr", scope, depth, &tested))
         return false;
+    m->addParts(tested);
     QList<Column> out;
     const double total = m_total;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
+    if (joined && !out.isEmpty()) {
+        // x IN (SELECT ...) made a join: x = the column, an equality whose
+        // sides the planner may pair, and written into each arm of the set
+        // operations the column comes of (prepjointree.c
+        // pull_up_sublinks, subselect.c convert_ANY_sublink_to_join).
+        const Measure& column = out.first().measure;
+        m->copied += (tested.size + tested.copied) * std::max(column.leaves, column.armCopies());
+        if (op.isEmpty() || op == QLatin1String("="))
+            equality(tested, column);
+    }
     // The subquery's parts, each copy's: a derived column that holds it
     // copies them into each place that names it.
     m->nested += (m_total - total) / m_copies;

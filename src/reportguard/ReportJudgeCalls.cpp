@@ -187,6 +187,8 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
             (args.size() == 3 && !isShortText(args.at(2), kMaxQueryText)))
             return fail(Reason::CallForm, name);
     }
+    if ((name == QLatin1String("min") || name == QLatin1String("max")) && !f.contains(QLatin1String("over")))
+        ++m_minMax;
     if (name == QLatin1String("concat"))
         m->growth = 0;
     if (!children(args, scope, depth, m, name == QLatin1String("concat")))
@@ -360,6 +362,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
             return false;
         m->addParts(left);
         m->addParts(right);
+        if (op == QLatin1String("="))
+            equality(left, right);
         m->growth = sum ? left.growth + right.growth : std::max(left.growth, right.growth);
         m->madeText = left.madeText || right.madeText;
         if (comparing.contains(op))
@@ -417,9 +421,15 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         };
         const qsizetype constants = std::count_if(items.begin(), items.end(), constant);
         const double times = double(items.size() - constants) + (constants > 0 ? 1 : 0);
-        if (!copies(f.value(QLatin1String("lexpr")), std::max(1.0, times), scope, depth, m) ||
-            !children(items, scope, depth, m, false))
+        Measure left{0, 0}, right{0, 0};
+        if (!copies(f.value(QLatin1String("lexpr")), std::max(1.0, times), scope, depth, &left) ||
+            !children(items, scope, depth, &right, false))
             return false;
+        m->addParts(left);
+        m->addParts(right);
+        // x IN (y) is the parser's x = y.
+        if (items.size() == 1 && op == QLatin1String("="))
+            equality(left, right);
         m->size += times;
         m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
         return true;

@@ -76,7 +76,36 @@ QString partName(const QString& kind)
 bool Judge::statement(const QJsonValue& v)
 {
     QList<Column> out;
-    return select(v, 1, nullptr, &out);
+    if (!select(v, 1, nullptr, &out))
+        return false;
+    // Each side of an equality the planner may make a member of an
+    // equivalence class, written again into the equality it derives with
+    // each other member (equivclass.c create_join_clause and
+    // generate_base_implied_equalities_const, through initsplan.c
+    // build_implied_join_equality and process_implied_equality, which copy
+    // both sides): at most once for each equality of the query.
+    m_total += m_equalSides * m_equalities;
+    if (m_total > kMaxQuerySize)
+        return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
+    return true;
+}
+
+void Judge::equality(const Measure& left, const Measure& right)
+{
+    if (m_place != QLatin1String("WHERE") && m_place != QLatin1String("ON"))
+        return;
+    m_equalities += m_copies;
+    for (const Measure* side : {&left, &right})
+        m_equalSides += (side->size + side->copied) * m_copies * (1 + side->armCopies());
+}
+
+bool Judge::keyCopies(const QJsonValue& item, const QList<Column>& out)
+{
+    const Node n = nodeOf(item);
+    if (n.kind != QLatin1String("A_Const") || !n.fields.contains(QLatin1String("ival")))
+        return true;
+    const int at = n.fields.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
+    return at < 1 || at > out.size() || counted(out.at(at - 1).measure, 1);
 }
 
 bool Judge::fail(Reason reason, const QString& value)
@@ -114,12 +143,15 @@ bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Col
     const int frames = int(m_with.size());
     const QString place = m_place;
     const bool negated = m_negated;
+    const int minMax = m_minMax;
     m_negated = false;
+    m_minMax = 0;
     const bool ok = selectBody(f, depth, outer, out);
     while (m_with.size() > frames)
         m_with.removeLast();
     m_place = place;
     m_negated = negated;
+    m_minMax = minMax;
     return ok;
 }
 
@@ -140,10 +172,32 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         };
         if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
             return false;
+        // The arms a condition on the result is written into: a bracketed
+        // group's own, or one for a SELECT and those of the set operations
+        // its columns name (the planner pulls them up and writes the
+        // condition on into theirs: prepjointree.c pull_up_simple_union_all,
+        // allpaths.c set_append_rel_size, set_subquery_pathlist).
+        const auto armsOf = [](const QList<Column>& arm) {
+            double inner = 0;
+            for (const Column& c : arm) {
+                if (c.measure.leaves > 0)
+                    return c.measure.leaves;
+                inner = std::max(inner, c.measure.armCopies());
+            }
+            return 1 + inner;
+        };
+        const double arms = armsOf(left) + armsOf(right);
+        if (arms > kMaxSetArms)
+            return fail(Reason::SetArms, QString::number(kMaxSetArms));
         for (int i = 0; i < left.size() && i < right.size(); ++i)
             left[i].measure.widen(right[i].measure);
+        for (Column& c : left) {
+            c.measure.arms.clear();
+            c.measure.leaves = arms;
+        }
         *out = left;
     } else {
+        const double before = m_total;
         QList<Condition> conditions;
         int tables = 0;
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
@@ -182,18 +236,34 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
-            if (!measured(g, itemScope(g, scope, named), depth, &m))
+            if (!measured(g, itemScope(g, scope, named), depth, &m) || !keyCopies(g, *out))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
-            // {} stands for plain DISTINCT.
-            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
+            // {} stands for plain DISTINCT: every result column a key.
+            if (d.toObject().isEmpty()) {
+                for (const Column& c : *out)
+                    if (!counted(c.measure, 1))
+                        return false;
+            } else if (!measured(d, itemScope(d, scope, named), depth, &m) || !keyCopies(d, *out)) {
                 return false;
+            }
         }
         for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
             if (!window(w, filter, depth))
                 return false;
+        // A SELECT of min and max alone over one table or flattened UNION
+        // ALL, not grouped: the planner copies the whole query for each
+        // aggregate and plans the copy (planagg.c
+        // preprocess_minmax_aggregates, build_minmax_path).
+        const QJsonArray from = f.value(QLatin1String("fromClause")).toArray();
+        if (m_minMax > 0 && from.size() == 1 && nodeOf(from.first()).kind != QLatin1String("JoinExpr") &&
+            !f.contains(QLatin1String("groupClause"))) {
+            m_total += (m_total - before) * m_minMax;
+            if (m_total > kMaxQuerySize)
+                return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
+        }
     }
     if (out->size() > kMaxColumns)
         return fail(Reason::TooManyColumns, QString::number(kMaxColumns));
@@ -203,7 +273,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     named.outputs = *out;
     named.aliases = true;
     for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
-        if (!sortBy(s, scope, named, depth))
+        if (!sortBy(s, scope, named, depth) || !keyCopies(nodeOf(s).fields.value(QLatin1String("node")), *out))
             return false;
     for (const char* bound : {"limitCount", "limitOffset"}) {
         if (!f.contains(QLatin1String(bound)))
@@ -340,8 +410,10 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
             if (m_with.at(i).defining.contains(key(name)))
                 return fail(Reason::Recursive);
             if (m_with.at(i).parts.contains(key(name))) {
-                // The part's query, copied into this place.
+                // The part's query, copied into this place: its set
+                // operations are this place's own.
                 columns = m_with.at(i).parts.value(key(name));
+                placeArms(&columns, true);
                 read = m_with.at(i).tables.value(key(name));
                 m_total += m_with.at(i).sizes.value(key(name)) * m_copies;
                 if (m_total > kMaxQuerySize)
@@ -372,6 +444,7 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         const QString alias = aliasOf(f, &columnNames);
         if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &columns))
             return false;
+        placeArms(&columns, false);
         rename(&columns, columnNames);
         sources->append(source(alias, columns));
         *star << columns;
@@ -380,6 +453,27 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
     if (n.kind == QLatin1String("JoinExpr"))
         return join(f, depth, outer, sources, star, conditions, tables);
     return part(n.kind);
+}
+
+void Judge::placeArms(QList<Column>* columns, bool again)
+{
+    const int own = ++m_armKeys;
+    QHash<int, int> keys;
+    for (Column& c : *columns) {
+        Measure& m = c.measure;
+        if (m.leaves > 0) {
+            m.arms = {{own, m.leaves}};
+            m.leaves = 0;
+        } else if (again) {
+            QHash<int, double> placed;
+            for (auto it = m.arms.begin(); it != m.arms.end(); ++it) {
+                if (!keys.contains(it.key()))
+                    keys.insert(it.key(), ++m_armKeys);
+                placed.insert(keys.value(it.key()), it.value());
+            }
+            m.arms = placed;
+        }
+    }
 }
 
 bool Judge::join(const QJsonObject& f, int depth, const Scope* outer, QList<Source>* sources, QList<Column>* star,
@@ -420,6 +514,11 @@ bool Judge::join(const QJsonObject& f, int depth, const Scope* outer, QList<Sour
             if (!found)
                 return fail(Reason::UnknownColumn, k);
         }
+        // The join's condition: the two columns equal.
+        const QString place = m_place;
+        m_place = QStringLiteral("ON");
+        equality(sides[0], sides[1]);
+        m_place = place;
         joined << Column{k, merged(sides[0], sides[1])};
     }
     const QList<Column> all = joined + without(leftStar) + without(rightStar);
@@ -479,7 +578,7 @@ bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Col
             if (!found)
                 return fail(Reason::UnknownColumn, names.join(QLatin1Char('.')));
             for (const Column& c : columns) {
-                m_total += (c.measure.size + c.measure.nested) * m_copies;
+                m_total += (c.measure.size + c.measure.nested) * m_copies * (1 + c.measure.armCopies());
                 out->append(c);
             }
             if (m_total > kMaxQuerySize)

@@ -54,6 +54,33 @@ struct Measure {
     // subqueries into each place that names it, and plans each copy.
     double nested = 0;
     double copied = 0;
+    // The set operations whose columns the value names, each by a key of
+    // the place it is read in (each derived table, and each place that
+    // names a WITH part) and the arms of it the planner may write an
+    // expression naming the value into: it flattens a UNION ALL into an
+    // append relation and writes each condition, join condition and sort
+    // or grouping key on it into every arm (and pushes a condition into each
+    // arm of any other set operation), each copy planned.
+    QHash<int, double> arms;
+    // The value of a set operation's column, before a FROM reads it: the
+    // arms a condition on it is written into, through nested set
+    // operations and derived tables (those arms' own arms).
+    double leaves = 0;
+
+    // How many times over the planner writes an expression naming the
+    // value again, beyond its own place.
+    double armCopies() const
+    {
+        double n = 0;
+        for (double a : arms)
+            n += a;
+        return n;
+    }
+    void addArms(const Measure& other)
+    {
+        for (auto it = other.arms.begin(); it != other.arms.end(); ++it)
+            arms[it.key()] = std::max(arms.value(it.key()), it.value());
+    }
 
     // A value of either measure's number (CASE, COALESCE, a UNION's sides,
     // a name of two derived columns): the wider kind, each side's most digits.
@@ -70,6 +97,7 @@ struct Measure {
         size += other.size;
         nested += other.nested;
         copied += other.copied;
+        addArms(other);
     }
     // A value that is one of two (a name of two columns, a UNION's sides):
     // the larger of each measure.
@@ -80,6 +108,7 @@ struct Measure {
         madeText = madeText || other.madeText;
         nested = std::max(nested, other.nested);
         copied = std::max(copied, other.copied);
+        addArms(other);
         either(other);
     }
 };
@@ -175,6 +204,14 @@ private:
     // How many times over the server writes what is being judged (BETWEEN's
     // sides, an IN list's left side): every part in it counts so often.
     double m_copies = 1;
+    // The equalities of WHERE and ON, and their sides' parts: the planner
+    // derives an equality of each two members of an equivalence class.
+    double m_equalities = 0;
+    double m_equalSides = 0;
+    // The calls of min and max (not over a window) of the SELECT being judged.
+    int m_minMax = 0;
+    // The last key of a place a set operation is read in (Measure::arms).
+    int m_armKeys = 0;
     // The name of each scalar subquery's one column, by where it stands.
     QHash<int, QString> m_subqueryNames;
 
@@ -192,6 +229,10 @@ private:
 
     bool measuredList(const QJsonValue& list, const Scope& scope, int depth);
 
+    // A measured value written `times` times over in the query's total, and
+    // once more into each arm the planner may write it into.
+    bool counted(const Measure& m, double times);
+
     bool select(const QJsonValue& v, int depth, const Scope* outer, QList<Column>* out);
 
     bool selectBody(const QJsonObject& f, int depth, const Scope* outer, QList<Column>* out);
@@ -199,6 +240,19 @@ private:
     bool with(const QJsonValue& v, int depth, const Scope* outer);
 
     static void rename(QList<Column>* columns, const QJsonValue& names);
+
+    // A derived table's or WITH part's columns as read in one place: a set
+    // operation's arms keyed by this place, and `again` (a WITH part, read
+    // in each place that names it) each set operation they name keyed anew.
+    void placeArms(QList<Column>* columns, bool again);
+
+    // An equality of WHERE or ON (its sides measured): counted with the
+    // query's others, whose members the planner pairs.
+    void equality(const Measure& left, const Measure& right);
+
+    // A sort or grouping key that names a result column by its place
+    // (ORDER BY 1): the planner makes a key of that column's expression.
+    bool keyCopies(const QJsonValue& item, const QList<Column>& out);
 
     static QString aliasOf(const QJsonObject& f, QJsonValue* columnNames);
 
