@@ -7,8 +7,6 @@
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportScope.h"
-#include "reportguard/ReportTree.h"
 
 namespace Reports::tree {
 
@@ -294,23 +292,8 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         return fail(Reason::Cast, written);
     if (!child(f, "arg", scope, depth, m))
         return false;
-    // The number the cast gives: to numeric without places one of a number's
-    // places on either side at most (the bound on the server), with places
-    // as they say, a whole number or a float as its type holds.
     const QString to = names.size() == 1 ? names.first() : QString();
-    m->places = 0;
-    if (to == QLatin1String("numeric")) {
-        m->number = Measure::Number::Exact;
-        const int precision = lengths.isEmpty() ? 2 * kMaxNumberPlaces : lengths.first().toInt();
-        m->places = lengths.isEmpty() ? kMaxNumberPlaces : lengths.size() > 1 ? lengths.at(1).toInt() : 0;
-        m->whole = std::max(1, precision - m->places);
-    } else if (to == QLatin1String("int4") || to == QLatin1String("int8") || to == QLatin1String("int2")) {
-        m->number = Measure::Number::Whole;
-        m->whole = to == QLatin1String("int8") ? 19 : 10;
-    } else {
-        m->number = to == QLatin1String("float4") || to == QLatin1String("float8") ? Measure::Number::Float
-                                                                                  : Measure::Number::None;
-    }
+    castNumber(to, lengths, m);
     // The types whose input reads a text of any length as a number of as
     // many digits (a whole number's input stops at its largest).
     static const QSet<QString> unbounded = {QStringLiteral("numeric"), QStringLiteral("float4"),
@@ -397,43 +380,10 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
     const QJsonValue r = f.value(QLatin1String("rexpr"));
     const QJsonArray items = nodeOf(r).kind == QLatin1String("List") ? nodeOf(r).fields.value(QLatin1String("items")).toArray()
                                                                       : QJsonArray{r};
-    if (kind.contains(QLatin1String("BETWEEN"))) {
-        // The server's parser writes x BETWEEN a AND b as x >= a AND x <= b,
-        // and SYMMETRIC as that OR x >= b AND x <= a: its left side twice or
-        // four times, its bounds once or twice, each copy analysed again.
-        const bool symmetric = kind.contains(QLatin1String("_SYM"));
-        if (!copies(f.value(QLatin1String("lexpr")), symmetric ? 4 : 2, scope, depth, m))
-            return false;
-        for (const QJsonValue& b : items)
-            if (!copies(b, symmetric ? 2 : 1, scope, depth, m))
-                return false;
-        m->size += symmetric ? 6 : 2;
-        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
-        return true;
-    }
-    if (kind == QLatin1String("AEXPR_IN")) {
-        // The constants of an IN list make one comparison with an array;
-        // every other item a comparison of its own with a copy of the left side.
-        const auto constant = [](QJsonValue v) {
-            while (nodeOf(v).kind == QLatin1String("TypeCast"))
-                v = nodeOf(v).fields.value(QLatin1String("arg"));
-            return nodeOf(v).kind == QLatin1String("A_Const") || nodeOf(v).kind == QLatin1String("ParamRef");
-        };
-        const qsizetype constants = std::count_if(items.begin(), items.end(), constant);
-        const double times = double(items.size() - constants) + (constants > 0 ? 1 : 0);
-        Measure left{0, 0}, right{0, 0};
-        if (!copies(f.value(QLatin1String("lexpr")), std::max(1.0, times), scope, depth, &left) ||
-            !children(items, scope, depth, &right, false))
-            return false;
-        m->addParts(left);
-        m->addParts(right);
-        // x IN (y) is the parser's x = y.
-        if (items.size() == 1 && op == QLatin1String("="))
-            equality(left, right);
-        m->size += times;
-        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
-        return true;
-    }
+    if (kind.contains(QLatin1String("BETWEEN")))
+        return between(f, items, kind.contains(QLatin1String("_SYM")), scope, depth, m);
+    if (kind == QLatin1String("AEXPR_IN"))
+        return inList(f, items, scope, depth, m);
     if (kind == QLatin1String("AEXPR_NULLIF")) {
         // The first value or NULL: the second counts only its parts.
         Measure second{0, 0};
@@ -441,11 +391,6 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
                (m->addParts(second), true);
     }
     return part(kind);
-}
-
-bool Judge::computedNumber(const Measure& m, const QString& made)
-{
-    return !m.madeText || fail(Reason::ComputedNumber, made);
 }
 
 bool Judge::valueFunction(const QJsonObject& f)

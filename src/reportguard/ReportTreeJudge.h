@@ -2,8 +2,20 @@
 // The judge of a report query's tree, for the guard's own files: the tree's
 // nodes as the grammar's reading gives them, the measure of a value, the
 // scopes of a SELECT, and the judge itself, whose members are written by
-// concern: parts and names (ReportJudgeParts.cpp); calls, operators and casts
-// (ReportJudgeCalls.cpp); nesting, size and growth (ReportJudgeBounds.cpp).
+// concern:
+// - ReportJudgeParts.cpp: a statement's parts (SELECT, set operations, WITH,
+//   result columns, sorts, windows);
+// - ReportJudgeNames.cpp: the names' resolution (sources, joins, "*", a
+//   reference's column, the names the engine gives result columns);
+// - ReportJudgeExpressions.cpp: the expression dispatcher, each kind of node
+//   to its judge;
+// - ReportJudgeCalls.cpp: calls, operators and casts;
+// - ReportJudgeNumbers.cpp: the numbers' model (constants, arithmetic, the
+//   numbers calls and casts give, their places);
+// - ReportJudgeCopies.cpp: every place the server's parser or planner
+//   writes an expression again, each beside the server's source it follows;
+// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+// - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
 // Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
 
 #include <QHash>
@@ -229,10 +241,6 @@ private:
 
     bool measuredList(const QJsonValue& list, const Scope& scope, int depth);
 
-    // A measured value written `times` times over in the query's total, and
-    // once more into each arm the planner may write it into.
-    bool counted(const Measure& m, double times);
-
     bool select(const QJsonValue& v, int depth, const Scope* outer, QList<Column>* out);
 
     bool selectBody(const QJsonObject& f, int depth, const Scope* outer, QList<Column>* out);
@@ -240,19 +248,6 @@ private:
     bool with(const QJsonValue& v, int depth, const Scope* outer);
 
     static void rename(QList<Column>* columns, const QJsonValue& names);
-
-    // A derived table's or WITH part's columns as read in one place: a set
-    // operation's arms keyed by this place, and `again` (a WITH part, read
-    // in each place that names it) each set operation they name keyed anew.
-    void placeArms(QList<Column>* columns, bool again);
-
-    // An equality of WHERE or ON (its sides measured): counted with the
-    // query's others, whose members the planner pairs.
-    void equality(const Measure& left, const Measure& right);
-
-    // A sort or grouping key that names a result column by its place
-    // (ORDER BY 1): the planner makes a key of that column's expression.
-    bool keyCopies(const QJsonValue& item, const QList<Column>& out);
 
     static QString aliasOf(const QJsonObject& f, QJsonValue* columnNames);
 
@@ -291,9 +286,46 @@ private:
 
     bool isSource(const QString& name, const Scope& scope) const;
 
-    // An expression the server writes `times` times over, each copy judged
-    // again: its parts, and every subquery in it, count so often.
+    // The server's copies (ReportJudgeCopies.cpp). An expression the server
+    // writes `times` times over, each copy judged again: its parts, and every
+    // subquery in it, count so often.
     bool copies(const QJsonValue& v, double times, const Scope& scope, int depth, Measure* m);
+    bool between(const QJsonObject& f, const QJsonArray& bounds, bool symmetric, const Scope& scope, int depth,
+                 Measure* m);
+    bool inList(const QJsonObject& f, const QJsonArray& items, const Scope& scope, int depth, Measure* m);
+    // A USING column: the two sides' columns made one.
+    static Measure usingColumn(const Measure& a, const Measure& b);
+    // A reference to a column: the column's expression written here again.
+    static Measure referenced(const Measure& column);
+    // The columns "*" stands for, each written again where it stands.
+    bool starCopies(const QList<Column>& columns);
+    // A WITH part named: its query written into this place (its tables in `tables`).
+    bool withPartCopied(const WithFrame& frame, const QString& name, int* tables);
+    // The planner's: a measured value written `times` times over in the
+    // query's total, and once more into each arm of the set operations
+    // whose columns it names.
+    bool counted(const Measure& m, double times);
+    // The arms of a set operation of two sides (their columns): within
+    // kMaxSetArms.
+    bool setOperationArms(const QList<Column>& left, const QList<Column>& right, double* arms);
+    // A derived table's or WITH part's columns as read in one place: a set
+    // operation's arms keyed by this place, and `again` (a WITH part, read
+    // in each place that names it) each set operation they name keyed anew.
+    void placeArms(QList<Column>* columns, bool again);
+    // x IN (SELECT ...) as a condition: `tested` x, `column` the subquery's.
+    void inJoined(const Measure& tested, const Measure& column, const QString& op, Measure* m);
+    // An equality of WHERE or ON (its sides measured), and all of them
+    // counted at the statement's end.
+    void equality(const Measure& left, const Measure& right);
+    bool impliedEqualities();
+    // A sort or grouping key that names a result column by its place
+    // (ORDER BY 1).
+    bool keyCopies(const QJsonValue& item, const QList<Column>& out);
+    // A SELECT of min and max alone: its parts since `before` again for each.
+    bool minMaxCopies(const QJsonObject& f, double before);
+
+    // The columns "*" or "t.*" stands for.
+    bool starColumns(const QStringList& names, const Scope& scope, QList<Column>* columns);
 
     bool children(const QJsonValue& list, const Scope& scope, int depth, Measure* m, bool sum);
 
@@ -325,6 +357,12 @@ private:
 
     // The number a call gives of its arguments' (folded in `m`).
     bool callNumber(const QString& name, const QJsonArray& args, Measure* m);
+
+    // A constant's number, held to a number's places.
+    bool constant(const QJsonObject& f, Measure* m);
+
+    // The number a cast to the type `to` (as the server names it) gives.
+    static void castNumber(const QString& to, const QStringList& lengths, Measure* m);
 
     // A computed number past kMaxComputedPlaces (`made` names how): refused.
     bool withinComputedPlaces(const Measure& m, const QString& made);

@@ -34,6 +34,9 @@ QString termsOf(const char* op, int n)
     return terms.join(QLatin1String(op));
 }
 
+// `n` copies of `term` joined by `op`, each copy's %1 the column.
+QString times(const QString& term, const char* op, int n) { return QStringList(n, term).join(QLatin1String(op)); }
+
 struct Judged {
     bool ok;
     Reports::Refusal why;
@@ -597,7 +600,18 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
         {QStringLiteral("SELECT sum(CAST(amt AS numeric) * CAST(amt AS numeric) * CAST(amt AS numeric)) AS x FROM tblChequeDet"),
          QStringLiteral("sum")},
         {QStringLiteral("SELECT CAST(? AS numeric) * ? * ? * ? AS x"), QStringLiteral("*")},
+        // A rounding to more places than its operand has gives the places
+        // written: nine factors of 30 places are 270.
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("round(CAST(cno AS numeric(10,0)), 30)"), " * ", 9)),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("trunc(CAST(cno AS numeric(10,0)), 30)"), " * ", 9)),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("round(chkAutokey, 30)"), " * ", 4)),
+         QStringLiteral("*")},
         // What offices write.
+        {QStringLiteral("SELECT round(sum(amt), 2) AS x, trunc(CAST(amt AS numeric(12,2)), 4) * 3 AS y, "
+                        "round(CAST(amt AS numeric(12,2)), 30) AS z FROM tblChequeDet GROUP BY amt"),
+         QString()},
         {QStringLiteral("SELECT round(CAST(amt AS numeric(12,2)) * 3 / 7, 2) AS x, sum(amt) / count(*) AS y, "
                         "round(avg(CAST(amt AS numeric(12,2))), 2) AS z FROM tblChequeDet"),
          QString()},
@@ -646,9 +660,6 @@ QString named(const QString& expression, const QString& name, int levels)
         q = QStringLiteral("SELECT %1 FROM (%2) d%3").arg(expression.arg(name), q).arg(i);
     return q;
 }
-
-// `n` copies of `term` joined by `op`, each copy's %1 the column.
-QString times(const QString& term, const char* op, int n) { return QStringList(n, term).join(QLatin1String(op)); }
 
 }  // namespace
 
