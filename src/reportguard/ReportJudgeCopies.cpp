@@ -120,6 +120,9 @@ bool Judge::withPartCopied(const WithFrame& frame, const QString& name, int* tab
 {
     *tables = frame.tables.value(name);
     m_total += frame.sizes.value(name) * m_copies;
+    // Its equalities too, pulled up with it (equality, below).
+    m_equalities += frame.equalities.value(name) * m_copies;
+    m_equalSides += frame.equalSides.value(name) * m_copies;
     return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 

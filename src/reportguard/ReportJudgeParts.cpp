@@ -254,6 +254,7 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         // A part's tables and parts count where it is named, once for each place.
         const int tables = m_tables;
         const double total = m_total;
+        const double equalities = m_equalities, equalSides = m_equalSides;
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
         rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
@@ -262,6 +263,8 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         m_with.last().parts.insert(name, columns);
         m_with.last().tables.insert(name, m_tables - tables);
         m_with.last().sizes.insert(name, (m_total - total) / m_copies);
+        m_with.last().equalities.insert(name, (m_equalities - equalities) / m_copies);
+        m_with.last().equalSides.insert(name, (m_equalSides - equalSides) / m_copies);
         m_tables = tables;
     }
     return true;

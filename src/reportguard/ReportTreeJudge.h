@@ -162,6 +162,8 @@ struct WithFrame {
     QHash<QString, QList<Column>> parts;
     QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
     QHash<QString, double> sizes;  // the parts of each part's query, which the planner may copy likewise
+    QHash<QString, double> equalities;  // the equalities of each part's query, and their sides' parts, likewise
+    QHash<QString, double> equalSides;
     QSet<QString> defining;
 };
 

@@ -928,6 +928,11 @@ TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
          QStringLiteral("SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2").arg(greatest("v.amt", 700),
                                                                                  equalities.join(" AND ")),
          Reason::QuerySize},
+        {"a WITH part's equalities read in four places",
+         QStringLiteral("WITH w AS (SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2) SELECT 1 AS one FROM w a, w b, "
+                        "w c, w d")
+             .arg(greatest("v.amt", 600), equalities.mid(0, 3).join(" AND ")),
+         Reason::QuerySize},
         {"25 maxima of a SELECT of 800 parts",
          QStringLiteral("SELECT %1 FROM tblPV WHERE %2 > 0").arg(minMax.join(", "), greatest("amt", 800)),
          Reason::QuerySize},
