@@ -7,6 +7,7 @@
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportTreeForms.h"
 
 namespace Reports::tree {
 
@@ -148,11 +149,7 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     const QString name = names.constLast().toLower();
     if (names.size() > 2 || (names.size() == 2 && names.first() != QLatin1String("pg_catalog")))
         return fail(Reason::Call, names.join(QLatin1Char('.')));
-    // SQLite's authorizer judges its own functions (strftime, julianday).
-    const bool allowed = m_grammar == Grammar::PostgreSQL
-                             ? isServerFunction(name)
-                             : (isAllowedFunction(name) || name == QLatin1String("btrim"));
-    if (!allowed)
+    if (!takesForm(m_grammar, QStringLiteral("FuncCall:") + name))
         return fail(Reason::Call, name);
     const QJsonArray args = f.value(QLatin1String("args")).toArray();
     if ((name == QLatin1String("substring") || name == QLatin1String("substr")) &&
@@ -260,9 +257,9 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         written += QStringLiteral("(%1)").arg(lengths.join(QLatin1Char(','))).remove(QLatin1Char('!'));
     if (type.contains(QLatin1String("arrayBounds")))
         written += QStringLiteral("[]");
-    static const QSet<QString> types = {
-        QStringLiteral("text"), QStringLiteral("varchar"), QStringLiteral("int4"), QStringLiteral("int8"),
-        QStringLiteral("numeric"), QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("bool"),
+    // The types the list of forms takes a cast to; an interval only written out (below).
+    const auto typeTaken = [&](const QString& name) {
+        return name != QLatin1String("interval") && takesForm(m_grammar, QStringLiteral("TypeCast:") + name);
     };
     const bool shape = !type.contains(QLatin1String("arrayBounds")) && !type.value(QLatin1String("setof")).toBool() &&
                        !type.value(QLatin1String("pct_type")).toBool();
@@ -284,11 +281,11 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     }
     // A quoted name keeps its capitals, and the server has no type so
     // written ("NUMERIC"): told as a name it cannot place.
-    if (m_grammar == Grammar::PostgreSQL && names.size() == 1 && !types.contains(names.first()) &&
-        types.contains(names.first().toLower()))
+    if (m_grammar == Grammar::PostgreSQL && names.size() == 1 && !typeTaken(names.first()) &&
+        typeTaken(names.first().toLower()))
         return fail(Reason::UnknownType, written);
     // SQLite reads a cast's type by its own rules and ignores a length.
-    if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
+    if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !typeTaken(names.first()) || longer)))
         return fail(Reason::Cast, written);
     if (!child(f, "arg", scope, depth, m))
         return false;
@@ -325,6 +322,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
                                     : QJsonValue(QJsonArray{r});
         return children(list, scope, depth, m, sum);
     };
+    if (kind != QLatin1String("AEXPR_OP") && !takesForm(m_grammar, QStringLiteral("A_Expr:") + kind))
+        return part(kind);
     if (kind == QLatin1String("AEXPR_OP")) {
         static const QSet<QString> comparing = {
             QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
@@ -335,7 +334,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         static const QSet<QString> joining = {QStringLiteral("||"), QStringLiteral("+"), QStringLiteral("*"),
                                               QStringLiteral("-")};
         static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
-        if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
+        if (names.size() != 1 || !takesForm(m_grammar, QStringLiteral("A_Expr:") + op) ||
+            !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
             return fail(Reason::Operator, op);
         // Each side measured apart: the number an operator makes is of both.
         const bool sum = joining.contains(op);
@@ -396,14 +396,9 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
 bool Judge::valueFunction(const QJsonObject& f)
 {
     const QString op = f.value(QLatin1String("op")).toString();
-    QString name = op.mid(6).toLower();  // "SVFOP_SESSION_USER"
-    if (op == QLatin1String("SVFOP_CURRENT_DATE"))
-        return true;
     // SQLite's own clock values say nothing of a server.
-    if (m_grammar == Grammar::SQLite &&
-        (op == QLatin1String("SVFOP_CURRENT_TIME") || op == QLatin1String("SVFOP_CURRENT_TIMESTAMP")))
-        return true;
-    return fail(Reason::ValueFunction, name);
+    return takesForm(m_grammar, QStringLiteral("SQLValueFunction:") + op) ||
+           fail(Reason::ValueFunction, op.mid(6).toLower());  // "SVFOP_SESSION_USER"
 }
 
 // A LIKE pattern of quoted texts and values joined by "||", with an

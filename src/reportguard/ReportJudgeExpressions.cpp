@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "reportguard/ReportTreeForms.h"
+
 namespace Reports::tree {
 
 // An expression judged by its kind of node: each kind to its own judge, and
@@ -40,15 +42,15 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
     const QString type = f.value(QLatin1String("subLinkType")).toString();
     if (type == QLatin1String("ARRAY_SUBLINK"))
         return fail(Reason::Call, QStringLiteral("array"));
-    if (type != QLatin1String("EXISTS_SUBLINK") && type != QLatin1String("ANY_SUBLINK") &&
-        type != QLatin1String("ALL_SUBLINK") && type != QLatin1String("EXPR_SUBLINK"))
+    if (!takesForm(m_grammar, QStringLiteral("SubLink:") + type))
         return part(type);
+    // A comparison with the subquery's rows: an operator the list takes that compares.
     const QString op = namesOf(f.value(QLatin1String("operName"))).join(QLatin1Char('.'));
     static const QSet<QString> comparing = {
         QString(), QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
         QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">="),
     };
-    if (!comparing.contains(op))
+    if (!comparing.contains(op) || (!op.isEmpty() && !takesForm(m_grammar, QStringLiteral("A_Expr:") + op)))
         return fail(Reason::Operator, op);
     // EXISTS, IN and ANY stand for a join (a semi or anti join) only as a
     // condition of WHERE or ON that NOT, OR and CASE stand apart from;
@@ -97,6 +99,22 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     const Node n = nodeOf(v);
     const QJsonObject& f = n.fields;
     *m = Measure();
+    // The kinds refused by what they would do, then every kind not on the list.
+    if (n.kind == QLatin1String("A_Indirection")) {
+        // (x).name calls the function "name" on x.
+        for (const QJsonValue& i : f.value(QLatin1String("indirection")).toArray())
+            if (nodeOf(i).kind == QLatin1String("String"))
+                return fail(Reason::Call, stringOf(i));
+            else if (nodeOf(i).kind == QLatin1String("A_Star"))
+                return fail(Reason::WholeRow);
+        return part(QStringLiteral("A_Indices"));
+    }
+    if (n.kind == QLatin1String("A_ArrayExpr"))
+        return fail(Reason::Call, QStringLiteral("array"));
+    if (n.kind == QLatin1String("RowExpr"))
+        return fail(Reason::Call, QStringLiteral("row"));
+    if (n.kind.isEmpty() || !takesForm(m_grammar, n.kind))
+        return part(n.kind.isEmpty() ? QStringLiteral("an empty part") : n.kind);
     if (n.kind == QLatin1String("ColumnRef")) {
         const QStringList names = namesOf(f.value(QLatin1String("fields")));
         if (names.contains(QLatin1String("*")))
@@ -172,20 +190,7 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
         return cast(f, scope, depth, m);
     if (n.kind == QLatin1String("SQLValueFunction"))
         return valueFunction(f);
-    if (n.kind == QLatin1String("A_Indirection")) {
-        // (x).name calls the function "name" on x.
-        for (const QJsonValue& i : f.value(QLatin1String("indirection")).toArray())
-            if (nodeOf(i).kind == QLatin1String("String"))
-                return fail(Reason::Call, stringOf(i));
-            else if (nodeOf(i).kind == QLatin1String("A_Star"))
-                return fail(Reason::WholeRow);
-        return part(QStringLiteral("A_Indices"));
-    }
-    if (n.kind == QLatin1String("A_ArrayExpr"))
-        return fail(Reason::Call, QStringLiteral("array"));
-    if (n.kind == QLatin1String("RowExpr"))
-        return fail(Reason::Call, QStringLiteral("row"));
-    return part(n.kind.isEmpty() ? QStringLiteral("an empty part") : n.kind);
+    return part(n.kind);
 }
 
 }  // namespace Reports::tree

@@ -6,6 +6,7 @@
 
 #include "data/SchemaCatalogue.h"
 #include "reportguard/ReportScope.h"
+#include "reportguard/ReportTreeForms.h"
 
 namespace Reports::tree {
 
@@ -73,6 +74,8 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
     const Node n = nodeOf(v);
     const QJsonObject& f = n.fields;
     QJsonValue columnNames;
+    if (!takesForm(m_grammar, n.kind))
+        return part(n.kind);
     if (n.kind == QLatin1String("RangeVar")) {
         if (!onlyFields(f, {"relname", "inh", "relpersistence", "alias", "schemaname", "catalogname"}))
             return false;
@@ -137,6 +140,9 @@ bool Judge::join(const QJsonObject& f, int depth, const Scope* outer, QList<Sour
     if (!onlyFields(f, {"jointype", "isNatural", "larg", "rarg", "usingClause", "quals", "alias", "join_using_alias",
                         "rtindex"}))
         return false;
+    if (const QString type = f.value(QLatin1String("jointype")).toString();
+        !takesForm(m_grammar, QStringLiteral("JoinExpr:") + type))
+        return part(type);
     QList<Source> left, right;
     QList<Column> leftStar, rightStar;
     if (!fromItem(f.value(QLatin1String("larg")), depth, outer, &left, &leftStar, conditions, tables) ||

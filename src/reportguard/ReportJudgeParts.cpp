@@ -6,6 +6,7 @@
 
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportTree.h"
+#include "reportguard/ReportTreeForms.h"
 
 namespace Reports::tree {
 
@@ -131,6 +132,10 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     Scope scope;
     scope.outer = outer;
     if (!op.isEmpty() && op != QLatin1String("SETOP_NONE")) {
+        if (!takesForm(m_grammar, QStringLiteral("SelectStmt:%1%2").arg(op, f.value(QLatin1String("all")).toBool()
+                                                                                 ? QStringLiteral("_ALL")
+                                                                                 : QString())))
+            return part(op);
         // A union and its kin: the columns of both sides, the larger of
         // each, by the names of the first.
         QList<Column> left, right;

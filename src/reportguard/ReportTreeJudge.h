@@ -15,6 +15,8 @@
 // - ReportJudgeCopies.cpp: every place the server's parser or planner
 //   writes an expression again, each beside the server's source it follows;
 // - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+// - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
+//   which it decides (takesForm);
 // - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
 // Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
 
