@@ -20,10 +20,7 @@ bool Judge::measured(const QJsonValue& v, const Scope& scope, int depth, Measure
         return fail(Reason::ExpressionSize, QString::number(kMaxExpressionSize));
     if (m->growth > kMaxValueGrowth)
         return fail(Reason::Growth, QString::number(kMaxValueGrowth));
-    m_total += (m->size + m->copied) * m_copies;
-    if (m_total > kMaxQuerySize)
-        return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
-    return true;
+    return counted(*m, 1);
 }
 
 bool Judge::measuredList(const QJsonValue& list, const Scope& scope, int depth)

@@ -182,6 +182,8 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
             (args.size() == 3 && !isShortText(args.at(2), kMaxQueryText)))
             return fail(Reason::CallForm, name);
     }
+    if ((name == QLatin1String("min") || name == QLatin1String("max")) && !f.contains(QLatin1String("over")))
+        ++m_minMax;
     if (name == QLatin1String("concat"))
         m->growth = 0;
     if (!children(args, scope, depth, m, name == QLatin1String("concat")))
@@ -343,6 +345,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
             return false;
         m->addParts(left);
         m->addParts(right);
+        if (op == QLatin1String("="))
+            equality(left, right);
         m->growth = sum ? left.growth + right.growth : std::max(left.growth, right.growth);
         m->madeText = left.madeText || right.madeText;
         if (comparing.contains(op))

@@ -23,6 +23,7 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
         m->either(c);
+        m->addArms(c);
     }
     return true;
 }
@@ -66,13 +67,18 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
         hashable << QStringLiteral("%1 ... %2 (SELECT ...)").arg(m_place, form);
         hashableElsewhere = hashableElsewhere || !condition;
     }
+    const bool joined = any && !m_negated;
     m_negated = false;
-    if (!child(f, "testexpr", scope, depth, m))
+    Measure tested{0, 0};
+    if (!child(f, "testexpr", scope, depth, &tested))
         return false;
+    m->addParts(tested);
     QList<Column> out;
     const double total = m_total;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
+    if (joined && !out.isEmpty())
+        inJoined(tested, out.first().measure, op, m);
     // The subquery's parts, each copy's: a derived column that holds it
     // copies them into each place that names it.
     m->nested += (m_total - total) / m_copies;

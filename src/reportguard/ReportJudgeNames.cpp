@@ -94,6 +94,7 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
                 return fail(Reason::Recursive);
             if (m_with.at(i).parts.contains(key(name))) {
                 columns = m_with.at(i).parts.value(key(name));
+                placeArms(&columns, true);
                 if (!withPartCopied(m_with.at(i), key(name), &read))
                     return false;
                 withPart = true;
@@ -122,6 +123,7 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         const QString alias = aliasOf(f, &columnNames);
         if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &columns))
             return false;
+        placeArms(&columns, false);
         rename(&columns, columnNames);
         sources->append(source(alias, columns));
         *star << columns;
@@ -173,6 +175,11 @@ bool Judge::join(const QJsonObject& f, int depth, const Scope* outer, QList<Sour
             if (!found)
                 return fail(Reason::UnknownColumn, k);
         }
+        // The join's condition: the two columns equal.
+        const QString place = m_place;
+        m_place = QStringLiteral("ON");
+        equality(sides[0], sides[1]);
+        m_place = place;
         joined << Column{k, usingColumn(sides[0], sides[1])};
     }
     const QList<Column> all = joined + without(leftStar) + without(rightStar);

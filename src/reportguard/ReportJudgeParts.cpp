@@ -74,7 +74,7 @@ QString partName(const QString& kind)
 bool Judge::statement(const QJsonValue& v)
 {
     QList<Column> out;
-    if (!select(v, 1, nullptr, &out))
+    if (!select(v, 1, nullptr, &out) || !impliedEqualities())
         return false;
     // On the server the statement sent wraps the query (sentStatement).
     if (m_grammar == Grammar::PostgreSQL)
@@ -117,12 +117,15 @@ bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Col
     const int frames = int(m_with.size());
     const QString place = m_place;
     const bool negated = m_negated;
+    const int minMax = m_minMax;
     m_negated = false;
+    m_minMax = 0;
     const bool ok = selectBody(f, depth, outer, out);
     while (m_with.size() > frames)
         m_with.removeLast();
     m_place = place;
     m_negated = negated;
+    m_minMax = minMax;
     return ok;
 }
 
@@ -147,10 +150,18 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         };
         if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
             return false;
+        double arms = 0;
+        if (!setOperationArms(left, right, &arms))
+            return false;
         for (int i = 0; i < left.size() && i < right.size(); ++i)
             left[i].measure.widen(right[i].measure);
+        for (Column& c : left) {
+            c.measure.arms.clear();
+            c.measure.leaves = arms;
+        }
         *out = left;
     } else {
+        const double before = m_total;
         QList<Condition> conditions;
         int tables = 0;
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
@@ -189,18 +200,25 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
-            if (!measured(g, itemScope(g, scope, named), depth, &m))
+            if (!measured(g, itemScope(g, scope, named), depth, &m) || !keyCopies(g, *out))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
-            // {} stands for plain DISTINCT.
-            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
+            // {} stands for plain DISTINCT: every result column a key.
+            if (d.toObject().isEmpty()) {
+                for (const Column& c : *out)
+                    if (!counted(c.measure, 1))
+                        return false;
+            } else if (!measured(d, itemScope(d, scope, named), depth, &m) || !keyCopies(d, *out)) {
                 return false;
+            }
         }
         for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
             if (!window(w, filter, depth))
                 return false;
+        if (!minMaxCopies(f, before))
+            return false;
     }
     if (out->size() > kMaxColumns)
         return fail(Reason::TooManyColumns, QString::number(kMaxColumns));
@@ -210,7 +228,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     named.outputs = *out;
     named.aliases = true;
     for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
-        if (!sortBy(s, scope, named, depth))
+        if (!sortBy(s, scope, named, depth) || !keyCopies(nodeOf(s).fields.value(QLatin1String("node")), *out))
             return false;
     for (const char* bound : {"limitCount", "limitOffset"}) {
         if (!f.contains(QLatin1String(bound)))
@@ -246,6 +264,7 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         // A part's tables and parts count where it is named, once for each place.
         const int tables = m_tables;
         const double total = m_total;
+        const double equalities = m_equalities, equalSides = m_equalSides;
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
         rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
@@ -254,6 +273,8 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         m_with.last().parts.insert(name, columns);
         m_with.last().tables.insert(name, m_tables - tables);
         m_with.last().sizes.insert(name, (m_total - total) / m_copies);
+        m_with.last().equalities.insert(name, (m_equalities - equalities) / m_copies);
+        m_with.last().equalSides.insert(name, (m_equalSides - equalSides) / m_copies);
         m_tables = tables;
     }
     return true;

@@ -858,6 +858,121 @@ TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
 
 namespace {
 
+// A derived table of `n` arms, each a constant row: `x`, and `m` a month's
+// number as an office's list writes it.
+QString arms(int n, const QString& alias = QStringLiteral("u"))
+{
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QStringLiteral("SELECT %1 AS x, 'M%1' AS m").arg(i);
+    return QStringLiteral("(%1) %2").arg(rows.join(QLatin1String(" UNION ALL ")), alias);
+}
+
+// GREATEST of `n` names of `column`: n + 1 parts.
+QString greatest(const QString& column, int n) { return QStringLiteral("greatest(%1)").arg(times(column, ", ", n)); }
+
+}  // namespace
+
+// The planner writes an expression again where the parser wrote it once:
+// each condition, join condition and key above a set operation into every
+// arm, each side of an equality into the equalities it derives, the whole
+// SELECT of min and max for each of them. Each is counted (reverted, its
+// case is taken), and a set operation's arms are bounded.
+TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
+{
+    QStringList groups;
+    for (int g = 0; g < 5; ++g) {
+        QStringList rows;
+        for (int i = 0; i < 25; ++i)
+            rows << QStringLiteral("SELECT %1 AS x").arg(g * 25 + i);
+        groups << QStringLiteral("(%1)").arg(rows.join(QLatin1String(" UNION ALL ")));
+    }
+    const QString inner = QStringLiteral("SELECT a.x FROM %1 UNION ALL SELECT b.x FROM %2").arg(arms(50, "a"), arms(50, "b"));
+    QStringList nested;
+    for (const char* alias : {"a", "b", "c"})
+        nested << QStringLiteral("SELECT %1.x FROM %2").arg(QLatin1String(alias), arms(30, QLatin1String(alias)));
+    QStringList equalities;
+    for (int i = 0; i < 20; ++i)
+        equalities << QStringLiteral("v.cno = v.party AND v.party = v.ref");
+    QStringList minMax;
+    for (int i = 0; i < 25; ++i)
+        minMax << QStringLiteral("max(amt)");
+    const QString named = QStringLiteral("WITH w AS (SELECT u.x FROM %1) ").arg(arms(40));
+    const struct {
+        const char* what;
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {"101 arms", QStringLiteral("SELECT x FROM %1").arg(arms(101)), Reason::SetArms},
+        {"five bracketed groups of 25", QStringLiteral("SELECT x FROM (%1) u").arg(groups.join(" UNION ALL ")),
+         Reason::SetArms},
+        {"two arms of a derived table of 50 each", QStringLiteral("SELECT x FROM (%1) u").arg(inner), Reason::SetArms},
+        {"a WHERE above 60 arms", QStringLiteral("SELECT u.m FROM %1 WHERE %2 > 0").arg(arms(60), greatest("u.x", 400)),
+         Reason::QuerySize},
+        {"a join's ON above 60 arms",
+         QStringLiteral("SELECT v.party FROM tblPV v JOIN %1 ON %2 >= v.amt").arg(arms(60), greatest("u.x", 400)),
+         Reason::QuerySize},
+        {"a key by its place above 20 arms",
+         QStringLiteral("SELECT %1 AS g FROM %2 GROUP BY 1 ORDER BY 1").arg(greatest("u.x", 400), arms(20)),
+         Reason::QuerySize},
+        {"a WHERE above three arms of 30 each",
+         QStringLiteral("SELECT u.x FROM (%1) u WHERE %2 > 0").arg(nested.join(" UNION ALL "), greatest("u.x", 250)),
+         Reason::QuerySize},
+        {"x IN a set operation of 60 arms",
+         QStringLiteral("SELECT party FROM tblPV WHERE %1 IN (SELECT x FROM %2)").arg(greatest("amt", 400), arms(60)),
+         Reason::QuerySize},
+        {"a WITH part of 40 arms read twice",
+         named + QStringLiteral("SELECT 1 AS one FROM w a JOIN w b ON greatest(%1, %2) > 0")
+                     .arg(times("a.x", ", ", 200), times("b.x", ", ", 200)),
+         Reason::QuerySize},
+        {"a side of 700 parts among 41 equalities",
+         QStringLiteral("SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2").arg(greatest("v.amt", 700),
+                                                                                 equalities.join(" AND ")),
+         Reason::QuerySize},
+        {"a WITH part's equalities read in four places",
+         QStringLiteral("WITH w AS (SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2) SELECT 1 AS one FROM w a, w b, "
+                        "w c, w d")
+             .arg(greatest("v.amt", 600), equalities.mid(0, 3).join(" AND ")),
+         Reason::QuerySize},
+        {"25 maxima of a SELECT of 800 parts",
+         QStringLiteral("SELECT %1 FROM tblPV WHERE %2 > 0").arg(minMax.join(", "), greatest("amt", 800)),
+         Reason::QuerySize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(c.sql, g);
+            EXPECT_FALSE(j.ok);
+            EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+            if (c.reason == Reason::SetArms)
+                EXPECT_EQ(j.why.value, QStringLiteral("100"));
+        }
+    }
+    // What offices write: a union of a few arms under a WHERE, a grouping
+    // and an order; a list of three dozen months; min and max of a voucher's
+    // dates; joins on their keys; IN a union.
+    const QString months = arms(36);
+    for (const QString& sql : {
+             QStringLiteral("SELECT u.party, sum(u.amt) AS total FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, "
+                            "amt FROM tblRV UNION ALL SELECT party, amt FROM tblPV WHERE amt < 0) u WHERE u.amt > ? AND "
+                            "u.party LIKE 'A%' GROUP BY u.party HAVING sum(u.amt) > 0 ORDER BY 2 DESC, 1"),
+             QStringLiteral("SELECT v.party, u.m FROM tblPV v JOIN %1 ON u.x = date_part('month', v.vdate) "
+                            "WHERE u.x BETWEEN ? AND ? ORDER BY u.x, v.party").arg(months),
+             QStringLiteral("SELECT min(vdate) AS first, max(vdate) AS last, max(amt) AS most FROM tblPV "
+                            "WHERE compAutokey = ? AND vdate BETWEEN ? AND ?"),
+             QStringLiteral("SELECT v.party, d.billno FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
+                            "JOIN tblRV r ON r.chkAutokey = v.chkAutokey AND r.party = v.party WHERE v.compAutokey = ? AND v.cno = ?"),
+             QStringLiteral("SELECT party FROM tblPV WHERE party IN (SELECT party FROM tblRV UNION SELECT party "
+                            "FROM tblPV WHERE amt > 0)"),
+         })
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(sql, g);
+            EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+        }
+}
+
+namespace {
+
 // Small statements that, taken together, hold every form the judge takes:
 // each taken on the grammars it is marked for.
 struct Drawn {
