@@ -844,13 +844,16 @@ TEST_P(RowActions, AReceivedChequeKeepsItsAccountsDecimals)
     frmRecieve* d = Forms::existing<frmRecieve>();
     ASSERT_TRUE(d);
     activate(d);
+    // Two cheques of their own: a number received into one account is asked
+    // in every other.
     const struct {
         const char* bank;
+        const char* cno;
         const char* shown;
         double stored;
-    } cases[] = {{"TRI-1", "5000.125", 5000.125}, {"AB-1", "5000.13", 5000.13}};
+    } cases[] = {{"TRI-1", "43", "5000.125", 5000.125}, {"AB-1", "44", "5000.13", 5000.13}};
     for (const auto& c : cases) {
-        fill(d, c.bank, "Giver", "43", "5000.125", "Received");
+        fill(d, c.bank, "Giver", c.cno, "5000.125", "Received");
         EXPECT_EQ(d->Text1->text(), c.shown) << c.bank;
         DialogSeam::clear();
         d->Command1_Click();
