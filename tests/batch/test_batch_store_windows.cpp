@@ -32,6 +32,8 @@
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
 #include "data/DbFailure.h"
+#include "data/NumberedCheque.h"
+#include "data/unsure/WriteKey.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
@@ -784,6 +786,10 @@ TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefau
     EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 5);
     EXPECT_EQ(received("cno = 8001 AND party = 'ACME'"), 1);
     EXPECT_EQ(w.model->rowCount(), 0);
+    // Each row sent the key a Receive of its account and number sends.
+    QString why;
+    EXPECT_EQ(Db::askWriteKey(Db::main(), NumberedCheque::receivedKey(1, acc, 8003), &why), Db::KeyAnswer::Stored)
+        << why.toStdString();
 
     // Two rows alike without a number: the batch's own rows witness nothing.
     generate(w, "20", "2", QDate(2024, 9, 30), "000001");
