@@ -2,8 +2,22 @@
 // The judge of a report query's tree, for the guard's own files: the tree's
 // nodes as the grammar's reading gives them, the measure of a value, the
 // scopes of a SELECT, and the judge itself, whose members are written by
-// concern: parts and names (ReportJudgeParts.cpp); calls, operators and casts
-// (ReportJudgeCalls.cpp); nesting, size and growth (ReportJudgeBounds.cpp).
+// concern:
+// - ReportJudgeParts.cpp: a statement's parts (SELECT, set operations, WITH,
+//   result columns, sorts, windows);
+// - ReportJudgeNames.cpp: the names' resolution (sources, joins, "*", a
+//   reference's column, the names the engine gives result columns);
+// - ReportJudgeExpressions.cpp: the expression dispatcher, each kind of node
+//   to its judge;
+// - ReportJudgeCalls.cpp: calls, operators and casts;
+// - ReportJudgeNumbers.cpp: the numbers' model (constants, arithmetic, the
+//   numbers calls and casts give, their places);
+// - ReportJudgeCopies.cpp: every place the server's parser or planner
+//   writes an expression again, each beside the server's source it follows;
+// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+// - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
+//   which it decides (takesForm);
+// - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
 // Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
 
 #include <QHash>
@@ -237,9 +251,24 @@ private:
 
     bool isSource(const QString& name, const Scope& scope) const;
 
-    // An expression the server writes `times` times over, each copy judged
-    // again: its parts, and every subquery in it, count so often.
+    // The server's copies (ReportJudgeCopies.cpp). An expression the server
+    // writes `times` times over, each copy judged again: its parts, and every
+    // subquery in it, count so often.
     bool copies(const QJsonValue& v, double times, const Scope& scope, int depth, Measure* m);
+    bool between(const QJsonObject& f, const QJsonArray& bounds, bool symmetric, const Scope& scope, int depth,
+                 Measure* m);
+    bool inList(const QJsonObject& f, const QJsonArray& items, const Scope& scope, int depth, Measure* m);
+    // A USING column: the two sides' columns made one.
+    static Measure usingColumn(const Measure& a, const Measure& b);
+    // A reference to a column: the column's expression written here again.
+    static Measure referenced(const Measure& column);
+    // The columns "*" stands for, each written again where it stands.
+    bool starCopies(const QList<Column>& columns);
+    // A WITH part named: its query written into this place (its tables in `tables`).
+    bool withPartCopied(const WithFrame& frame, const QString& name, int* tables);
+
+    // The columns "*" or "t.*" stands for.
+    bool starColumns(const QStringList& names, const Scope& scope, QList<Column>* columns);
 
     bool children(const QJsonValue& list, const Scope& scope, int depth, Measure* m, bool sum);
 
@@ -271,6 +300,12 @@ private:
 
     // The number a call gives of its arguments' (folded in `m`).
     bool callNumber(const QString& name, const QJsonArray& args, Measure* m);
+
+    // A constant's number, held to a number's places.
+    bool constant(const QJsonObject& f, Measure* m);
+
+    // The number a cast to the type `to` (as the server names it) gives.
+    static void castNumber(const QString& to, const QStringList& lengths, Measure* m);
 
     // A computed number past kMaxComputedPlaces (`made` names how): refused.
     bool withinComputedPlaces(const Measure& m, const QString& made);
