@@ -264,10 +264,13 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         RegisterChanges::written(accKey, chequeDateOf(row));
         return r;
     case Db::Repeated::Differs:
-        r.answered = write.answered;
+    case Db::Repeated::Refused:
+        // Stored with other values, found by the hold or refused by its key:
+        // named, so that the next Save asks before another cheque.
+        if (write.changed)
+            r.answered = write.answered;
         [[fallthrough]];
     case Db::Repeated::Unknown:
-    case Db::Repeated::Refused:
         r.told = true;
         r.key = -1;
         return r;
@@ -338,7 +341,8 @@ std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, c
     // however many rows ask; the account as it is named now.
     const Db::Snapshot rs = Db::Snapshot::open(
         db,
-        QStringLiteral("SELECT c.cno, c.party, c.amtRec, c.cdate, COALESCE(a.AccBank, c.bank), c.ref, c.status, c.AccAutokey"
+        QStringLiteral("SELECT c.cno, c.party, c.amtRec, c.cdate, COALESCE(a.AccBank, c.bank), c.ref, c.status,"
+                       " c.AccAutokey, c.CAutokey"
                        " FROM tblChequeDet c LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey"
                        " WHERE c.compAutokey = ? AND c.cno >= ? AND c.cno <= ? AND c.amtRec <> 0"
                        " ORDER BY c.CAutokey DESC"),
@@ -364,6 +368,7 @@ std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, c
         c.ref = rs.at(r, 5).toString();
         c.status = rs.at(r, 6).toString();
         c.accKey = rs.at(r, 7).toInt();
+        c.key = rs.at(r, 8).toInt();
         out << c;
     }
     return out;

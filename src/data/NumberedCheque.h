@@ -125,6 +125,7 @@ QString receivedKey(int company, int accKey, qint64 number);
 // received number reads, whether or not a key was written for it.
 struct Received {
     qint64 number = 0;
+    int key = 0;  // its row
     int accKey = 0;
     QString party, account, ref, status;
     double amount = 0;

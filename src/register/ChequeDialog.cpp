@@ -93,6 +93,12 @@ ChequeDialog::ChequeDialog(const QString& name, const QString& caption, int widt
     Label4 = DialogTwips::hiddenLabel(this, "Label4", QString());
     lblUnsaved = DialogTwips::hiddenLabel(
         this, "lblUnsaved", QStringLiteral("The cheque holds changes that are not saved. Discard them and close?"));
+    lblInRegister = DialogTwips::hiddenLabel(
+        this, "lblInRegister",
+        QStringLiteral("%1 is in the register already under this number. Store this cheque beside it as another "
+                       "cheque? Cancel stores nothing: a correction of that cheque is made in the register."));
+    lblStoreAnother = DialogTwips::hiddenLabel(this, "lblStoreAnother", QStringLiteral("Store another cheque"));
+    lblStoreCancel = DialogTwips::hiddenLabel(this, "lblStoreCancel", QStringLiteral("Cancel"));
 
     Picture1 = make<QWidget>(this, "Picture1", 0, heightTwips - kBarHeight, widthTwips, kBarHeight);
     Picture1->setAutoFillBackground(true);
@@ -263,12 +269,24 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
     return false;
 }
 
+bool ChequeDialog::storeBeside(const QString& stored)
+{
+    // Enter stores nothing: a second cheque only on the user's word.
+    const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
+                                   {QMessageBox::Cancel, lblStoreCancel->text()}};
+    return MsgBox(lblInRegister->text().arg(stored), buttons, QMessageBox::Cancel, QMessageBox::Question,
+                  QString(), this) == QMessageBox::Yes;
+}
+
 void ChequeDialog::added(int key, const QString& error, int decimals)
 {
     if (key < 0) {
         written(Register::WriteResult::Failed, error);
         return;
     }
+    // Stored, and how: a correction saved over what an earlier press stored.
+    if (!error.isEmpty())
+        MsgBox(error, QMessageBox::Ok, QMessageBox::Information, QString(), this);
     Label3->setText(Register::lastAddedText(Text1->text(), decimals));
     clr();
     m_clean = fields();

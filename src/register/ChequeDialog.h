@@ -37,6 +37,9 @@ public:
     QPushButton* Command1;    // "&Save"
     QPushButton* Command2;    // "Close", also Esc
     QLabel* lblUnsaved;       // hidden: the question before typed changes go
+    QLabel* lblInRegister;    // hidden: %1 the register's cheque of the entry's number
+    QLabel* lblStoreAnother;
+    QLabel* lblStoreCancel;
 
     bool editing() const;
     // Its question offers no Save: the same whether a Save could keep the work or not.
@@ -78,8 +81,12 @@ protected:
     void openEdit(QWidget* owner, int key);
     // Reports a write that did not happen; true when it was written.
     bool written(Register::WriteResult r, const QString& error);
-    // After an add (key, or -1 with error): "Last Added" and ready for the next cheque.
+    // After an add (key, or -1 with error; a key with error: stored, and
+    // error tells how): "Last Added" and ready for the next cheque.
     void added(int key, const QString& error, int decimals);
+    // Asks whether to store the entry beside the register's cheque of its
+    // number (stored: how that one is told); Cancel is the default.
+    bool storeBeside(const QString& stored);
     // True, after message, when no status is picked.
     bool noStatus(const QString& message);
 

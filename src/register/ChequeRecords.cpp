@@ -185,6 +185,7 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
 // The company's newest received cheque of the entry's number, in any of its
 // accounts, as the register holds it now.
 struct ReceivedBefore {
+    int key = 0;
     QString described;
     bool sameCheque = false;  // the same account, drawer, amount and date as the entry
     bool sameValues = false;  // ... and the same reference and status
@@ -197,6 +198,7 @@ std::optional<ReceivedBefore> receivedBefore(const QSqlDatabase& db, int company
         return std::nullopt;
     const NumberedCheque::Received& r = found->first();
     ReceivedBefore b;
+    b.key = r.key;
     b.described = NumberedCheque::receivedText(r);
     b.sameCheque = r.accKey == e.accKey &&
                    Db::writtenName(r.party) == Db::writtenName(e.party) &&
@@ -259,10 +261,14 @@ std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accK
 }
 
 int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today, QString* error,
-              bool evenIfTaken, bool* taken, Db::UnsureWrite* hold)
+              bool evenIfTaken, bool* taken, Db::UnsureWrite* hold, const StoreBeside& beside, bool* declined)
 {
     if (taken)
         *taken = false;
+    if (declined)
+        *declined = false;
+    Db::UnsureWrite own;
+    Db::UnsureWrite& write = hold ? *hold : own;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("compAutokey"), w.company},
                    {QStringLiteral("odate"), today},
@@ -271,14 +277,32 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
                    {QStringLiteral("userAutokey"), w.user},
                    {QStringLiteral("sec"), secText(e)}};
     bool numberTaken = false;
-    const int key = addOnce(db, hold, written(e, QStringLiteral("cheque"), QStringLiteral("The cheque %1 to %2 for %3"), false),
-                            row, error, [&](QString* why) {
-                                if (evenIfTaken)
-                                    return true;
-                                const WriteResult free = numberFree(db, e.accKey, e.cno, 0, why);
-                                numberTaken = free == WriteResult::Taken;
-                                return free == WriteResult::Written;
-                            });
+    const auto check = [&](QString* why) {
+        if (evenIfTaken)
+            return true;
+        const WriteResult free = numberFree(db, e.accKey, e.cno, 0, why);
+        numberTaken = free == WriteResult::Taken;
+        return free == WriteResult::Written;
+    };
+    const Db::Written what = written(e, QStringLiteral("cheque"), QStringLiteral("The cheque %1 to %2 for %3"), false);
+    Db::Repeated r = Db::Repeated::Failed;
+    int key = addOnce(db, &write, what, row, error, check, &r);
+    if (key < 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused) && write.changed) {
+        // An earlier press stored the entry as it was then: the corrected
+        // entry is another cheque beside it only on the user's word.
+        if (!(beside && beside(write.answered))) {
+            if (beside && declined) {
+                *declined = true;
+                setError(error, QString());
+            }
+            return -1;
+        }
+        // The user chose it beside the stored one, whose number it may carry.
+        evenIfTaken = evenIfTaken || write.answeredRecord == what.record;
+        write.release();
+        setError(error, QString());
+        key = addOnce(db, &write, what, row, error, check);
+    }
     if (taken)
         *taken = numberTaken;
     return added(key, e);
@@ -343,9 +367,30 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
             return -1;
         }
         if (ownPress && before && before->sameCheque) {
-            setError(error, before->sameValues ? Db::storedOnceText(what.described)
-                                               : Db::storedBeforeText(what.described));
-            return -1;
+            if (before->sameValues) {
+                setError(error, Db::storedOnceText(what.described));
+                return -1;
+            }
+            // That cheque, its reference or status corrected: the one row
+            // its press stored takes the correction, as new work.
+            write.release();
+            what.key.clear();
+            what.asks = false;
+            why.clear();
+            const auto over = [&](Db::Written&, QString* failed) {
+                write.stored = before->key;
+                return Db::update(db, kTable, before->key,
+                                  {{QStringLiteral("ref"), e.ref}, {QStringLiteral("status"), e.status}}, failed);
+            };
+            switch (Db::repeatWrite(db, write, what, over, &why)) {
+            case Db::Repeated::Stored:
+            case Db::Repeated::Same:
+                setError(error, Db::correctedOverText(what.described));
+                return added(write.stored.toInt(), e);
+            default:
+                setError(error, why);
+                return -1;
+            }
         }
         // No such cheque in the register any more (deleted since): nothing
         // to ask. Otherwise another cheque only when the user says so.

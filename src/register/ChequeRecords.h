@@ -70,23 +70,26 @@ std::optional<int> duplicateIssued(const QSqlDatabase& db, int company, int accK
 // answer is lost is asked about. Such an outcome is -1 with the whole
 // message in error.
 
+// Asked, with no transaction open, when the entry's number was stored
+// before as another cheque (stored: how that cheque is told): true stores
+// the entry beside it as a cheque of its own.
+using StoreBeside = std::function<bool(const QString& stored)>;
+
 // A new issued cheque entered today; its key, or -1 with the reason. Unless
 // evenIfTaken, a number (other than 0) already recorded for the account
-// writes nothing and sets *taken.
+// writes nothing and sets *taken. An earlier press of the entry found
+// stored with other values (its answer lost, the entry corrected since) is
+// another cheque in the register: beside asks, and only true stores the
+// entry beside it (declined set when it did not; without beside, nothing
+// is stored and error says why).
 int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
               QString* error = nullptr, bool evenIfTaken = false, bool* taken = nullptr,
-              Db::UnsureWrite* hold = nullptr);
+              Db::UnsureWrite* hold = nullptr, const StoreBeside& beside = {}, bool* declined = nullptr);
 // Rewrites an issued cheque; entry date, user, company and received amount
 // stay. Unless evenIfTaken, a new account or number (other than 0) that
 // another row of the account carries writes nothing: Taken.
 WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
                          QString* error = nullptr, bool evenIfTaken = false);
-
-// Asked, with no transaction open, when the number of a received cheque
-// was received before as another cheque (stored: how the register's cheque
-// is told, by number, drawer, amount, date and account): true stores the
-// entry beside it as a cheque of its own.
-using StoreBeside = std::function<bool(const QString& stored)>;
 
 // A new received cheque entered today: issued amount 0, the amount received
 // with two decimals. Every Save of a received cheque of one account and
@@ -96,7 +99,9 @@ using StoreBeside = std::function<bool(const QString& stored)>;
 // batch, an older version), is met before anything is stored. A Save that
 // meets it is the stored cheque again when hold sent that cheque (its
 // answer lost, found by the key) and the account, drawer, amount and date
-// are the register's: told stored before, nothing stored. Otherwise (a
+// are the register's: told stored before, nothing stored, when its
+// reference and status are too; otherwise those two are saved over the
+// register's cheque, its key returned with error telling so. Otherwise (a
 // cheque corrected, another drawer's, one of another account, or one
 // entered again after a restart or a save that was told) beside asks, and
 // only true stores another cheque (declined set when it did not; without

@@ -130,7 +130,12 @@ void frmAdj::save()
         return;
     }
     bool taken = false;
-    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, false, &taken, &m_hold);
+    bool declined = false;
+    const int key = Register::addIssued(Db::main(), writer(), *e, frmRep::today(), &error, false, &taken, &m_hold,
+                                        [this](const QString& stored) { return storeBeside(stored); }, &declined);
+    // Declined: nothing stored, the entry stays as typed.
+    if (declined)
+        return;
     if (taken) {
         if (!again())
             return;

@@ -34,21 +34,6 @@ frmRecieve::frmRecieve(QWidget* parent)
     findChild<QLabel*>(QStringLiteral("lblBank"))->setText(QStringLiteral("Deposit to Bank "));
     findChild<QLabel*>(QStringLiteral("lblParty"))->setText(QStringLiteral("Received From"));
     Command4->hide();
-    lblReceivedBefore = DialogTwips::hiddenLabel(
-        this, "lblReceivedBefore",
-        QStringLiteral("%1 is in the register already under this number. Store this cheque beside it as another "
-                       "cheque? Cancel stores nothing: a correction of that cheque is made in the register."));
-    lblStoreAnother = DialogTwips::hiddenLabel(this, "lblStoreAnother", QStringLiteral("Store another cheque"));
-    lblStoreCancel = DialogTwips::hiddenLabel(this, "lblStoreCancel", QStringLiteral("Cancel"));
-}
-
-bool frmRecieve::storeBeside(const QString& stored)
-{
-    // Enter stores nothing: a second cheque only on the user's word.
-    const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
-                                   {QMessageBox::Cancel, lblStoreCancel->text()}};
-    return MsgBox(lblReceivedBefore->text().arg(stored), buttons, QMessageBox::Cancel, QMessageBox::Question,
-                  QString(), this) == QMessageBox::Yes;
 }
 
 void frmRecieve::openNew() { Forms::get<frmRecieve>()->ChequeDialog::openNew(false); }

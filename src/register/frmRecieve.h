@@ -26,11 +26,4 @@ protected:
 private:
     // Decimals of the account named in the bank box.
     int decimals() const;
-    // Asks whether to store the entry beside the register's received cheque
-    // of its account and number (stored: how that one is told).
-    bool storeBeside(const QString& stored);
-
-    QLabel* lblReceivedBefore;  // hidden: %1 the register's cheque
-    QLabel* lblStoreAnother;
-    QLabel* lblStoreCancel;
 };

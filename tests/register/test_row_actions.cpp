@@ -630,6 +630,104 @@ TEST_P(RowActions, AChequeCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing
     }
 }
 
+// The Add window's Save whose answer was lost, corrected and pressed again,
+// settles the first write: not stored, the correction stores; stored, the
+// user is asked with the stored cheque named, Cancel stores nothing and the
+// next press asks again, and "Store another cheque" stores it beside.
+TEST_P(RowActions, AnIssuedChequeCorrectedAfterALostSaveIsSettledFirst)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmRep* w = openWindow();
+    for (const bool madeFirst : {true, false}) {
+        SCOPED_TRACE(madeFirst ? "the first Save stored" : "the first Save not stored");
+        const int cno = madeFirst ? 77 : 78;
+        const auto rows = [&] {
+            const auto s = Db::Snapshot::open(db(), "SELECT amt FROM tblChequeDet WHERE cno = ? ORDER BY CAutokey", {cno});
+            QStringList out;
+            for (int r = 0; r < s.count(); ++r)
+                out << QString::number(s.at(r, 0).toDouble(), 'f', 2);
+            return out;
+        };
+        QTest::mouseClick(w->Command5, Qt::LeftButton);
+        frmAdj* d = Forms::existing<frmAdj>();
+        ASSERT_TRUE(d);
+        activate(d);
+        fill(d, "AB-1", "Someone", QString::number(cno), "750", "Issued");
+        DialogSeam::clear();
+        if (madeFirst)
+            relay->cutAfterNextCommit();
+        else
+            relay->cutBeforeNextCommit();
+        relay->refuse(true);
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        relay->refuse(false);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+        EXPECT_EQ(rows(), madeFirst ? QStringList{"750.00"} : QStringList{});
+
+        type(d->Text1, "800");
+        if (!madeFirst) {
+            DialogSeam::clear();
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            EXPECT_EQ(DialogSeam::messages(), QStringList{});
+            EXPECT_EQ(rows(), QStringList{"800.00"});
+            d->Command2_Click();
+            continue;
+        }
+        const QString named = kReceivedBefore.arg("000077 to Someone for 750.00").replace("received cheque", "cheque");
+        for (const auto answer : {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Yes}) {
+            DialogSeam::clear();
+            DialogSeam::queueButton(answer);
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            ASSERT_EQ(DialogSeam::messages().size(), 1);
+            EXPECT_TRUE(DialogSeam::messages()[0].startsWith(named)) << DialogSeam::messages()[0].toStdString();
+            EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+            EXPECT_EQ(rows(), answer == QMessageBox::Yes ? (QStringList{"750.00", "800.00"}) : QStringList{"750.00"});
+        }
+        EXPECT_EQ(d->Text1->text(), "") << "stored: ready for the next cheque";
+        d->Command2_Click();
+    }
+}
+
+// A Receive whose answer was lost (stored), corrected in its reference or
+// status only, is that cheque: the correction is saved over it and told.
+TEST_P(RowActions, AReceivedChequesReferenceOrStatusCorrectedAfterALostReceiveIsSavedOverIt)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    struct Correction {
+        const char* what;
+        const char* cno;
+        const char* ref;
+        const char* status;
+    };
+    for (const Correction& c : {Correction{"the reference", "401", "Deposit slip 9", "Received"},
+                                Correction{"the status", "402", "", "Deposited"}}) {
+        SCOPED_TRACE(c.what);
+        ChequeDialog* d = receiveLost(*relay, "Someone", c.cno, "750");
+        ASSERT_TRUE(d);
+        fill(d, "AB-1", "Someone", c.cno, "750", c.status);
+        typeInto(d->txtRef, c.ref);
+        DialogSeam::clear();
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        EXPECT_EQ(DialogSeam::messages(),
+                  QStringList{Db::correctedOverText(QStringLiteral("The received cheque %1 from Someone for 750.00")
+                                                        .arg(QString(c.cno).rightJustified(6, '0')))});
+        const auto s = Db::Snapshot::open(db(), "SELECT ref, status, amtRec FROM tblChequeDet WHERE cno = ?",
+                                          {QString(c.cno).toInt()});
+        ASSERT_EQ(s.count(), 1);
+        EXPECT_EQ(s.at(0, 0).toString(), c.ref);
+        EXPECT_EQ(s.at(0, 1).toString(), c.status);
+        EXPECT_EQ(d->Text1->text(), "") << "saved: ready for the next cheque";
+        Forms::unload<frmRecieve>();
+    }
+}
+
 // Another desk records the dialog's number after the dialog was filled and
 // before its save: the check inside the save's transaction asks, for a new
 // cheque and for a rewrite to another number alike; a received cheque's
