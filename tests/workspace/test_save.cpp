@@ -770,6 +770,40 @@ TEST_P(Save, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheEntrysKey)
     EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }
 
+// The same, the entry corrected before the next Save: the key refuses it
+// once, telling what the register holds; the Save after that asks, as it
+// does after a Save told so by its own kept write, and stores another
+// cheque only when asked to.
+TEST_P(Save, AfterASaveKeptForAnotherDatabaseACorrectedEntryIsAskedForAsAnotherCheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = entryThroughRelay();
+    ASSERT_TRUE(relay);
+    const int cno = face->txtCno->text().toInt();
+    ASSERT_NO_FATAL_FAILURE(saveUnknown(*relay));
+    QFile keptFile(Module1::keptWritesFile());
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << keptFile.fileName().toStdString();
+    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(keptFile.readAll()));
+    relay->refuse(false);
+    face->Text1->clear();
+    QTest::keyClicks(face->Text1, "555");
+
+    const QString held = QStringLiteral("The cheque %1 to Payee for 500.00").arg(cno, 6, 10, QLatin1Char('0'));
+    QList<DialogSeam::Shown> shown = pressSave();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(Db::splitDetail(shown[0].text).text, Db::storedBeforeText(held));
+    for (const auto answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        shown = pressSave(answer);
+        ASSERT_GE(shown.size(), 1);
+        EXPECT_EQ(shown[0].text, held + " is in the register already. Store another cheque beside it?");
+        EXPECT_EQ(shown[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+    }
+    const QList<ChequeRow> rows = cheques();
+    ASSERT_EQ(rows.size(), 2) << "the stored cheque, and the corrected one beside it on the user's word";
+    EXPECT_EQ(rows[0].amt, 500);
+    EXPECT_EQ(rows[1].amt, 555);
+}
+
 // A Save whose outcome could not be told outlives the program: Exit names
 // it in its one question, the face's closing says it as other windows do;
 // the next start (nothing of this run but what it saved in the data
