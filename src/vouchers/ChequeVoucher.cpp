@@ -30,6 +30,21 @@ int accountKey(const QSqlDatabase& db, int compKey, const QString& name, QString
     return rs.isEmpty() ? 0 : rs.value(0).toInt();
 }
 
+// The newest issued cheque of the company's account and number: 0 when
+// there is none or it cannot be read.
+int storedNew(const QSqlDatabase& db, int compKey, const QString& bank, qint64 cno)
+{
+    QString error;
+    const int acc = accountKey(db, compKey, bank, &error);
+    if (acc <= 0)
+        return 0;
+    return Db::scalar(db,
+                      QStringLiteral("SELECT CAutokey FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ?"
+                                     " AND cno = ? AND amtRec = 0 ORDER BY CAutokey DESC LIMIT 1"),
+                      {compKey, acc, cno}, QVariant(), &error)
+        .toInt();
+}
+
 Outcome fail(Result r, const QString& detail = QString(), int line = 0)
 {
     return Outcome{r, detail, 0, line};
@@ -271,6 +286,13 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
     case Db::Repeated::Differs:
         // The stored cheque is the one the window goes on to rewrite.
         return Outcome{Result::Failed, error, write.stored.toInt(), 0};
+    case Db::Repeated::Refused:
+        // A new cheque its key found stored with other values: the
+        // register's cheque of its account and number, which the window
+        // goes on to rewrite, as when its kept write found it.
+        if (chequeKey == 0 && write.changed)
+            return Outcome{Result::Failed, error, storedNew(db, compKey, e.bank, qint64(*cno)), 0};
+        return fail(Result::Failed, error);
     case Db::Repeated::Stopped:
         return stopped;
     default:

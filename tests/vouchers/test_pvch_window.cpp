@@ -920,6 +920,40 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheWindow
     EXPECT_EQ(Db::keptUnknown(), 1) << "kept for its own database";
 }
 
+// The same, the entry corrected before the next Save: the key refuses it
+// once, telling what the register holds, and the window takes up that
+// cheque, so the next Save writes the correction over it: one cheque.
+TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseACorrectionIsSavedOverTheStoredCheque)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    Db::forgetKept();
+    QByteArray saved;
+    Db::setKeptSaver([&](const QByteArray& kept, QString*) {
+        saved = kept;
+        return true;
+    });
+    frmPVCh* w = saveCutOff(*relay);
+    Db::setKeptSaver({});
+    ASSERT_TRUE(w);
+    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(saved)) << saved.toStdString();
+    w->txtBeing->setFocus();
+    QTest::keyClicks(w->txtBeing, "RENT MARCH");
+    const QStringList told = {
+        "The cheque 000001 to Alpha for 125.50 was stored before the connection was lost; your changes are not saved.",
+        "The cheque and its voucher are saved."};
+    for (const QString& expected : told) {
+        SCOPED_TRACE(expected.toStdString());
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, expected);
+    }
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "no second cheque";
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE ref = 'RENT MARCH'"), 1) << "the correction over it";
+}
+
 QUILLET_ENGINES(PVChWindow);
 
 // Tab walks the bill grid cell by cell and leaves it at its last cell; the
