@@ -237,7 +237,13 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         write.stored = keys;
         return batch.commit(error);
     };
-    switch (Db::repeatWrite(db, write, what, work, &out.error)) {
+    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &out.error);
+    // An issued batch an earlier press stored with other rows, told so: its
+    // numbers keep the register from holding a row twice, so the next store
+    // is new work, met by them and offered the next free ones.
+    if (issued && (r == Db::Repeated::Differs || r == Db::Repeated::Refused) && write.changed)
+        write.release();
+    switch (r) {
     case Db::Repeated::Stored:
     case Db::Repeated::Same:
         out.ok = true;

@@ -96,7 +96,8 @@ using Progress = std::function<bool(int written, int total)>;
 // order, and one work with any batch that shares a row: found stored, the
 // outcome is ok and nothing is stored again; found stored with other
 // values, or refused by its key as stored before, it is told and nothing
-// is stored. A received store holding any row found stored later, from any
+// is stored; an issued batch so told is let go, so that its next store is
+// new work, met by the register's numbers. A received store holding any row found stored later, from any
 // window or run, gives storedBefore unless storeAgain (the user chose to,
 // which is new work): the rows such stores were found to have stored, by
 // account, number and drawer (whatever their dates and amounts), are the

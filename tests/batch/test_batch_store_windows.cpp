@@ -746,6 +746,40 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     EXPECT_EQ(w.model->rowCount(), 0);
 }
 
+// Just Add to PDC cut off after its commit, a row corrected and pressed
+// again: told once that the batch was stored and nothing of the
+// correction; the next press is new work, met by the register's numbers
+// (the next free ones offered), and made again from there it is stored
+// beside: never "not saved" for good, never a row twice without a word.
+TEST_P(StoreWindows, AnIssuedBatchCorrectedAfterALostStoreIsToldOnceThenMeetsItsNumbers)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmBPrint& w = batch();
+    generate(w, "20", "2", QDate(2024, 8, 31), "000070");
+    TestSupport::answerLost(*relay, [&] { press(w.Command6); });
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Just Add To PDC"));
+    Batch::Row row = w.model->row(1);
+    row[Batch::Amount] = "11.00";
+    w.model->setRow(1, row);
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.lbl[4]->text(), "The batch of 2 cheques numbered 000070 to 000071 was stored before the "
+                                             "connection was lost; your changes are not saved."}));
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{w.lbl[4]->text(),
+                           "Nothing has been stored: the cheque numbers 000070, 000071 are already recorded for this "
+                           "account. The starting number box now offers 000072, from which the numbers are free."}));
+    EXPECT_EQ(Reader::cheques().size(), 2) << "the first store, once";
+    generate(w, "20", "2", QDate(2024, 8, 31), w.txtCno->text());
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(Reader::cheques().size(), 4);
+}
+
 // Add to Received of rows whose numbers the register holds as received,
 // stored with no key (an older version, another path) and in another of
 // the company's accounts: one question names the register's cheques (a
