@@ -4,6 +4,7 @@
 
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
+#include "data/unsure/UnsureTexts.h"
 #include "data/Lookups.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
@@ -275,14 +276,25 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
         write.stored = key;
         return true;
     };
-    switch (Db::repeatWrite(db, write, what, work, &error)) {
+    Db::Repeated r = Db::repeatWrite(db, write, what, work, &error);
+    QString over;
+    if (chequeKey != 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused) && write.changed) {
+        // An earlier rewrite of the cheque is stored with other values: the
+        // row is the cheque's one, so the correction is saved over it, as
+        // new work.
+        over = Db::correctedOverText(write.answered);
+        write.release();
+        error.clear();
+        r = Db::repeatWrite(db, write, what, work, &error);
+    }
+    switch (r) {
     case Db::Repeated::Stored:
         // A rewrite may have moved the cheque from another account or date.
         RegisterChanges::written(0);
-        return Outcome{Result::Saved, QString(), key, 0};
+        return Outcome{Result::Saved, over, key, 0};
     case Db::Repeated::Same:
         RegisterChanges::written(0);
-        return Outcome{Result::Saved, QString(), write.stored.toInt(), 0};
+        return Outcome{Result::Saved, over, write.stored.toInt(), 0};
     case Db::Repeated::Differs:
         // The stored cheque is the one the window goes on to rewrite.
         return Outcome{Result::Failed, error, write.stored.toInt(), 0};

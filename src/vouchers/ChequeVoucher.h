@@ -103,7 +103,10 @@ struct Outcome {
 // the key it stored, and nothing is written again; no number is checked
 // against its own row); one the database holds already is refused as
 // stored before; one whose own commit goes unanswered is kept and asked
-// about before the outcome is given. The voucher is part of its write.
+// about before the outcome is given. The voucher is part of its write. A
+// rewrite whose earlier press is found stored with other values (by the
+// hold or by its key) is the cheque's one row: the correction is saved
+// over it, Saved with detail telling so.
 Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& userType, int chequeKey,
              const Entry& entry, bool evenIfTaken = false, Db::UnsureWrite* unsure = nullptr);
 

@@ -456,7 +456,9 @@ bool frmPVCh::cmd_Click()
         Command11->show();
         Command12->show();
     }
-    MsgBox(message("lblSaved", "The cheque and its voucher are saved."), QMessageBox::Ok, QMessageBox::Information,
+    // Saved, or saved over what an earlier press stored, as the detail tells.
+    MsgBox(o.detail.isEmpty() ? message("lblSaved", "The cheque and its voucher are saved.") : o.detail,
+           QMessageBox::Ok, QMessageBox::Information,
            QString(), this);
     return true;
 }

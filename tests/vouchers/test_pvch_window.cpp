@@ -954,6 +954,47 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseACorrectionIsSavedOverTheStor
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet WHERE ref = 'RENT MARCH'"), 1) << "the correction over it";
 }
 
+// A cheque saved in the window, then rewritten by a Save whose answer was
+// lost (stored), corrected once more: the stored rewrite is the cheque's,
+// so the correction is saved over it and told, and the next Save of
+// another correction is no refusal either.
+TEST_P(PVChWindow, ARewriteCorrectedAfterALostSaveIsSavedOverIt)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("Alpha"));
+    paste(w, "B1\t05-03-2025\tRent\t125.5\r\n");
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    ASSERT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1);
+    const auto being = [&](const QString& text) {
+        w->txtBeing->setFocus();
+        w->txtBeing->selectAll();
+        QTest::keyClick(w->txtBeing, Qt::Key_Delete);
+        QTest::keyClicks(w->txtBeing, text);
+    };
+    being("FIRST");
+    DialogSeam::clear();
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+    for (const QString& text : {QStringLiteral("SECOND"), QStringLiteral("THIRD")}) {
+        SCOPED_TRACE(text.toStdString());
+        being(text);
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::messages().size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(DialogSeam::messages()[0], text == "SECOND"
+                                                 ? Db::correctedOverText("The cheque 000001 to Alpha for 125.50")
+                                                 : QStringLiteral("The cheque and its voucher are saved."));
+        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1);
+        EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM tblChequeDet WHERE ref = '%1'").arg(text)), 1);
+    }
+}
+
 QUILLET_ENGINES(PVChWindow);
 
 // Tab walks the bill grid cell by cell and leaves it at its last cell; the
