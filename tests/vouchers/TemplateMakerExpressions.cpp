@@ -506,20 +506,20 @@ Expr Maker::like(const Scope& scope, int depth, double limit)
 // of their sum, which may pass the places a number may have.
 Expr Maker::rounded(const Scope& scope, int depth, double limit)
 {
-    const auto one = [&] {
+    const auto one = [&](const QString& places) {
         const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
-        const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                                 QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("20"),
-                                                 QStringLiteral("30"), QStringLiteral("-1")});
         const QString name = m_server && chance(40) ? QStringLiteral("trunc") : QStringLiteral("round");
         return call(Kind::Number, name, {a, made(Kind::Number, places, 1)});
     };
+    const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"),
+                                             QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                                             QStringLiteral("-1")});
     if (!chance(30))
-        return one();
-    Expr product = one();
+        return one(places);
+    Expr product = one(places);
     const int factors = pick(2, 9);
     for (int i = 1; i < factors; ++i) {
-        const Expr next = one();
+        const Expr next = one(places);
         product = made(Kind::Number, QStringLiteral("(%1 * %2)").arg(product.sql, next.sql), product.weight + next.weight + 1);
     }
     return product;
