@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <pg_query.h>
+
 
 #include <algorithm>
 
@@ -15,6 +15,7 @@
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
 #include "reportguard/ReportTokens.h"
+#include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeJudge.h"
 #include "reportguard/ReportTreeWrite.h"
 
@@ -59,17 +60,7 @@ struct Reading {
 Reading read(const QByteArray& input)
 {
     Reading r;
-    PgQueryParseResult parsed = pg_query_parse(input.constData());
-    if (parsed.error) {
-        r.error = QString::fromUtf8(parsed.error->message);
-    } else {
-        QJsonParseError json;
-        r.tree = QJsonDocument::fromJson(QByteArray(parsed.parse_tree), &json);
-        // Qt's reader stops at a nesting far deeper than any report's.
-        if (json.error != QJsonParseError::NoError)
-            r.error = QStringLiteral("the query nests too deeply");
-    }
-    pg_query_free_parse_result(parsed);
+    r.tree = tree::grammarTree(input, &r.error);
     return r;
 }
 
@@ -207,6 +198,15 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
             why->value = asWritten(sql, why->value);
         return false;
     }
+    // Whatever the judge found, a form not on its list is refused: the list
+    // is what the judge takes, and the tests draw every form on it.
+    QStringList forms = tree::formsOf(statements.first()).values();
+    forms.sort();
+    for (const QString& form : forms)
+        if (!tree::takesForm(grammar, form)) {
+            *why = refused(Reason::Part, form);
+            return false;
+        }
     out->judged = true;
     out->patterns = judge.patterns;
     out->hashable = judge.hashable;
