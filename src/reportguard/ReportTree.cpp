@@ -155,11 +155,12 @@ bool makesDate(const QJsonValue& v)
 }
 
 // For each result column of a SELECT (of the first part of a set
-// operation), whether it makes a date.
+// operation, whose type the server gives the column), whether it makes a
+// date. The parts of a set operation stand as a SELECT's fields alone.
 QList<bool> dateColumns(const QJsonObject& select)
 {
     if (select.contains(QLatin1String("larg")))
-        return dateColumns(select.value(QLatin1String("larg")).toObject().value(QLatin1String("SelectStmt")).toObject());
+        return dateColumns(select.value(QLatin1String("larg")).toObject());
     QList<bool> out;
     for (const QJsonValue& target : select.value(QLatin1String("targetList")).toArray())
         out << makesDate(target.toObject().value(QLatin1String("ResTarget")).toObject().value(QLatin1String("val")));
