@@ -375,6 +375,10 @@ BatchMessages makeBatchMessages(QWidget* window)
                              "Store them again, so that the register holds them twice?")),
         label("lblStoreAgain", QStringLiteral("Store Them Again")),
         label("lblCancelStore", QStringLiteral("Cancel")),
+        label("lblReceivedBefore",
+              QStringLiteral("The register holds received cheques of these numbers already: %1. Store the rows "
+                             "beside them as other cheques? Cancel stores nothing.")),
+        label("lblStoreBeside", QStringLiteral("Store Them Beside")),
         label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
         {label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
                                              "register. Discard them and close the window?")),
@@ -538,6 +542,14 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
                                        {QMessageBox::Cancel, m.cancelStore->text()}};
         if (MsgBox(m.storedBefore->text().arg(listed(out.storedBefore)), answers, QMessageBox::Cancel,
                    QMessageBox::Question) != QMessageBox::Yes)
+            return false;
+        out = store(true);
+    } else if (!out.receivedBefore.isEmpty()) {
+        // One question for the batch; Enter stores nothing.
+        const QList<MsgButton> answers{{QMessageBox::Yes, m.storeBeside->text()},
+                                       {QMessageBox::Cancel, m.cancelStore->text()}};
+        if (MsgBox(m.receivedBefore->text().arg(out.receivedBefore.join(QStringLiteral("; "))), answers,
+                   QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Yes)
             return false;
         out = store(true);
     }

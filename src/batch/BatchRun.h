@@ -141,6 +141,8 @@ struct BatchMessages {
     QLabel* storedBefore;     // %1 the numbers of received rows found stored: store them again?
     QLabel* storeAgain;       // its button that stores them again
     QLabel* cancelStore;      // its button that stores nothing
+    QLabel* receivedBefore;   // %1 the register's received cheques of the rows' numbers: store beside them?
+    QLabel* storeBeside;      // its button that stores the rows beside them
     QLabel* locked;           // %1 the button pressed: another program holds the database
     RowsQuestion unstored;         // closing loses them
     RowsQuestion unstoredClear;    // Clear Data loses them

@@ -7,8 +7,7 @@
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportScope.h"
-#include "reportguard/ReportTree.h"
+#include "reportguard/ReportTreeForms.h"
 
 namespace Reports::tree {
 
@@ -150,11 +149,7 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     const QString name = names.constLast().toLower();
     if (names.size() > 2 || (names.size() == 2 && names.first() != QLatin1String("pg_catalog")))
         return fail(Reason::Call, names.join(QLatin1Char('.')));
-    // SQLite's authorizer judges its own functions (strftime, julianday).
-    const bool allowed = m_grammar == Grammar::PostgreSQL
-                             ? isServerFunction(name)
-                             : (isAllowedFunction(name) || name == QLatin1String("btrim"));
-    if (!allowed)
+    if (!takesForm(m_grammar, QStringLiteral("FuncCall:") + name))
         return fail(Reason::Call, name);
     const QJsonArray args = f.value(QLatin1String("args")).toArray();
     if ((name == QLatin1String("substring") || name == QLatin1String("substr")) &&
@@ -187,6 +182,8 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
             (args.size() == 3 && !isShortText(args.at(2), kMaxQueryText)))
             return fail(Reason::CallForm, name);
     }
+    if ((name == QLatin1String("min") || name == QLatin1String("max")) && !f.contains(QLatin1String("over")))
+        ++m_minMax;
     if (name == QLatin1String("concat"))
         m->growth = 0;
     if (!children(args, scope, depth, m, name == QLatin1String("concat")))
@@ -260,9 +257,9 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         written += QStringLiteral("(%1)").arg(lengths.join(QLatin1Char(','))).remove(QLatin1Char('!'));
     if (type.contains(QLatin1String("arrayBounds")))
         written += QStringLiteral("[]");
-    static const QSet<QString> types = {
-        QStringLiteral("text"), QStringLiteral("varchar"), QStringLiteral("int4"), QStringLiteral("int8"),
-        QStringLiteral("numeric"), QStringLiteral("date"), QStringLiteral("timestamp"), QStringLiteral("bool"),
+    // The types the list of forms takes a cast to; an interval only written out (below).
+    const auto typeTaken = [&](const QString& name) {
+        return name != QLatin1String("interval") && takesForm(m_grammar, QStringLiteral("TypeCast:") + name);
     };
     const bool shape = !type.contains(QLatin1String("arrayBounds")) && !type.value(QLatin1String("setof")).toBool() &&
                        !type.value(QLatin1String("pct_type")).toBool();
@@ -284,31 +281,16 @@ bool Judge::cast(const QJsonObject& f, const Scope& scope, int depth, Measure* m
     }
     // A quoted name keeps its capitals, and the server has no type so
     // written ("NUMERIC"): told as a name it cannot place.
-    if (m_grammar == Grammar::PostgreSQL && names.size() == 1 && !types.contains(names.first()) &&
-        types.contains(names.first().toLower()))
+    if (m_grammar == Grammar::PostgreSQL && names.size() == 1 && !typeTaken(names.first()) &&
+        typeTaken(names.first().toLower()))
         return fail(Reason::UnknownType, written);
     // SQLite reads a cast's type by its own rules and ignores a length.
-    if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !types.contains(names.first()) || longer)))
+    if (!shape || (m_grammar == Grammar::PostgreSQL && (names.size() != 1 || !typeTaken(names.first()) || longer)))
         return fail(Reason::Cast, written);
     if (!child(f, "arg", scope, depth, m))
         return false;
-    // The number the cast gives: to numeric without places one of a number's
-    // places on either side at most (the bound on the server), with places
-    // as they say, a whole number or a float as its type holds.
     const QString to = names.size() == 1 ? names.first() : QString();
-    m->places = 0;
-    if (to == QLatin1String("numeric")) {
-        m->number = Measure::Number::Exact;
-        const int precision = lengths.isEmpty() ? 2 * kMaxNumberPlaces : lengths.first().toInt();
-        m->places = lengths.isEmpty() ? kMaxNumberPlaces : lengths.size() > 1 ? lengths.at(1).toInt() : 0;
-        m->whole = std::max(1, precision - m->places);
-    } else if (to == QLatin1String("int4") || to == QLatin1String("int8") || to == QLatin1String("int2")) {
-        m->number = Measure::Number::Whole;
-        m->whole = to == QLatin1String("int8") ? 19 : 10;
-    } else {
-        m->number = to == QLatin1String("float4") || to == QLatin1String("float8") ? Measure::Number::Float
-                                                                                  : Measure::Number::None;
-    }
+    castNumber(to, lengths, m);
     // The types whose input reads a text of any length as a number of as
     // many digits (a whole number's input stops at its largest).
     static const QSet<QString> unbounded = {QStringLiteral("numeric"), QStringLiteral("float4"),
@@ -340,6 +322,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
                                     : QJsonValue(QJsonArray{r});
         return children(list, scope, depth, m, sum);
     };
+    if (kind != QLatin1String("AEXPR_OP") && !takesForm(m_grammar, QStringLiteral("A_Expr:") + kind))
+        return part(kind);
     if (kind == QLatin1String("AEXPR_OP")) {
         static const QSet<QString> comparing = {
             QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
@@ -350,7 +334,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
         static const QSet<QString> joining = {QStringLiteral("||"), QStringLiteral("+"), QStringLiteral("*"),
                                               QStringLiteral("-")};
         static const QSet<QString> other = {QStringLiteral("/"), QStringLiteral("%")};
-        if (names.size() != 1 || !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
+        if (names.size() != 1 || !takesForm(m_grammar, QStringLiteral("A_Expr:") + op) ||
+            !(comparing.contains(op) || joining.contains(op) || other.contains(op)))
             return fail(Reason::Operator, op);
         // Each side measured apart: the number an operator makes is of both.
         const bool sum = joining.contains(op);
@@ -360,6 +345,8 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
             return false;
         m->addParts(left);
         m->addParts(right);
+        if (op == QLatin1String("="))
+            equality(left, right);
         m->growth = sum ? left.growth + right.growth : std::max(left.growth, right.growth);
         m->madeText = left.madeText || right.madeText;
         if (comparing.contains(op))
@@ -393,37 +380,10 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
     const QJsonValue r = f.value(QLatin1String("rexpr"));
     const QJsonArray items = nodeOf(r).kind == QLatin1String("List") ? nodeOf(r).fields.value(QLatin1String("items")).toArray()
                                                                       : QJsonArray{r};
-    if (kind.contains(QLatin1String("BETWEEN"))) {
-        // The server's parser writes x BETWEEN a AND b as x >= a AND x <= b,
-        // and SYMMETRIC as that OR x >= b AND x <= a: its left side twice or
-        // four times, its bounds once or twice, each copy analysed again.
-        const bool symmetric = kind.contains(QLatin1String("_SYM"));
-        if (!copies(f.value(QLatin1String("lexpr")), symmetric ? 4 : 2, scope, depth, m))
-            return false;
-        for (const QJsonValue& b : items)
-            if (!copies(b, symmetric ? 2 : 1, scope, depth, m))
-                return false;
-        m->size += symmetric ? 6 : 2;
-        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
-        return true;
-    }
-    if (kind == QLatin1String("AEXPR_IN")) {
-        // The constants of an IN list make one comparison with an array;
-        // every other item a comparison of its own with a copy of the left side.
-        const auto constant = [](QJsonValue v) {
-            while (nodeOf(v).kind == QLatin1String("TypeCast"))
-                v = nodeOf(v).fields.value(QLatin1String("arg"));
-            return nodeOf(v).kind == QLatin1String("A_Const") || nodeOf(v).kind == QLatin1String("ParamRef");
-        };
-        const qsizetype constants = std::count_if(items.begin(), items.end(), constant);
-        const double times = double(items.size() - constants) + (constants > 0 ? 1 : 0);
-        if (!copies(f.value(QLatin1String("lexpr")), std::max(1.0, times), scope, depth, m) ||
-            !children(items, scope, depth, m, false))
-            return false;
-        m->size += times;
-        m->growth = 1, m->madeText = false, m->number = Measure::Number::None;
-        return true;
-    }
+    if (kind.contains(QLatin1String("BETWEEN")))
+        return between(f, items, kind.contains(QLatin1String("_SYM")), scope, depth, m);
+    if (kind == QLatin1String("AEXPR_IN"))
+        return inList(f, items, scope, depth, m);
     if (kind == QLatin1String("AEXPR_NULLIF")) {
         // The first value or NULL: the second counts only its parts.
         Measure second{0, 0};
@@ -433,22 +393,12 @@ bool Judge::operation(const QJsonObject& f, const Scope& scope, int depth, Measu
     return part(kind);
 }
 
-bool Judge::computedNumber(const Measure& m, const QString& made)
-{
-    return !m.madeText || fail(Reason::ComputedNumber, made);
-}
-
 bool Judge::valueFunction(const QJsonObject& f)
 {
     const QString op = f.value(QLatin1String("op")).toString();
-    QString name = op.mid(6).toLower();  // "SVFOP_SESSION_USER"
-    if (op == QLatin1String("SVFOP_CURRENT_DATE"))
-        return true;
     // SQLite's own clock values say nothing of a server.
-    if (m_grammar == Grammar::SQLite &&
-        (op == QLatin1String("SVFOP_CURRENT_TIME") || op == QLatin1String("SVFOP_CURRENT_TIMESTAMP")))
-        return true;
-    return fail(Reason::ValueFunction, name);
+    return takesForm(m_grammar, QStringLiteral("SQLValueFunction:") + op) ||
+           fail(Reason::ValueFunction, op.mid(6).toLower());  // "SVFOP_SESSION_USER"
 }
 
 // A LIKE pattern of quoted texts and values joined by "||", with an

@@ -141,7 +141,7 @@ bool isBlankSet(const QString& arguments)
 // server's own (settings, locks, sessions, catalogue), none joins rows into
 // one value, none compares texts position by position without looking at a
 // cancel (position, strpos; a trim's character set is refused below).
-bool isServerFunction(const QString& name)
+static const QSet<QString>& serverFunctionSet()
 {
     static const QSet<QString> functions = {
         QStringLiteral("abs"),        QStringLiteral("avg"),        QStringLiteral("btrim"),
@@ -158,8 +158,12 @@ bool isServerFunction(const QString& name)
         QStringLiteral("lag"),        QStringLiteral("lead"),       QStringLiteral("initcap"),
         QStringLiteral("age"),        QStringLiteral("lpad"),       QStringLiteral("rpad"),
     };
-    return functions.contains(name);
+    return functions;
 }
+
+bool isServerFunction(const QString& name) { return serverFunctionSet().contains(name); }
+
+QStringList serverFunctions() { return serverFunctionSet().values(); }
 
 Refusal judgePlanExpression(const QString& e)
 {

@@ -5,6 +5,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 
 #include "reportguard/ReportRefusal.h"
 
@@ -22,6 +23,8 @@ constexpr int kMaxTrimSet = 16;
 // The functions the server runs for a template, by the names the server
 // gives them (trim as btrim): each computes a value from its arguments.
 bool isServerFunction(const QString& name);
+// All of them (the judge's list of forms takes each as a call).
+QStringList serverFunctions();
 
 // One deparsed expression: the first call or match no template may make.
 Refusal judgePlanExpression(const QString& expression);

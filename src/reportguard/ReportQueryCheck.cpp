@@ -18,7 +18,7 @@ namespace Reports {
 // replace nested in itself, the aggregates that join every row's text) are
 // left out with the rest, and so is position, which on the server compares
 // position by position for as long as its texts ask and looks at no cancel.
-bool isAllowedFunction(const QString& w)
+static const QSet<QString>& allowedFunctionSet()
 {
     static const QSet<QString> functions = {
         QStringLiteral("abs"),         QStringLiteral("avg"),        QStringLiteral("ceil"),
@@ -41,8 +41,12 @@ bool isAllowedFunction(const QString& w)
         QStringLiteral("initcap"),     QStringLiteral("age"),        QStringLiteral("lpad"),
         QStringLiteral("rpad"),
     };
-    return functions.contains(w);
+    return functions;
 }
+
+bool isAllowedFunction(const QString& w) { return allowedFunctionSet().contains(w); }
+
+QStringList allowedFunctions() { return allowedFunctionSet().values(); }
 
 namespace {
 

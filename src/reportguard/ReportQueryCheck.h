@@ -23,6 +23,8 @@ bool checkQuery(const QString& sql, QString* positional, QStringList* names, Ref
 
 // Whether a template may call the function (a lower-case name).
 bool isAllowedFunction(const QString& name);
+// All of them (the judge's list of forms takes each as a call on SQLite).
+QStringList allowedFunctions();
 
 // How far a template may build its values: a quoted text of the query at
 // most kMaxQueryText characters, and values joined into one (by "||" or

@@ -56,6 +56,7 @@ enum class Reason {
     Tokens,              // value: the most words and marks the query may have
     FromTables,          // value: the most tables one FROM may read
     AllTables,           // value: the most tables the query may read in all
+    SetArms,             // value: the most arms one set operation (UNION, INTERSECT, EXCEPT) may have
     LongValue,           // value: the parameter whose value is longer than a quoted text may be
     // The reading.
     Table,               // value: a table a template may not read

@@ -7,7 +7,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-#include <pg_query.h>
+
 
 #include <algorithm>
 
@@ -15,6 +15,7 @@
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
 #include "reportguard/ReportTokens.h"
+#include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeJudge.h"
 #include "reportguard/ReportTreeWrite.h"
 
@@ -59,17 +60,7 @@ struct Reading {
 Reading read(const QByteArray& input)
 {
     Reading r;
-    PgQueryParseResult parsed = pg_query_parse(input.constData());
-    if (parsed.error) {
-        r.error = QString::fromUtf8(parsed.error->message);
-    } else {
-        QJsonParseError json;
-        r.tree = QJsonDocument::fromJson(QByteArray(parsed.parse_tree), &json);
-        // Qt's reader stops at a nesting far deeper than any report's.
-        if (json.error != QJsonParseError::NoError)
-            r.error = QStringLiteral("the query nests too deeply");
-    }
-    pg_query_free_parse_result(parsed);
+    r.tree = tree::grammarTree(input, &r.error);
     return r;
 }
 
@@ -169,6 +160,27 @@ QList<bool> dateColumns(const QJsonObject& select)
 
 }  // namespace
 
+// A derived table with OFFSET or LIMIT is never pulled up into the level
+// above (src/backend/optimizer/prep/prepjointree.c is_simple_subquery):
+// pulled up, the sent statement's whole-row text and each level's columns
+// would be written as the query's expressions again, and a scalar subquery
+// among them planned and run twice a row. Its own LIMIT plans it for as many
+// rows as it is read for, here as in the plan check.
+QString limitedQuery(const QString& judgedText)
+{
+    return QStringLiteral("SELECT * FROM (%1) quillet_query OFFSET 0 LIMIT ?").arg(judgedText);
+}
+
+QString sentStatement(const QString& judgedText)
+{
+    return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
+                          "OVER (ROWS UNBOUNDED PRECEDING) AS quillet_bytes FROM (%1) quillet_row) quillet_rows "
+                          "WHERE CASE WHEN quillet_bytes > ? THEN ('%2:' || quillet_bytes)::integer ELSE 0 END = 0")
+        .arg(limitedQuery(judgedText), QLatin1String(kSentTooLarge));
+}
+
+double sentParts(int columns) { return 16 + 4.0 * columns; }
+
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
 {
     *out = JudgedQuery();
@@ -208,6 +220,16 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
             why->value = asWritten(sql, why->value);
         return false;
     }
+    // Whatever the judge found, a form not on its list is refused: the list
+    // is what the judge takes, and the tests draw every form on it.
+    QStringList forms = tree::formsOf(statements.first()).values();
+    forms.sort();
+    for (const QString& form : forms)
+        if (!tree::takesForm(grammar, form)) {
+            const QString detail = form.section(QLatin1Char(':'), 1);
+            *why = refused(Reason::Part, tree::partName(detail.isEmpty() ? form : detail));
+            return false;
+        }
     out->judged = true;
     out->patterns = judge.patterns;
     out->hashable = judge.hashable;

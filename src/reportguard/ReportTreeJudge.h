@@ -2,8 +2,22 @@
 // The judge of a report query's tree, for the guard's own files: the tree's
 // nodes as the grammar's reading gives them, the measure of a value, the
 // scopes of a SELECT, and the judge itself, whose members are written by
-// concern: parts and names (ReportJudgeParts.cpp); calls, operators and casts
-// (ReportJudgeCalls.cpp); nesting, size and growth (ReportJudgeBounds.cpp).
+// concern:
+// - ReportJudgeParts.cpp: a statement's parts (SELECT, set operations, WITH,
+//   result columns, sorts, windows);
+// - ReportJudgeNames.cpp: the names' resolution (sources, joins, "*", a
+//   reference's column, the names the engine gives result columns);
+// - ReportJudgeExpressions.cpp: the expression dispatcher, each kind of node
+//   to its judge;
+// - ReportJudgeCalls.cpp: calls, operators and casts;
+// - ReportJudgeNumbers.cpp: the numbers' model (constants, arithmetic, the
+//   numbers calls and casts give, their places);
+// - ReportJudgeCopies.cpp: every place the server's parser or planner
+//   writes an expression again, each beside the server's source it follows;
+// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+// - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
+//   which it decides (takesForm);
+// - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
 // Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
 
 #include <QHash>
@@ -54,6 +68,33 @@ struct Measure {
     // subqueries into each place that names it, and plans each copy.
     double nested = 0;
     double copied = 0;
+    // The set operations whose columns the value names, each by a key of
+    // the place it is read in (each derived table, and each place that
+    // names a WITH part) and the arms of it the planner may write an
+    // expression naming the value into: it flattens a UNION ALL into an
+    // append relation and writes each condition, join condition and sort
+    // or grouping key on it into every arm (and pushes a condition into each
+    // arm of any other set operation), each copy planned.
+    QHash<int, double> arms;
+    // The value of a set operation's column, before a FROM reads it: the
+    // arms a condition on it is written into, through nested set
+    // operations and derived tables (those arms' own arms).
+    double leaves = 0;
+
+    // How many times over the planner writes an expression naming the
+    // value again, beyond its own place.
+    double armCopies() const
+    {
+        double n = 0;
+        for (double a : arms)
+            n += a;
+        return n;
+    }
+    void addArms(const Measure& other)
+    {
+        for (auto it = other.arms.begin(); it != other.arms.end(); ++it)
+            arms[it.key()] = std::max(arms.value(it.key()), it.value());
+    }
 
     // A value of either measure's number (CASE, COALESCE, a UNION's sides,
     // a name of two derived columns): the wider kind, each side's most digits.
@@ -70,6 +111,7 @@ struct Measure {
         size += other.size;
         nested += other.nested;
         copied += other.copied;
+        addArms(other);
     }
     // A value that is one of two (a name of two columns, a UNION's sides):
     // the larger of each measure.
@@ -80,6 +122,7 @@ struct Measure {
         madeText = madeText || other.madeText;
         nested = std::max(nested, other.nested);
         copied = std::max(copied, other.copied);
+        addArms(other);
         either(other);
     }
 };
@@ -121,6 +164,8 @@ struct WithFrame {
     QHash<QString, QList<Column>> parts;
     QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
     QHash<QString, double> sizes;  // the parts of each part's query, which the planner may copy likewise
+    QHash<QString, double> equalities;  // the equalities of each part's query, and their sides' parts, likewise
+    QHash<QString, double> equalSides;
     QSet<QString> defining;
 };
 
@@ -175,6 +220,14 @@ private:
     // How many times over the server writes what is being judged (BETWEEN's
     // sides, an IN list's left side): every part in it counts so often.
     double m_copies = 1;
+    // The equalities of WHERE and ON, and their sides' parts: the planner
+    // derives an equality of each two members of an equivalence class.
+    double m_equalities = 0;
+    double m_equalSides = 0;
+    // The calls of min and max (not over a window) of the SELECT being judged.
+    int m_minMax = 0;
+    // The last key of a place a set operation is read in (Measure::arms).
+    int m_armKeys = 0;
     // The name of each scalar subquery's one column, by where it stands.
     QHash<int, QString> m_subqueryNames;
 
@@ -237,9 +290,46 @@ private:
 
     bool isSource(const QString& name, const Scope& scope) const;
 
-    // An expression the server writes `times` times over, each copy judged
-    // again: its parts, and every subquery in it, count so often.
+    // The server's copies (ReportJudgeCopies.cpp). An expression the server
+    // writes `times` times over, each copy judged again: its parts, and every
+    // subquery in it, count so often.
     bool copies(const QJsonValue& v, double times, const Scope& scope, int depth, Measure* m);
+    bool between(const QJsonObject& f, const QJsonArray& bounds, bool symmetric, const Scope& scope, int depth,
+                 Measure* m);
+    bool inList(const QJsonObject& f, const QJsonArray& items, const Scope& scope, int depth, Measure* m);
+    // A USING column: the two sides' columns made one.
+    static Measure usingColumn(const Measure& a, const Measure& b);
+    // A reference to a column: the column's expression written here again.
+    static Measure referenced(const Measure& column);
+    // The columns "*" stands for, each written again where it stands.
+    bool starCopies(const QList<Column>& columns);
+    // A WITH part named: its query written into this place (its tables in `tables`).
+    bool withPartCopied(const WithFrame& frame, const QString& name, int* tables);
+    // The planner's: a measured value written `times` times over in the
+    // query's total, and once more into each arm of the set operations
+    // whose columns it names.
+    bool counted(const Measure& m, double times);
+    // The arms of a set operation of two sides (their columns): within
+    // kMaxSetArms.
+    bool setOperationArms(const QList<Column>& left, const QList<Column>& right, double* arms);
+    // A derived table's or WITH part's columns as read in one place: a set
+    // operation's arms keyed by this place, and `again` (a WITH part, read
+    // in each place that names it) each set operation they name keyed anew.
+    void placeArms(QList<Column>* columns, bool again);
+    // x IN (SELECT ...) as a condition: `tested` x, `column` the subquery's.
+    void inJoined(const Measure& tested, const Measure& column, const QString& op, Measure* m);
+    // An equality of WHERE or ON (its sides measured), and all of them
+    // counted at the statement's end.
+    void equality(const Measure& left, const Measure& right);
+    bool impliedEqualities();
+    // A sort or grouping key that names a result column by its place
+    // (ORDER BY 1).
+    bool keyCopies(const QJsonValue& item, const QList<Column>& out);
+    // A SELECT of min and max alone: its parts since `before` again for each.
+    bool minMaxCopies(const QJsonObject& f, double before);
+
+    // The columns "*" or "t.*" stands for.
+    bool starColumns(const QStringList& names, const Scope& scope, QList<Column>* columns);
 
     bool children(const QJsonValue& list, const Scope& scope, int depth, Measure* m, bool sum);
 
@@ -271,6 +361,12 @@ private:
 
     // The number a call gives of its arguments' (folded in `m`).
     bool callNumber(const QString& name, const QJsonArray& args, Measure* m);
+
+    // A constant's number, held to a number's places.
+    bool constant(const QJsonObject& f, Measure* m);
+
+    // The number a cast to the type `to` (as the server names it) gives.
+    static void castNumber(const QString& to, const QStringList& lengths, Measure* m);
 
     // A computed number past kMaxComputedPlaces (`made` names how): refused.
     bool withinComputedPlaces(const Measure& m, const QString& made);

@@ -28,6 +28,13 @@ constexpr int kMaxCastLength = 1000;
 // and a few dozen of them take it hundreds of MB and seconds no cancel reaches.
 constexpr int kMaxFromTables = 10;
 constexpr int kMaxTables = 30;
+// How many arms one set operation may have, counted through bracketed
+// groups, derived tables and WITH parts in its arms (an arm that reads a
+// set operation of its own counts itself and that one's arms): the planner
+// writes each condition, join condition and key above it into every arm.
+// An office's union has a few arms; rows told apart by a CASE or read from
+// a table need none.
+constexpr int kMaxSetArms = 100;
 
 // A number a template writes, or is handed as a value, holds what money and
 // counts need: no place further than 30 from the decimal point on either

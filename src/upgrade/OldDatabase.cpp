@@ -107,13 +107,8 @@ std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* err
         return fail(Failure::NoFile, QStringLiteral("%1: no such file").arg(path));
     const QString ext = QFileInfo(path).suffix().toLower();
     const bool access = looksLikeAccess(path);
-    const QString identity = QFileInfo(path).canonicalFilePath();
-    if (access) {
-        std::unique_ptr<OldDatabase> db = MdbOldDatabase::open(path, error, failure, wait);
-        if (db)
-            db->m_identity = identity;
-        return db;
-    }
+    if (access)
+        return MdbOldDatabase::open(path, error, failure, wait);
     // Named as an Access file but not one by its first bytes: a text, a
     // picture, some other file.
     if (ext == QLatin1String("mdb") || ext == QLatin1String("accdb"))
@@ -122,7 +117,6 @@ std::unique_ptr<OldDatabase> OldDatabase::open(const QString& path, QString* err
     std::unique_ptr<OldDatabase> db = SqliteOldDatabase::open(path, &why);
     if (!db)
         return fail(Failure::NotAccess, why);
-    db->m_identity = identity;
     return db;
 }
 

@@ -47,10 +47,6 @@ public:
     using Waiter = std::function<bool(QProcess& reader, int seconds)>;
 
     virtual ~OldDatabase() = default;
-    // The file it was opened from, as one text however its path was typed
-    // (absolute, links resolved): what names its rows once copied, so the
-    // same file's row is copied once. "" for a reader not opened by open().
-    QString identity() const { return m_identity; }
     virtual QStringList tableNames() const = 0;
     // The table whose name matches without regard to case; false with the
     // reason when there is none or it cannot be read.
@@ -62,9 +58,6 @@ public:
     // live database file of this program is refused before anything opens it.
     static std::unique_ptr<OldDatabase> open(const QString& path, QString* error = nullptr,
                                              Failure* failure = nullptr, const Waiter& wait = {});
-
-private:
-    QString m_identity;
 };
 
 // A SQLite file opened read-only. Values take their column's declared type:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include <QHash>
 #include <QSet>
 
 #include "masters/DesignLimits.h"
@@ -232,47 +233,102 @@ bool oldBankNames(const OldDatabase& db, QStringList* names, QString* error)
 
 namespace {
 
-// An older row's key, as its copy's key names it: the values of the key
-// columns, a null told apart from any text.
-QString rowKeyOf(const QVariantList& values)
+const QString kNull = QStringLiteral("\x01");
+
+// Values as a copy's keys and comparisons name them: a null told apart from
+// any text.
+QString valuesText(const QVariantList& values)
 {
     QStringList out;
     for (const QVariant& v : values)
-        out << (v.isNull() ? QStringLiteral("\x01") : textOf(v));
+        out << (v.isNull() ? kNull : textOf(v));
     return out.join(QLatin1Char('\t'));
 }
 
-// Runs a copy through the door as the work named by kind, target and the
-// older file: each older row (named by rowKeys, in the table, copied by
-// insert) is copied unless its key shows it was copied into the company
-// before (see CopyResult).
+// A value as the register holds it in column c, as compared; a value the
+// column would not take stays unwritten, so it compares as a null.
+QString heldText(const QVariant& v, const Schema::Column& c)
+{
+    const auto value = toColumn(v, c);
+    return value ? textOf(*value) : kNull;
+}
+
+// An older row as a copy names it: its key, named by what the row is (its
+// table and values) and the company it goes to, and the value the register
+// compares.
+struct OldRow {
+    QString key;
+    QString value;
+};
+
+// How many rows of the register hold each value wanted, read before the
+// copy writes.
+using HeldRead = std::function<bool(const QSet<QString>& wanted, QHash<QString, int>* held, QString* why)>;
+
+bool countHeld(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
+               const std::function<QString(const Db::Stream&)>& valueOf, const QSet<QString>& wanted,
+               QHash<QString, int>* held, QString* why)
+{
+    Db::Stream s(db, sql, params);
+    while (s.next()) {
+        const QString v = valueOf(s);
+        if (wanted.contains(v))
+            ++(*held)[v];
+    }
+    return s.ok() || fail(why, s.error());
+}
+
+// Runs a copy through the door as the work named by kind and target: each
+// older row (named by rows, copied by insert) is copied unless its key shows
+// it was copied into the company before, or the register holds its value
+// already. A value counts: as many rows alike as the register holds (beyond
+// those its keys name) are there; the others are copied. So rows a copy
+// left without keys of their own (an earlier version's, keys gone after
+// their days) are not copied again, and rows alike in the older table are
+// each copied once.
 CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& target, const QString& described,
-                    const QString& source, const QString& table, int compKey, const QStringList& rowKeys,
+                    const QList<OldRow>& rows, const HeldRead& heldRead,
                     const std::function<bool(int row, QString*)>& insert, Copied* copied, QString* error,
                     Db::UnsureWrite* hold)
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
     QStringList keys;
-    for (const QString& row : rowKeys)
-        keys << Db::namedWriteKey({QStringLiteral("upgrade row"), source, table, row, QString::number(compKey)});
-    // The record names the whole work (what is copied from which file to
-    // where); its value, the rows it copies.
-    const Db::Written what{QStringLiteral("upgrade %1 %2 %3").arg(kind, target, Db::namedWriteKey({source})),
-                           {Db::namedWriteKey(keys)},
-                           described};
+    QSet<QString> wanted;
+    for (const OldRow& row : rows) {
+        keys << row.key;
+        wanted.insert(row.value);
+    }
+    // The record names the whole work (what is copied to where); its value,
+    // the rows it copies.
+    const Db::Written what{QStringLiteral("upgrade %1 %2").arg(kind, target), {Db::namedWriteKey(keys)}, described};
     const auto run = [&](Db::Written&, QString* why) {
+        QHash<QString, int> held;
+        if (!heldRead(wanted, &held, why))
+            return false;
         Copied c;
         QSet<QString> seen;
-        for (int i = 0; i < keys.size(); ++i) {
+        QList<int> unkeyed;
+        for (int i = 0; i < rows.size(); ++i) {
             // The same row twice in the older table is one row.
             if (seen.contains(keys.at(i)))
                 continue;
             seen.insert(keys.at(i));
             bool refused = false;
-            if (!Db::storeWriteKey(db, keys.at(i), &refused, why)) {
-                if (!refused)
-                    return false;
+            if (Db::storeWriteKey(db, keys.at(i), &refused, why)) {
+                unkeyed << i;
+                continue;
+            }
+            if (!refused)
+                return false;
+            // Copied before under its key: a row alike in the register is this one.
+            ++c.before;
+            --held[rows.at(i).value];
+        }
+        for (int i : std::as_const(unkeyed)) {
+            int& alike = held[rows.at(i).value];
+            if (alike > 0) {
+                --alike;
                 ++c.before;
                 continue;
             }
@@ -286,8 +342,8 @@ CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& 
     QString why;
     Db::Repeated r = Db::repeatWrite(db, write, what, run, &why);
     // An earlier press of this work was stored, with these rows or others:
-    // each row's key keeps it from being copied twice, so the copy runs
-    // again as new work and copies what is new.
+    // each row's key and the register's values keep it from being copied
+    // twice, so the copy runs again as new work and copies what is new.
     if (r == Db::Repeated::Differs || r == Db::Repeated::Refused) {
         write.release();
         why.clear();
@@ -312,19 +368,52 @@ CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& 
     }
 }
 
+// The key of an older row copied into the company.
+QString rowKey(const QString& table, const QString& row, int compKey)
+{
+    return Db::namedWriteKey({QStringLiteral("upgrade row"), table, row, QString::number(compKey)});
+}
+
+// The number an older cheque is stored under: an empty one is 0.
+QVariant chequeNumber(const QVariantList& old)
+{
+    const QVariant cno = old.value(8);
+    return cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()) ? QVariant(0) : cno;
+}
+
 }  // namespace
 
-CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QList<GridLine>& lines, const Target& to,
-                       Copied* copied, QString* error, Db::UnsureWrite* hold)
+CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to, Copied* copied,
+                       QString* error, Db::UnsureWrite* hold)
 {
     const QString table = QStringLiteral("tblChequeDet");
     auto col = [&](const char* name) -> const Schema::Column& { return column(table, QString::fromLatin1(name)); };
-    QStringList rowKeys;
+    // A cheque as the register compares it within the account: its number,
+    // date, amount and payee.
+    const auto valueOf = [&](const QVariant& cno, const QVariant& cdate, const QVariant& amt, const QVariant& party) {
+        const auto name = toColumn(party, col("party"));
+        return QStringList{heldText(cno, col("cno")), heldText(cdate, col("cdate")), heldText(amt, col("amt")),
+                           name ? Db::writtenName(textOf(*name)) : kNull}
+            .join(QLatin1Char('\t'));
+    };
+    QList<OldRow> rows;
+    QHash<QString, int> alike;
     for (const GridLine& line : lines) {
-        // Its key column; a row without a key is named by all its values.
-        const QVariant key = line.row.value(0);
-        rowKeys << rowKeyOf(key.isNull() ? line.row : QVariantList{key});
+        const QVariantList& old = line.row;
+        // Rows the same in every value (a table without keys) are as many
+        // cheques: the second is named as such.
+        QString named = valuesText(old);
+        if (const int n = ++alike[named]; n > 1)
+            named += QStringLiteral("\t#%1").arg(n);
+        rows << OldRow{rowKey(kDet, named, to.compKey), valueOf(chequeNumber(old), old.value(3), old.value(4), old.value(1))};
     }
+    const HeldRead heldRead = [&](const QSet<QString>& wanted, QHash<QString, int>* held, QString* why) {
+        return countHeld(
+            db, QStringLiteral("SELECT cno, cdate, amt, party FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ?"),
+            {to.compKey, to.accKey},
+            [&](const Db::Stream& s) { return valueOf(s.value(0), s.value(1), s.value(2), s.value(3)); }, wanted, held,
+            why);
+    };
     const auto insert = [&](int i, QString* why) {
         const QVariantList& old = lines.at(i).row;
         Db::Row row{{QStringLiteral("AccAutokey"), to.accKey}, {QStringLiteral("compAutokey"), to.compKey}};
@@ -334,11 +423,7 @@ CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QLis
         put(&row, col("amt"), old.value(4));
         row.append({QStringLiteral("bank"), to.accName});
         put(&row, col("ref"), old.value(6));
-        const QVariant cno = old.value(8);
-        if (cno.isNull() || (isText(cno) && cno.toString().trimmed().isEmpty()))
-            row.append({QStringLiteral("cno"), 0});
-        else
-            put(&row, col("cno"), cno);
+        put(&row, col("cno"), chequeNumber(old));
         row.append({QStringLiteral("userAutokey"), to.userKey});
         row.append({QStringLiteral("amtRec"), 0.0});
         return Db::insert(db, table, row, why) >= 0;
@@ -346,7 +431,7 @@ CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QLis
     Copied done;
     const CopyResult r = copyOnce(db, QStringLiteral("cheques"), QStringLiteral("%1 %2").arg(to.compKey).arg(to.accKey),
                                   QStringLiteral("The copy of %1 older cheques into %2").arg(lines.size()).arg(to.accName),
-                                  source, kDet, to.compKey, rowKeys, insert, &done, error, hold);
+                                  rows, heldRead, insert, &done, error, hold);
     if (copied)
         *copied = done;
     if (r == CopyResult::Copied && done.added > 0)
@@ -365,12 +450,21 @@ CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKe
     const auto nameOf = [](const QVariant& name) {
         return name.typeId() == QMetaType::QString ? QVariant(name.toString().trimmed()) : name;
     };
-    QStringList rowKeys;
+    // A name as the register compares names; a payee list holds it once.
+    const auto valueOf = [&](const QVariant& name) {
+        const auto stored = toColumn(nameOf(name), nameCol);
+        return stored ? Db::writtenName(textOf(*stored)) : kNull;
+    };
+    QList<OldRow> rows;
     for (const QVariantList& r : std::as_const(t.rows)) {
-        const QVariant name = nameOf(r.value(0));
-        // A name is the row's key, compared as the register compares names.
-        rowKeys << rowKeyOf({name.isNull() ? name : QVariant(Db::writtenName(textOf(name)))});
+        const QString value = valueOf(r.value(0));
+        rows << OldRow{rowKey(kCompany, value, compKey), value};
     }
+    const HeldRead heldRead = [&](const QSet<QString>& wanted, QHash<QString, int>* held, QString* why) {
+        return countHeld(
+            db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ?"), {compKey},
+            [&](const Db::Stream& s) { return valueOf(s.value(0)); }, wanted, held, why);
+    };
     const auto insert = [&](int i, QString* why) {
         Db::Row row{{QStringLiteral("compAutokey"), compKey}};
         put(&row, nameCol, nameOf(t.rows.at(i).value(0)));
@@ -378,8 +472,8 @@ CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKe
         return Db::insert(db, QStringLiteral("tblPartyName"), row, why) >= 0;
     };
     return copyOnce(db, QStringLiteral("payees"), QString::number(compKey),
-                    QStringLiteral("The copy of %1 older payee names").arg(t.rows.size()), old.identity(), kCompany,
-                    compKey, rowKeys, insert, copied, error, hold);
+                    QStringLiteral("The copy of %1 older payee names").arg(t.rows.size()), rows, heldRead, insert,
+                    copied, error, hold);
 }
 
 QMap<int, QVariant> mapOldRow(Layout layout, const QVariantList* oldRow, int columnCount, int offset,

@@ -60,12 +60,17 @@ struct Target {
 
 // A copy of register rows is a write the user may repeat: it goes through
 // the data layer's door (Db::repeatWrite), and every older row it copies
-// stores a key of its own in the same transaction, named by the older
-// file (OldDatabase::identity), its table, the row's key there and the
-// target company. So a row is copied into a company once, whatever the desk
-// remembers: a copy after the older database gained rows copies only the
-// new ones, and a copy whose answer was lost is asked about, never told
-// failed while it may be stored.
+// stores a key of its own in the same transaction, named by what the row
+// is (its table and values) and the target company, never by where the
+// older file lies. A row is not copied into the company again: not when
+// its key is stored, nor when the register holds it already by value (a
+// cheque: the account, its number, date, amount and payee; a payee: the
+// name as the register compares names), as rows an earlier version copied
+// without keys. Rows alike are counted: as many as the register holds are
+// there, the rest are copied. So a copy after the older database gained
+// rows, from wherever it is read, copies only the new ones, and a copy
+// whose answer was lost is asked about, never told failed while it may be
+// stored.
 enum class CopyResult {
     Copied,  // stored (copied: how many rows, and how many went there before)
     Told,    // nothing stored now; error is the whole message (it may have been stored)
@@ -73,17 +78,17 @@ enum class CopyResult {
     Failed   // nothing stored; error holds the reason
 };
 
-// What a copy did: the rows it added, and the rows copied there before,
-// which it left as they are.
+// What a copy did: the rows it added, and the rows it found there before
+// (copied or entered), which it left as they are.
 struct Copied {
     int added = 0;
     int before = 0;
 };
 
 // Adds one register row per older cheque row (the rows behind the grid
-// lines, of the older file source) that was not copied into the company
-// before, under hold's key (a hold of its own when none).
-CopyResult copyCheques(const QSqlDatabase& db, const QString& source, const QList<GridLine>& lines, const Target& to,
+// lines) that the company does not hold already, under hold's key (a hold
+// of its own when none).
+CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, const Target& to,
                        Copied* copied = nullptr, QString* error = nullptr, Db::UnsureWrite* hold = nullptr);
 
 // Adds every name of the older table "company" as an active payee of the

@@ -124,6 +124,8 @@ frmUpgrade::frmUpgrade(QWidget* parent) : QDialog(parent)
     lblNoCompany = hidden("lblNoCompany",
                           QStringLiteral("The older database has no table company: there are no payee names to copy."));
     lblFailed = hidden("lblFailed", QStringLiteral("Nothing was copied; the database refused it: %1"));
+    lblChequesCopied = hidden("lblChequesCopied", QStringLiteral("Cheques copied: %1."));
+    lblPayeesCopied = hidden("lblPayeesCopied", QStringLiteral("Payee names copied: %1."));
     lblChequesBefore = hidden("lblChequesBefore", QStringLiteral("Cheques copied: %1. Copied into this company "
                                                                  "before, and not copied again: %2."));
     lblPayeesBefore = hidden("lblPayeesBefore", QStringLiteral("Payee names copied: %1. Copied into this company "
@@ -383,14 +385,16 @@ void frmUpgrade::Command4_Click()
 
 UpgradeCopy::CopyResult frmUpgrade::copyTold(
     const std::function<UpgradeCopy::CopyResult(UpgradeCopy::Copied* copied, QString* why)>& copy,
-    const QString& before)
+    const QString& copiedText, const QString& beforeText)
 {
     using UpgradeCopy::CopyResult;
     QString why;
     UpgradeCopy::Copied copied;
     const CopyResult r = copy(&copied, &why);
     if (r == CopyResult::Copied && copied.before > 0)
-        say(before.arg(copied.added).arg(copied.before));
+        say(beforeText.arg(copied.added).arg(copied.before));
+    else if (r == CopyResult::Copied)
+        say(copiedText.arg(copied.added));
     else if (r == CopyResult::Told)
         say(why);  // the whole message: it may have been stored
     else if (r == CopyResult::Failed)
@@ -402,10 +406,11 @@ void frmUpgrade::copyData()
 {
     const UpgradeCopy::Target to{gCompKey, bankAuto, cmbBank1->currentText(), gUserKey};
     m_chequeCopy.button = Command4->text();
-    const QString source = m_cco ? m_cco->identity() : QString();
     copyTold([&](UpgradeCopy::Copied* copied, QString* why) {
-        return UpgradeCopy::copyCheques(Db::main(), source, m_fg, to, copied, why, &m_chequeCopy);
-    }, lblChequesBefore->text());
+        return UpgradeCopy::copyCheques(Db::main(), m_fg, to, copied, why, &m_chequeCopy);
+    }, lblChequesCopied->text(), lblChequesBefore->text());
+    // The account's grid shows what the register holds now.
+    addFG1();
 }
 
 void frmUpgrade::Command5_Click()
@@ -477,7 +482,7 @@ void frmUpgrade::doCopy()
     m_payeeCopy.button = Command6->text();
     const auto r = copyTold([&](UpgradeCopy::Copied* copied, QString* why) {
         return UpgradeCopy::copyPayees(Db::main(), *m_cco, gCompKey, copied, why, &m_payeeCopy);
-    }, lblPayeesBefore->text());
+    }, lblPayeesCopied->text(), lblPayeesBefore->text());
     if (r == UpgradeCopy::CopyResult::Copied)
         FaceLink::refreshPayees();  // "Pay Against" offers the copied names at once
     else if (r == UpgradeCopy::CopyResult::NoTable)

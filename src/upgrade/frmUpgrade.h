@@ -70,8 +70,10 @@ public:
     QLabel* lblNoFile;
     QLabel* lblReading;   // the progress while the reader works; %1 seconds
     QLabel* lblOutOfLimits;  // %1 the design, %2 the value design mode would not allow
-    // A copy that met rows copied into the company before: %1 the rows
-    // copied, %2 those left as they are.
+    // What a copy did: %1 the rows copied; and, when it met rows the
+    // company holds already, %2 those left as they are.
+    QLabel* lblChequesCopied;
+    QLabel* lblPayeesCopied;
     QLabel* lblChequesBefore;
     QLabel* lblPayeesBefore;
 
@@ -124,11 +126,11 @@ private:
     bool waitForReader(QProcess& reader, int seconds);
     QString failureLine(OldDatabase::Failure f, const QString& why) const;
 
-    // Runs copy; tells, by before, how many rows it copied when some had
-    // been copied before, and what failed.
+    // Runs copy; tells how many rows it copied (by copiedText, or by
+    // beforeText with those it found there before), and what failed.
     UpgradeCopy::CopyResult copyTold(
         const std::function<UpgradeCopy::CopyResult(UpgradeCopy::Copied* copied, QString* why)>& copy,
-        const QString& before);
+        const QString& copiedText, const QString& beforeText);
 
     std::unique_ptr<OldDatabase> m_cco;
     // The copies' holds on their work: a press after a lost answer sends its key.

@@ -157,6 +157,10 @@ QString refusalText(const Refusal& r)
         return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
     case Reason::Tokens:
         return reportText("lblTokens", "the query has more than %1 words and marks").arg(r.value);
+    case Reason::SetArms:
+        return reportText("lblSetArms", "a UNION, INTERSECT or EXCEPT has more than %1 arms (tell the rows apart "
+                                        "with a CASE in fewer arms, or read them from a table)")
+            .arg(r.value);
     case Reason::FromTables:
         return reportText("lblFromTables", "the query reads more than %1 tables in one FROM").arg(r.value);
     case Reason::AllTables:

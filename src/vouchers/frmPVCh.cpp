@@ -365,7 +365,8 @@ bool frmPVCh::cmd_Click()
     grid->plainCommit();
     if (Runtime::leadingNumber(txtAmount->text()) == 0 &&
         MsgBox(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Question, QString(), this) !=
+            QMessageBox::Yes)
         return false;
     // Stored work saved again unchanged stores nothing and says so; one
     // whose last Save may have been stored goes on to be asked about.

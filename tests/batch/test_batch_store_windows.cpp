@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -31,6 +32,8 @@
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
 #include "data/DbFailure.h"
+#include "data/NumberedCheque.h"
+#include "data/unsure/WriteKey.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
@@ -772,6 +775,99 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received(60), (QStringList{"2", "20"}));
     EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+// Add to Received of rows whose numbers the register holds as received,
+// stored with no key (an older version, another path) and in another of
+// the company's accounts: one question names the register's cheques (a
+// row of a number not held is not named); its default stores nothing;
+// "Store Them Beside" stores every row, another drawer's cheque beside the
+// register's. Two like rows without a number stay two rows.
+TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefaultStoresNothing)
+{
+    const int second = account("XYZ-002");
+    const QDate day(2024, 8, 1);
+    for (const auto& [key, number, drawer] :
+         {std::tuple{acc, 8001, "ZENITH POWER"}, std::tuple{second, 8002, "ORION LTD"}})
+        ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                             {{"AccAutokey", key}, {"compAutokey", 1}, {"party", drawer}, {"odate", day},
+                              {"cdate", day}, {"amt", 0.0}, {"amtRec", 25674.8}, {"cno", number},
+                              {"userAutokey", 1}, {"status", "Received"}}),
+                  0);
+    const auto received = [](const QString& where) {
+        return Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE amtRec > 0 AND " + where).toInt();
+    };
+    frmBPrint& w = batch();
+    generate(w, "30", "3", QDate(2024, 8, 31), "008001");
+    press(w.Command10);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(DialogSeam::messages()[1],
+              "The register holds received cheques of these numbers already: The received cheque 008001 from "
+              "ZENITH POWER for 25674.80 dated 01-08-2024 in HSB-001; The received cheque 008002 from ORION LTD for "
+              "25674.80 dated 01-08-2024 in XYZ-002. Store the rows beside them as other cheques? Cancel stores "
+              "nothing.");
+    EXPECT_EQ(DialogSeam::taken()[1].buttons, (QStringList{"Store Them Beside", "Cancel"}));
+    EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 2);
+    EXPECT_EQ(w.model->rowCount(), 3);
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 5);
+    EXPECT_EQ(received("cno = 8001 AND party = 'ACME'"), 1);
+    EXPECT_EQ(w.model->rowCount(), 0);
+    // Each row sent the key a Receive of its account and number sends.
+    QString why;
+    EXPECT_EQ(Db::askWriteKey(Db::main(), NumberedCheque::receivedKey(1, acc, 8003), &why), Db::KeyAnswer::Stored)
+        << why.toStdString();
+
+    // Two rows alike without a number: the batch's own rows witness nothing.
+    generate(w, "20", "2", QDate(2024, 9, 30), "000001");
+    Batch::Rows rows = w.model->rows();
+    for (Batch::Row& r : rows) {
+        r[Batch::Cno] = "000000";
+        r[Batch::ChequeDate] = "30-09-2024";
+    }
+    w.model->setRows(std::move(rows));
+    press(w.Command10);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(received("cno = 0 AND party = 'ACME'"), 2);
+}
+
+// Add to Received cut off after the server stored the rows, then the
+// program started again without its kept file: the same rows in a new
+// window are asked, the register's cheques named, and the question's
+// default stores nothing.
+TEST_P(StoreWindows, AReceivedBatchAfterARestartWithoutTheKeptFileIsAsked)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto received = [] {
+        return Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE amtRec > 0 AND cno IN (8001, 8002)")
+            .toInt();
+    };
+    {
+        frmBPrint& w = batch();
+        generate(w, "20", "2", QDate(2024, 8, 31), "008001");
+        TestSupport::answerLost(*relay, [&] { press(w.Command10); });
+        ASSERT_EQ(DialogSeam::messages().size(), 2);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Add to Received"));
+        ASSERT_EQ(received(), 2) << "the server made the commit";
+    }
+    Forms::unload<frmBPrint>();
+    Db::forgetKept();
+    frmBPrint& w = batch();
+    generate(w, "20", "2", QDate(2024, 8, 31), "008001");
+    press(w.Command10);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_TRUE(DialogSeam::messages()[1].startsWith("The register holds received cheques of these numbers already: "
+                                                     "The received cheque 008001 from ACME for 10.00 dated "
+                                                     "31-08-2024 in HSB-001; The received cheque 008002 from ACME"))
+        << DialogSeam::messages()[1].toStdString();
+    EXPECT_EQ(received(), 2);
+    EXPECT_EQ(w.model->rowCount(), 2);
 }
 
 // An Add whose answer was lost (the server stored the member) and a Remove

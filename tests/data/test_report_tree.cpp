@@ -10,6 +10,7 @@
 
 #include "reportguard/ReportPlanJudge.h"
 #include "reportguard/ReportTree.h"
+#include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeJudge.h"
 #include "reportguard/ReportTreeWrite.h"
 
@@ -33,6 +34,9 @@ QString termsOf(const char* op, int n)
     QStringList terms(n, QStringLiteral("a"));
     return terms.join(QLatin1String(op));
 }
+
+// `n` copies of `term` joined by `op`, each copy's %1 the column.
+QString times(const QString& term, const char* op, int n) { return QStringList(n, term).join(QLatin1String(op)); }
 
 struct Judged {
     bool ok;
@@ -597,7 +601,18 @@ TEST(ReportTree, AComputedNumberIsFollowedWhereverItGoes)
         {QStringLiteral("SELECT sum(CAST(amt AS numeric) * CAST(amt AS numeric) * CAST(amt AS numeric)) AS x FROM tblChequeDet"),
          QStringLiteral("sum")},
         {QStringLiteral("SELECT CAST(? AS numeric) * ? * ? * ? AS x"), QStringLiteral("*")},
+        // A rounding to more places than its operand has gives the places
+        // written: nine factors of 30 places are 270.
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("round(CAST(cno AS numeric(10,0)), 30)"), " * ", 9)),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("trunc(CAST(cno AS numeric(10,0)), 30)"), " * ", 9)),
+         QStringLiteral("*")},
+        {QStringLiteral("SELECT %1 AS x FROM tblPV").arg(times(QStringLiteral("round(chkAutokey, 30)"), " * ", 4)),
+         QStringLiteral("*")},
         // What offices write.
+        {QStringLiteral("SELECT round(sum(amt), 2) AS x, trunc(CAST(amt AS numeric(12,2)), 4) * 3 AS y, "
+                        "round(CAST(amt AS numeric(12,2)), 30) AS z FROM tblChequeDet GROUP BY amt"),
+         QString()},
         {QStringLiteral("SELECT round(CAST(amt AS numeric(12,2)) * 3 / 7, 2) AS x, sum(amt) / count(*) AS y, "
                         "round(avg(CAST(amt AS numeric(12,2))), 2) AS z FROM tblChequeDet"),
          QString()},
@@ -646,9 +661,6 @@ QString named(const QString& expression, const QString& name, int levels)
         q = QStringLiteral("SELECT %1 FROM (%2) d%3").arg(expression.arg(name), q).arg(i);
     return q;
 }
-
-// `n` copies of `term` joined by `op`, each copy's %1 the column.
-QString times(const QString& term, const char* op, int n) { return QStringList(n, term).join(QLatin1String(op)); }
 
 }  // namespace
 
@@ -841,5 +853,265 @@ TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
           part + reads}) {
         const Judged j = judge(sql);
         EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+    }
+}
+
+namespace {
+
+// A derived table of `n` arms, each a constant row: `x`, and `m` a month's
+// number as an office's list writes it.
+QString arms(int n, const QString& alias = QStringLiteral("u"))
+{
+    QStringList rows;
+    for (int i = 0; i < n; ++i)
+        rows << QStringLiteral("SELECT %1 AS x, 'M%1' AS m").arg(i);
+    return QStringLiteral("(%1) %2").arg(rows.join(QLatin1String(" UNION ALL ")), alias);
+}
+
+// GREATEST of `n` names of `column`: n + 1 parts.
+QString greatest(const QString& column, int n) { return QStringLiteral("greatest(%1)").arg(times(column, ", ", n)); }
+
+}  // namespace
+
+// The planner writes an expression again where the parser wrote it once:
+// each condition, join condition and key above a set operation into every
+// arm, each side of an equality into the equalities it derives, the whole
+// SELECT of min and max for each of them. Each is counted (reverted, its
+// case is taken), and a set operation's arms are bounded.
+TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
+{
+    QStringList groups;
+    for (int g = 0; g < 5; ++g) {
+        QStringList rows;
+        for (int i = 0; i < 25; ++i)
+            rows << QStringLiteral("SELECT %1 AS x").arg(g * 25 + i);
+        groups << QStringLiteral("(%1)").arg(rows.join(QLatin1String(" UNION ALL ")));
+    }
+    const QString inner = QStringLiteral("SELECT a.x FROM %1 UNION ALL SELECT b.x FROM %2").arg(arms(50, "a"), arms(50, "b"));
+    QStringList nested;
+    for (const char* alias : {"a", "b", "c"})
+        nested << QStringLiteral("SELECT %1.x FROM %2").arg(QLatin1String(alias), arms(30, QLatin1String(alias)));
+    QStringList equalities;
+    for (int i = 0; i < 20; ++i)
+        equalities << QStringLiteral("v.cno = v.party AND v.party = v.ref");
+    QStringList minMax;
+    for (int i = 0; i < 25; ++i)
+        minMax << QStringLiteral("max(amt)");
+    const QString named = QStringLiteral("WITH w AS (SELECT u.x FROM %1) ").arg(arms(40));
+    const struct {
+        const char* what;
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {"101 arms", QStringLiteral("SELECT x FROM %1").arg(arms(101)), Reason::SetArms},
+        {"five bracketed groups of 25", QStringLiteral("SELECT x FROM (%1) u").arg(groups.join(" UNION ALL ")),
+         Reason::SetArms},
+        {"two arms of a derived table of 50 each", QStringLiteral("SELECT x FROM (%1) u").arg(inner), Reason::SetArms},
+        {"a WHERE above 60 arms", QStringLiteral("SELECT u.m FROM %1 WHERE %2 > 0").arg(arms(60), greatest("u.x", 400)),
+         Reason::QuerySize},
+        {"a join's ON above 60 arms",
+         QStringLiteral("SELECT v.party FROM tblPV v JOIN %1 ON %2 >= v.amt").arg(arms(60), greatest("u.x", 400)),
+         Reason::QuerySize},
+        {"a key by its place above 20 arms",
+         QStringLiteral("SELECT %1 AS g FROM %2 GROUP BY 1 ORDER BY 1").arg(greatest("u.x", 400), arms(20)),
+         Reason::QuerySize},
+        {"a WHERE above three arms of 30 each",
+         QStringLiteral("SELECT u.x FROM (%1) u WHERE %2 > 0").arg(nested.join(" UNION ALL "), greatest("u.x", 250)),
+         Reason::QuerySize},
+        {"x IN a set operation of 60 arms",
+         QStringLiteral("SELECT party FROM tblPV WHERE %1 IN (SELECT x FROM %2)").arg(greatest("amt", 400), arms(60)),
+         Reason::QuerySize},
+        {"a WITH part of 40 arms read twice",
+         named + QStringLiteral("SELECT 1 AS one FROM w a JOIN w b ON greatest(%1, %2) > 0")
+                     .arg(times("a.x", ", ", 200), times("b.x", ", ", 200)),
+         Reason::QuerySize},
+        {"a side of 700 parts among 41 equalities",
+         QStringLiteral("SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2").arg(greatest("v.amt", 700),
+                                                                                 equalities.join(" AND ")),
+         Reason::QuerySize},
+        {"a WITH part's equalities read in four places",
+         QStringLiteral("WITH w AS (SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2) SELECT 1 AS one FROM w a, w b, "
+                        "w c, w d")
+             .arg(greatest("v.amt", 600), equalities.mid(0, 3).join(" AND ")),
+         Reason::QuerySize},
+        {"25 maxima of a SELECT of 800 parts",
+         QStringLiteral("SELECT %1 FROM tblPV WHERE %2 > 0").arg(minMax.join(", "), greatest("amt", 800)),
+         Reason::QuerySize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(c.sql, g);
+            EXPECT_FALSE(j.ok);
+            EXPECT_EQ(j.why.reason, c.reason) << j.why.value.toStdString();
+            if (c.reason == Reason::SetArms)
+                EXPECT_EQ(j.why.value, QStringLiteral("100"));
+        }
+    }
+    // What offices write: a union of a few arms under a WHERE, a grouping
+    // and an order; a list of three dozen months; min and max of a voucher's
+    // dates; joins on their keys; IN a union.
+    const QString months = arms(36);
+    for (const QString& sql : {
+             QStringLiteral("SELECT u.party, sum(u.amt) AS total FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, "
+                            "amt FROM tblRV UNION ALL SELECT party, amt FROM tblPV WHERE amt < 0) u WHERE u.amt > ? AND "
+                            "u.party LIKE 'A%' GROUP BY u.party HAVING sum(u.amt) > 0 ORDER BY 2 DESC, 1"),
+             QStringLiteral("SELECT v.party, u.m FROM tblPV v JOIN %1 ON u.x = date_part('month', v.vdate) "
+                            "WHERE u.x BETWEEN ? AND ? ORDER BY u.x, v.party").arg(months),
+             QStringLiteral("SELECT min(vdate) AS first, max(vdate) AS last, max(amt) AS most FROM tblPV "
+                            "WHERE compAutokey = ? AND vdate BETWEEN ? AND ?"),
+             QStringLiteral("SELECT v.party, d.billno FROM tblPV v JOIN tblPVDet d ON d.pvauto = v.chkAutokey "
+                            "JOIN tblRV r ON r.chkAutokey = v.chkAutokey AND r.party = v.party WHERE v.compAutokey = ? AND v.cno = ?"),
+             QStringLiteral("SELECT party FROM tblPV WHERE party IN (SELECT party FROM tblRV UNION SELECT party "
+                            "FROM tblPV WHERE amt > 0)"),
+         })
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(sql, g);
+            EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+        }
+}
+
+namespace {
+
+// Small statements that, taken together, hold every form the judge takes:
+// each taken on the grammars it is marked for.
+struct Drawn {
+    QString sql;
+    bool server = true;
+    bool sqlite = true;
+};
+
+QList<Drawn> everyForm()
+{
+    QList<Drawn> drawn = {
+        {QStringLiteral("SELECT DISTINCT c.party, c.amt FROM tblChequeDet c INNER JOIN tblPartyName p ON p.partyname = "
+                        "c.party WHERE c.amt > 0 AND NOT c.cno < 5 OR c.cno <= 3 AND c.party <> 'x' "
+                        "ORDER BY 1 ASC NULLS FIRST, 2 DESC NULLS LAST LIMIT 5 OFFSET 2")},
+        {QStringLiteral("SELECT DISTINCT ON (party) party, amt FROM tblChequeDet ORDER BY party, amt")},
+        {QStringLiteral("SELECT party, count(*) AS n, sum(amt) FILTER (WHERE amt > 0) AS s FROM tblChequeDet "
+                        "GROUP BY party HAVING count(DISTINCT cno) >= 2")},
+        {QStringLiteral("SELECT party FROM tblChequeDet UNION SELECT partyname FROM tblPartyName UNION ALL SELECT "
+                        "party FROM tblPV EXCEPT SELECT party FROM tblPV EXCEPT ALL SELECT party FROM tblPV "
+                        "INTERSECT SELECT party FROM tblPV INTERSECT ALL SELECT party FROM tblPV")},
+        {QStringLiteral("SELECT * FROM tblChequeDet c LEFT JOIN tblPartyName p ON p.partyname = c.party "
+                        "RIGHT JOIN tblPV v ON v.party = c.party FULL JOIN tblPVDet d ON d.billno = v.ref")},
+        {QStringLiteral("SELECT j.cdate FROM (tblChequeDet c JOIN tblPartyName p ON p.partyname = c.party) AS j"), true,
+         false},
+        {QStringLiteral("SELECT j.cdate FROM (tblChequeDet JOIN tblPV USING (party)) AS j")},
+        {QStringLiteral("SELECT descr FROM tblPV NATURAL JOIN tblPVDet")},
+        {QStringLiteral("SELECT u.party, c.* FROM tblChequeDet c JOIN tblPV USING (party) AS u")},
+        {QStringLiteral("SELECT d.x FROM (SELECT amt AS x FROM tblChequeDet) d")},
+        {QStringLiteral("SELECT sum(amt) OVER w AS a, sum(amt) OVER (PARTITION BY party ORDER BY cdate ROWS BETWEEN 2 "
+                        "PRECEDING AND CURRENT ROW) AS b, sum(amt) OVER (ORDER BY cdate RANGE BETWEEN UNBOUNDED "
+                        "PRECEDING AND CURRENT ROW) AS c, sum(amt) OVER (ORDER BY cdate GROUPS BETWEEN 1 PRECEDING "
+                        "AND 1 FOLLOWING EXCLUDE TIES) AS d FROM tblChequeDet WINDOW w AS (PARTITION BY party)")},
+        {QStringLiteral("WITH a AS MATERIALIZED (SELECT party FROM tblChequeDet), b AS NOT MATERIALIZED "
+                        "(SELECT party FROM a) SELECT party FROM b")},
+        {QStringLiteral("SELECT CASE WHEN amt IS NULL THEN 'n' WHEN amt IS NOT NULL THEN 'y' END AS a, "
+                        "CASE status WHEN 'PAID' THEN 1 ELSE 0 END AS b, COALESCE(party, '-') AS c, "
+                        "GREATEST(amt, 1.5) AS d, LEAST(amt, 2) AS e, NULLIF(party, '') AS f, party || bank AS g, "
+                        "amt + 1 - 2 * 3 / 4 AS h, cno % 2 AS i, -amt AS j, true AS k, NULL AS l, ? AS m, "
+                        "CURRENT_DATE AS n FROM tblChequeDet WHERE party LIKE 'a%' AND party ILIKE 'b%' ESCAPE '!' "
+                        "AND amt IS DISTINCT FROM 1 AND amt IS NOT DISTINCT FROM 2 AND cno IN (1, 2) "
+                        "AND cno BETWEEN 1 AND 9 AND cno NOT BETWEEN 3 AND 4 AND cno BETWEEN SYMMETRIC 9 AND 1 "
+                        "AND cno NOT BETWEEN SYMMETRIC 5 AND 6 AND (amt > 0) IS TRUE AND (amt > 1) IS NOT TRUE "
+                        "AND (amt > 2) IS FALSE AND (amt > 3) IS NOT FALSE AND (amt > 4) IS UNKNOWN "
+                        "AND (amt > 5) IS NOT UNKNOWN")},
+        {QStringLiteral("SELECT (SELECT max(amt) FROM tblChequeDet) AS m FROM tblPV v WHERE EXISTS (SELECT 1 FROM "
+                        "tblChequeDet c WHERE c.party = v.party) AND v.party IN (SELECT partyname FROM tblPartyName) "
+                        "AND v.chkAutokey > ALL (SELECT cno FROM tblChequeDet)")},
+        {QStringLiteral("SELECT CAST(amt AS text) AS a, CAST(party AS varchar(20)) AS b, CAST(cno AS integer) AS c, "
+                        "CAST(cno AS bigint) AS d, CAST(amt AS numeric(12,2)) AS e, CAST(cdate AS date) AS f, "
+                        "CAST(cdate AS timestamp) AS g, CAST(cno AS boolean) AS h, cdate + INTERVAL '30 days' AS i "
+                        "FROM tblChequeDet")},
+        {QStringLiteral("SELECT party FROM tblChequeDet ORDER BY amt FETCH FIRST 3 ROWS WITH TIES")},
+        {QStringLiteral("SELECT CURRENT_TIME AS a, CURRENT_TIMESTAMP AS b"), false, true},
+    };
+    // Each call a template may make, on the grammars that take it.
+    const struct {
+        const char* call;
+        bool server;
+    } calls[] = {
+        {"abs(amt)", true}, {"avg(amt)", true}, {"trim(BOTH ' ' FROM party)", true}, {"ceil(amt)", true},
+        {"ceiling(amt)", true}, {"char_length(party)", true}, {"concat(party, bank)", true},
+        {"date(cdate)", true}, {"date_part('year', cdate)", true}, {"date_trunc('month', cdate)", true},
+        {"dense_rank() OVER (ORDER BY amt)", true}, {"extract(year FROM cdate)", true}, {"floor(amt)", true},
+        {"left(party, 3)", true}, {"length(party)", true}, {"lower(party)", true}, {"ltrim(party)", true},
+        {"max(amt)", true}, {"min(amt)", true}, {"mod(cno, 7)", true}, {"rank() OVER (ORDER BY amt)", true},
+        {"right(party, 2)", true}, {"round(amt)", true}, {"round(CAST(amt AS numeric), 2)", true},
+        {"row_number() OVER (ORDER BY amt)", true}, {"rtrim(party)", true}, {"sign(amt)", true},
+        {"substr(party, 2)", true}, {"substring(party FROM 1 FOR 3)", true}, {"sum(amt)", true},
+        {"to_char(cdate, 'YYYY')", true}, {"trunc(amt)", true}, {"trunc(CAST(amt AS numeric), 2)", true},
+        {"upper(party)", true}, {"lag(amt) OVER (ORDER BY cdate)", true}, {"lead(amt) OVER (ORDER BY cdate)", true},
+        {"initcap(party)", true}, {"age(cdate)", true}, {"lpad(party, 10)", true}, {"rpad(party, 10, '*')", true},
+        {"datetime(odate)", false}, {"ifnull(party, '')", false}, {"iif(amt > 0, 1, 0)", false},
+        {"instr(party, 'a')", false}, {"julianday(cdate)", false}, {"strftime('%Y', cdate)", false},
+        {"total(amt)", false}, {"time()", false},
+    };
+    for (const auto& c : calls)
+        drawn << Drawn{QStringLiteral("SELECT %1 AS x FROM tblChequeDet").arg(QLatin1String(c.call)), c.server, true};
+    return drawn;
+}
+
+}  // namespace
+
+// The judge's one list of forms: every form on it is taken in a small
+// statement, on either grammar, and a statement that holds a form not on it
+// is refused, whatever else it holds.
+TEST(ReportTreeForms, EveryFormOnTheListIsTakenAndNoOther)
+{
+    for (const Grammar grammar : {Grammar::PostgreSQL, Grammar::SQLite}) {
+        SCOPED_TRACE(grammar == Grammar::PostgreSQL ? "server" : "SQLite");
+        QSet<QString> seen;
+        for (const Drawn& d : everyForm()) {
+            if (!(grammar == Grammar::PostgreSQL ? d.server : d.sqlite))
+                continue;
+            const Judged j = judge(d.sql, grammar);
+            EXPECT_TRUE(j.ok) << d.sql.left(120).toStdString() << ": " << j.why.value.toStdString();
+            QString error;
+            const QSet<QString> forms = Reports::tree::formsOfText(d.sql, grammar, &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            seen.unite(forms);
+            for (const QString& f : forms)
+                EXPECT_TRUE(Reports::tree::takesForm(grammar, f)) << f.toStdString() << " in " << d.sql.left(80).toStdString();
+        }
+        for (const QString& form : Reports::tree::takenForms(grammar)) {
+            // "Kind:(any)" is drawn by any detail of the kind.
+            const bool any = form.endsWith(QLatin1String(":(any)"));
+            const QString kind = form.section(QLatin1Char(':'), 0, 0) + QLatin1Char(':');
+            EXPECT_TRUE(seen.contains(form) ||
+                        (any && std::any_of(seen.begin(), seen.end(), [&](const QString& s) { return s.startsWith(kind); })))
+                << "no statement draws " << form.toStdString();
+        }
+    }
+    // Forms not on the list, each refused on the grammar.
+    const struct {
+        const char* sql;
+        bool sqlite;
+    } refused[] = {
+        {"SELECT pg_sleep(1)", true},
+        {"SELECT party SIMILAR TO 'a' FROM tblPV", true},
+        {"SELECT ARRAY(SELECT 1)", true},
+        {"SELECT x FROM generate_series(1, 3) x", true},
+        {"SELECT CAST(party AS xml) FROM tblPV", false},
+        {"SELECT party FROM tblPV FOR UPDATE", true},
+        {"SELECT d.x FROM tblPV v, LATERAL (SELECT v.party AS x) d", true},
+        {"SELECT string_agg(party, ',' ORDER BY party) FROM tblPV", true},
+        {"SELECT current_user", true},
+        {"SELECT party COLLATE \"C\" FROM tblPV", true},
+        {"WITH RECURSIVE r AS (SELECT 1 AS n) SELECT n FROM r", true},
+        {"SELECT party FROM tblPV WHERE party ~ 'a'", true},
+    };
+    for (const Grammar grammar : {Grammar::PostgreSQL, Grammar::SQLite}) {
+        for (const auto& r : refused) {
+            if (grammar == Grammar::SQLite && !r.sqlite)
+                continue;
+            const QString sql = QString::fromLatin1(r.sql);
+            const QSet<QString> forms = Reports::tree::formsOfText(sql, grammar);
+            EXPECT_TRUE(std::any_of(forms.begin(), forms.end(),
+                                    [&](const QString& f) { return !Reports::tree::takesForm(grammar, f); }))
+                << r.sql;
+            EXPECT_FALSE(judge(sql, grammar).ok) << r.sql;
+        }
     }
 }

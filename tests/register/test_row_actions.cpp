@@ -599,7 +599,7 @@ TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
     DialogSeam::queueButton(QMessageBox::Yes);  // "Store another cheque"
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00")))
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00 dated 10-03-2026 in AB-1")))
         << DialogSeam::messages()[0].toStdString();
     EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
     const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 88 ORDER BY CAutokey");
@@ -611,48 +611,66 @@ TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
 }
 
 // After a Receive whose answer was lost (the server stored it), the user
-// corrects the drawer's name and saves: the Save asks, naming the stored
-// cheque, and Enter stores nothing, keeping what was typed. The same after
-// the program started again without its kept file: the database's key of
-// the account and number still asks.
-TEST_P(RowActions, ADrawerCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing)
+// corrects the drawer's name, the deposit account or the date and saves:
+// the Save asks, naming the stored cheque by number, drawer, amount, date
+// and account, and Enter stores nothing, keeping what was typed. The same
+// in a fresh window after the program started again without its kept file:
+// the register's cheque still asks.
+TEST_P(RowActions, AChequeCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
         GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    ChequeDialog* d = receiveLost(*relay, "India Ind", "300", "300");
-    ASSERT_TRUE(d);
-    const auto drawers = [] {
-        const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 300 ORDER BY CAutokey");
-        QStringList out;
-        for (int r = 0; r < s.count(); ++r)
-            out << s.at(r, 0).toString();
-        return out;
+    struct Correction {
+        const char* what;
+        const char* cno;
+        const char* bank;
+        const char* drawer;
+        int days;  // the cheque date moved by
     };
-    ASSERT_EQ(drawers(), QStringList{"India Ind"}) << "the server made the commit";
-
-    for (const bool restarted : {false, true}) {
-        SCOPED_TRACE(restarted ? "after a restart without the kept file" : "in the same window");
-        if (restarted) {
-            Forms::unload<frmRecieve>();
-            Db::forgetKept();
-            QTest::mouseClick(Forms::existing<frmRep>()->Command1, Qt::LeftButton);
-            d = Forms::existing<frmRecieve>();
-            ASSERT_TRUE(d);
-            activate(d);
+    for (const Correction& c : {Correction{"the drawer", "300", "AB-1", "India Industries", 0},
+                                Correction{"the deposit account", "301", "AAA-2", "India Ind", 0},
+                                Correction{"the date", "302", "AB-1", "India Ind", 1}}) {
+        SCOPED_TRACE(c.what);
+        ChequeDialog* d = receiveLost(*relay, "India Ind", c.cno, "300");
+        ASSERT_TRUE(d);
+        const auto rows = [&] {
+            const auto s = Db::Snapshot::open(db(), "SELECT party, AccAutokey, cdate FROM tblChequeDet WHERE cno = ?",
+                                              {QString(c.cno).toInt()});
+            QStringList out;
+            for (int r = 0; r < s.count(); ++r)
+                out << s.at(r, 0).toString() + " " + s.at(r, 1).toString() + " " +
+                           s.at(r, 2).toDate().toString("dd-MM-yyyy");
+            return out;
+        };
+        const QString stored = "India Ind " + QString::number(ab) + " " + D.toString("dd-MM-yyyy");
+        ASSERT_EQ(rows(), QStringList{stored}) << "the server made the commit";
+        const QString named = kReceivedBefore.arg(QStringLiteral("%1 from India Ind for 300.00 dated %2 in AB-1")
+                                                      .arg(QString(c.cno).rightJustified(6, '0'), D.toString("dd-MM-yyyy")));
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "after a restart without the kept file" : "in the same window");
+            if (restarted) {
+                Forms::unload<frmRecieve>();
+                Db::forgetKept();
+                QTest::mouseClick(Forms::existing<frmRep>()->Command1, Qt::LeftButton);
+                d = Forms::existing<frmRecieve>();
+                ASSERT_TRUE(d);
+                activate(d);
+            }
+            fill(d, c.bank, c.drawer, c.cno, "300", "Received");
+            d->dts->setDate(D.addDays(c.days));
+            DialogSeam::clear();
+            const TestSupport::RealBox box =
+                TestSupport::realMessageBox([&] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
+            EXPECT_TRUE(box.texts.value(box.texts.size() - 1).startsWith(named)) << box.texts.join(" | ").toStdString();
+            EXPECT_EQ(rows(), QStringList{stored});
+            EXPECT_EQ(d->Combo1->currentText(), c.drawer);
+            EXPECT_EQ(d->Combo2->currentText(), c.bank);
+            EXPECT_EQ(d->Text1->text(), "300.00");
         }
-        fill(d, "AB-1", "India Industries", "300", "300", "Received");
-        DialogSeam::clear();
-        QTest::mouseClick(d->Command1, Qt::LeftButton);
-        ASSERT_EQ(DialogSeam::messages().size(), 1);
-        EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000300 from India Ind for 300.00")))
-            << DialogSeam::messages()[0].toStdString();
-        EXPECT_EQ(drawers(), QStringList{"India Ind"});
-        EXPECT_EQ(d->Combo1->currentText(), "India Industries");
-        EXPECT_EQ(d->Text1->text(), "300.00");
+        Forms::unload<frmRecieve>();
     }
-    Forms::unload<frmRecieve>();
 }
 
 // Another desk records the dialog's number after the dialog was filled and
@@ -869,13 +887,16 @@ TEST_P(RowActions, AReceivedChequeKeepsItsAccountsDecimals)
     frmRecieve* d = Forms::existing<frmRecieve>();
     ASSERT_TRUE(d);
     activate(d);
+    // Two cheques of their own: a number received into one account is asked
+    // in every other.
     const struct {
         const char* bank;
+        const char* cno;
         const char* shown;
         double stored;
-    } cases[] = {{"TRI-1", "5000.125", 5000.125}, {"AB-1", "5000.13", 5000.13}};
+    } cases[] = {{"TRI-1", "43", "5000.125", 5000.125}, {"AB-1", "44", "5000.13", 5000.13}};
     for (const auto& c : cases) {
-        fill(d, c.bank, "Giver", "43", "5000.125", "Received");
+        fill(d, c.bank, "Giver", c.cno, "5000.125", "Received");
         EXPECT_EQ(d->Text1->text(), c.shown) << c.bank;
         DialogSeam::clear();
         d->Command1_Click();

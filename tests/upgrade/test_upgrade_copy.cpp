@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "UpgradeFixture.h"
+#include "data/unsure/WriteKey.h"
+#include "data/unsure/Written.h"
 #include "upgrade/UpgradeCopy.h"
 
 using namespace UpgradeCopy;
@@ -21,6 +23,43 @@ std::unique_ptr<OldDatabase> openOld(const QString& path)
     auto db = OldDatabase::open(path, &why);
     EXPECT_TRUE(db) << why.toStdString();
     return db;
+}
+
+// Stores the work's one key, as the previous build's copy did: named by
+// what was copied and where, every row's values in it, and no key per row.
+void storeWholeSetKey(const QString& kind, const QString& target, const QList<QVariantList>& rows)
+{
+    QStringList work{"upgrade", kind, target};
+    for (const QVariantList& row : rows) {
+        QStringList values;
+        for (const QVariant& v : row)
+            values << (v.isNull() ? QStringLiteral("\x01") : v.toString());
+        work << values.join('\t');
+    }
+    Db::Transaction tx(Db::main());
+    bool refused = false;
+    QString why;
+    ASSERT_TRUE(Db::storeWriteKey(Db::main(), Db::namedWriteKey(work), &refused, &why)) << why.toStdString();
+    ASSERT_TRUE(tx.commit(&why)) << why.toStdString();
+}
+
+// The register as the previous build's Copy Data left it: the older rows
+// inserted into the account as that build inserted them, under the whole
+// set's key.
+void copiedByThePreviousBuild(const QList<GridLine>& lines, int compKey, int accKey, const QString& accName)
+{
+    QList<QVariantList> rows;
+    for (const GridLine& line : lines) {
+        const QVariantList& old = line.row;
+        ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                             {{"AccAutokey", accKey}, {"compAutokey", compKey}, {"party", old.value(1)},
+                              {"odate", old.value(2)}, {"cdate", old.value(3).toDate()}, {"amt", old.value(4)},
+                              {"bank", accName}, {"ref", old.value(6)}, {"cno", old.value(8).isNull() ? 0 : old.value(8)},
+                              {"userAutokey", 1}, {"amtRec", 0.0}}),
+                  0);
+        rows << old;
+    }
+    storeWholeSetKey("cheques", QStringLiteral("%1 %2").arg(compKey).arg(accKey), rows);
 }
 
 }  // namespace
@@ -154,7 +193,7 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
     const Target to{1, acc1, "SBI-100", 7};
     Copied copied;
     QString why;
-    ASSERT_EQ(copyCheques(Db::main(), old->identity(), lines, to, &copied, &why), CopyResult::Copied)
+    ASSERT_EQ(copyCheques(Db::main(), lines, to, &copied, &why), CopyResult::Copied)
         << why.toStdString();
     EXPECT_EQ(copied.added, 3);
     EXPECT_EQ(copied.before, 0);
@@ -185,26 +224,23 @@ TEST_P(ChequeCopy, EachColumnAsTheOldRowHoldsIt)
 
     // An older row goes into a company once: copied again, into the account
     // or another of the company, some or all of the rows, nothing is added.
-    // The same rows into another company, or another file's rows, are rows
-    // of their own.
+    // The same rows into another company are rows of their own.
     struct Again {
         const char* what;
-        QString source;
         QList<GridLine> lines;
         Target to;
         int added;
     };
     const QList<Again> again{
-        {"the same rows", old->identity(), lines, to, 0},
-        {"some of them", old->identity(), lines.mid(1), to, 0},
-        {"into another account", old->identity(), lines, Target{1, acc2, "HDFC-200", 7}, 0},
-        {"into another company", old->identity(), lines, Target{2, acc2, "HDFC-200", 7}, 3},
-        {"another file's", old->identity() + "-other", lines, to, 3},
+        {"the same rows", lines, to, 0},
+        {"some of them", lines.mid(1), to, 0},
+        {"into another account", lines, Target{1, acc2, "HDFC-200", 7}, 0},
+        {"into another company", lines, Target{2, acc2, "HDFC-200", 7}, 3},
     };
     int total = 3;
     for (const Again& a : again) {
         SCOPED_TRACE(a.what);
-        ASSERT_EQ(copyCheques(Db::main(), a.source, a.lines, a.to, &copied), CopyResult::Copied);
+        ASSERT_EQ(copyCheques(Db::main(), a.lines, a.to, &copied), CopyResult::Copied);
         EXPECT_EQ(copied.added, a.added);
         EXPECT_EQ(copied.before, int(a.lines.size()) - a.added);
         total += a.added;
@@ -228,7 +264,7 @@ TEST_P(ChequeCopy, ACopyAfterTheOlderDatabaseGainedRowsAddsOnlyThem)
         ASSERT_TRUE(old);
         QList<GridLine> lines;
         ASSERT_TRUE(oldCheques(*old, "B", &lines));
-        ASSERT_EQ(copyCheques(Db::main(), old->identity(), lines, to, cheques), CopyResult::Copied);
+        ASSERT_EQ(copyCheques(Db::main(), lines, to, cheques), CopyResult::Copied);
         ASSERT_EQ(copyPayees(Db::main(), *old, 1, payees), CopyResult::Copied);
     };
     Copied cheques, payees;
@@ -247,6 +283,125 @@ TEST_P(ChequeCopy, ACopyAfterTheOlderDatabaseGainedRowsAddsOnlyThem)
     ASSERT_EQ(s.count(), 3);
     EXPECT_EQ(s.at(2, 0).toString(), "Third");
     EXPECT_EQ(s.at(2, 1).toInt(), 13);
+    const auto p = Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName ORDER BY partyAutokey");
+    ASSERT_EQ(p.count(), 3);
+    EXPECT_EQ(p.at(2, 0).toString(), "Cyd");
+}
+
+// The older file fetched again to another place (a stick, another folder):
+// its rows are the rows copied from it before, whatever path they are read
+// from.
+TEST_P(ChequeCopy, TheSameOlderFileAtAnotherPathCopiesNothingAgain)
+{
+    QStringList sql = detTable({"1, 'First', NULL, '2024-01-02T00:00:00', 1, 'B', NULL, NULL, 11, NULL",
+                                "2, 'Second', NULL, NULL, 2.5, 'B', NULL, NULL, 12, NULL"});
+    sql << "CREATE TABLE company (partyname TEXT)" << "INSERT INTO company VALUES ('Ann')";
+    const QString path = oldDb(sql);
+    QTemporaryDir stick;
+    const QString there = stick.filePath("fetched again.db");
+    ASSERT_TRUE(QFile::copy(path, there));
+    const Target to{1, acc1, "SBI-100", 1};
+    const struct {
+        QString opened;
+        int cheques, payees;  // added
+    } copies[] = {{path, 2, 1}, {there, 0, 0}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.opened.toStdString());
+        auto old = openOld(c.opened);
+        ASSERT_TRUE(old);
+        QList<GridLine> lines;
+        ASSERT_TRUE(oldCheques(*old, "B", &lines));
+        Copied cheques, payees;
+        ASSERT_EQ(copyCheques(Db::main(), lines, to, &cheques), CopyResult::Copied);
+        ASSERT_EQ(copyPayees(Db::main(), *old, 1, &payees), CopyResult::Copied);
+        EXPECT_EQ(cheques.added, c.cheques);
+        EXPECT_EQ(cheques.before, 2 - c.cheques);
+        EXPECT_EQ(payees.added, c.payees);
+        EXPECT_EQ(payees.before, 1 - c.payees);
+    }
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 2);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblPartyName").toInt(), 1);
+}
+
+// A cheque the account holds already (its number, date, amount and payee)
+// is not copied again, with or without a key of its own: rows the previous
+// build copied under one key for the whole set, none per row, are found by
+// what they are. Rows alike in the older file are as many cheques: each is
+// copied once, and the account holding fewer alike gets the rest.
+TEST_P(ChequeCopy, AChequeTheAccountHoldsIsNotCopiedAgain)
+{
+    const QString a = "1, 'Ann', '2024-01-05T10:00:00', '2024-01-06T00:00:00', 100.5, 'B', 'r', NULL, 11, NULL";
+    const QString b = "2, 'Bob', NULL, '2024-01-07T00:00:00', 200, 'B', NULL, NULL, 12, NULL";
+    // Another older row alike in what the register compares.
+    const QString bAlike = "3, 'BOB ', '2024-02-01T00:00:00', '2024-01-07T00:00:00', 200, 'B', 'x', NULL, 12, NULL";
+    // Twice in the older file, every value alike, no key of its own.
+    const QString c = "NULL, 'Cyd', NULL, NULL, 300, 'B', NULL, NULL, NULL, NULL";
+    const struct {
+        const char* what;
+        QStringList older;
+        int before;          // the first rows, copied by the previous build
+        bool otherAccount;   // into another account of the company
+        int added;
+    } cases[] = {
+        {"every row copied by the previous build", {a, b, bAlike, c, c}, 5, false, 0},
+        {"the older file gained rows since", {a, b, c}, 1, false, 2},
+        {"two identical rows, one copied before", {c, c}, 1, false, 1},
+        {"two alike rows, one copied before", {b, bAlike}, 1, false, 1},
+        {"two identical rows, none copied before", {c, c}, 0, false, 2},
+        {"two alike rows, none copied before", {b, bAlike}, 0, false, 2},
+        {"copied into another account", {a, b}, 2, true, 2},
+    };
+    int i = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A company and account of its own per case.
+        const int comp = 10 + ++i;
+        const QString accName = QStringLiteral("ACC-%1").arg(i);
+        const int acc = addAccount(accName, "1", comp);
+        auto old = openOld(oldDb(detTable(c.older), QStringLiteral("old%1.db").arg(i)));
+        ASSERT_TRUE(old);
+        QList<GridLine> lines;
+        ASSERT_TRUE(oldCheques(*old, "B", &lines));
+        ASSERT_EQ(lines.size(), c.older.size());
+        if (c.before > 0)
+            copiedByThePreviousBuild(lines.mid(0, c.before), comp, c.otherAccount ? addAccount("Other", "1", comp) : acc,
+                                     accName);
+        const Target to{comp, acc, accName, 1};
+        const auto held = [&] {
+            return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ?", {acc}).toInt();
+        };
+        const int heldBefore = held();
+        Copied copied;
+        QString why;
+        ASSERT_EQ(copyCheques(Db::main(), lines, to, &copied, &why), CopyResult::Copied)
+            << why.toStdString();
+        EXPECT_EQ(copied.added, c.added);
+        EXPECT_EQ(copied.before, int(lines.size()) - c.added);
+        EXPECT_EQ(held(), heldBefore + c.added);
+        // Copied again, every row is there.
+        ASSERT_EQ(copyCheques(Db::main(), lines, to, &copied), CopyResult::Copied);
+        EXPECT_EQ(copied.added, 0);
+        EXPECT_EQ(copied.before, int(lines.size()));
+        EXPECT_EQ(held(), heldBefore + c.added);
+    }
+}
+
+// Payee names the previous build copied under its whole set's key are in
+// the payee list: only names the list lacks are added.
+TEST_P(ChequeCopy, PayeesThePreviousBuildCopiedAreNotCopiedAgain)
+{
+    const QString path = oldDb({"CREATE TABLE company (partyname TEXT)", "INSERT INTO company VALUES ('Ann')",
+                                "INSERT INTO company VALUES ('Bob')"});
+    for (const char* name : {"Ann", "Bob"})
+        ASSERT_GT(Db::insert(Db::main(), "tblPartyName", {{"compAutokey", 1}, {"partyname", name}, {"active", "1"}}), 0);
+    storeWholeSetKey("payees", "1", {{"Ann"}, {"Bob"}});
+    OldDbFixture::build(path, {"INSERT INTO company VALUES (' bob ')", "INSERT INTO company VALUES ('Cyd')"});
+    auto old = openOld(path);
+    ASSERT_TRUE(old);
+    Copied copied;
+    ASSERT_EQ(copyPayees(Db::main(), *old, 1, &copied), CopyResult::Copied);
+    EXPECT_EQ(copied.added, 1);
+    EXPECT_EQ(copied.before, 2);
     const auto p = Db::Snapshot::open(Db::main(), "SELECT partyname FROM tblPartyName ORDER BY partyAutokey");
     ASSERT_EQ(p.count(), 3);
     EXPECT_EQ(p.at(2, 0).toString(), "Cyd");
@@ -300,14 +455,14 @@ TEST_P(ChequeCopy, RefusedRowRollsTheWholeCopyBack)
     QList<GridLine> lines;
     ASSERT_TRUE(oldCheques(*old, "B", &lines));
     QString why;
-    EXPECT_EQ(copyCheques(Db::main(), old->identity(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why),
+    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, nullptr, &why),
               CopyResult::Failed);
     EXPECT_TRUE(why.contains("refused")) << why.toStdString();
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet").toInt(), 0);
     // Nor does it leave the rows marked copied.
     ASSERT_TRUE(Db::exec(Db::main(), "DROP TRIGGER refuse"));
     Copied copied;
-    EXPECT_EQ(copyCheques(Db::main(), old->identity(), lines, Target{1, acc1, "SBI-100", 1}, &copied),
+    EXPECT_EQ(copyCheques(Db::main(), lines, Target{1, acc1, "SBI-100", 1}, &copied),
               CopyResult::Copied);
     EXPECT_EQ(copied.added, 2);
 }

@@ -77,6 +77,16 @@ protected:
         return oldDb(sql, "standard.db");
     }
 
+    // A window connected to the older file, "Old Bank" and "SBI-100" chosen.
+    frmUpgrade* openOn(const QString& path)
+    {
+        frmUpgrade* w = open();
+        connectTo(w, path);
+        choose(w->cmbBank, "Old Bank");
+        choose(w->cmbBank1, "SBI-100");
+        return w;
+    }
+
     static void connectTo(frmUpgrade* w, const QString& path)
     {
         DialogSeam::queueText(path);
@@ -281,7 +291,7 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     choose(w->cmbBank1, "SBI-100");
 
     press(w->Command4);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, "Cheques copied: 2."}));
     const auto s = Db::Snapshot::open(Db::main(), "SELECT * FROM tblChequeDet ORDER BY CAutokey");
     ASSERT_EQ(s.count(), 2);
     EXPECT_DOUBLE_EQ(s.at(0, "amt").toDouble(), 1500.125);  // the stored amount, not the shown one
@@ -290,7 +300,11 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     EXPECT_EQ(s.at(0, "AccAutokey").toInt(), acc1);
     EXPECT_EQ(s.at(1, "cno").toInt(), 0);
     EXPECT_TRUE(s.at(1, "amt").isNull());
-    EXPECT_EQ(rows(w->FG1), 0);  // until the account is chosen again
+    // The account's grid shows them at once.
+    ASSERT_EQ(rows(w->FG1), 2);
+    EXPECT_EQ(row(w->FG1, 0).mid(1, 7),
+              QStringList({"1", "O'Brien", "05-01-2024", "06-01-2024", "SBI-100", "000123", "1500.13"}));
+    EXPECT_EQ(row(w->FG1, 1)[2], "Second");
     // The same rows copied again: each is in the company already, told so.
     press(w->Command4);
     EXPECT_EQ(DialogSeam::messages(),
@@ -307,7 +321,7 @@ TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
     EXPECT_EQ(Db::scalar(Db::main(), "SELECT bname FROM tblBankDetails").toString(), "Old Name");
 
     press(w->Command6);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, "Payee names copied: 2."}));
     press(w->Command6);
     EXPECT_EQ(DialogSeam::messages(),
               (QStringList{kAsk, "Payee names copied: 0. Copied into this company before, and not copied again: 2."}));
@@ -342,8 +356,9 @@ TEST_P(UpgradeWindow, ACopyWhoseAnswerWasLostIsToldSoAndCopiedOnce)
     EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Copy Data"));
     EXPECT_EQ(count("tblChequeDet"), 2) << "the server made the commit";
 
+    // The press found stored is this one: told what it copied.
     press(w->Command4);
-    EXPECT_EQ(DialogSeam::messages(), QStringList{kAsk});
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, "Cheques copied: 2."}));
     EXPECT_EQ(count("tblChequeDet"), 2);
     press(w->Command4);
     EXPECT_EQ(DialogSeam::messages(),
@@ -357,10 +372,7 @@ TEST_P(UpgradeWindow, ACopyWhoseAnswerWasLostIsToldSoAndCopiedOnce)
 TEST_P(UpgradeWindow, ACopyAfterTheOlderDatabaseGainedACopiesOnlyTheNewRow)
 {
     const QString old = standardOld();
-    frmUpgrade* w = open();
-    connectTo(w, old);
-    choose(w->cmbBank, "Old Bank");
-    choose(w->cmbBank1, "SBI-100");
+    frmUpgrade* w = openOn(old);
     press(w->Command4);
     ASSERT_EQ(count("tblChequeDet"), 2);
     w->close();
@@ -382,6 +394,32 @@ TEST_P(UpgradeWindow, ACopyAfterTheOlderDatabaseGainedACopiesOnlyTheNewRow)
     EXPECT_EQ(s.at(0, 0).toString(), "O'Brien");
     EXPECT_EQ(s.at(1, 0).toString(), "Second");
     EXPECT_EQ(s.at(2, 0).toString(), "Newer");
+}
+
+// The older file fetched again into another folder and connected there:
+// Copy Data and Copy Company find every row copied before and say so.
+TEST_P(UpgradeWindow, TheSameOlderFileAtAnotherPathCopiesNothingAgain)
+{
+    const QString old = standardOld();
+    frmUpgrade* w = openOn(old);
+    press(w->Command4);
+    press(w->Command6);
+    ASSERT_EQ(count("tblChequeDet"), 2);
+    ASSERT_EQ(count("tblPartyName"), 2);
+
+    QTemporaryDir stick;
+    ASSERT_TRUE(QFile::copy(old, stick.filePath("fetched.db")));
+    connectTo(w, stick.filePath("fetched.db"));
+    choose(w->cmbBank, "Old Bank");
+    press(w->Command4);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "Cheques copied: 0. Copied into this company before, and not copied again: 2."}));
+    press(w->Command6);
+    EXPECT_EQ(DialogSeam::messages(),
+              (QStringList{kAsk, "Payee names copied: 0. Copied into this company before, and not copied again: 2."}));
+    EXPECT_EQ(count("tblChequeDet"), 2);
+    EXPECT_EQ(count("tblPartyName"), 2);
+    EXPECT_EQ(rows(w->FG1), 2);
 }
 
 // The cheque window's "Select Bank" lists the accounts with a design and

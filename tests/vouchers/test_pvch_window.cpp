@@ -323,6 +323,20 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
 }
 
+// "Cannot Save. Amount is Zero": Enter on the real box stores nothing and
+// keeps the window as typed.
+TEST_P(PVChWindow, EnterOnTheZeroAmountQuestionStoresNothing)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    EXPECT_EQ(box.text, "Cannot Save. Amount is Zero. Do you want to continue?");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet") + count("SELECT count(*) FROM tblPV"), 0);
+    EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
+}
+
 // The cheque with its voucher is never saved without the voucher number the
 // window shows: an emptied box is refused, in words, and nothing is stored.
 TEST_P(PVChWindow, AVoucherWithoutANumberIsRefusedAndNothingIsStored)

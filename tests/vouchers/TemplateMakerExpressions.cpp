@@ -1,0 +1,459 @@
+// The template maker's expressions of each kind, and what each costs the
+// engine that writes it out.
+
+#include "TemplateMakerParts.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace TemplateMaker {
+
+Expr Maker::constant(Kind kind)
+{
+    Expr e;
+    e.kind = kind;
+    e.constant = true;
+    switch (kind) {
+    case Kind::Number:
+        e.sql = oneOf(QStringList{QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("7"),
+                                  QStringLiteral("100"), QStringLiteral("2.5"), QStringLiteral("0.25"),
+                                  QStringLiteral("1000000"), QStringLiteral("NULL"), QStringLiteral("-3")});
+        break;
+    case Kind::Text:
+        e.sql = oneOf(QStringList{QStringLiteral("'ALPHA'"), QStringLiteral("''"), QStringLiteral("'x'"),
+                                  QStringLiteral("'RENT'"), QStringLiteral("'ALPHA TRADING'"),
+                                  QStringLiteral("'1234.5'")});
+        break;
+    case Kind::Truth:
+        e.sql = oneOf(QStringList{QStringLiteral("true"), QStringLiteral("false")});
+        break;
+    }
+    return e;
+}
+
+// A column of `kind` in sight, its weight within `limit`; a constant when none is.
+Expr Maker::columnRef(Kind kind, const Scope& scope, double limit)
+{
+    struct Candidate {
+        QString sql;
+        Column column;
+    };
+    QList<Candidate> found;
+    for (const Scope* s = &scope; s; s = s->outer)
+        for (const Source& source : s->sources)
+            for (const Column& c : source.columns) {
+                if (c.kind != kind || c.weight > limit)
+                    continue;
+                // Without its source's name only where the name is its
+                // own in the innermost scope (else the engine reads another).
+                int same = 0;
+                for (const Source& other : scope.sources)
+                    for (const Column& o : other.columns)
+                        same += o.name.compare(c.name, m_server ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0;
+                if (source.alias.isEmpty()) {
+                    if (s == &scope)
+                        found << Candidate{written(c.name), c};
+                } else {
+                    found << Candidate{source.alias + QLatin1Char('.') + written(c.name), c};
+                    if (s == &scope && same == 1)
+                        found << Candidate{written(c.name), c};
+                }
+            }
+    if (found.isEmpty())
+        return constant(kind);
+    // Now and then the column that costs the most: a derived column
+    // named is what the engine copies.
+    if (chance(50)) {
+        double most = 0;
+        for (const Candidate& c : found)
+            most = std::max(most, c.column.weight);
+        QList<Candidate> heaviest;
+        for (const Candidate& c : found)
+            if (c.column.weight == most)
+                heaviest << c;
+        found = heaviest;
+    }
+    const Candidate c = oneOf(found);
+    Expr e;
+    e.sql = c.sql;
+    e.kind = kind;
+    // Every column of that name the scopes hold may be the one meant.
+    e.weight = c.column.weight;
+    for (const Scope* s = &scope; s; s = s->outer)
+        for (const Source& source : s->sources)
+            for (const Column& o : source.columns)
+                if (o.name.compare(c.column.name, Qt::CaseInsensitive) == 0)
+                    e.weight = std::max(e.weight, o.weight);
+    e.name = c.column.name;
+    e.strength = 2;
+    e.column = true;
+    return e;
+}
+
+// A text column holding amounts, or such a text written out.
+Expr Maker::numberText(const Scope& scope)
+{
+    QList<Expr> found;
+    for (const Scope* s = &scope; s; s = s->outer)
+        for (const Source& source : s->sources)
+            for (const Column& c : source.columns)
+                if (c.kind == Kind::Text && c.name == QLatin1String("amt") && !source.alias.isEmpty() && c.weight <= 1) {
+                    Expr e = made(Kind::Text, source.alias + QLatin1Char('.') + written(c.name), 1, c.name, 2);
+                    e.column = true;
+                    found << e;
+                }
+    if (found.isEmpty() || chance(30))
+        return made(Kind::Text, QStringLiteral("'1234.5'"), 1);
+    return oneOf(found);
+}
+
+Expr Maker::leaf(Kind kind, const Scope& scope, double limit)
+{
+    if (kind != Kind::Truth && chance(70))
+        return columnRef(kind, scope, limit);
+    return constant(kind);
+}
+
+Expr Maker::made(Kind kind, const QString& sql, double weight, const QString& name,
+                 int strength)
+{
+    Expr e;
+    e.kind = kind;
+    e.sql = sql;
+    e.weight = weight;
+    e.name = name;
+    e.strength = strength;
+    return e;
+}
+
+Expr Maker::call(Kind kind, const QString& name, const QList<Expr>& args, const QString& callName)
+{
+    QStringList texts;
+    double weight = 1;
+    for (const Expr& a : args) {
+        texts << a.sql;
+        weight += a.weight;
+    }
+    return made(kind, QStringLiteral("%1(%2)").arg(name, texts.join(QStringLiteral(", "))), weight,
+                callName.isEmpty() ? name.toLower() : callName, 2);
+}
+
+// A cast keeps its operand's firm name, else takes the type's.
+Expr Maker::castTo(const Expr& a, const QString& type, const QString& typeName, Kind kind, bool shorthand) const
+{
+    Expr e = made(kind,
+                  shorthand ? QStringLiteral("(%1)::%2").arg(a.sql, type)
+                            : QStringLiteral("CAST(%1 AS %2)").arg(a.sql, type),
+                  a.weight + 1, typeName, 1);
+    if (a.strength >= 2) {
+        e.name = a.name;
+        e.strength = a.strength;
+    }
+    return e;
+}
+
+// CASE takes its ELSE's firm name, else "case".
+Expr Maker::caseOf(Kind kind, const QString& sql, double weight, const Expr* otherwise)
+{
+    if (otherwise && otherwise->strength >= 2)
+        return made(kind, sql, weight, otherwise->name, 2);
+    return made(kind, sql, weight, QStringLiteral("case"), 1);
+}
+
+Expr Maker::expr(Kind kind, const Scope& scope, int depth, double limit)
+{
+    if (depth <= 0 || limit < 8 || chance(25))
+        return kind == Kind::Truth && depth > 0 ? truth(scope, 0, limit) : leaf(kind, scope, limit);
+    Expr e;
+    switch (kind) {
+    case Kind::Number:
+        e = number(scope, depth - 1, limit);
+        break;
+    case Kind::Text:
+        e = text(scope, depth - 1, limit);
+        break;
+    case Kind::Truth:
+        e = truth(scope, depth - 1, limit);
+        break;
+    }
+    return e.weight <= limit ? e : constant(kind);
+}
+
+Expr Maker::searchedCase(Kind kind, const Scope& scope, int depth, double limit)
+{
+    QString sql = QStringLiteral("CASE");
+    double weight = 1;
+    const int whens = pick(1, 3);
+    for (int i = 0; i < whens; ++i) {
+        const Expr when = expr(Kind::Truth, scope, depth, limit);
+        const Expr then = expr(kind, scope, depth, limit);
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(when.sql, then.sql);
+        weight += when.weight + then.weight;
+    }
+    if (!chance(80))
+        return caseOf(kind, sql + QStringLiteral(" END"), weight, nullptr);
+    const Expr otherwise = expr(kind, scope, depth, limit);
+    return caseOf(kind, sql + QStringLiteral(" ELSE %1 END").arg(otherwise.sql), weight + otherwise.weight, &otherwise);
+}
+
+Expr Maker::simpleCase(Kind kind, const Scope& scope, int depth, double limit)
+{
+    const Expr operand = expr(Kind::Number, scope, depth, limit);
+    QString sql = QStringLiteral("CASE %1").arg(operand.sql);
+    // (Counted as if the operand were written before each WHEN.)
+    double weight = 1;
+    const int whens = pick(1, 3);
+    for (int i = 0; i < whens; ++i) {
+        const Expr when = expr(Kind::Number, scope, depth, limit);
+        const Expr then = expr(kind, scope, depth, limit);
+        sql += QStringLiteral(" WHEN %1 THEN %2").arg(when.sql, then.sql);
+        weight += operand.weight + when.weight + then.weight;
+    }
+    const Expr otherwise = expr(kind, scope, depth, limit);
+    return caseOf(kind, sql + QStringLiteral(" ELSE %1 END").arg(otherwise.sql), weight + otherwise.weight, &otherwise);
+}
+
+QList<Expr> Maker::some(Kind kind, const Scope& scope, int depth, double limit, int least, int most)
+{
+    QList<Expr> out;
+    const int n = pick(least, most);
+    for (int i = 0; i < n; ++i)
+        out << expr(kind, scope, depth, limit);
+    return out;
+}
+
+Expr Maker::number(const Scope& scope, int depth, double limit)
+{
+    switch (pick(0, 10)) {
+    case 0:
+    case 1: {
+        const Expr a = expr(Kind::Number, scope, depth, limit);
+        const Expr b = expr(Kind::Number, scope, depth, limit);
+        const QString op = oneOf(QStringList{QStringLiteral("+"), QStringLiteral("-"), QStringLiteral("*"),
+                                             QStringLiteral("/"), QStringLiteral("%")});
+        // A divisor is never zero: where the engines fail on a value
+        // depends on the order they compute in, which no template fixes.
+        if (op == QLatin1String("/") || op == QLatin1String("%"))
+            return made(Kind::Number, QStringLiteral("(%1 %2 NULLIF(%3, 0))").arg(a.sql, op, b.sql), a.weight + b.weight + 3);
+        return made(Kind::Number, QStringLiteral("(%1 %2 %3)").arg(a.sql, op, b.sql), a.weight + b.weight + 1);
+    }
+    case 2: {
+        const Expr a = expr(Kind::Number, scope, depth, limit);
+        return made(Kind::Number, QStringLiteral("(-%1)").arg(a.sql), a.weight + 1);
+    }
+    case 3:
+        return searchedCase(Kind::Number, scope, depth, limit);
+    case 4:
+        return simpleCase(Kind::Number, scope, depth, limit);
+    case 5:
+        return call(Kind::Number, QStringLiteral("COALESCE"), some(Kind::Number, scope, depth, limit, 2, 3));
+    case 6: {
+        const bool greatest = chance(50);
+        // SQLite's max and min of two or more values are its GREATEST and LEAST.
+        const QString name = m_server ? (greatest ? QStringLiteral("GREATEST") : QStringLiteral("LEAST"))
+                                      : (greatest ? QStringLiteral("max") : QStringLiteral("min"));
+        return call(Kind::Number, name, some(Kind::Number, scope, depth, limit, 2, 3));
+    }
+    case 7:
+        return call(Kind::Number, QStringLiteral("NULLIF"), some(Kind::Number, scope, depth, limit, 2, 2));
+    case 8: {
+        // A text that reads as a number (a voucher's amount) made one now and then.
+        return numberCast(chance(85) ? expr(Kind::Number, scope, depth, limit) : numberText(scope));
+    }
+    case 9: {
+        if (chance(50))
+            return call(Kind::Number, QStringLiteral("abs"), {expr(Kind::Number, scope, depth, limit)});
+        const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
+        return call(Kind::Number, QStringLiteral("round"), {a, made(Kind::Number, QStringLiteral("2"), 1)});
+    }
+    default:
+        if (m_nesting >= kMostNesting)
+            return leaf(Kind::Number, scope, limit);
+        ++m_nesting;
+        const Expr e = scalarSubquery(scope, depth, limit);
+        --m_nesting;
+        return e;
+    }
+}
+
+Expr Maker::numberCast(const Expr& a) const
+{
+    struct Type {
+        const char* sql;
+        const char* name;
+        bool shorthand;
+    };
+    QList<Type> types = {{"numeric", "numeric", false}, {"integer", "int4", false}, {"bigint", "int8", false},
+                         {"numeric(12,2)", "numeric", false}, {"decimal", "numeric", false}};
+    if (m_server)
+        types << Type{"numeric", "numeric", true} << Type{"integer", "int4", true};
+    const Type t = oneOf(types);
+    return castTo(a, QString::fromLatin1(t.sql), QString::fromLatin1(t.name), Kind::Number, t.shorthand);
+}
+
+Expr Maker::text(const Scope& scope, int depth, double limit)
+{
+    switch (pick(0, 6)) {
+    case 0:
+    case 1: {
+        const Expr a = expr(Kind::Text, scope, depth, limit);
+        const Expr b = expr(chance(80) ? Kind::Text : Kind::Number, scope, depth, limit);
+        return made(Kind::Text, QStringLiteral("(%1 || %2)").arg(a.sql, b.sql), a.weight + b.weight + 1);
+    }
+    case 2:
+        return call(Kind::Text, oneOf(QStringList{QStringLiteral("upper"), QStringLiteral("lower"), QStringLiteral("trim")}),
+                    {expr(Kind::Text, scope, depth, limit)});
+    case 3:
+        if (chance(50))
+            return castTo(expr(Kind::Number, scope, depth, limit), QStringLiteral("text"), QStringLiteral("text"), Kind::Text);
+        return castTo(expr(Kind::Number, scope, depth, limit), QStringLiteral("varchar(20)"), QStringLiteral("varchar"),
+                      Kind::Text);
+    case 4:
+        return call(Kind::Text, QStringLiteral("COALESCE"), some(Kind::Text, scope, depth, limit, 2, 3));
+    case 5:
+        return searchedCase(Kind::Text, scope, depth, limit);
+    default:
+        return call(Kind::Text, QStringLiteral("substr"),
+                    {expr(Kind::Text, scope, depth, limit), made(Kind::Number, QStringLiteral("1"), 1),
+                     made(Kind::Number, QStringLiteral("3"), 1)});
+    }
+}
+
+Expr Maker::truth(const Scope& scope, int depth, double limit)
+{
+    const auto both = [&](Kind kind) {
+        return std::pair{expr(kind, scope, depth, limit), expr(kind, scope, depth, limit)};
+    };
+    const QString cmp = oneOf(QStringList{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
+                                          QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")});
+    switch (pick(0, 9)) {
+    case 0:
+    case 1: {
+        const auto [a, b] = both(chance(70) ? Kind::Number : Kind::Text);
+        return made(Kind::Truth, QStringLiteral("(%1 %2 %3)").arg(a.sql, cmp, b.sql), a.weight + b.weight + 1);
+    }
+    case 2: {
+        // The server writes x BETWEEN a AND b with x twice; SYMMETRIC
+        // with x four times and each bound twice.
+        const bool symmetric = m_server && chance(50);
+        const Expr x = expr(Kind::Number, scope, depth, limit);
+        const auto [a, b] = both(Kind::Number);
+        const int copies = symmetric ? 4 : 2;
+        return made(Kind::Truth,
+                    QStringLiteral("(%1 %2BETWEEN %3%4 AND %5)")
+                        .arg(x.sql, chance(20) ? QStringLiteral("NOT ") : QString(),
+                             symmetric ? QStringLiteral("SYMMETRIC ") : QString(), a.sql, b.sql),
+                    copies * x.weight + copies / 2 * (a.weight + b.weight) + 3);
+    }
+    case 3: {
+        const Kind kind = chance(70) ? Kind::Number : Kind::Text;
+        const Expr x = expr(kind, scope, depth, limit);
+        QStringList items;
+        double weight = 1;
+        const int n = pick(1, 5);
+        for (int i = 0; i < n; ++i) {
+            const Expr item = chance(50) ? constant(kind) : expr(kind, scope, depth, limit);
+            items << item.sql;
+            // An item that is not a constant compares with its own copy of x.
+            weight += item.weight + x.weight;
+        }
+        return made(Kind::Truth,
+                    QStringLiteral("(%1 %2IN (%3))")
+                        .arg(x.sql, chance(20) ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", "))),
+                    weight);
+    }
+    case 4: {
+        const auto [a, b] = both(Kind::Truth);
+        return made(Kind::Truth, QStringLiteral("(%1 %2 %3)").arg(a.sql, chance(50) ? QStringLiteral("AND") : QStringLiteral("OR"), b.sql),
+                    a.weight + b.weight + 1);
+    }
+    case 5: {
+        const Expr a = expr(Kind::Truth, scope, depth, limit);
+        return made(Kind::Truth, QStringLiteral("(NOT %1)").arg(a.sql), a.weight + 1);
+    }
+    case 6: {
+        const Expr a = expr(chance(50) ? Kind::Number : Kind::Text, scope, depth, limit);
+        return made(Kind::Truth, QStringLiteral("(%1 IS %2NULL)").arg(a.sql, chance(50) ? QStringLiteral("NOT ") : QString()),
+                    a.weight + 1);
+    }
+    case 7: {
+        // Comparisons compared, in brackets the engines must keep:
+        // ((a > b) < (c IS NULL)) IN (false).
+        const auto [a, b] = both(Kind::Truth);
+        const QString inner = QStringLiteral("(%1 %2 %3)").arg(a.sql, cmp, b.sql);
+        const QString outer = oneOf(QStringList{QStringLiteral("(%1 IN (false))"), QStringLiteral("(%1 IN (true, false))"),
+                                                QStringLiteral("(%1 = true)"), QStringLiteral("(%1 IS NOT NULL)"),
+                                                QStringLiteral("%1")});
+        return made(Kind::Truth, outer.arg(inner), 2 * (a.weight + b.weight) + 3);
+    }
+    case 8: {
+        // Rows compared: the server may write each side's items apart.
+        const auto [a, b] = both(Kind::Number);
+        const auto [c, d] = both(Kind::Number);
+        return made(Kind::Truth, QStringLiteral("((%1, %2) %3 (%4, %5))").arg(a.sql, b.sql, cmp, c.sql, d.sql),
+                    2 * (a.weight + b.weight + c.weight + d.weight) + 3);
+    }
+    default: {
+        if (m_nesting >= kMostNesting)
+            return made(Kind::Truth, QStringLiteral("(%1 IS NULL)").arg(leaf(Kind::Number, scope, limit).sql), 2);
+        ++m_nesting;
+        const Select inner = select(0, &scope, QList<Kind>{Kind::Number});
+        --m_nesting;
+        if (chance(50))
+            return made(Kind::Truth, QStringLiteral("EXISTS (%1)").arg(inner.sql), inner.columns.first().weight + 2,
+                        QStringLiteral("exists"), 2);
+        const Expr x = expr(Kind::Number, scope, depth, limit);
+        return made(Kind::Truth, QStringLiteral("(%1 IN (%2))").arg(x.sql, inner.sql),
+                    x.weight + inner.columns.first().weight + 2);
+    }
+    }
+}
+
+// An aggregate of the rows of a SELECT of its own: one value, whatever
+// the rows; it may name the columns of the scope around it.
+Expr Maker::scalarSubquery(const Scope& scope, int depth, double limit)
+{
+    Scope inner;
+    inner.outer = &scope;
+    int rows = 1;
+    const QString from = fromClause(std::max(depth - 1, 0), &inner, &rows);
+    const Expr value = aggregate(inner, depth, limit);
+    const bool named = chance(40);
+    const QString name = named ? alias("s") : value.name;
+    QString sql = QStringLiteral("(SELECT %1%2 FROM %3").arg(value.sql, named ? QStringLiteral(" AS ") + name : QString(), from);
+    if (chance(40))
+        sql += QStringLiteral(" WHERE %1").arg(place(expr(Kind::Truth, inner, depth, limit)).sql);
+    sql += QLatin1Char(')');
+    return made(Kind::Number, sql, value.weight + 2, name, 2);
+}
+
+Expr Maker::aggregate(const Scope& scope, int depth, double limit)
+{
+    switch (pick(0, 5)) {
+    case 0:
+        return made(Kind::Number, QStringLiteral("count(*)"), 1, QStringLiteral("count"), 2);
+    case 1: {
+        // A ratio: an average written out.
+        const Expr a = expr(Kind::Number, scope, depth, limit);
+        return made(Kind::Number, QStringLiteral("sum(%1) / count(*)").arg(a.sql), a.weight + 3);
+    }
+    case 2: {
+        const Expr a = expr(Kind::Number, scope, depth, limit);
+        return made(Kind::Number, QStringLiteral("sum(%1) / NULLIF(count(*), 0)").arg(a.sql), a.weight + 4);
+    }
+    default: {
+        const QString name = oneOf(QStringList{QStringLiteral("sum"), QStringLiteral("avg"), QStringLiteral("max"),
+                                               QStringLiteral("min")});
+        return call(Kind::Number, name, {expr(Kind::Number, scope, depth, limit)});
+    }
+    }
+}
+
+// An expression placed in the query: what it comes to is spent.
+Expr Maker::place(const Expr& e)
+{
+    m_left -= e.weight;
+    return e;
+}
+
+}  // namespace TemplateMaker
