@@ -831,7 +831,7 @@ TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefau
     }
     w.model->setRows(std::move(rows));
     press(w.Command10);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received("cno = 0 AND party = 'ACME'"), 2);
 }
 
