@@ -74,6 +74,17 @@ TEST_P(ReportDates, ADateThroughEachArmOfASetOperationPrintsInTheProgramsFormat)
         {"SELECT 'P' AS party, min(cdate) AS d FROM tblPV UNION ALL SELECT 'Q', max(vdate) FROM tblPV "
          "UNION ALL SELECT 'R', coalesce(cdate, vdate) FROM tblRV",
          {"P 15-03-2024", "Q 16-03-2024", "R 15-03-2024"}},
+        // Through a derived table, by its name or bare, and a WITH part.
+        {"SELECT u.party, u.d FROM (SELECT 'P' AS party, min(cdate) AS d FROM tblPV) u",
+         {"P 15-03-2024"}},
+        {"SELECT party, d FROM (SELECT 'P' AS party, min(cdate) AS d FROM tblPV UNION ALL "
+         "SELECT 'R', max(vdate) FROM tblRV) u ORDER BY party",
+         {"P 15-03-2024", "R 16-03-2024"}},
+        {"WITH w AS (SELECT 'P' AS party, max(cdate) AS d FROM tblPV) SELECT x.party, x.d FROM w x",
+         {"P 15-03-2024"}},
+        // A derived text named as a date column stays the text.
+        {"SELECT party, cdate AS d FROM (SELECT 'P' AS party, CAST(cdate AS text) AS cdate FROM tblPV) u",
+         {"P 2024-03-15"}},
         // A text shaped like a date stays the text, as the server prints it.
         {"SELECT 'P' AS party, CAST(cdate AS text) AS d FROM tblPV UNION ALL SELECT 'R', CAST(cdate AS text) FROM tblRV",
          {"P 2024-03-15", "R 2024-03-15"}},
