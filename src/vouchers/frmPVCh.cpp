@@ -20,6 +20,7 @@
 #include "kit/TakenNumber.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
@@ -429,7 +430,8 @@ bool frmPVCh::cmd_Click()
     case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
         // A save cut off says in its own sentence what may have been stored.
-        text = m_unsure.spoke()
+        // So does the user's Stop of a wait for another desk.
+        text = m_unsure.spoke() || Db::lockWaitStopped(o.detail)
                    ? o.detail
                    : message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
                          .arg(o.detail);
@@ -442,7 +444,8 @@ bool frmPVCh::cmd_Click()
         break;
     }
     if (!text.isEmpty()) {
-        MsgBox(text, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(text, QMessageBox::Ok, Db::lockWaitStopped(text) ? QMessageBox::Information : QMessageBox::NoIcon,
+               QString(), this);
         return false;
     }
     grid->dropBlankLines();  // the grid shows what was stored

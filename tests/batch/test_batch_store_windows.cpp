@@ -69,6 +69,8 @@ protected:
     {
         return BatchStore::members(Db::main(), comp, batch);
     }
+    // The storing buttons' question, naming the face's account.
+    QString question(const frmBPrint& w) const { return w.lblToAccount->text().arg(face->Label6->text()); }
     // Presses a storing button and answers its question.
     static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes)
     {
@@ -133,7 +135,7 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     EXPECT_EQ(w.model->rowCount(), 3);
 
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(w.model->rowCount(), 0);
     EXPECT_EQ(w.txtCno->text(), "000053");  // the first number after the stored ones
     const auto rows = Reader::cheques();
@@ -159,6 +161,35 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     DialogSeam::clear();
     QTest::mouseClick(w.Command6, Qt::LeftButton);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// The face changed its account after the rows were made: both stores ask
+// naming the face's account, which the rows go to, numbers and all; No
+// stores nothing.
+TEST_P(StoreWindows, AStoresQuestionNamesTheFacesAccountTheRowsGoTo)
+{
+    frmBPrint& w = batch();
+    generate(w, "1000", "2");
+    const int other = account("CITI-002");
+    face->loadAccount(other);
+    ASSERT_EQ(face->Label6->text(), "CITI-002");
+    const QString asked = "Do you want to add these cheques to the register of the account CITI-002 without "
+                          "printing them?";
+    for (QPushButton* store : {w.Command6, w.Command10}) {
+        SCOPED_TRACE(store->text().toStdString());
+        press(store, QMessageBox::No);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{asked});
+        EXPECT_TRUE(Reader::cheques().isEmpty());
+    }
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{asked, w.lbl[5]->text()}));
+    const auto rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.accKey, other);
+        EXPECT_EQ(row.bank, "CITI-002");
+    }
+    EXPECT_EQ(rows[0].cno, 50);
 }
 
 // A long store keeps the events turning: a timer fires while it runs, and
@@ -189,11 +220,11 @@ TEST_P(StoreWindows, ALongStoreKeepsTheEventsTurningAndItsCancelStoresNothing)
         if (cancel) {
             EXPECT_TRUE(clicked) << "the progress box never showed";
             EXPECT_EQ(DialogSeam::messages(),
-                      (QStringList{w.lbl[4]->text(), w.findChild<QLabel*>("lblStoreStopped")->text()}));
+                      (QStringList{question(w), w.findChild<QLabel*>("lblStoreStopped")->text()}));
             EXPECT_TRUE(Reader::cheques().isEmpty());
             EXPECT_EQ(w.model->rowCount(), 2000);
         } else {
-            EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+            EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
             EXPECT_EQ(Reader::cheques().size(), 2000);
         }
     }
@@ -328,7 +359,7 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     press(w.Command6);
     // One number is told in the singular.
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(),
+              (QStringList{question(w),
                            "Nothing has been stored: the cheque number 000051 is already recorded for this account. "
                            "The starting number box now offers 000052, from which the numbers are free."}));
     EXPECT_EQ(w.txtCno->text(), "000052");
@@ -338,7 +369,7 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     // Made again from the offered start, the batch is stored.
     generate(w, "1000", "3", QDate(2024, 8, 31), w.txtCno->text());
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 4);
 }
 
@@ -355,7 +386,7 @@ TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberStoresNothingAndNamesThem
         w.findChild<QLabel*>("lblPartShared")->text().arg("1, 2 (000060)"));
     for (QPushButton* b : {w.Command6, w.Command10}) {
         press(b);
-        EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), refused})) << b->text().toStdString();
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), refused})) << b->text().toStdString();
         EXPECT_EQ(w.model->rowCount(), 2);
     }
     EXPECT_TRUE(Reader::cheques().isEmpty());
@@ -460,7 +491,7 @@ TEST_P(StoreWindows, NoProgressBoxOutlivesARefusedStore)
     QStringList boxesAtMessage;
     DialogSeam::clear();
     DialogSeam::onMessage([&](const QString& text) {
-        if (text == w.lbl[4]->text())
+        if (text == question(w))
             return;  // the question, before the store
         // Whatever timer is due runs now, as it would under the message.
         for (int i = 0; i < 5; ++i)
@@ -726,11 +757,11 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     w.model->setRow(1, row);
     press(w.Command10);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(), "The batch of 2 cheques numbered 000050 to 000051 was stored before the "
+              (QStringList{question(w), "The batch of 2 cheques numbered 000050 to 000051 was stored before the "
                                              "connection was lost; your changes are not saved."}));
     press(w.Command10);  // the question below is not answered: Cancel
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(), "The cheques 000050, 000051 were stored before the connection to the "
+              (QStringList{question(w), "The cheques 000050, 000051 were stored before the connection to the "
                                              "database server was lost. Store them again, so that the register "
                                              "holds them twice?"}));
     EXPECT_EQ(received(50), (QStringList{"2", "20"}));
@@ -741,7 +772,7 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     std::reverse(rows.begin(), rows.end());
     w.model->setRows(std::move(rows));
     press(w.Command10);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received(60), (QStringList{"2", "20"}));
     EXPECT_EQ(w.model->rowCount(), 0);
 }
@@ -834,7 +865,7 @@ TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefau
     }
     w.model->setRows(std::move(rows));
     press(w.Command10);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received("cno = 0 AND party = 'ACME'"), 2);
 }
 
@@ -945,7 +976,7 @@ TEST_P(ServerRestartStoreWindows, AStoreOnAStoppedServerShowsTheBusyPointerAndTh
         EXPECT_LT(waited, 45000) << "the bound is about 35 s";
         const QStringList shown = DialogSeam::messages();
         ASSERT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.first(), w.lbl[4]->text());
+        EXPECT_EQ(shown.first(), question(w));
         EXPECT_TRUE(shown.join('|').contains(Db::unreachableText())) << shown.join('|').toStdString();
         TestSupport::expectWaitShown(seen, waited);
     }
@@ -953,7 +984,7 @@ TEST_P(ServerRestartStoreWindows, AStoreOnAStoppedServerShowsTheBusyPointerAndTh
     // stopped server has ended.
     QCoreApplication::processEvents();
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 3);
 }
 

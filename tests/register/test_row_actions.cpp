@@ -22,6 +22,7 @@
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
+#include "data/DbFailure.h"
 #include "data/unsure/UnsureTexts.h"
 #include "data/unsure/UnsureWrite.h"
 #include "runtime/ErrorDetail.h"
@@ -96,6 +97,16 @@ protected:
     {
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d, kWindowWaitMs));
+    }
+    // The register's Receive (receiving) or Add window, opened by its button and active.
+    static ChequeDialog* openDialog(frmRep* w, bool receiving)
+    {
+        QTest::mouseClick(receiving ? w->Command1 : w->Command5, Qt::LeftButton);
+        ChequeDialog* d = receiving ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
+                                    : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        if (d)
+            activate(d);
+        return d;
     }
     static Mark mark(frmRep* w, int gridRow) { return w->model->grid().mark(gridRow); }
     static int count() { return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); }
@@ -506,11 +517,8 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
     frmRep* w = openWindow();
     for (const bool receiving : {false, true}) {
         SCOPED_TRACE(receiving ? "Receive" : "Add");
-        QTest::mouseClick(receiving ? w->Command1 : w->Command5, Qt::LeftButton);
-        ChequeDialog* d = receiving ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
-                                    : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        ChequeDialog* d = openDialog(w, receiving);
         ASSERT_TRUE(d);
-        activate(d);
         const int cno = receiving ? 88 : 77;
         fill(d, "AB-1", "Someone", QString::number(cno), "750", receiving ? "Received" : "Issued");
         const auto stored = [&] {
@@ -534,6 +542,41 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
                                                    : "The cheque 000077 to Someone for 750.00"));
         }
         EXPECT_EQ(stored(), 1);
+        d->Command2_Click();
+    }
+}
+
+// The bank box of the Add and Receive windows, left while the server cannot
+// be reached, says so, as every action that meets it does (the driver's
+// text under details), never that a valid name is wrong; the server back,
+// the same name passes unasked.
+TEST_P(RowActions, LeavingTheBankBoxWhileTheServerCannotBeReachedSaysSo)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "only a server can be out of reach";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmRep* w = openWindow();
+    for (const bool receiving : {false, true}) {
+        SCOPED_TRACE(receiving ? "Receive" : "Add");
+        ChequeDialog* d = openDialog(w, receiving);
+        ASSERT_TRUE(d);
+        d->Combo2->setEditText("AB-1");
+        relay->refuse(true);
+        relay->dropCarried();
+        DialogSeam::clear();
+        d->Combo2->setFocus();
+        leave(d->Combo2);
+        relay->refuse(false);
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(told[0].text, "The account could not be read:\n" + Db::unreachableText());
+        EXPECT_FALSE(told[0].detail.isEmpty()) << "the driver's text, for whoever looks";
+        EXPECT_EQ(QApplication::focusWidget(), d->Combo2) << "the box keeps the focus";
+
+        DialogSeam::clear();
+        leave(d->Combo2);
+        EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
         d->Command2_Click();
     }
 }

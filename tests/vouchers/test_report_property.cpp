@@ -1,15 +1,16 @@
 // The report reading held to the engines themselves: a template made at
 // random from the forms the guard takes is either refused or read within the
-// server's memory (or the desk's, on the embedded database), leaves no server
-// process working after it, and gives the values and column names the engine
-// gives the template's own text run plainly over the same rows; and every
-// template shaped as offices write them is taken. A fixed seed and a few
-// thousand templates in the suite; QUILLET_PROPERTY_CASES runs more and
-// QUILLET_PROPERTY_SEED others.
+// server's memory (or the desk's, on the embedded database) and its time,
+// leaves no server process working after it, and gives the values and column
+// names the engine gives the template's own text run plainly over the same
+// rows; and every template shaped as offices write them is taken. A fixed
+// seed and a few thousand templates in the suite; QUILLET_PROPERTY_CASES runs
+// more and QUILLET_PROPERTY_SEED others.
 
 #include <rapidcheck.h>
 
 #include <QDate>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
@@ -33,6 +34,7 @@
 #include "VoucherFixture.h"
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportReading.h"
+#include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
 
@@ -81,6 +83,39 @@ int casesOr(int suite)
     return ok && n > 0 ? n : suite;
 }
 
+// The seed, cases and sizes of a property's run in the suite.
+rc::detail::TestParams suiteParams(int cases)
+{
+    rc::detail::TestParams params;
+    bool seeded = false;
+    const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
+    params.seed = seeded ? seed : kSeed;
+    params.maxSuccess = casesOr(cases);
+    params.maxSize = 100;
+    return params;
+}
+
+// How many templates the first property reads on each engine.
+int generatedCases(bool server) { return server ? 1000 : 2000; }
+
+// What the first property reads: a generated template, now and then a wide
+// answer instead, or the reading made while another session holds a table
+// it reads (one in 50 past the smallest sizes each, drawn after the
+// template, so that the templates stay as they were); with which of those.
+const std::string kAlone = "alone";
+const std::string kWide = "a wide answer";
+const std::string kHeld = "behind another session's lock";
+rc::Gen<std::pair<std::string, std::string>> generatedTemplates(bool server)
+{
+    return rc::gen::exec([=] {
+        std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
+        const int draw = *rc::gen::inRange(0, 100) % 50;
+        if (draw == 13)
+            return std::pair{*TemplateMaker::wideQueries(), kWide};
+        return std::pair{sql, server && draw == 37 ? kHeld : kAlone};
+    });
+}
+
 // Watches server processes while a statement runs: the highest peak mark
 // each reached, and a process past kEndKb is ended.
 class PeakWatch {
@@ -88,7 +123,8 @@ public:
     explicit PeakWatch(QList<int> pids) : m_pids(std::move(pids))
     {
         for (int pid : m_pids)
-            resetPeak(QString::number(pid));
+            if (!resetPeak(QString::number(pid)))
+                m_unreset << pid;
         m_thread = std::thread([this] {
             for (bool last = false; !last;) {
                 last = m_done;
@@ -121,9 +157,13 @@ public:
         return m_peak;
     }
     bool ended() const { return m_ended; }
+    // The processes whose peak mark could not be reset: their peak may be
+    // an earlier reading's, so what this one took is unknown.
+    QList<int> unreset() const { return m_unreset; }
 
 private:
     QList<int> m_pids;
+    QList<int> m_unreset;
     std::atomic<bool> m_done = false;
     std::atomic<bool> m_ended = false;
     std::atomic<long> m_peak = 0;
@@ -185,10 +225,13 @@ Answer answerOf(const QList<QSqlRecord>& records)
     return a;
 }
 
-Answer plainRun(const QSqlDatabase& db, const QString& sql)
+Answer plainRun(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql)) {
+    const bool ran = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!ran || !q.exec()) {
         Answer a;
         a.failure = q.lastError().text();
         return a;
@@ -326,6 +369,10 @@ protected:
             RC_TAG("refused by the text check");
             return false;
         }
+        // The values the template is handed, by name: :n a number, :t a text.
+        QVariantList values;
+        for (const QString& name : names)
+            values << (name == QLatin1String("n") ? QVariant(7) : QVariant(QStringLiteral("ALPHA")));
         QList<QSqlRecord> rows;
         bool read = false;
         if (m_server) {
@@ -345,13 +392,16 @@ protected:
             QElapsedTimer took;
             took.start();
             PeakWatch watch({pid});
-            const long grown = residentGrowthKb([&] { read = Reports::readLimited(db, positional, {}, &rows, &why); });
+            const long grown = residentGrowthKb([&] { read = Reports::readLimited(db, positional, values, &rows, &why); });
             const long peak = watch.stop();
             const qint64 ms = took.elapsed();
             if (held) {
                 letGo();
                 Reports::setQueryLimits(kept);
             }
+            if (!watch.unreset().isEmpty())
+                RC_FAIL("the peak mark of the reading's server process " + std::to_string(watch.unreset().first()) +
+                        " could not be reset, so what the reading took is unknown");
             if (watch.ended())
                 RC_FAIL("the reading's server process passed " + std::to_string(kEndKb / 1024) + " MB and was ended");
             if (peak >= kServerMostKb)
@@ -375,17 +425,22 @@ protected:
             }
         } else {
             const long grown = residentGrowthKb(
-                [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why); });
+                [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, values, &rows, &why); });
             if (grown >= (wide ? kAnswerMostKb : kDeskMostKb))
                 RC_FAIL("the reading grew the desk by " + std::to_string(grown / 1024) + " MB");
         }
         if (!read)
             m_refusal = Reports::refusalText(why).toStdString();
+        // The server's time is part of what the guard bounds: a template it
+        // took that ran out of time, or had to be stopped, is one it should
+        // have refused.
+        if (!read && (why.reason == Reason::TooLong || why.reason == Reason::Stopped))
+            RC_FAIL("a template the guard took ended as: " + m_refusal);
         if (!read && why.reason != Reason::Database) {
             RC_TAG("refused by the guard");
             return false;
         }
-        const Answer plain = plainRun(m_server ? QSqlDatabase::database(kOracle) : Db::main(), positional);
+        const Answer plain = plainRun(m_server ? QSqlDatabase::database(kOracle) : Db::main(), positional, values);
         if (!read) {
             // The engine's refusal is the template's own.
             if (plain.ok)
@@ -441,12 +496,7 @@ protected:
                 throw;
             }
         };
-        rc::detail::TestParams params;
-        bool seeded = false;
-        const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
-        params.seed = seeded ? seed : kSeed;
-        params.maxSuccess = casesOr(cases);
-        params.maxSize = 100;
+        const rc::detail::TestParams params = suiteParams(cases);
         rc::detail::TestMetadata metadata;
         metadata.id = what;
         metadata.description = what;
@@ -469,24 +519,12 @@ protected:
 // is refused, or read within memory as the engine reads its own text.
 TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
 {
-    const bool server = m_server;
-    const QString wide = QStringLiteral("a wide answer");
-    const QString held = QStringLiteral("behind another session's lock");
-    // Now and then a wide answer instead, or the reading made while another
-    // session holds a table it reads: one in 50 past the smallest sizes each,
-    // drawn after the template, so that the templates stay as they were.
-    const auto made = rc::gen::exec([=] {
-        std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
-        const int draw = *rc::gen::inRange(0, 100) % 50;
-        if (draw == 13)
-            return std::pair{*TemplateMaker::wideQueries(), wide.toStdString()};
-        return std::pair{sql, server && draw == 37 ? held.toStdString() : std::string("alone")};
-    });
-    check("a generated template", server ? 1000 : 2000, made, [&](const std::pair<std::string, std::string>& c) {
-        if (c.second != "alone")
-            RC_TAG(c.second);
-        readAndCompare(QString::fromStdString(c.first), c.second == wide.toStdString(), c.second == held.toStdString());
-    });
+    check("a generated template", generatedCases(m_server), generatedTemplates(m_server),
+          [&](const std::pair<std::string, std::string>& c) {
+              if (c.second != kAlone)
+                  RC_TAG(c.second);
+              readAndCompare(QString::fromStdString(c.first), c.second == kWide, c.second == kHeld);
+          });
 }
 
 // Templates shaped as offices write them are all taken, and read as the
@@ -500,5 +538,55 @@ TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
 }
 
 QUILLET_ENGINES(ReportProperty);
+
+// The templates the first property reads in the suite's run (made and
+// parsed here, not read) hold every form the judge takes on each grammar:
+// a form the judge takes that none of them holds is one whose bounds no
+// property tries. Each form missed is named.
+TEST(ReportPropertyForms, TheGeneratedTemplatesHoldEveryFormTheJudgeTakes)
+{
+    for (const bool server : {true, false}) {
+        const Reports::Grammar grammar = server ? Reports::Grammar::PostgreSQL : Reports::Grammar::SQLite;
+        SCOPED_TRACE(server ? "the server's grammar" : "SQLite's");
+        QHash<QString, int> made;
+        int read = 0;
+        // The forms of the text the judge is given (the template's own
+        // where the text check refuses it, as what the generator made).
+        const auto collect = [&](const std::pair<std::string, std::string>& c) {
+            const QString sql = QString::fromStdString(c.first);
+            QString positional;
+            QStringList names;
+            Reports::Refusal why;
+            QString error;
+            for (const QString& form : Reports::tree::formsOfText(
+                     Reports::checkQuery(sql, &positional, &names, &why) ? positional : sql, grammar, &error))
+                ++made[form];
+            read += error.isEmpty();
+        };
+        rc::detail::TestMetadata metadata;
+        metadata.id = metadata.description = "the forms of the generated templates";
+        const auto result = rc::detail::checkProperty(
+            rc::detail::toProperty([&, gen = generatedTemplates(server)] { collect(*gen); }), metadata,
+            suiteParams(generatedCases(server)));
+        ASSERT_TRUE(result.template is<rc::detail::SuccessResult>());
+        EXPECT_GT(read, generatedCases(server) / 2) << "most templates are read by the grammar";
+        QStringList missed;
+        QList<std::pair<int, QString>> rarest;
+        for (const QString& form : Reports::tree::takenForms(grammar)) {
+            if (form.endsWith(QLatin1String(":(any)")))
+                continue;
+            if (!made.contains(form))
+                missed << form;
+            rarest << std::pair{made.value(form), form};
+        }
+        // (The rarest, for whoever changes the template maker.)
+        std::sort(rarest.begin(), rarest.end());
+        std::cout << (server ? "server" : "SQLite") << ", the rarest forms made:";
+        for (qsizetype i = 0; i < std::min<qsizetype>(8, rarest.size()); ++i)
+            std::cout << " " << rarest.at(i).second.toStdString() << " " << rarest.at(i).first;
+        std::cout << std::endl;
+        EXPECT_TRUE(missed.isEmpty()) << "taken but never made: " << missed.join(QStringLiteral(", ")).toStdString();
+    }
+}
 
 }  // namespace
