@@ -182,6 +182,25 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
     }
 }
 
+// An earlier press of the hold's entry was found stored with other values
+// (its answer lost, the entry corrected since): the corrected entry is
+// another cheque beside it only on the user's word. True, the hold let go
+// for new work, when beside said so; false with declined set (or, without
+// beside, error left as the door told it) when not.
+bool besideOwn(Db::UnsureWrite& write, const StoreBeside& beside, bool* declined, QString* error)
+{
+    if (!(beside && beside(write.answered))) {
+        if (beside && declined) {
+            *declined = true;
+            setError(error, QString());
+        }
+        return false;
+    }
+    write.release();
+    setError(error, QString());
+    return true;
+}
+
 // The company's newest received cheque of the entry's number, in any of its
 // accounts, as the register holds it now.
 struct ReceivedBefore {
@@ -288,19 +307,10 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
     Db::Repeated r = Db::Repeated::Failed;
     int key = addOnce(db, &write, what, row, error, check, &r);
     if (key < 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused) && write.changed) {
-        // An earlier press stored the entry as it was then: the corrected
-        // entry is another cheque beside it only on the user's word.
-        if (!(beside && beside(write.answered))) {
-            if (beside && declined) {
-                *declined = true;
-                setError(error, QString());
-            }
+        if (!besideOwn(write, beside, declined, error))
             return -1;
-        }
         // The user chose it beside the stored one, whose number it may carry.
         evenIfTaken = evenIfTaken || write.answeredRecord == what.record;
-        write.release();
-        setError(error, QString());
         key = addOnce(db, &write, what, row, error, check);
     }
     if (taken)
@@ -424,6 +434,15 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
         if (before && key >= 0)
             ProgramLog::write(QStringLiteral("Database"),
                               QStringLiteral("%1 was stored beside %2 as another cheque.").arg(entered, held));
+    } else if (key < 0 && e.cno == 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused) &&
+               write.changed) {
+        // Without a number the register witnesses nothing: the press found
+        // stored is named as it sent it.
+        if (!besideOwn(write, beside, declined, &why)) {
+            setError(error, why);
+            return -1;
+        }
+        key = addOnce(db, &write, what, row, &why, {});
     }
     if (key < 0)
         setError(error, why);

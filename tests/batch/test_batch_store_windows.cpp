@@ -797,17 +797,17 @@ TEST_P(StoreWindows, AnIssuedBatchCorrectedAfterALostStoreIsToldOnceThenMeetsIts
     w.model->setRow(1, row);
     press(w.Command6);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(), "The batch of 2 cheques numbered 000070 to 000071 was stored before the "
+              (QStringList{question(w), "The batch of 2 cheques numbered 000070 to 000071 was stored before the "
                                              "connection was lost; your changes are not saved."}));
     press(w.Command6);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(),
+              (QStringList{question(w),
                            "Nothing has been stored: the cheque numbers 000070, 000071 are already recorded for this "
                            "account. The starting number box now offers 000072, from which the numbers are free."}));
     EXPECT_EQ(Reader::cheques().size(), 2) << "the first store, once";
     generate(w, "20", "2", QDate(2024, 8, 31), w.txtCno->text());
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 4);
 }
 

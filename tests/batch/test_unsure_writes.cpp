@@ -320,7 +320,8 @@ TEST_P(UnsureWrites, AnotherRecordSavedInTheSameWindowIsStoredAsItsOwn)
 // (b) The same record edited: the register's holding is told in one
 // sentence, the edit is not saved, nothing is stored twice; the Save after
 // that is the same work under the same key, refused by it and told so (or,
-// for received rows found stored, asked before they are stored twice).
+// for received rows found stored, asked before they are stored twice; an
+// issued batch is let go, its next store met by the register's numbers).
 TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
 {
     QUILLET_SERVER_ONLY();
@@ -351,7 +352,9 @@ TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
 
         const Tried again = p.write(h, 1, true);
         EXPECT_FALSE(again.ok);
-        if (!again.asked)
+        if (QLatin1String(p.name) == QLatin1String("the issued batch"))
+            EXPECT_FALSE(again.told) << again.message.toStdString();
+        else if (!again.asked)
             EXPECT_EQ(again.message, Db::storedBeforeText(p.described));
         EXPECT_EQ(p.stored(1), 1);
     }

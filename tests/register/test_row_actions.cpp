@@ -735,6 +735,39 @@ TEST_P(RowActions, AnIssuedChequeCorrectedAfterALostSaveIsSettledFirst)
     }
 }
 
+// A received cheque without a number, its Receive's answer lost (stored),
+// its amount corrected: the register cannot witness it, so the question
+// names the cheque as its press sent it; Cancel stores nothing, and
+// "Store another cheque" stores it beside.
+TEST_P(RowActions, AnUnnumberedReceivedChequeCorrectedAfterALostReceiveIsAsked)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    ChequeDialog* d = receiveLost(*relay, "Someone", "0", "750");
+    ASSERT_TRUE(d);
+    const auto rows = [&] {
+        const auto s = Db::Snapshot::open(db(), "SELECT amtRec FROM tblChequeDet WHERE cno = 0 ORDER BY CAutokey");
+        QStringList out;
+        for (int r = 0; r < s.count(); ++r)
+            out << QString::number(s.at(r, 0).toDouble(), 'f', 2);
+        return out;
+    };
+    ASSERT_EQ(rows(), QStringList{"750.00"});
+    for (const auto answer : {QMessageBox::Cancel, QMessageBox::Yes}) {
+        fill(d, "AB-1", "Someone", "0", "800", "Received");
+        DialogSeam::clear();
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        ASSERT_EQ(DialogSeam::messages().size(), 1);
+        EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000000 from Someone for 750.00")))
+            << DialogSeam::messages()[0].toStdString();
+        EXPECT_EQ(rows(), answer == QMessageBox::Yes ? (QStringList{"750.00", "800.00"}) : QStringList{"750.00"});
+    }
+    Forms::unload<frmRecieve>();
+}
+
 // A Receive whose answer was lost (stored), corrected in its reference or
 // status only, is that cheque: the correction is saved over it and told.
 TEST_P(RowActions, AReceivedChequesReferenceOrStatusCorrectedAfterALostReceiveIsSavedOverIt)
