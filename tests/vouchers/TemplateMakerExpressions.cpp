@@ -261,10 +261,9 @@ Expr Maker::number(const Scope& scope, int depth, double limit)
         return numberCast(chance(85) ? expr(Kind::Number, scope, depth, limit) : numberText(scope));
     }
     case 9: {
-        if (chance(50))
+        if (chance(40))
             return call(Kind::Number, QStringLiteral("abs"), {expr(Kind::Number, scope, depth, limit)});
-        const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
-        return call(Kind::Number, QStringLiteral("round"), {a, made(Kind::Number, QStringLiteral("2"), 1)});
+        return rounded(scope, depth, limit);
     }
     default:
         if (m_nesting >= kMostNesting)
@@ -372,6 +371,8 @@ Expr Maker::truth(const Scope& scope, int depth, double limit)
         return made(Kind::Truth, QStringLiteral("(NOT %1)").arg(a.sql), a.weight + 1);
     }
     case 6: {
+        if (chance(40))
+            return like(scope, depth, limit);
         const Expr a = expr(chance(50) ? Kind::Number : Kind::Text, scope, depth, limit);
         return made(Kind::Truth, QStringLiteral("(%1 IS %2NULL)").arg(a.sql, chance(50) ? QStringLiteral("NOT ") : QString()),
                     a.weight + 1);
@@ -397,6 +398,18 @@ Expr Maker::truth(const Scope& scope, int depth, double limit)
         if (m_nesting >= kMostNesting)
             return made(Kind::Truth, QStringLiteral("(%1 IS NULL)").arg(leaf(Kind::Number, scope, limit).sql), 2);
         ++m_nesting;
+        if (chance(20)) {
+            // Every column, as EXISTS is often written.
+            Scope within;
+            within.outer = &scope;
+            int rows = 1;
+            QString sql = QStringLiteral("EXISTS (SELECT * FROM %1").arg(fromClause(0, &within, &rows));
+            if (chance(50))
+                sql += QStringLiteral(" WHERE %1")
+                           .arg(placeIn(expr(Kind::Truth, within, depth, limit / copiesIn(within)), within).sql);
+            --m_nesting;
+            return made(Kind::Truth, sql + QLatin1Char(')'), 3, QStringLiteral("exists"), 2);
+        }
         const Select inner = select(0, &scope, QList<Kind>{Kind::Number});
         --m_nesting;
         if (chance(50))
@@ -422,7 +435,7 @@ Expr Maker::scalarSubquery(const Scope& scope, int depth, double limit)
     const QString name = named ? alias("s") : value.name;
     QString sql = QStringLiteral("(SELECT %1%2 FROM %3").arg(value.sql, named ? QStringLiteral(" AS ") + name : QString(), from);
     if (chance(40))
-        sql += QStringLiteral(" WHERE %1").arg(place(expr(Kind::Truth, inner, depth, limit)).sql);
+        sql += QStringLiteral(" WHERE %1").arg(placeIn(expr(Kind::Truth, inner, depth, limit / copiesIn(inner)), inner).sql);
     sql += QLatin1Char(')');
     return made(Kind::Number, sql, value.weight + 2, name, 2);
 }
@@ -455,5 +468,117 @@ Expr Maker::place(const Expr& e)
     m_left -= e.weight;
     return e;
 }
+
+double Maker::copiesIn(const Scope& scope)
+{
+    double copies = 1;
+    for (const Source& s : scope.sources)
+        copies = std::min(copies * s.arms, 1e9);
+    return copies;
+}
+
+Expr Maker::placeIn(const Expr& e, const Scope& scope)
+{
+    m_left -= e.weight * copiesIn(scope);
+    return e;
+}
+
+// A text matched to a pattern: LIKE, and on the server ILIKE (SQLite's LIKE
+// is already blind to case).
+Expr Maker::like(const Scope& scope, int depth, double limit)
+{
+    const Expr a = expr(Kind::Text, scope, depth, limit);
+    const Expr pattern =
+        chance(80) ? made(Kind::Text,
+                          oneOf(QStringList{QStringLiteral("'A%'"), QStringLiteral("'%a%'"), QStringLiteral("'_L%'"),
+                                            QStringLiteral("'%'"), QStringLiteral("'ALPHA%'"), QStringLiteral("'%T'"),
+                                            QStringLiteral("'RENT'"), QStringLiteral("''")}),
+                          1)
+                   : expr(Kind::Text, scope, depth, limit);
+    const QString op = m_server && chance(40) ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    return made(Kind::Truth,
+                QStringLiteral("(%1 %2%3 %4)").arg(a.sql, chance(20) ? QStringLiteral("NOT ") : QString(), op, pattern.sql),
+                a.weight + pattern.weight + 1);
+}
+
+// A number rounded or cut to the places written: on the server an exact
+// number of as many places as written, and a product of such numbers one
+// of their sum, which may pass the places a number may have.
+Expr Maker::rounded(const Scope& scope, int depth, double limit)
+{
+    const auto one = [&] {
+        const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
+        const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                                 QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("20"),
+                                                 QStringLiteral("30"), QStringLiteral("-1")});
+        const QString name = m_server && chance(40) ? QStringLiteral("trunc") : QStringLiteral("round");
+        return call(Kind::Number, name, {a, made(Kind::Number, places, 1)});
+    };
+    if (!chance(30))
+        return one();
+    Expr product = one();
+    const int factors = pick(2, 9);
+    for (int i = 1; i < factors; ++i) {
+        const Expr next = one();
+        product = made(Kind::Number, QStringLiteral("(%1 * %2)").arg(product.sql, next.sql), product.weight + next.weight + 1);
+    }
+    return product;
+}
+
+// A window function over the rows of `scope`, ordered by every column in
+// sight, so that rows it cannot tell apart are alike in all of them: the
+// values the rows get are then the same whatever order the engine reads
+// them in.
+Expr Maker::windowed(const Scope& scope, int depth, double limit)
+{
+    QStringList order;
+    double weight = 2;
+    for (const Source& s : scope.sources) {
+        if (s.alias.isEmpty())
+            continue;
+        for (const Column& c : s.columns) {
+            order << s.alias + QLatin1Char('.') + written(c.name) +
+                         oneOf(QStringList{QString(), QStringLiteral(" DESC"), QStringLiteral(" ASC")});
+            weight += c.weight;
+        }
+    }
+    if (order.isEmpty())
+        return constant(Kind::Number);
+    QString partition;
+    if (chance(40)) {
+        const Expr key = columnRef(chance(50) ? Kind::Number : Kind::Text, scope, limit);
+        partition = QStringLiteral("PARTITION BY %1 ").arg(key.sql);
+        weight += key.weight;
+    }
+    const QString over = QStringLiteral("%1ORDER BY %2").arg(partition, order.join(QStringLiteral(", ")));
+    const int what = pick(0, 6);
+    if (what <= 2) {
+        const QString name =
+            oneOf(QStringList{QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank")});
+        return made(Kind::Number, QStringLiteral("%1() OVER (%2)").arg(name, over), weight, name, 2);
+    }
+    const Expr a = expr(Kind::Number, scope, depth, limit);
+    if (what == 3) {
+        const QString name = chance(50) ? QStringLiteral("lag") : QStringLiteral("lead");
+        const QString more = chance(50) ? QStringLiteral(", %1, 0").arg(pick(1, 3)) : QString();
+        return made(Kind::Number, QStringLiteral("%1(%2%3) OVER (%4)").arg(name, a.sql, more, over), weight + a.weight,
+                    name, 2);
+    }
+    const QString name = oneOf(QStringList{QStringLiteral("sum"), QStringLiteral("count"), QStringLiteral("min"),
+                                           QStringLiteral("max"), QStringLiteral("avg")});
+    const QString frame = oneOf(QStringList{
+        QString(),
+        QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"),
+        QStringLiteral(" ROWS BETWEEN 1 PRECEDING AND 1 FOLLOWING"),
+        QStringLiteral(" ROWS BETWEEN CURRENT ROW AND UNBOUNDED FOLLOWING"),
+        QStringLiteral(" ROWS UNBOUNDED PRECEDING"),
+        QStringLiteral(" RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"),
+        QStringLiteral(" RANGE BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING"),
+        QStringLiteral(" GROUPS BETWEEN 1 PRECEDING AND CURRENT ROW"),
+    });
+    return made(Kind::Number, QStringLiteral("%1(%2) OVER (%3%4)").arg(name, a.sql, over, frame), weight + a.weight,
+                name, 2);
+}
+
 
 }  // namespace TemplateMaker

@@ -20,16 +20,19 @@ QList<Source> Maker::tables()
 }
 
 // One FROM item in `scope`: a report table, a derived table, a WITH part
-// in sight or a tower.
+// in sight (often, so that a part is read in more than one place), a join
+// in brackets with a name of its own, or a tower.
 Source Maker::fromItem(int depth, QString* sql)
 {
     const int what = pick(0, 9);
-    if (what == 7 && !m_with.isEmpty()) {
+    if (!m_with.isEmpty() && (what == 7 || chance(25))) {
         const Source part = oneOf(m_with);
         const QString a = alias("x");
         *sql = QStringLiteral("%1 %2").arg(part.alias, a);
-        return {a, part.columns, part.rows};
+        return {a, part.columns, part.rows, part.arms};
     }
+    if (m_server && what == 6 && chance(50))
+        return bracketedJoin(sql);
     if (what < 5 || what == 7 || (what < 8 && depth <= 0)) {
         const Source t = oneOf(tables());
         const QString a = alias("a");
@@ -41,7 +44,39 @@ Source Maker::fromItem(int depth, QString* sql)
     *sql = QStringLiteral("(%1) %2").arg(inner.sql, a);
     if (chance(20))
         *sql += columnList(&inner.columns);
-    return {a, inner.columns, inner.rows};
+    return {a, inner.columns, inner.rows, inner.arms};
+}
+
+// Two report tables joined ON a condition, in brackets, named as one: only
+// the name reaches their columns, and only those whose name is one side's
+// alone.
+Source Maker::bracketedJoin(QString* sql)
+{
+    Scope inner;
+    QStringList sides;
+    QList<Source> two = tables();
+    two.removeAt(pick(0, int(two.size()) - 1));
+    for (const Source& t : two) {
+        const QString a = alias("a");
+        sides << QStringLiteral("%1 %2").arg(t.alias, a);
+        inner.sources << Source{a, t.columns, t.rows};
+    }
+    const int rows = inner.sources.at(0).rows * inner.sources.at(1).rows;
+    const QString join = oneOf(QStringList{QStringLiteral("JOIN"), QStringLiteral("LEFT JOIN")});
+    const Expr on = placeIn(expr(Kind::Truth, inner, 1, m_left / copiesIn(inner)), inner);
+    const QString a = alias("j");
+    *sql = QStringLiteral("(%1 %2 %3 ON %4) AS %5").arg(sides.at(0), join, sides.at(1), on.sql, a);
+    Source out{a, {}, rows};
+    for (const Source& s : inner.sources)
+        for (const Column& c : s.columns) {
+            int same = 0;
+            for (const Source& o : inner.sources)
+                for (const Column& oc : o.columns)
+                    same += oc.name == c.name;
+            if (same == 1)
+                out.columns << c;
+        }
+    return out;
 }
 
 // The FROM clause: its items joined one of the ways a template joins,
@@ -79,40 +114,68 @@ QString Maker::fromClause(int depth, Scope* scope, int* rows)
         } else if (how == 1 || shared.isEmpty()) {
             const QString join = oneOf(QStringList{QStringLiteral("JOIN"), QStringLiteral("LEFT JOIN")});
             scope->sources << source;
-            sql += QStringLiteral(" %1 %2 ON %3").arg(join, item, place(expr(Kind::Truth, *scope, 1, m_left)).sql);
+            sql += QStringLiteral(" %1 %2 ON %3")
+                       .arg(join, item, placeIn(expr(Kind::Truth, *scope, 1, m_left / copiesIn(*scope)), *scope).sql);
         } else {
-            const QString name = oneOf(shared);
+            // NATURAL where every name the new item shares with what is
+            // joined so far is one column's there, of one kind (SQLite
+            // matches names in any capitals).
+            QStringList common;
+            bool natural = true;
+            for (const Column& c : source.columns) {
+                int sameInItem = 0;
+                for (const Column& o : source.columns)
+                    sameInItem += o.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                bool onLeft = false;
+                for (const Source& s : scope->sources)
+                    for (const Column& o : s.columns)
+                        onLeft = onLeft || o.name.compare(c.name, Qt::CaseInsensitive) == 0;
+                if (!onLeft)
+                    continue;
+                if (!shared.contains(c.name) || sameInItem > 1)
+                    natural = false;
+                common << c.name;
+            }
+            natural = natural && chance(40);
+            const QStringList names = natural ? common : QStringList{oneOf(shared)};
             const QString join =
                 oneOf(QStringList{QStringLiteral("JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("FULL JOIN")});
+            if (natural) {
+                sql += QStringLiteral(" NATURAL %1 %2").arg(join, item);
+            } else {
+                sql += QStringLiteral(" %1 %2 USING (%3)").arg(join, item, quoted(names.first()));
+            }
             // The merged column is both sides' (COALESCE of them in a FULL join).
-            double weight = 1;
-            Kind kind = Kind::Number;
-            for (const Source* s : {&source}) {
-                for (const Column& c : s->columns)
+            Source merged;
+            for (const QString& name : names) {
+                double weight = 1;
+                Kind kind = Kind::Number;
+                for (const Column& c : source.columns)
                     if (c.name == name) {
                         weight += c.weight;
                         kind = c.kind;
                     }
+                for (const Source& s : scope->sources)
+                    for (const Column& c : s.columns)
+                        if (c.name == name)
+                            weight += c.weight;
+                merged.columns << Column{name, kind, weight};
             }
-            for (Source& s : scope->sources)
-                for (const Column& c : s.columns)
-                    if (c.name == name)
-                        weight += c.weight;
-            sql += QStringLiteral(" %1 %2 USING (%3)").arg(join, item, quoted(name));
             scope->sources << source;
             // The sides' own columns of that name are reached by their
             // source's name only; the merged one without a name, or by
             // the join's alias.
-            QString joinAlias;
-            if (m_server && chance(50)) {
-                joinAlias = alias("j");
-                sql += QStringLiteral(" AS ") + joinAlias;
+            if (m_server && !natural && chance(50)) {
+                merged.alias = alias("j");
+                sql += QStringLiteral(" AS ") + merged.alias;
             }
-            for (Source& s : scope->sources)
-                for (Column& c : s.columns)
-                    if (c.name == name)
-                        c.weight = std::max(c.weight, weight);
-            scope->sources << Source{joinAlias, {Column{name, kind, weight}}};
+            for (const Column& m : merged.columns)
+                for (Source& s : scope->sources)
+                    for (Column& c : s.columns)
+                        if (c.name == m.name)
+                            c.weight = std::max(c.weight, m.weight);
+            if (!merged.columns.isEmpty())
+                scope->sources << merged;
         }
     }
     return sql;

@@ -34,6 +34,9 @@ struct Source {
     QString alias;
     QList<Column> columns;
     int rows = 1;  // at most
+    // The arms of set operations it reads through: the planner writes a
+    // condition on it into each (through nested set operations, the product).
+    double arms = 1;
 };
 
 struct Scope {
@@ -58,6 +61,7 @@ struct Select {
     QString sql;
     QList<Column> columns;
     int rows = 1;  // at most
+    double arms = 1;  // as Source's
 };
 
 class Maker {
@@ -122,21 +126,32 @@ private:
     Expr scalarSubquery(const Scope& scope, int depth, double limit);
     Expr aggregate(const Scope& scope, int depth, double limit);
     Expr place(const Expr& e);
+    // What the planner writes of a condition, grouping or sort key placed
+    // in `scope`: once for each arm of a set operation it reads through.
+    static double copiesIn(const Scope& scope);
+    Expr placeIn(const Expr& e, const Scope& scope);
+    Expr like(const Scope& scope, int depth, double limit);
+    Expr rounded(const Scope& scope, int depth, double limit);
+    Expr windowed(const Scope& scope, int depth, double limit);
 
     // ---- TemplateMakerFrom.cpp ----
     static QList<Source> tables();
     Source fromItem(int depth, QString* sql);
     QString fromClause(int depth, Scope* scope, int* rows);
+    Source bracketedJoin(QString* sql);
 
     // ---- TemplateMakerTowers.cpp ----
     Select tower();
     QString betweenTowers();
     QString namedOutsideTower();
     Expr fan(const QString& r, const Column& c, int k, int form);
+    QString armsUnderConditions();
 
     // ---- TemplateMakerSelect.cpp ----
     Select select(int depth, const Scope* outer, const QList<Kind>& kinds = {});
-    Select selectCore(int depth, const Scope* outer, const QList<Kind>& kinds);
+    Select selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm = false);
+    Select setOperation(int depth, const Scope* outer, const QList<Kind>& kinds);
+    QString orderBy(const Scope& scope, const QList<Column>& columns, bool byPosition);
 };
 
 }  // namespace TemplateMaker

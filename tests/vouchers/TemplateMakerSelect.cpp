@@ -7,11 +7,15 @@ namespace TemplateMaker {
 
 QString Maker::query()
 {
-    // Now and then a tower made to come near the cap on its own (one in
-    // 25 past the smallest sizes: a high draw is rare, as rapidcheck
-    // scales its ranges by the size).
-    if (*rc::gen::inRange(0, 100) % 25 == 7)
+    // Now and then a tower made to come near the cap on its own, or a set
+    // operation of many arms under conditions that do (one in 25 each past
+    // the smallest sizes: a high draw is rare, as rapidcheck scales its
+    // ranges by the size).
+    const int draw = *rc::gen::inRange(0, 100) % 25;
+    if (draw == 7)
         return m_server ? betweenTowers() : namedOutsideTower();
+    if (draw == 11)
+        return armsUnderConditions();
     QStringList parts;
     if (chance(25)) {
         const int n = pick(1, 2);
@@ -22,7 +26,7 @@ QString Maker::query()
             if (chance(30))
                 head += columnList(&part.columns);
             parts << QStringLiteral("%1 AS (%2)").arg(head, part.sql);
-            m_with << Source{name, part.columns, part.rows};
+            m_with << Source{name, part.columns, part.rows, part.arms};
         }
     }
     Select top;
@@ -37,26 +41,105 @@ QString Maker::query()
     return parts.isEmpty() ? top.sql : QStringLiteral("WITH %1 %2").arg(parts.join(QStringLiteral(", ")), top.sql);
 }
 
-// A SELECT whose columns are of `kinds` when given, perhaps with a set
-// operation's second arm.
+// A SELECT whose columns are of `kinds` when given, perhaps a set
+// operation of two arms or of many.
 Select Maker::select(int depth, const Scope* outer, const QList<Kind>& kinds)
 {
-    Select first = selectCore(depth, outer, kinds);
-    if (depth <= 0 || !chance(15))
+    if (depth > 0 && chance(6))
+        return setOperation(depth, outer, kinds);
+    const bool twoArms = depth > 0 && chance(15);
+    Select first = selectCore(depth, outer, kinds, twoArms);
+    if (!twoArms)
         return first;
     QList<Kind> armKinds;
     for (const Column& c : first.columns)
         armKinds << c.kind;
-    const Select second = selectCore(depth - 1, outer, armKinds);
+    const Select second = selectCore(depth - 1, outer, armKinds, true);
     const QString op = oneOf(QStringList{QStringLiteral("UNION"), QStringLiteral("UNION ALL"), QStringLiteral("INTERSECT"),
                                          QStringLiteral("EXCEPT")});
-    Select out{QStringLiteral("%1 %2 %3").arg(first.sql, op, second.sql), first.columns, first.rows + second.rows};
+    Select out{QStringLiteral("%1 %2 %3").arg(first.sql, op, second.sql), first.columns, first.rows + second.rows,
+               first.arms + second.arms};
     for (int i = 0; i < out.columns.size() && i < second.columns.size(); ++i)
         out.columns[i].weight = std::max(out.columns[i].weight, second.columns.at(i).weight);
+    if (chance(20))
+        out.sql += orderBy(Scope{}, out.columns, true);
     return out;
 }
 
-Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds)
+// A set operation of many arms, on the server now and then in bracketed
+// groups: most arms a row of constants, the first a SELECT of any form,
+// which names the columns. A condition, grouping or sort key above it is
+// written into every arm.
+Select Maker::setOperation(int depth, const Scope* outer, const QList<Kind>& kinds)
+{
+    Select out = selectCore(depth - 1, outer, kinds, true);
+    QList<Kind> armKinds;
+    for (const Column& c : out.columns)
+        armKinds << c.kind;
+    const int arms = chance(70) ? pick(2, 12) : pick(13, 110);
+    QStringList group{out.sql};
+    QStringList groups;
+    const bool brackets = m_server && chance(50);
+    for (int i = 1; i < arms; ++i) {
+        Select arm;
+        if (chance(15)) {
+            arm = selectCore(0, outer, armKinds, true);
+        } else {
+            QStringList values;
+            for (int c = 0; c < armKinds.size(); ++c) {
+                const Expr e = constant(armKinds.at(c));
+                values << e.sql;
+                arm.columns << Column{QString(), e.kind, e.weight};
+            }
+            arm.sql = QStringLiteral("SELECT %1").arg(values.join(QStringLiteral(", ")));
+        }
+        for (int c = 0; c < out.columns.size() && c < arm.columns.size(); ++c)
+            out.columns[c].weight = std::max(out.columns[c].weight, arm.columns.at(c).weight);
+        out.rows += arm.rows;
+        out.arms += arm.arms;
+        if (brackets && chance(20)) {
+            groups << (group.size() > 1 ? QStringLiteral("(%1)").arg(group.join(QStringLiteral(" UNION ALL "))) : group.first());
+            group.clear();
+        }
+        group << arm.sql;
+    }
+    groups << (brackets && group.size() > 1 ? QStringLiteral("(%1)").arg(group.join(QStringLiteral(" UNION ALL ")))
+                                            : group.join(QStringLiteral(" UNION ALL ")));
+    // Now and then one UNION (without ALL), which the planner does not
+    // pull up but still writes a condition into each arm of.
+    out.sql = groups.join(chance(85) ? QStringLiteral(" UNION ALL ") : QStringLiteral(" UNION "));
+    if (chance(20))
+        out.sql += orderBy(Scope{}, out.columns, true);
+    return out;
+}
+
+// ORDER BY keys: the result's columns by their place, or (`byPosition`
+// false) expressions of `scope`; each written into every arm of a set
+// operation the scope reads.
+QString Maker::orderBy(const Scope& scope, const QList<Column>& columns, bool byPosition)
+{
+    QStringList keys;
+    const int n = pick(1, 3);
+    for (int i = 0; i < n; ++i) {
+        QString key;
+        if (byPosition || columns.isEmpty() || chance(30)) {
+            if (columns.isEmpty())
+                break;
+            key = QString::number(pick(1, int(columns.size())));
+        } else {
+            // (A constant would be read as a column's place.)
+            const Expr e = expr(chance(60) ? Kind::Number : Kind::Text, scope, 1, m_left / copiesIn(scope));
+            key = e.constant ? QStringLiteral("1") : placeIn(e, scope).sql;
+        }
+        key += oneOf(QStringList{QString(), QStringLiteral(" DESC"), QStringLiteral(" ASC")});
+        if (m_server && chance(30))
+            key += chance(50) ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
+        keys << key;
+    }
+    return keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
+}
+
+Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm)
 {
     Scope scope;
     scope.outer = outer;
@@ -91,7 +174,7 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
             const Expr key = columnRef(chance(50) ? Kind::Number : Kind::Text, scope, m_left);
             if (key.column) {
                 grouped << key;
-                groupBy << place(key).sql;
+                groupBy << placeIn(key, scope).sql;
             }
         }
         if (grouped.isEmpty())
@@ -123,29 +206,43 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
                                      : made(Kind::Truth, QStringLiteral("(count(*) = 0)"), 3),
                 true);
         }
-    } else if (kinds.isEmpty() && !scope.sources.first().alias.isEmpty() && chance(10)) {
-        // Every column of one source, as the engine writes each.
+    } else if (kinds.isEmpty() && !scope.sources.first().alias.isEmpty() && chance(15)) {
+        // Every column of one source, as the engine writes each: a bare *
+        // where the source is the FROM's one.
         const Source& s = scope.sources.first();
-        targets << s.alias + QStringLiteral(".*");
+        targets << (scope.sources.size() == 1 && chance(70) ? QStringLiteral("*") : s.alias + QStringLiteral(".*"));
         columns << s.columns;
         for (const Column& c : columns)
             m_left -= c.weight;
     } else {
-        for (int i = 0; i < count; ++i)
-            add(expr(kindAt(i), scope, depth + 1, m_left), true);
+        for (int i = 0; i < count; ++i) {
+            // Now and then a window function, named (SQLite would name it
+            // by its text).
+            const Kind kind = kindAt(i);
+            if (kind == Kind::Number && chance(15))
+                add(windowed(scope, depth, m_left), false);
+            else
+                add(expr(kind, scope, depth + 1, m_left), true);
+        }
     }
+    const bool distinct = form < 6 && chance(10);
     QString sql = QStringLiteral("SELECT %1%2 FROM %3")
-                      .arg(form < 6 && chance(10) ? QStringLiteral("DISTINCT ") : QString(),
-                           targets.join(QStringLiteral(", ")), from);
+                      .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), targets.join(QStringLiteral(", ")), from);
     if (chance(45))
-        sql += QStringLiteral(" WHERE %1").arg(place(expr(Kind::Truth, scope, 2, m_left)).sql);
+        sql += QStringLiteral(" WHERE %1").arg(placeIn(expr(Kind::Truth, scope, 2, m_left / copiesIn(scope)), scope).sql);
     if (!groupBy.isEmpty()) {
         sql += QStringLiteral(" GROUP BY %1").arg(groupBy.join(QStringLiteral(", ")));
+        // A condition of HAVING without an aggregate is WHERE's to the planner.
         if (chance(20))
             sql += QStringLiteral(" HAVING count(*) > 0");
+        else if (chance(20))
+            sql += QStringLiteral(" HAVING %1 IS NOT NULL").arg(placeIn(oneOf(grouped), scope).sql);
     }
+    // An arm of a set operation has none of its own (but in brackets).
+    if (!arm && chance(20))
+        sql += orderBy(scope, columns, form >= 6 || distinct);
     distinctNames(&columns);
-    return {sql, columns, form >= 6 && form < 8 ? 1 : rows};
+    return {sql, columns, form >= 6 && form < 8 ? 1 : rows, copiesIn(scope)};
 }
 
 rc::Gen<std::string> queries(bool server, double cap)

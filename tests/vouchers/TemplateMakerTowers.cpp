@@ -182,4 +182,91 @@ Expr Maker::fan(const QString& r, const Column& c, int k, int form)
     }
 }
 
+// A set operation of many arms (on the server now and then in bracketed
+// groups) read as a derived table under conditions and keys the planner
+// writes into every arm: WHERE, JOIN ... ON, GROUP BY, HAVING (without an
+// aggregate it is WHERE's) and ORDER BY, each naming the arms' column many
+// times over, and the column itself a sum, written out in each copy. The
+// arms times what stands above them come near the cap, in places of a size
+// an expression may have. A part the planner writes so costs the server
+// about a quarter of what a derived column's does (some 0.4 kB), so they
+// may come to four times the cap and still cost some hundreds of MB.
+QString Maker::armsUnderConditions()
+{
+    const double budget = 4 * m_left;
+    const int arms = chance(10) ? pick(101, 140) : chance(40) ? pick(2, 12) : pick(13, 100);
+    const int terms = pick(1, 12);
+    QStringList texts;
+    for (int i = 0; i < arms; ++i) {
+        const QString sum = QStringList(terms, QString::number(i)).join(QStringLiteral(" + "));
+        texts << (i == 0 ? QStringLiteral("SELECT (%1) AS v, %2 AS w").arg(sum).arg(i)
+                         : QStringLiteral("SELECT (%1), %2").arg(sum).arg(i));
+    }
+    QString set;
+    if (m_server && chance(50)) {
+        // Bracketed groups, the first arm (which names the columns) in the first.
+        QStringList groups;
+        for (int i = 0; i < arms;) {
+            const int n = std::min(arms - i, pick(1, 40));
+            groups << QStringLiteral("(%1)").arg(texts.mid(i, n).join(QStringLiteral(" UNION ALL ")));
+            i += n;
+        }
+        set = groups.join(QStringLiteral(" UNION ALL "));
+    } else {
+        set = texts.join(QStringLiteral(" UNION ALL "));
+    }
+    const double weight = 2 * terms - 1;
+    const Column v{QStringLiteral("v"), Kind::Number, weight};
+    // How many places, and each one's references to v: together near the
+    // budget half the time, each within an expression's size.
+    const int places = pick(1, 15);
+    const double share = (chance(50) ? 1.0 : pick(1, 100) / 100.0) * budget / arms / places;
+    double spent = 0;
+    const auto key = [&] {
+        // (An IN list compares v with each item: twice the parts.)
+        const int form = oneOf(QList<int>{1, 2, 3, 5, 8});
+        const double each = (form == 5 ? 2 : 1) * (weight + 1);
+        const int refs = std::clamp(int(share / each), 1, std::max(1, int(900 / each)));
+        const Expr e = fan(QStringLiteral("v"), v, refs, form);
+        spent += e.weight;
+        return e.sql;
+    };
+    const auto condition = [&] { return QStringLiteral("(%1 >= %2)").arg(key()).arg(pick(-3, 50)); };
+    QStringList joins;
+    QStringList where;
+    QStringList groupBy;
+    QStringList having;
+    QStringList orderBy;
+    // (WHERE and HAVING are one expression each.)
+    for (int i = 0; i < places; ++i) {
+        const int place = pick(0, 4);
+        if (place == 0 && where.isEmpty()) {
+            where << condition();
+        } else if (place == 1 && joins.size() < 6) {
+            const QString c = alias("c");
+            joins << QStringLiteral(" JOIN tblChequeDet %1 ON %2 AND %1.cno = u.v").arg(c, condition());
+        } else if (place == 3 && having.isEmpty()) {
+            having << condition();
+        } else if (place % 2 == 0) {
+            groupBy << key();
+        } else {
+            orderBy << key();
+        }
+    }
+    // HAVING and the keys of ORDER BY name only what is grouped (v).
+    const bool grouped = !groupBy.isEmpty() || !having.isEmpty();
+    QString sql = QStringLiteral("SELECT u.v%1 FROM (%2) u%3")
+                      .arg(grouped ? QStringLiteral(", count(*) AS n") : QStringLiteral(", u.w"), set, joins.join(QString()));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    if (grouped)
+        sql += QStringLiteral(" GROUP BY u.v") + (groupBy.isEmpty() ? QString() : QStringLiteral(", ") + groupBy.join(QStringLiteral(", ")));
+    if (!having.isEmpty())
+        sql += QStringLiteral(" HAVING ") + having.join(QStringLiteral(" AND "));
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
+    m_left -= arms * (spent + weight) / 4;
+    return sql;
+}
+
 }  // namespace TemplateMaker

@@ -88,7 +88,8 @@ public:
     explicit PeakWatch(QList<int> pids) : m_pids(std::move(pids))
     {
         for (int pid : m_pids)
-            resetPeak(QString::number(pid));
+            if (!resetPeak(QString::number(pid)))
+                m_unreset << pid;
         m_thread = std::thread([this] {
             for (bool last = false; !last;) {
                 last = m_done;
@@ -121,9 +122,13 @@ public:
         return m_peak;
     }
     bool ended() const { return m_ended; }
+    // The processes whose peak mark could not be reset: their peak may be
+    // an earlier reading's, so what this one took is unknown.
+    QList<int> unreset() const { return m_unreset; }
 
 private:
     QList<int> m_pids;
+    QList<int> m_unreset;
     std::atomic<bool> m_done = false;
     std::atomic<bool> m_ended = false;
     std::atomic<long> m_peak = 0;
@@ -352,6 +357,9 @@ protected:
                 letGo();
                 Reports::setQueryLimits(kept);
             }
+            if (!watch.unreset().isEmpty())
+                RC_FAIL("the peak mark of the reading's server process " + std::to_string(watch.unreset().first()) +
+                        " could not be reset, so what the reading took is unknown");
             if (watch.ended())
                 RC_FAIL("the reading's server process passed " + std::to_string(kEndKb / 1024) + " MB and was ended");
             if (peak >= kServerMostKb)
@@ -381,6 +389,11 @@ protected:
         }
         if (!read)
             m_refusal = Reports::refusalText(why).toStdString();
+        // The server's time is part of what the guard bounds: a template it
+        // took that ran out of time, or had to be stopped, is one it should
+        // have refused.
+        if (!read && (why.reason == Reason::TooLong || why.reason == Reason::Stopped))
+            RC_FAIL("a template the guard took ended as: " + m_refusal);
         if (!read && why.reason != Reason::Database) {
             RC_TAG("refused by the guard");
             return false;
