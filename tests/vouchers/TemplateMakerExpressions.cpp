@@ -4,6 +4,7 @@
 #include "TemplateMakerParts.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace TemplateMaker {
@@ -12,6 +13,13 @@ Expr Maker::constant(Kind kind)
 {
     Expr e;
     e.kind = kind;
+    // Now and then a value handed over, typed (the property hands each
+    // name's value: :n a number, :t a text).
+    if (kind != Kind::Truth && chance(3)) {
+        e.sql = kind == Kind::Number ? QStringLiteral("CAST(:n AS integer)") : QStringLiteral("CAST(:t AS varchar(20))");
+        e.weight = 2;
+        return e;
+    }
     e.constant = true;
     switch (kind) {
     case Kind::Number:
@@ -222,9 +230,13 @@ QList<Expr> Maker::some(Kind kind, const Scope& scope, int depth, double limit, 
     return out;
 }
 
-Expr Maker::number(const Scope& scope, int depth, double limit)
+Expr Maker::number(const Scope& scope, int depth, double limit, int form)
 {
-    switch (pick(0, 10)) {
+    switch (form >= 0 ? form : pick(0, 12)) {
+    case 11:
+        return numberCall(scope, depth, limit);
+    case 12:
+        return dateNumber();
     case 0:
     case 1: {
         const Expr a = expr(Kind::Number, scope, depth, limit);
@@ -249,9 +261,10 @@ Expr Maker::number(const Scope& scope, int depth, double limit)
         return call(Kind::Number, QStringLiteral("COALESCE"), some(Kind::Number, scope, depth, limit, 2, 3));
     case 6: {
         const bool greatest = chance(50);
-        // SQLite's max and min of two or more values are its GREATEST and LEAST.
-        const QString name = m_server ? (greatest ? QStringLiteral("GREATEST") : QStringLiteral("LEAST"))
-                                      : (greatest ? QStringLiteral("max") : QStringLiteral("min"));
+        // SQLite's max and min of two or more values are its GREATEST and
+        // LEAST (which it reads as no call of its own).
+        const QString name = m_server || chance(15) ? (greatest ? QStringLiteral("GREATEST") : QStringLiteral("LEAST"))
+                                                   : (greatest ? QStringLiteral("max") : QStringLiteral("min"));
         return call(Kind::Number, name, some(Kind::Number, scope, depth, limit, 2, 3));
     }
     case 7:
@@ -290,9 +303,13 @@ Expr Maker::numberCast(const Expr& a) const
     return castTo(a, QString::fromLatin1(t.sql), QString::fromLatin1(t.name), Kind::Number, t.shorthand);
 }
 
-Expr Maker::text(const Scope& scope, int depth, double limit)
+Expr Maker::text(const Scope& scope, int depth, double limit, int form)
 {
-    switch (pick(0, 6)) {
+    switch (form >= 0 ? form : pick(0, 8)) {
+    case 7:
+        return textCall(scope, depth, limit);
+    case 8:
+        return dateText();
     case 0:
     case 1: {
         const Expr a = expr(Kind::Text, scope, depth, limit);
@@ -318,14 +335,30 @@ Expr Maker::text(const Scope& scope, int depth, double limit)
     }
 }
 
-Expr Maker::truth(const Scope& scope, int depth, double limit)
+Expr Maker::truth(const Scope& scope, int depth, double limit, int form)
 {
     const auto both = [&](Kind kind) {
         return std::pair{expr(kind, scope, depth, limit), expr(kind, scope, depth, limit)};
     };
     const QString cmp = oneOf(QStringList{QStringLiteral("="), QStringLiteral("<>"), QStringLiteral("<"),
                                           QStringLiteral(">"), QStringLiteral("<="), QStringLiteral(">=")});
-    switch (pick(0, 9)) {
+    switch (form >= 0 ? form : pick(0, 12)) {
+    case 10: {
+        const auto [a, b] = both(chance(70) ? Kind::Number : Kind::Text);
+        return made(Kind::Truth,
+                    QStringLiteral("(%1 IS %2DISTINCT FROM %3)").arg(a.sql, chance(50) ? QStringLiteral("NOT ") : QString(), b.sql),
+                    a.weight + b.weight + 1);
+    }
+    case 11: {
+        // A test of a truth, NULL as unknown.
+        const Expr a = expr(Kind::Truth, scope, depth, limit);
+        const QString test = oneOf(QStringList{QStringLiteral("TRUE"), QStringLiteral("FALSE"), QStringLiteral("UNKNOWN")});
+        return made(Kind::Truth,
+                    QStringLiteral("(%1 IS %2%3)").arg(a.sql, chance(50) ? QStringLiteral("NOT ") : QString(), test),
+                    a.weight + 1);
+    }
+    case 12:
+        return otherTruth(scope, depth, limit);
     case 0:
     case 1: {
         const auto [a, b] = both(chance(70) ? Kind::Number : Kind::Text);
@@ -334,7 +367,7 @@ Expr Maker::truth(const Scope& scope, int depth, double limit)
     case 2: {
         // The server writes x BETWEEN a AND b with x twice; SYMMETRIC
         // with x four times and each bound twice.
-        const bool symmetric = m_server && chance(50);
+        const bool symmetric = chance(m_server ? 50 : 25);
         const Expr x = expr(Kind::Number, scope, depth, limit);
         const auto [a, b] = both(Kind::Number);
         const int copies = symmetric ? 4 : 2;
@@ -442,7 +475,7 @@ Expr Maker::scalarSubquery(const Scope& scope, int depth, double limit)
 
 Expr Maker::aggregate(const Scope& scope, int depth, double limit)
 {
-    switch (pick(0, 5)) {
+    switch (pick(0, 6)) {
     case 0:
         return made(Kind::Number, QStringLiteral("count(*)"), 1, QStringLiteral("count"), 2);
     case 1: {
@@ -454,10 +487,22 @@ Expr Maker::aggregate(const Scope& scope, int depth, double limit)
         const Expr a = expr(Kind::Number, scope, depth, limit);
         return made(Kind::Number, QStringLiteral("sum(%1) / NULLIF(count(*), 0)").arg(a.sql), a.weight + 4);
     }
+    case 3: {
+        // Of the values told apart, or of the rows a condition keeps.
+        const QString name = oneOf(QStringList{QStringLiteral("count"), QStringLiteral("sum"), QStringLiteral("avg")});
+        const Expr a = expr(Kind::Number, scope, depth, limit);
+        if (chance(50))
+            return made(Kind::Number, QStringLiteral("%1(DISTINCT %2)").arg(name, a.sql), a.weight + 1, name, 2);
+        const Expr when = expr(Kind::Truth, scope, depth, limit);
+        return made(Kind::Number,
+                    QStringLiteral("%1(%2) FILTER (WHERE %3)").arg(name, chance(30) && name == QLatin1String("count") ? QStringLiteral("*") : a.sql, when.sql),
+                    a.weight + when.weight + 1, name, 2);
+    }
     default: {
-        const QString name = oneOf(QStringList{QStringLiteral("sum"), QStringLiteral("avg"), QStringLiteral("max"),
-                                               QStringLiteral("min")});
-        return call(Kind::Number, name, {expr(Kind::Number, scope, depth, limit)});
+        QStringList names{QStringLiteral("sum"), QStringLiteral("avg"), QStringLiteral("max"), QStringLiteral("min")};
+        if (!m_server)
+            names << QStringLiteral("total");
+        return call(Kind::Number, oneOf(names), {expr(Kind::Number, scope, depth, limit)});
     }
     }
 }
@@ -495,9 +540,14 @@ Expr Maker::like(const Scope& scope, int depth, double limit)
                                             QStringLiteral("'RENT'"), QStringLiteral("''")}),
                           1)
                    : expr(Kind::Text, scope, depth, limit);
-    const QString op = m_server && chance(40) ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    // (SQLite reads no ILIKE.)
+    const QString op = chance(m_server ? 40 : 15) ? QStringLiteral("ILIKE") : QStringLiteral("LIKE");
+    // A pattern with a character of its own for a % or _ meant as written.
+    const QString escaped = chance(30) ? QStringLiteral(" ESCAPE '!'") : QString();
     return made(Kind::Truth,
-                QStringLiteral("(%1 %2%3 %4)").arg(a.sql, chance(20) ? QStringLiteral("NOT ") : QString(), op, pattern.sql),
+                QStringLiteral("(%1 %2%3 %4%5)")
+                    .arg(a.sql, chance(20) ? QStringLiteral("NOT ") : QString(), op,
+                         escaped.isEmpty() ? pattern.sql : QStringLiteral("'A!%%'"), escaped),
                 a.weight + pattern.weight + 1);
 }
 
@@ -506,20 +556,20 @@ Expr Maker::like(const Scope& scope, int depth, double limit)
 // of their sum, which may pass the places a number may have.
 Expr Maker::rounded(const Scope& scope, int depth, double limit)
 {
-    const auto one = [&] {
+    const auto one = [&](const QString& places) {
         const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
-        const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
-                                                 QStringLiteral("4"), QStringLiteral("10"), QStringLiteral("20"),
-                                                 QStringLiteral("30"), QStringLiteral("-1")});
-        const QString name = m_server && chance(40) ? QStringLiteral("trunc") : QStringLiteral("round");
+        const QString name = chance(m_server ? 40 : 10) ? QStringLiteral("trunc") : QStringLiteral("round");
         return call(Kind::Number, name, {a, made(Kind::Number, places, 1)});
     };
+    const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"),
+                                             QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
+                                             QStringLiteral("-1")});
     if (!chance(30))
-        return one();
-    Expr product = one();
+        return one(places);
+    Expr product = one(places);
     const int factors = pick(2, 9);
     for (int i = 1; i < factors; ++i) {
-        const Expr next = one();
+        const Expr next = one(places);
         product = made(Kind::Number, QStringLiteral("(%1 * %2)").arg(product.sql, next.sql), product.weight + next.weight + 1);
     }
     return product;
@@ -551,14 +601,14 @@ Expr Maker::windowed(const Scope& scope, int depth, double limit)
         weight += key.weight;
     }
     const QString over = QStringLiteral("%1ORDER BY %2").arg(partition, order.join(QStringLiteral(", ")));
-    const int what = pick(0, 6);
-    if (what <= 2) {
+    const int what = pick(0, 5);
+    if (what <= 1) {
         const QString name =
             oneOf(QStringList{QStringLiteral("row_number"), QStringLiteral("rank"), QStringLiteral("dense_rank")});
         return made(Kind::Number, QStringLiteral("%1() OVER (%2)").arg(name, over), weight, name, 2);
     }
     const Expr a = expr(Kind::Number, scope, depth, limit);
-    if (what == 3) {
+    if (what == 2) {
         const QString name = chance(50) ? QStringLiteral("lag") : QStringLiteral("lead");
         const QString more = chance(50) ? QStringLiteral(", %1, 0").arg(pick(1, 3)) : QString();
         return made(Kind::Number, QStringLiteral("%1(%2%3) OVER (%4)").arg(name, a.sql, more, over), weight + a.weight,
@@ -575,10 +625,141 @@ Expr Maker::windowed(const Scope& scope, int depth, double limit)
         QStringLiteral(" RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"),
         QStringLiteral(" RANGE BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING"),
         QStringLiteral(" GROUPS BETWEEN 1 PRECEDING AND CURRENT ROW"),
+        QStringLiteral(" GROUPS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW"),
+        QStringLiteral(" ROWS BETWEEN UNBOUNDED PRECEDING AND UNBOUNDED FOLLOWING EXCLUDE CURRENT ROW"),
+        QStringLiteral(" RANGE BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW EXCLUDE TIES"),
     });
     return made(Kind::Number, QStringLiteral("%1(%2) OVER (%3%4)").arg(name, a.sql, over, frame), weight + a.weight,
                 name, 2);
 }
 
+
+// A call of the report's functions that gives a number, each as the
+// server takes it (SQLite, which lacks some, says so; its own are drawn on
+// it alone).
+Expr Maker::numberCall(const Scope& scope, int depth, double limit)
+{
+    const Expr n = expr(Kind::Number, scope, depth, limit);
+    const Expr t = expr(Kind::Text, scope, depth, limit);
+    QList<std::function<Expr()>> calls = {
+        [&] { return call(Kind::Number, oneOf(QStringList{QStringLiteral("ceil"), QStringLiteral("ceiling"),
+                                                          QStringLiteral("floor"), QStringLiteral("sign")}),
+                          {n}); },
+        [&] {
+            return call(Kind::Number, QStringLiteral("mod"),
+                        {castTo(n, QStringLiteral("integer"), QStringLiteral("int4"), Kind::Number),
+                         made(Kind::Number, QStringLiteral("7"), 1)});
+        },
+        [&] { return call(Kind::Number, chance(50) ? QStringLiteral("length") : QStringLiteral("char_length"), {t}); },
+        [&] { return call(Kind::Number, QStringLiteral("trunc"), {numberCast(n)}); },
+    };
+    if (!m_server) {
+        calls << [&] { return call(Kind::Number, QStringLiteral("instr"), {t, made(Kind::Text, QStringLiteral("'A'"), 1)}); }
+              << [&] { return call(Kind::Number, QStringLiteral("ifnull"), {n, made(Kind::Number, QStringLiteral("0"), 1)}); }
+              << [&] {
+                     const Expr when = expr(Kind::Truth, scope, depth, limit);
+                     return call(Kind::Number, QStringLiteral("iif"), {when, n, made(Kind::Number, QStringLiteral("0"), 1)});
+                 };
+    }
+    return oneOf(calls)();
+}
+
+// A call of the report's functions that gives a text.
+Expr Maker::textCall(const Scope& scope, int depth, double limit)
+{
+    const Expr t = expr(Kind::Text, scope, depth, limit);
+    const Expr two = made(Kind::Number, QStringLiteral("2"), 1);
+    const QList<std::function<Expr()>> calls = {
+        [&] { return call(Kind::Text, QStringLiteral("concat"), {t, expr(Kind::Text, scope, depth, limit)}); },
+        [&] { return call(Kind::Text, chance(50) ? QStringLiteral("left") : QStringLiteral("right"), {t, two}); },
+        [&] {
+            return call(Kind::Text, chance(50) ? QStringLiteral("lpad") : QStringLiteral("rpad"),
+                        {t, made(Kind::Number, QStringLiteral("8"), 1), made(Kind::Text, QStringLiteral("'*'"), 1)});
+        },
+        [&] {
+            return call(Kind::Text, oneOf(QStringList{QStringLiteral("ltrim"), QStringLiteral("rtrim"), QStringLiteral("initcap")}),
+                        {t});
+        },
+        [&] {
+            return made(Kind::Text, QStringLiteral("substring(%1, 1, 3)").arg(t.sql), t.weight + 3,
+                        QStringLiteral("substring"), 2);
+        },
+        [&] {
+            const Expr n = expr(Kind::Number, scope, depth, limit);
+            return call(Kind::Text, QStringLiteral("to_char"), {n, made(Kind::Text, QStringLiteral("'99990.99'"), 1)});
+        },
+    };
+    return oneOf(calls)();
+}
+
+// A number of a date or a span of time, made of dates written in the
+// template (never today's: the reading's today is the desk's, whatever the
+// server's zone, so it may differ from the plain run's). Casts to a date, a
+// time and a span written out; on SQLite its own functions.
+Expr Maker::dateNumber()
+{
+    const QString day = oneOf(QStringList{QStringLiteral("'2024-03-15'"), QStringLiteral("'2023-12-31'")});
+    if (!m_server && chance(70)) {
+        const QStringList forms = {
+            QStringLiteral("julianday(%1)"), QStringLiteral("length(date(%1))"), QStringLiteral("length(datetime(%1))"),
+            QStringLiteral("length(time(%1))"), QStringLiteral("CAST(strftime('%Y', %1) AS integer)"),
+        };
+        return made(Kind::Number, oneOf(forms).arg(day), 3);
+    }
+    const QStringList forms = {
+        QStringLiteral("date_part('year', CAST(%1 AS date))"),
+        QStringLiteral("EXTRACT(MONTH FROM CAST(%1 AS timestamp))"),
+        QStringLiteral("date_part('day', age(CAST(%1 AS date), DATE '2023-01-01'))"),
+        QStringLiteral("date_part('day', CAST(%1 AS timestamp) + CAST('3 days' AS interval))"),
+        QStringLiteral("date_part('hour', CAST('36 hours' AS interval)) + date_part('day', CAST(%1 AS date))"),
+        QStringLiteral("date_part('month', date_trunc('month', CAST(%1 AS timestamp)))"),
+        QStringLiteral("date_part('day', date(CAST(%1 AS timestamp)))"),
+    };
+    return made(Kind::Number, oneOf(forms).arg(day), 4);
+}
+
+// A text of a date written in the template (as dateNumber's).
+Expr Maker::dateText()
+{
+    const QString day = oneOf(QStringList{QStringLiteral("'2024-03-15'"), QStringLiteral("'2023-12-31'")});
+    if (!m_server)
+        return made(Kind::Text, QStringLiteral("strftime('%Y-%m', %1)").arg(day), 3, QStringLiteral("strftime"), 2);
+    return made(Kind::Text,
+                oneOf(QStringList{QStringLiteral("to_char(CAST(%1 AS date), 'YYYY-MM')"),
+                                  QStringLiteral("to_char(date_trunc('month', CAST(%1 AS timestamp)), 'YYYY-MM-DD')")})
+                    .arg(day),
+                4, QStringLiteral("to_char"), 2);
+}
+
+// Truths of other kinds: a comparison with every row of a subquery, a
+// truth cast from a text, and that the clock has a value (true in any zone).
+Expr Maker::otherTruth(const Scope& scope, int depth, double limit)
+{
+    switch (pick(0, 2)) {
+    case 0: {
+        if (m_nesting >= kMostNesting)
+            return constant(Kind::Truth);
+        ++m_nesting;
+        const Select inner = select(0, &scope, QList<Kind>{Kind::Number});
+        --m_nesting;
+        const Expr x = expr(Kind::Number, scope, depth, limit);
+        return made(Kind::Truth,
+                    QStringLiteral("(%1 %2 %3 (%4))")
+                        .arg(x.sql, oneOf(QStringList{QStringLiteral(">="), QStringLiteral("<>"), QStringLiteral("<")}),
+                             chance(50) ? QStringLiteral("ALL") : QStringLiteral("ANY"), inner.sql),
+                    x.weight + inner.columns.first().weight + 2);
+    }
+    case 1:
+        return made(Kind::Truth,
+                    QStringLiteral("CAST(%1 AS boolean)").arg(oneOf(QStringList{QStringLiteral("'true'"), QStringLiteral("'f'")})),
+                    2);
+    default: {
+        const QString clock = m_server ? QStringLiteral("CURRENT_DATE")
+                                       : oneOf(QStringList{QStringLiteral("CURRENT_DATE"), QStringLiteral("CURRENT_TIME"),
+                                                           QStringLiteral("CURRENT_TIMESTAMP")});
+        return made(Kind::Truth, QStringLiteral("(%1 IS NOT NULL)").arg(clock), 2);
+    }
+    }
+}
 
 }  // namespace TemplateMaker

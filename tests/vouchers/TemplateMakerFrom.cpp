@@ -31,7 +31,8 @@ Source Maker::fromItem(int depth, QString* sql)
         *sql = QStringLiteral("%1 %2").arg(part.alias, a);
         return {a, part.columns, part.rows, part.arms};
     }
-    if (m_server && what == 6 && chance(50))
+    // (SQLite reads no name after a join in brackets.)
+    if (what == 6 && chance(m_server ? 50 : 15))
         return bracketedJoin(sql);
     if (what < 5 || what == 7 || (what < 8 && depth <= 0)) {
         const Source t = oneOf(tables());
@@ -112,7 +113,8 @@ QString Maker::fromClause(int depth, Scope* scope, int* rows)
             sql += QStringLiteral(", ") + item;
             scope->sources << source;
         } else if (how == 1 || shared.isEmpty()) {
-            const QString join = oneOf(QStringList{QStringLiteral("JOIN"), QStringLiteral("LEFT JOIN")});
+            const QString join =
+                oneOf(QStringList{QStringLiteral("JOIN"), QStringLiteral("LEFT JOIN"), QStringLiteral("RIGHT JOIN")});
             scope->sources << source;
             sql += QStringLiteral(" %1 %2 ON %3")
                        .arg(join, item, placeIn(expr(Kind::Truth, *scope, 1, m_left / copiesIn(*scope)), *scope).sql);
@@ -165,7 +167,7 @@ QString Maker::fromClause(int depth, Scope* scope, int* rows)
             // The sides' own columns of that name are reached by their
             // source's name only; the merged one without a name, or by
             // the join's alias.
-            if (m_server && !natural && chance(50)) {
+            if (!natural && chance(m_server ? 50 : 15)) {
                 merged.alias = alias("j");
                 sql += QStringLiteral(" AS ") + merged.alias;
             }

@@ -119,10 +119,11 @@ private:
     Expr searchedCase(Kind kind, const Scope& scope, int depth, double limit);
     Expr simpleCase(Kind kind, const Scope& scope, int depth, double limit);
     QList<Expr> some(Kind kind, const Scope& scope, int depth, double limit, int least, int most);
-    Expr number(const Scope& scope, int depth, double limit);
+    // Of the form numbered `form` (their number each), else of one drawn.
+    Expr number(const Scope& scope, int depth, double limit, int form = -1);
     Expr numberCast(const Expr& a) const;
-    Expr text(const Scope& scope, int depth, double limit);
-    Expr truth(const Scope& scope, int depth, double limit);
+    Expr text(const Scope& scope, int depth, double limit, int form = -1);
+    Expr truth(const Scope& scope, int depth, double limit, int form = -1);
     Expr scalarSubquery(const Scope& scope, int depth, double limit);
     Expr aggregate(const Scope& scope, int depth, double limit);
     Expr place(const Expr& e);
@@ -133,6 +134,11 @@ private:
     Expr like(const Scope& scope, int depth, double limit);
     Expr rounded(const Scope& scope, int depth, double limit);
     Expr windowed(const Scope& scope, int depth, double limit);
+    Expr numberCall(const Scope& scope, int depth, double limit);
+    Expr textCall(const Scope& scope, int depth, double limit);
+    Expr dateNumber();
+    Expr dateText();
+    Expr otherTruth(const Scope& scope, int depth, double limit);
 
     // ---- TemplateMakerFrom.cpp ----
     static QList<Source> tables();
@@ -148,8 +154,9 @@ private:
     QString armsUnderConditions();
 
     // ---- TemplateMakerSelect.cpp ----
+    QString statement(bool tour);
     Select select(int depth, const Scope* outer, const QList<Kind>& kinds = {});
-    Select selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm = false);
+    Select selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm = false, bool tour = false);
     Select setOperation(int depth, const Scope* outer, const QList<Kind>& kinds);
     QString orderBy(const Scope& scope, const QList<Column>& columns, bool byPosition);
 };

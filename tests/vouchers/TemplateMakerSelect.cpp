@@ -8,16 +8,27 @@ namespace TemplateMaker {
 QString Maker::query()
 {
     // Now and then a tower made to come near the cap on its own, or a set
-    // operation of many arms under conditions that do (one in 25 each past
-    // the smallest sizes: a high draw is rare, as rapidcheck scales its
-    // ranges by the size).
+    // operation of many arms under conditions that do, or a tour of the
+    // forms: WITH parts and a SELECT of many columns, each of a form drawn
+    // from all there are, with the clauses a SELECT may have (one in 25
+    // each past the smallest sizes, a tour two: a high draw is rare, as
+    // rapidcheck scales its ranges by the size, and so is a rare form in a
+    // small template). A tour is drawn at the largest size, where every
+    // form is as likely as the next.
     const int draw = *rc::gen::inRange(0, 100) % 25;
     if (draw == 7)
         return m_server ? betweenTowers() : namedOutsideTower();
     if (draw == 11)
         return armsUnderConditions();
+    if (draw == 19 || draw == 23)
+        return *rc::gen::resize(100, rc::gen::exec([this] { return statement(true); }));
+    return statement(false);
+}
+
+QString Maker::statement(bool tour)
+{
     QStringList parts;
-    if (chance(25)) {
+    if (chance(tour ? 50 : 25)) {
         const int n = pick(1, 2);
         for (int i = 0; i < n; ++i) {
             const QString name = QStringLiteral("w%1").arg(i);
@@ -25,12 +36,16 @@ QString Maker::query()
             QString head = name;
             if (chance(30))
                 head += columnList(&part.columns);
-            parts << QStringLiteral("%1 AS (%2)").arg(head, part.sql);
+            const QString materialized =
+                oneOf(QStringList{QString(), QString(), QStringLiteral("MATERIALIZED "), QStringLiteral("NOT MATERIALIZED ")});
+            parts << QStringLiteral("%1 AS %2(%3)").arg(head, materialized, part.sql);
             m_with << Source{name, part.columns, part.rows, part.arms};
         }
     }
     Select top;
-    if (chance(15)) {
+    if (tour) {
+        top = selectCore(2, nullptr, {}, false, true);
+    } else if (chance(15)) {
         // A tower read whole: every copy it makes is the reading's.
         const Select t = tower();
         const QString x = alias("x");
@@ -55,8 +70,11 @@ Select Maker::select(int depth, const Scope* outer, const QList<Kind>& kinds)
     for (const Column& c : first.columns)
         armKinds << c.kind;
     const Select second = selectCore(depth - 1, outer, armKinds, true);
-    const QString op = oneOf(QStringList{QStringLiteral("UNION"), QStringLiteral("UNION ALL"), QStringLiteral("INTERSECT"),
-                                         QStringLiteral("EXCEPT")});
+    // (SQLite reads INTERSECT and EXCEPT without ALL only.)
+    QStringList ops{QStringLiteral("UNION"), QStringLiteral("UNION ALL"), QStringLiteral("INTERSECT"), QStringLiteral("EXCEPT")};
+    if (chance(m_server ? 30 : 15))
+        ops << QStringLiteral("INTERSECT ALL") << QStringLiteral("EXCEPT ALL");
+    const QString op = oneOf(ops);
     Select out{QStringLiteral("%1 %2 %3").arg(first.sql, op, second.sql), first.columns, first.rows + second.rows,
                first.arms + second.arms};
     for (int i = 0; i < out.columns.size() && i < second.columns.size(); ++i)
@@ -132,21 +150,21 @@ QString Maker::orderBy(const Scope& scope, const QList<Column>& columns, bool by
             key = e.constant ? QStringLiteral("1") : placeIn(e, scope).sql;
         }
         key += oneOf(QStringList{QString(), QStringLiteral(" DESC"), QStringLiteral(" ASC")});
-        if (m_server && chance(30))
+        if (chance(30))
             key += chance(50) ? QStringLiteral(" NULLS FIRST") : QStringLiteral(" NULLS LAST");
         keys << key;
     }
     return keys.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + keys.join(QStringLiteral(", "));
 }
 
-Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm)
+Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds, bool arm, bool tour)
 {
     Scope scope;
     scope.outer = outer;
     int rows = 1;
     const QString from = fromClause(depth, &scope, &rows);
-    int form = pick(0, 9);  // 0-5 plain, 6-7 one row of aggregates, 8-9 grouped
-    const int count = kinds.isEmpty() ? pick(1, 4) : int(kinds.size());
+    int form = tour ? 0 : pick(0, 9);  // 0-5 plain, 6-7 one row of aggregates, 8-9 grouped
+    const int count = tour ? 16 : kinds.isEmpty() ? pick(1, 4) : int(kinds.size());
     const auto kindAt = [&](int i) {
         if (!kinds.isEmpty())
             return kinds.at(i);
@@ -156,6 +174,7 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
     QStringList targets;
     QList<Column> columns;
     QStringList groupBy;
+    QStringList windows;
     const auto add = [&](const Expr& e, bool mayBeUnnamed) {
         const Expr placed = place(e);
         if (mayBeUnnamed && nameable(placed) && chance(50)) {
@@ -206,6 +225,57 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
                                      : made(Kind::Truth, QStringLiteral("(count(*) = 0)"), 3),
                 true);
         }
+    } else if (tour) {
+        // Each kind's every form in turn, the calls and tests of each
+        // kind, patterns, a set operation's every kind, and windows.
+        for (int i = 0; i < count; ++i) {
+            switch (i % 8) {
+            case 0:
+                add(number(scope, 2, m_left, pick(0, 12)), true);
+                break;
+            case 1:
+                add(text(scope, 2, m_left, pick(0, 8)), true);
+                break;
+            case 2:
+                add(truth(scope, 2, m_left, pick(0, 12)), true);
+                break;
+            case 4:
+                add(number(scope, 1, m_left, pick(11, 12)), true);
+                break;
+            case 5:
+                add(text(scope, 1, m_left, pick(7, 8)), true);
+                break;
+            case 6:
+                add(truth(scope, 1, m_left, pick(10, 12)), true);
+                break;
+            case 7: {
+                if (chance(50)) {
+                    add(like(scope, 1, m_left), true);
+                    break;
+                }
+                const Select a = selectCore(0, nullptr, {Kind::Number}, true);
+                const Select b = selectCore(0, nullptr, {Kind::Number}, true);
+                const QString op = oneOf(QStringList{QStringLiteral("UNION"), QStringLiteral("UNION ALL"),
+                                                     QStringLiteral("INTERSECT"), QStringLiteral("INTERSECT ALL"),
+                                                     QStringLiteral("EXCEPT"), QStringLiteral("EXCEPT ALL")});
+                add(made(Kind::Number, QStringLiteral("(SELECT count(*) FROM (%1 %2 %3) %4)").arg(a.sql, op, b.sql, alias("s")),
+                         a.columns.first().weight + b.columns.first().weight + 2),
+                    false);
+                break;
+            }
+            default: {
+                Expr e = windowed(scope, 1, m_left);
+                const qsizetype over = e.sql.indexOf(QLatin1String(" OVER ("));
+                if (over > 0 && chance(40)) {
+                    const QString name = alias("w");
+                    windows << QStringLiteral("%1 AS %2").arg(name, e.sql.mid(over + 6));
+                    e.sql = e.sql.left(over) + QStringLiteral(" OVER ") + name;
+                }
+                add(e, false);
+                break;
+            }
+            }
+        }
     } else if (kinds.isEmpty() && !scope.sources.first().alias.isEmpty() && chance(15)) {
         // Every column of one source, as the engine writes each: a bare *
         // where the source is the FROM's one.
@@ -217,17 +287,34 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
     } else {
         for (int i = 0; i < count; ++i) {
             // Now and then a window function, named (SQLite would name it
-            // by its text).
+            // by its text); its window now and then one of the SELECT's
+            // WINDOW clause.
             const Kind kind = kindAt(i);
-            if (kind == Kind::Number && chance(15))
-                add(windowed(scope, depth, m_left), false);
-            else
+            if (kind == Kind::Number && chance(25)) {
+                Expr e = windowed(scope, depth, m_left);
+                const qsizetype over = e.sql.indexOf(QLatin1String(" OVER ("));
+                if (over > 0 && chance(30)) {
+                    const QString name = alias("w");
+                    windows << QStringLiteral("%1 AS %2").arg(name, e.sql.mid(over + 6));
+                    e.sql = e.sql.left(over) + QStringLiteral(" OVER ") + name;
+                }
+                add(e, false);
+            } else {
                 add(expr(kind, scope, depth + 1, m_left), true);
+            }
         }
     }
-    const bool distinct = form < 6 && chance(10);
+    const bool distinct = form < 6 && chance(tour ? 30 : 10);
+    // DISTINCT ON every result column is DISTINCT (of some, the row kept
+    // would be the engine's choice).
+    QStringList positions;
+    for (int i = 1; i <= int(columns.size()); ++i)
+        positions << QString::number(i);
+    const QString distinctOn = distinct && chance(m_server ? 40 : 5)
+                                   ? QStringLiteral("DISTINCT ON (%1) ").arg(positions.join(QStringLiteral(", ")))
+                                   : QStringLiteral("DISTINCT ");
     QString sql = QStringLiteral("SELECT %1%2 FROM %3")
-                      .arg(distinct ? QStringLiteral("DISTINCT ") : QString(), targets.join(QStringLiteral(", ")), from);
+                      .arg(distinct ? distinctOn : QString(), targets.join(QStringLiteral(", ")), from);
     if (chance(45))
         sql += QStringLiteral(" WHERE %1").arg(placeIn(expr(Kind::Truth, scope, 2, m_left / copiesIn(scope)), scope).sql);
     if (!groupBy.isEmpty()) {
@@ -238,9 +325,20 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
         else if (chance(20))
             sql += QStringLiteral(" HAVING %1 IS NOT NULL").arg(placeIn(oneOf(grouped), scope).sql);
     }
+    if (!windows.isEmpty())
+        sql += QStringLiteral(" WINDOW ") + windows.join(QStringLiteral(", "));
     // An arm of a set operation has none of its own (but in brackets).
-    if (!arm && chance(20))
-        sql += orderBy(scope, columns, form >= 6 || distinct);
+    // LIMIT and OFFSET past every row, so that the rows are all of them
+    // whatever the order: ties kept, the first none.
+    if (!arm && chance(tour ? 80 : 20)) {
+        const QString order = orderBy(scope, columns, form >= 6 || distinct);
+        sql += order;
+        if (!order.isEmpty() && chance(tour ? 40 : 15))
+            sql += chance(m_server ? 50 : 20) ? QStringLiteral(" FETCH FIRST 100000 ROWS WITH TIES")
+                                             : QStringLiteral(" LIMIT 100000 OFFSET 0");
+    } else if (!arm && chance(3)) {
+        sql += QStringLiteral(" LIMIT 100000 OFFSET 0");
+    }
     distinctNames(&columns);
     return {sql, columns, form >= 6 && form < 8 ? 1 : rows, copiesIn(scope)};
 }

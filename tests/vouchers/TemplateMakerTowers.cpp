@@ -183,28 +183,32 @@ Expr Maker::fan(const QString& r, const Column& c, int k, int form)
 }
 
 // A set operation of many arms (on the server now and then in bracketed
-// groups) read as a derived table under conditions and keys the planner
+// groups) read as a derived table under conditions and keys the engine
 // writes into every arm: WHERE, JOIN ... ON, GROUP BY, HAVING (without an
 // aggregate it is WHERE's) and ORDER BY, each naming the arms' column many
-// times over, and the column itself a sum, written out in each copy. The
-// arms times what stands above them come near the cap, in places of a size
-// an expression may have. A part the planner writes so costs the server
-// about a quarter of what a derived column's does (some 0.4 kB), so they
-// may come to four times the cap and still cost some hundreds of MB.
+// times over. The server's planner writes the arms' column into each copy
+// as the arm computed it (a constant folded), so the copies are the arms
+// times the references, some 0.3 kB each: a quarter of what a derived
+// column's part costs, so they may come to four times the cap. SQLite
+// writes WHERE's terms into each arm at some 0.13 kB a reference, about
+// what its derived column's part costs. Half the time near that: as many
+// arms as a set operation may have, under WHERE and nine joins'
+// conditions, each of the most parts an expression may have, as many
+// references as the words of a query allow.
 QString Maker::armsUnderConditions()
 {
-    const double budget = 4 * m_left;
-    const int arms = chance(10) ? pick(101, 140) : chance(40) ? pick(2, 12) : pick(13, 100);
-    const int terms = pick(1, 12);
+    const double budget = (m_server ? 4 : 1.6) * m_left;
+    const bool full = chance(50);
+    const int arms = chance(10) ? pick(101, 140) : full ? pick(95, 100) : pick(2, 100);
+    const int terms = full || chance(70) ? 1 : pick(2, 6);
     QStringList texts;
     for (int i = 0; i < arms; ++i) {
         const QString sum = QStringList(terms, QString::number(i)).join(QStringLiteral(" + "));
-        texts << (i == 0 ? QStringLiteral("SELECT (%1) AS v, %2 AS w").arg(sum).arg(i)
-                         : QStringLiteral("SELECT (%1), %2").arg(sum).arg(i));
+        texts << (i == 0 ? QStringLiteral("SELECT %1 AS v").arg(sum) : QStringLiteral("SELECT %1").arg(sum));
     }
     QString set;
     if (m_server && chance(50)) {
-        // Bracketed groups, the first arm (which names the columns) in the first.
+        // Bracketed groups, the first arm (which names the column) in the first.
         QStringList groups;
         for (int i = 0; i < arms;) {
             const int n = std::min(arms - i, pick(1, 40));
@@ -215,34 +219,50 @@ QString Maker::armsUnderConditions()
     } else {
         set = texts.join(QStringLiteral(" UNION ALL "));
     }
-    const double weight = 2 * terms - 1;
-    const Column v{QStringLiteral("v"), Kind::Number, weight};
-    // How many places, and each one's references to v: together near the
-    // budget half the time, each within an expression's size.
-    const int places = pick(1, 15);
-    const double share = (chance(50) ? 1.0 : pick(1, 100) / 100.0) * budget / arms / places;
-    double spent = 0;
+    // (A sum counts its parts at each reference, as written.)
+    const Column v{QStringLiteral("v"), Kind::Number, 2.0 * terms - 1};
+    // The references, each two words ("v,"), within the words a query may
+    // have beside the arms' and the joins', shared by the places.
+    const int places = full ? 10 : pick(1, 14);
+    const double words = 19400 - arms * (4.0 + 2 * terms) - 20 * places;
+    const double share = std::min((full ? 1.0 : pick(1, 100) / 100.0) * budget / arms, words / 2) / places;
+    double copies = 0;
     const auto key = [&] {
-        // (An IN list compares v with each item: twice the parts.)
-        const int form = oneOf(QList<int>{1, 2, 3, 5, 8});
-        const double each = (form == 5 ? 2 : 1) * (weight + 1);
-        const int refs = std::clamp(int(share / each), 1, std::max(1, int(900 / each)));
-        const Expr e = fan(QStringLiteral("v"), v, refs, form);
-        spent += e.weight;
+        // On the server mostly lists, the fewest words a reference takes
+        // (GREATEST, whose every value the planner works out; COALESCE
+        // stops at the first); SQLite's calls take at most 127 values, so
+        // there IN (which compares v with each item: twice the parts) or CASE.
+        const int form = m_server && full ? 2
+                         : m_server && chance(80) ? oneOf(QList<int>{1, 2})
+                                                  : oneOf(QList<int>{3, 5, 5, 8});
+        const double each = form == 1 || form == 2 ? 1 : 2;
+        // Within an expression's size (the parts of a CASE are more than
+        // fan counts: room for them).
+        const double most = form == 1 || form == 2 ? 950 : form == 5 ? 900 : 600;
+        int refs = std::max(1, int(share / each));
+        Expr e = fan(QStringLiteral("v"), v, refs, form);
+        if (e.weight > most) {
+            refs = std::max(1, int(refs * most / e.weight));
+            e = fan(QStringLiteral("v"), v, refs, form);
+        }
+        copies += each * refs * arms;
         return e.sql;
     };
-    const auto condition = [&] { return QStringLiteral("(%1 >= %2)").arg(key()).arg(pick(-3, 50)); };
+    // Mostly true of every arm: the planner stops writing an arm's
+    // conditions at the first it finds false there.
+    const auto condition = [&] { return QStringLiteral("(%1 >= %2)").arg(key()).arg(full || chance(80) ? pick(-3, 0) : pick(1, 50)); };
     QStringList joins;
     QStringList where;
     QStringList groupBy;
     QStringList having;
     QStringList orderBy;
-    // (WHERE and HAVING are one expression each.)
+    // (WHERE and HAVING are one expression each; one FROM reads ten tables
+    // at most, the set operation one of them.)
     for (int i = 0; i < places; ++i) {
-        const int place = pick(0, 4);
+        const int place = full ? i % 2 : pick(0, 4);
         if (place == 0 && where.isEmpty()) {
             where << condition();
-        } else if (place == 1 && joins.size() < 6) {
+        } else if (place <= 1 && joins.size() < 9) {
             const QString c = alias("c");
             joins << QStringLiteral(" JOIN tblChequeDet %1 ON %2 AND %1.cno = u.v").arg(c, condition());
         } else if (place == 3 && having.isEmpty()) {
@@ -256,16 +276,17 @@ QString Maker::armsUnderConditions()
     // HAVING and the keys of ORDER BY name only what is grouped (v).
     const bool grouped = !groupBy.isEmpty() || !having.isEmpty();
     QString sql = QStringLiteral("SELECT u.v%1 FROM (%2) u%3")
-                      .arg(grouped ? QStringLiteral(", count(*) AS n") : QStringLiteral(", u.w"), set, joins.join(QString()));
+                      .arg(grouped ? QStringLiteral(", count(*) AS n") : QString(), set, joins.join(QString()));
     if (!where.isEmpty())
-        sql += QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" WHERE ") + where.first();
     if (grouped)
-        sql += QStringLiteral(" GROUP BY u.v") + (groupBy.isEmpty() ? QString() : QStringLiteral(", ") + groupBy.join(QStringLiteral(", ")));
+        sql += QStringLiteral(" GROUP BY u.v") +
+               (groupBy.isEmpty() ? QString() : QStringLiteral(", ") + groupBy.join(QStringLiteral(", ")));
     if (!having.isEmpty())
-        sql += QStringLiteral(" HAVING ") + having.join(QStringLiteral(" AND "));
+        sql += QStringLiteral(" HAVING ") + having.first();
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy.join(QStringLiteral(", "));
-    m_left -= arms * (spent + weight) / 4;
+    m_left -= copies * m_left / budget;
     return sql;
 }
 

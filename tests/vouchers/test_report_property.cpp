@@ -33,6 +33,7 @@
 #include "VoucherFixture.h"
 #include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportReading.h"
+#include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
 
@@ -79,6 +80,39 @@ int casesOr(int suite)
     bool ok = false;
     const int n = qEnvironmentVariableIntValue("QUILLET_PROPERTY_CASES", &ok);
     return ok && n > 0 ? n : suite;
+}
+
+// The seed, cases and sizes of a property's run in the suite.
+rc::detail::TestParams suiteParams(int cases)
+{
+    rc::detail::TestParams params;
+    bool seeded = false;
+    const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
+    params.seed = seeded ? seed : kSeed;
+    params.maxSuccess = casesOr(cases);
+    params.maxSize = 100;
+    return params;
+}
+
+// How many templates the first property reads on each engine.
+int generatedCases(bool server) { return server ? 1000 : 2000; }
+
+// What the first property reads: a generated template, now and then a wide
+// answer instead, or the reading made while another session holds a table
+// it reads (one in 50 past the smallest sizes each, drawn after the
+// template, so that the templates stay as they were); with which of those.
+const std::string kAlone = "alone";
+const std::string kWide = "a wide answer";
+const std::string kHeld = "behind another session's lock";
+rc::Gen<std::pair<std::string, std::string>> generatedTemplates(bool server)
+{
+    return rc::gen::exec([=] {
+        std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
+        const int draw = *rc::gen::inRange(0, 100) % 50;
+        if (draw == 13)
+            return std::pair{*TemplateMaker::wideQueries(), kWide};
+        return std::pair{sql, server && draw == 37 ? kHeld : kAlone};
+    });
 }
 
 // Watches server processes while a statement runs: the highest peak mark
@@ -190,10 +224,13 @@ Answer answerOf(const QList<QSqlRecord>& records)
     return a;
 }
 
-Answer plainRun(const QSqlDatabase& db, const QString& sql)
+Answer plainRun(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
-    if (!q.exec(sql)) {
+    const bool ran = q.prepare(sql);
+    for (const QVariant& v : values)
+        q.addBindValue(v);
+    if (!ran || !q.exec()) {
         Answer a;
         a.failure = q.lastError().text();
         return a;
@@ -331,6 +368,10 @@ protected:
             RC_TAG("refused by the text check");
             return false;
         }
+        // The values the template is handed, by name: :n a number, :t a text.
+        QVariantList values;
+        for (const QString& name : names)
+            values << (name == QLatin1String("n") ? QVariant(7) : QVariant(QStringLiteral("ALPHA")));
         QList<QSqlRecord> rows;
         bool read = false;
         if (m_server) {
@@ -350,7 +391,7 @@ protected:
             QElapsedTimer took;
             took.start();
             PeakWatch watch({pid});
-            const long grown = residentGrowthKb([&] { read = Reports::readLimited(db, positional, {}, &rows, &why); });
+            const long grown = residentGrowthKb([&] { read = Reports::readLimited(db, positional, values, &rows, &why); });
             const long peak = watch.stop();
             const qint64 ms = took.elapsed();
             if (held) {
@@ -383,7 +424,7 @@ protected:
             }
         } else {
             const long grown = residentGrowthKb(
-                [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, {}, &rows, &why); });
+                [&] { read = Reports::readLimited(QSqlDatabase::database(Db::kReport), positional, values, &rows, &why); });
             if (grown >= (wide ? kAnswerMostKb : kDeskMostKb))
                 RC_FAIL("the reading grew the desk by " + std::to_string(grown / 1024) + " MB");
         }
@@ -398,7 +439,7 @@ protected:
             RC_TAG("refused by the guard");
             return false;
         }
-        const Answer plain = plainRun(m_server ? QSqlDatabase::database(kOracle) : Db::main(), positional);
+        const Answer plain = plainRun(m_server ? QSqlDatabase::database(kOracle) : Db::main(), positional, values);
         if (!read) {
             // The engine's refusal is the template's own.
             if (plain.ok)
@@ -454,12 +495,7 @@ protected:
                 throw;
             }
         };
-        rc::detail::TestParams params;
-        bool seeded = false;
-        const qulonglong seed = qEnvironmentVariable("QUILLET_PROPERTY_SEED").toULongLong(&seeded);
-        params.seed = seeded ? seed : kSeed;
-        params.maxSuccess = casesOr(cases);
-        params.maxSize = 100;
+        const rc::detail::TestParams params = suiteParams(cases);
         rc::detail::TestMetadata metadata;
         metadata.id = what;
         metadata.description = what;
@@ -482,24 +518,12 @@ protected:
 // is refused, or read within memory as the engine reads its own text.
 TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
 {
-    const bool server = m_server;
-    const QString wide = QStringLiteral("a wide answer");
-    const QString held = QStringLiteral("behind another session's lock");
-    // Now and then a wide answer instead, or the reading made while another
-    // session holds a table it reads: one in 50 past the smallest sizes each,
-    // drawn after the template, so that the templates stay as they were.
-    const auto made = rc::gen::exec([=] {
-        std::string sql = *TemplateMaker::queries(server, server ? kServerCap : kSqliteCap);
-        const int draw = *rc::gen::inRange(0, 100) % 50;
-        if (draw == 13)
-            return std::pair{*TemplateMaker::wideQueries(), wide.toStdString()};
-        return std::pair{sql, server && draw == 37 ? held.toStdString() : std::string("alone")};
-    });
-    check("a generated template", server ? 1000 : 2000, made, [&](const std::pair<std::string, std::string>& c) {
-        if (c.second != "alone")
-            RC_TAG(c.second);
-        readAndCompare(QString::fromStdString(c.first), c.second == wide.toStdString(), c.second == held.toStdString());
-    });
+    check("a generated template", generatedCases(m_server), generatedTemplates(m_server),
+          [&](const std::pair<std::string, std::string>& c) {
+              if (c.second != kAlone)
+                  RC_TAG(c.second);
+              readAndCompare(QString::fromStdString(c.first), c.second == kWide, c.second == kHeld);
+          });
 }
 
 // Templates shaped as offices write them are all taken, and read as the
@@ -513,5 +537,43 @@ TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
 }
 
 QUILLET_ENGINES(ReportProperty);
+
+// The templates the first property reads in the suite's run (made and
+// parsed here, not read) hold every form the judge takes on each grammar:
+// a form the judge takes that none of them holds is one whose bounds no
+// property tries. Each form missed is named.
+TEST(ReportPropertyForms, TheGeneratedTemplatesHoldEveryFormTheJudgeTakes)
+{
+    for (const bool server : {true, false}) {
+        const Reports::Grammar grammar = server ? Reports::Grammar::PostgreSQL : Reports::Grammar::SQLite;
+        SCOPED_TRACE(server ? "the server's grammar" : "SQLite's");
+        QSet<QString> made;
+        int read = 0;
+        // The forms of the text the judge is given (the template's own
+        // where the text check refuses it, as what the generator made).
+        const auto collect = [&](const std::pair<std::string, std::string>& c) {
+            const QString sql = QString::fromStdString(c.first);
+            QString positional;
+            QStringList names;
+            Reports::Refusal why;
+            QString error;
+            made.unite(Reports::tree::formsOfText(Reports::checkQuery(sql, &positional, &names, &why) ? positional : sql,
+                                                  grammar, &error));
+            read += error.isEmpty();
+        };
+        rc::detail::TestMetadata metadata;
+        metadata.id = metadata.description = "the forms of the generated templates";
+        const auto result = rc::detail::checkProperty(
+            rc::detail::toProperty([&, gen = generatedTemplates(server)] { collect(*gen); }), metadata,
+            suiteParams(generatedCases(server)));
+        ASSERT_TRUE(result.template is<rc::detail::SuccessResult>());
+        EXPECT_GT(read, generatedCases(server) / 2) << "most templates are read by the grammar";
+        QStringList missed;
+        for (const QString& form : Reports::tree::takenForms(grammar))
+            if (!made.contains(form) && !form.endsWith(QLatin1String(":(any)")))
+                missed << form;
+        EXPECT_TRUE(missed.isEmpty()) << "taken but never made: " << missed.join(QStringLiteral(", ")).toStdString();
+    }
+}
 
 }  // namespace
