@@ -8,7 +8,8 @@ namespace TemplateMaker {
 QString Maker::query()
 {
     // Now and then a tower made to come near the cap on its own, or a set
-    // operation of many arms under conditions that do, or a tour of the
+    // operation of many arms under conditions that do (on the server, of
+    // thousands of arms under none, too), or a tour of the
     // forms: WITH parts and a SELECT of many columns, each of a form drawn
     // from all there are, with the clauses a SELECT may have (one in 25
     // each past the smallest sizes, a tour two: a high draw is rare, as
@@ -20,6 +21,8 @@ QString Maker::query()
         return m_server ? betweenTowers() : namedOutsideTower();
     if (draw == 11)
         return armsUnderConditions();
+    if (draw == 3 && m_server)
+        return armsPastTheBound();
     if (draw == 19 || draw == 23)
         return *rc::gen::resize(100, rc::gen::exec([this] { return statement(true); }));
     return statement(false);
