@@ -191,6 +191,10 @@ void installHooks()
     Db::setUpdatingHook([] { DeskWait::noteNow(mainModText("lblDbUpdating", "Updating the database\u2026")); });
     Db::setLongWaitHook([] { DeskWait::noteNow(mainModText("lblDbWait", "Waiting for the database...")); });
     DeskWait::setStopText([] { return mainModText("lblDbWaitStop", "Stop"); });
+    DeskWait::setStopNoteText([] {
+        return mainModText("lblDbWaitStopNote", "Waiting for another desk that is saving on this account. Stop or "
+                                                "Esc ends the wait; nothing is stored then.");
+    });
     Db::setLockPauseHooks([](int ms) { return DeskWait::pause(ms); }, [] { DeskWait::pauseEnds(); });
     // No box waits for the user inside a write's transaction: the gate of
     // every box learns of them here.

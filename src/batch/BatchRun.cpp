@@ -329,6 +329,8 @@ BatchMessages makeBatchMessages(QWidget* window)
     };
     const QString stopped = QStringLiteral(
         "The printing has stopped: the cheques printed so far have left the list, the others are still in it.");
+    const QString one =
+        QStringLiteral("The list holds one cheque that is neither printed nor stored in the register. ");
     return {
         label("lblNotPositive",
               QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row.")),
@@ -373,13 +375,20 @@ BatchMessages makeBatchMessages(QWidget* window)
                              "Store them again, so that the register holds them twice?")),
         label("lblStoreAgain", QStringLiteral("Store Them Again")),
         label("lblCancelStore", QStringLiteral("Cancel")),
+        label("lblReceivedBefore",
+              QStringLiteral("The register holds received cheques of these numbers already: %1. Store the rows "
+                             "beside them as other cheques? Cancel stores nothing.")),
+        label("lblStoreBeside", QStringLiteral("Store Them Beside")),
         label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
-        label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
-                                            "register. Discard them and close the window?")),
-        label("lblUnstoredClear", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
-                                                 "the register. Discard them and clear the list?")),
-        label("lblUnstoredReplace", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
-                                                   "the register. Discard them for the new ones?")),
+        {label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
+                                             "register. Discard them and close the window?")),
+         label("lblUnstoredOne", one + QStringLiteral("Discard it and close the window?"))},
+        {label("lblUnstoredClear", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
+                                                  "the register. Discard them and clear the list?")),
+         label("lblUnstoredClearOne", one + QStringLiteral("Discard it and clear the list?"))},
+        {label("lblUnstoredReplace", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
+                                                    "the register. Discard them for the new ones?")),
+         label("lblUnstoredReplaceOne", one + QStringLiteral("Discard it for the new ones?"))},
     };
 }
 
@@ -389,10 +398,12 @@ Batch::Rows BatchRun::unprinted() const
     return m_running ? rows.mid(cntr - 1) : rows;
 }
 
-bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const QLabel* question)
+QString RowsQuestion::text(int rows) const { return rows == 1 ? one->text() : many->text().arg(rows); }
+
+bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const RowsQuestion& question)
 {
     const int held = Batch::withWork(run.unprinted());
-    return held == 0 || MsgBox(question->text().arg(held), QMessageBox::Discard | QMessageBox::Cancel,
+    return held == 0 || MsgBox(question.text(held), QMessageBox::Discard | QMessageBox::Cancel,
                                QMessageBox::Cancel, QMessageBox::Question, QString(), window) ==
                             QMessageBox::Discard;
 }
@@ -533,6 +544,14 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
                    QMessageBox::Question) != QMessageBox::Yes)
             return false;
         out = store(true);
+    } else if (!out.receivedBefore.isEmpty()) {
+        // One question for the batch; Enter stores nothing.
+        const QList<MsgButton> answers{{QMessageBox::Yes, m.storeBeside->text()},
+                                       {QMessageBox::Cancel, m.cancelStore->text()}};
+        if (MsgBox(m.receivedBefore->text().arg(out.receivedBefore.join(QStringLiteral("; "))), answers,
+                   QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Yes)
+            return false;
+        out = store(true);
     }
     // Whatever its outcome: one cut off may have stored its rows.
     tellFace();
@@ -552,6 +571,9 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         MsgBox(m.badNumbers->text().arg(numbersText(out.numbers, m.parts)), QMessageBox::Ok, QMessageBox::Warning);
     else if (out.badRow)
         MsgBox(m.unreadable->text().arg(out.badRow), QMessageBox::Ok, QMessageBox::Warning);
+    else if (Db::lockWaitStopped(out.error))
+        // The user's Stop of the wait for another desk says itself that nothing was stored.
+        MsgBox(out.error, QMessageBox::Ok, QMessageBox::Information);
     else if (!out.ok)
         // A store cut off says in its own sentence what may have been stored.
         MsgBox(out.told ? out.error : m.notStored->text().arg(out.error), QMessageBox::Ok, QMessageBox::Warning);

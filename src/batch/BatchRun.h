@@ -106,6 +106,13 @@ private:
     QString m_caption;         // the window's caption before the run
 };
 
+// A question about rows at stake, told in the singular for one row.
+struct RowsQuestion {
+    QLabel* many;  // %1 how many rows
+    QLabel* one;
+    QString text(int rows) const;
+};
+
 // The hidden messages of the run and of storing that the batch windows share
 // (the language file fills them, each window's section its own).
 struct BatchMessages {
@@ -134,10 +141,12 @@ struct BatchMessages {
     QLabel* storedBefore;     // %1 the numbers of received rows found stored: store them again?
     QLabel* storeAgain;       // its button that stores them again
     QLabel* cancelStore;      // its button that stores nothing
+    QLabel* receivedBefore;   // %1 the register's received cheques of the rows' numbers: store beside them?
+    QLabel* storeBeside;      // its button that stores the rows beside them
     QLabel* locked;           // %1 the button pressed: another program holds the database
-    QLabel* unstored;         // %1 how many rows: closing loses them
-    QLabel* unstoredClear;    // %1 how many rows: Clear Data loses them
-    QLabel* unstoredReplace;  // %1 how many rows: a new fill of the list replaces them
+    RowsQuestion unstored;         // closing loses them
+    RowsQuestion unstoredClear;    // Clear Data loses them
+    RowsQuestion unstoredReplace;  // a new fill of the list replaces them
 };
 BatchMessages makeBatchMessages(QWidget* window);
 // Before a batch window closes by the user's hand (its Close, Esc, the close
@@ -150,7 +159,7 @@ bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m);
 // The same before the rows go while the window stays (its Clear Data, or a
 // fill that replaces them), asked in the words of question (m.unstoredClear
 // or m.unstoredReplace). Cancel is the default: Enter keeps the rows.
-bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const QLabel* question);
+bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const RowsQuestion& question);
 bool rowsMayClose(QWidget* window, const BatchRun& run, const BatchMessages& m);
 // The run's messages among them; invalid: the window's own for a row that is not valid.
 BatchRun::Messages runMessages(const BatchMessages& m, QLabel* invalid);

@@ -6,6 +6,7 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
+#include "data/unsure/WriteKey.h"
 #include "runtime/Dates.h"
 #include "runtime/Numbers.h"
 
@@ -166,11 +167,40 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     };
     if (foundBefore())
         return out;
+    // Each numbered row's key first, so that a Receive or store of that
+    // number on another desk is waited for; then the register, whatever
+    // stored its rows: a number it holds as received is asked.
+    const auto receivedWitness = [&](QString* error) {
+        for (qint64 n : std::as_const(numbers)) {
+            if (n <= 0)
+                continue;
+            bool refused = false;
+            if (!Db::storeWriteKey(db, NumberedCheque::receivedKey(target.company, account, n), &refused, error) &&
+                !refused)
+                return false;
+        }
+        if (storeAgain)
+            return true;
+        const auto held = NumberedCheque::receivedOf(db, target.company, numbers, error);
+        if (!held)
+            return false;
+        // The newest of each number, told in the batch's row order.
+        QHash<qint64, QString> newest;
+        for (const NumberedCheque::Received& r : *held)
+            if (!newest.contains(r.number))
+                newest.insert(r.number, NumberedCheque::receivedText(r));
+        for (qint64 n : std::as_const(numbers))
+            if (const QString told = newest.take(n); !told.isEmpty())
+                out.receivedBefore << told;
+        return out.receivedBefore.isEmpty();
+    };
     const auto work = [&](Db::Written&, QString* error) {
         // Rows found stored by the writes this store asked about.
         if (foundBefore())
             return false;
         if (!NumberedCheque::lock(db, target.accountKey, error))
+            return false;
+        if (!issued && !receivedWitness(error))
             return false;
         if (issued) {
             const auto taken = NumberedCheque::takenOf(db, target.accountKey, numbers, error);

@@ -66,6 +66,11 @@ struct Outcome {
     // (their numbers, in row order): nothing is stored until the user
     // chooses to store them again.
     QList<qint64> storedBefore;
+    // Received rows whose numbers the company's register holds as received
+    // (in any account, however they were stored): the register's cheques,
+    // each told by number, drawer, amount, date and account. Nothing is
+    // stored until the user chooses to store the batch beside them.
+    QStringList receivedBefore;
 };
 
 // Told of the rows written so far (of total) every few rows while a store
@@ -96,7 +101,11 @@ using Progress = std::function<bool(int written, int total)>;
 // which is new work): the rows such stores were found to have stored, by
 // account, number and drawer (whatever their dates and amounts), are the
 // data layer's (Db::rowsFound). A batch of none of the earlier one's rows
-// is stored as its own.
+// is stored as its own. The register is the witness beside the keys: a
+// received row whose number the company's register holds as received gives
+// receivedBefore unless storeAgain (the batch's own rows do not witness
+// against each other), and each numbered received row sends the key a
+// Receive of that account and number sends (NumberedCheque::receivedKey).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
               const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr, bool storeAgain = false);
 // The register's text columns that store writes, by the titles of the grid

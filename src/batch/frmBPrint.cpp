@@ -240,6 +240,9 @@ frmBPrint::frmBPrint(QWidget* parent) : QDialog(parent)
     lblUnreadable = m.unreadable;
     lblNotStored = m.notStored;
     lblNoMembers = m.noMembers;
+    lblToAccount = WindowKit::hiddenLabel(
+        this, QStringLiteral("lblToAccount"),
+        QStringLiteral("Do you want to add these cheques to the register of the account %1 without printing them?"));
     lblPasteRefused = WindowKit::hiddenLabel(
         this, QStringLiteral("lblPasteRefused"),
         QStringLiteral("Nothing was pasted. These lines have a cheque date that is not a date, or an amount with more "
@@ -660,7 +663,10 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         MsgBox(lblNoAccount->text());
         return;
     }
-    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno, lbl[4]->text(),
+    // The rows go to the face's account whatever bank they were made for:
+    // the question names it.
+    if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno,
+                     lblToAccount->text().arg(FaceLink::accountName()),
                      (kind == BatchStore::Kind::Issued ? Command6 : Command10)->text()))
         return;
     MsgBox(lbl[5]->text());

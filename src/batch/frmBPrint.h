@@ -86,6 +86,7 @@ public:
     QLabel* lblUnreadable;   // %1 row
     QLabel* lblNotStored;    // %1 the database's reason
     QLabel* lblNoMembers;    // %1 the database's reason
+    QLabel* lblToAccount;    // the stores' question, %1 the face's account the rows go to
     QLabel* lblPasteRefused; // %1 the refused lines' numbers
     QLabel* lblZeroShare;    // %1 total, %2 cheques, %3 of them at %4 (0 at the decimals)
     // Under the grid: the sum of the rows' amounts.

@@ -96,6 +96,8 @@ QString lockWaitStoppedText()
 
 void setLockWaitStoppedText(std::function<QString()> text) { lockWaitStoppedHook() = std::move(text); }
 
+bool lockWaitStopped(const QString& error) { return splitDetail(error).text == lockWaitStoppedText(); }
+
 bool connectionLost(const QSqlDriver* drv, const QSqlError& error)
 {
     if (!drv || drv->dbmsType() != QSqlDriver::PostgreSQL)

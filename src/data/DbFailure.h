@@ -45,6 +45,9 @@ void setAccountBusyText(std::function<QString()> text);
 // hook supplies it.
 QString lockWaitStoppedText();
 void setLockWaitStoppedText(std::function<QString()> text);
+// Whether a failure is that Stop: the user's own doing, told in its one
+// sentence as information, never as an error after a headline of its own.
+bool lockWaitStopped(const QString& error);
 
 // Whether the failure is the connection's, not the statement's: the
 // connection is closed (the layer closes one it could not open again), or

@@ -12,6 +12,7 @@
 #include "data/RegisterChanges.h"
 #include "data/SchemaCatalogue.h"
 #include "data/unsure/UnsureWrite.h"
+#include "data/unsure/WriteKey.h"
 
 namespace NumberedCheque {
 
@@ -314,6 +315,65 @@ Result record(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 num
         offered = false;
         return r;
     });
+}
+
+QString receivedKey(int company, int accKey, qint64 number)
+{
+    return Db::namedWriteKey({QStringLiteral("received"), QString::number(company), QString::number(accKey),
+                              QString::number(number)});
+}
+
+std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, const QList<qint64>& numbers,
+                                          QString* error)
+{
+    QList<Received> out;
+    QList<qint64> numbered;
+    for (qint64 n : numbers)
+        if (n > 0)
+            numbered << n;
+    if (numbered.isEmpty())
+        return out;
+    const auto [lo, hi] = std::minmax_element(numbered.begin(), numbered.end());
+    // One read of the numbers' span (served by the company's number index),
+    // however many rows ask; the account as it is named now.
+    const Db::Snapshot rs = Db::Snapshot::open(
+        db,
+        QStringLiteral("SELECT c.cno, c.party, c.amtRec, c.cdate, COALESCE(a.AccBank, c.bank), c.ref, c.status, c.AccAutokey"
+                       " FROM tblChequeDet c LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey"
+                       " WHERE c.compAutokey = ? AND c.cno >= ? AND c.cno <= ? AND c.amtRec <> 0"
+                       " ORDER BY c.CAutokey DESC"),
+        {company, *lo, *hi});
+    if (!rs.ok()) {
+        if (error)
+            *error = rs.error();
+        return std::nullopt;
+    }
+    const QSet<qint64> wanted(numbered.begin(), numbered.end());
+    for (int r = 0; r < rs.count(); ++r) {
+        Received c;
+        c.number = rs.at(r, 0).toLongLong();
+        if (!wanted.contains(c.number))
+            continue;
+        c.party = rs.at(r, 1).toString().trimmed();
+        c.amount = rs.at(r, 2).toDouble();
+        const QVariant d = rs.at(r, 3);
+        c.cdate = d.typeId() == QMetaType::QDateTime ? d.toDateTime().date()
+                  : d.typeId() == QMetaType::QDate   ? d.toDate()
+                                                     : QDate::fromString(d.toString().left(10), Qt::ISODate);
+        c.account = rs.at(r, 4).toString().trimmed();
+        c.ref = rs.at(r, 5).toString();
+        c.status = rs.at(r, 6).toString();
+        c.accKey = rs.at(r, 7).toInt();
+        out << c;
+    }
+    return out;
+}
+
+QString receivedText(const Received& r)
+{
+    return QStringLiteral("The received cheque %1 from %2 for %3 dated %4 in %5")
+        .arg(sixDigits(r.number), r.party, Db::writtenAmount(r.amount), r.cdate.toString(QStringLiteral("dd-MM-yyyy")),
+             r.account);
 }
 
 QString takenQuestion(const QString& pattern, qint64 taken, qint64 offered)

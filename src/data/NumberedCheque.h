@@ -6,6 +6,7 @@
 // number already recorded for the account is never recorded again without
 // the desk being told.
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
 #include <QList>
@@ -113,6 +114,28 @@ qint64 nextFreeRun(const QSqlDatabase& db, int accKey, qint64 from, qint64 count
 // stop (nothing: the last Taken result, as Cancelled).
 using Attempt = std::function<Result(qint64 number, bool evenIfTaken)>;
 Result retry(qint64 number, const Ask& ask, const Attempt& attempt);
+
+// --- received cheques: the drawers' numbers ---
+
+// The key every store of a received cheque of the company's account and
+// number sends, in any window or run (a Receive, a received batch's row).
+QString receivedKey(int company, int accKey, qint64 number);
+
+// A received cheque the company's register holds: the witness a store of a
+// received number reads, whether or not a key was written for it.
+struct Received {
+    qint64 number = 0;
+    int accKey = 0;
+    QString party, account, ref, status;
+    double amount = 0;
+    QDate cdate;
+};
+// The company's received cheques (in any of its accounts) that carry one of
+// the numbers, newest first; nothing with the reason on a failed read.
+std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, const QList<qint64>& numbers,
+                                          QString* error = nullptr);
+// How the user is told of one: its number, drawer, amount, date and account.
+QString receivedText(const Received& r);
 
 // Six digits, more when needed.
 QString sixDigits(qint64 n);

@@ -12,10 +12,12 @@
 #include <QScreen>
 
 #include "kit/FormEvents.h"
+#include "kit/LangText.h"
 #include "kit/Forms.h"
 #include "kit/WindowSetup.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Login.h"
 #include "data/Lookups.h"
@@ -256,8 +258,9 @@ bool ChequeDialog::written(Register::WriteResult r, const QString& error)
     case Register::WriteResult::Failed:
     case Register::WriteResult::Taken:  // asked about by the dialog before it gets here
         // The row may have been deleted meanwhile: say so, keep what was typed.
+        // The user's Stop of a wait for another desk is no error.
         MsgBox(error.isEmpty() ? QStringLiteral("The cheque is no longer in the register.") : error, QMessageBox::Ok,
-               QMessageBox::Critical, QString(), this);
+               Db::lockWaitStopped(error) ? QMessageBox::Information : QMessageBox::Critical, QString(), this);
         return false;
     }
     return false;
@@ -354,9 +357,17 @@ void ChequeDialog::txtCno_LostFocus() { TxtCno->setText(Register::chequeNumberTe
 void ChequeDialog::Combo2_LostFocus()
 {
     const QString bank = Combo2->currentText();
-    if (bank.isEmpty() || GVariables::getAccKey(bank) != 0)
+    if (bank.isEmpty())
         return;
-    MsgBox(unknownBankMessage(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+    // A lookup that failed says why (a server out of reach), never that the
+    // name is wrong.
+    QString why;
+    if (GVariables::getAccKey(bank, &why) != 0)
+        return;
+    if (!why.isEmpty())
+        LangText::showAccountFailure(this, why);
+    else
+        MsgBox(unknownBankMessage(), QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
     Combo2->setFocus(Qt::OtherFocusReason);
 }
 

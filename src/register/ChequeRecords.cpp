@@ -6,6 +6,7 @@
 #include "data/Db.h"
 #include "data/RegisterChanges.h"
 #include "data/NumberedCheque.h"
+#include "data/ProgramLog.h"
 #include "data/unsure/UnsureTexts.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/WriteKey.h"
@@ -151,15 +152,6 @@ Db::Written written(const ChequeEntry& e, const QString& kind, const QString& de
             describedOf(described, e.cno, e.party, e.amount)};
 }
 
-// The key every Save of a received cheque of the account and number sends,
-// in any window or run: the database refuses a second one, whatever the
-// desk remembers or forgot, and the Save asks before it stores another.
-QString receivedKey(int company, int accKey, int cno)
-{
-    return Db::namedWriteKey({QStringLiteral("received"), QString::number(company), QString::number(accKey),
-                              QString::number(cno)});
-}
-
 // Adds row through the door for writes a user may repeat, under hold's key
 // (a hold of its own when none), once check (inside the transaction) lets
 // it; its key, or -1 with the reason (the whole message when the write may
@@ -190,34 +182,26 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
     }
 }
 
-// The company's newest received cheque of the account and number, as the
-// register holds it now.
+// The company's newest received cheque of the entry's number, in any of its
+// accounts, as the register holds it now.
 struct ReceivedBefore {
     QString described;
-    bool sameCheque = false;  // the same drawer, amount and date as the entry
+    bool sameCheque = false;  // the same account, drawer, amount and date as the entry
     bool sameValues = false;  // ... and the same reference and status
 };
 std::optional<ReceivedBefore> receivedBefore(const QSqlDatabase& db, int company, const ChequeEntry& e,
                                              QString* error)
 {
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db,
-        QStringLiteral("SELECT party, amtRec, cdate, ref, status FROM tblChequeDet WHERE compAutokey = ?"
-                       " AND AccAutokey = ? AND cno = ? AND amtRec <> 0 ORDER BY CAutokey DESC LIMIT 1"),
-        {company, e.accKey, e.cno});
-    if (!rs.ok()) {
-        setError(error, rs.error());
+    const auto found = NumberedCheque::receivedOf(db, company, {e.cno}, error);
+    if (!found || found->isEmpty())
         return std::nullopt;
-    }
-    if (rs.isEmpty())
-        return std::nullopt;
-    const double amount = rs.at(0, 1).toDouble();
+    const NumberedCheque::Received& r = found->first();
     ReceivedBefore b;
-    b.described = describedOf(kReceivedTold, e.cno, rs.text(0), amount);
-    b.sameCheque = Db::writtenName(rs.text(0)) == Db::writtenName(e.party) &&
-                   QString::number(amount, 'f', 3) == QString::number(e.amount, 'f', 3) &&
-                   dateOf(rs.at(0, 2)) == e.cdate;
-    b.sameValues = b.sameCheque && rs.text(3) == e.ref && rs.text(4) == e.status;
+    b.described = NumberedCheque::receivedText(r);
+    b.sameCheque = r.accKey == e.accKey &&
+                   Db::writtenName(r.party) == Db::writtenName(e.party) &&
+                   QString::number(r.amount, 'f', 3) == QString::number(e.amount, 'f', 3) && r.cdate == e.cdate;
+    b.sameValues = b.sameCheque && r.ref == e.ref && r.status == e.status;
     return b;
 }
 
@@ -325,41 +309,76 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
     Db::Written what = written(e, QStringLiteral("received"), kReceivedTold, e.cno == 0);
-    if (e.cno != 0)
-        what.key = receivedKey(w.company, e.accKey, e.cno);
+    if (e.cno != 0) {
+        what.key = NumberedCheque::receivedKey(w.company, e.accKey, e.cno);
+        what.asks = true;
+    }
+    // The register is the witness beside the key: a number it holds as
+    // received, in any of the company's accounts and however it was stored
+    // (before keys, by a batch, into another account), stops the write
+    // before anything is stored, for the question below.
+    bool met = false;
+    const auto witness = [&](QString* failed) {
+        if (e.cno == 0)
+            return true;
+        const auto found = NumberedCheque::receivedOf(db, w.company, {e.cno}, failed);
+        met = found && !found->isEmpty();
+        return found && !met;
+    };
     Db::Repeated r = Db::Repeated::Failed;
     QString why;
-    int key = addOnce(db, &write, what, row, &why, {}, &r);
-    if (key < 0 && e.cno != 0 && (r == Db::Repeated::Differs || r == Db::Repeated::Refused)) {
-        // A cheque of this account and number was received before: whether
-        // the entry is that cheque again or corrected, or another cheque of
-        // the same number, only the user can tell, unless this hold sent it
-        // and the drawer, amount and date are as it sent them.
-        const bool ownPress = !write.record().isEmpty();
+    int key = addOnce(db, &write, what, row, &why, witness, &r);
+    const bool stopped = r == Db::Repeated::Stopped && met;
+    if (key < 0 && e.cno != 0 && (stopped || r == Db::Repeated::Differs || r == Db::Repeated::Refused)) {
+        // A cheque of this number was received before: whether the entry is
+        // that cheque again or corrected, or another cheque of the same
+        // number, only the user can tell, unless this hold sent it (its key
+        // refused it, or its lost answer was found) and the account,
+        // drawer, amount and date are as it sent them.
+        const bool ownPress = !stopped && !write.record().isEmpty();
         QString readError;
         const auto before = receivedBefore(db, w.company, e, &readError);
         if (!readError.isEmpty()) {
-            setError(error, why);
+            setError(error, stopped ? readError : why);
             return -1;
         }
         if (ownPress && before && before->sameCheque) {
-            setError(error, before->sameValues ? Db::storedOnceText(before->described)
-                                               : Db::storedBeforeText(before->described));
+            setError(error, before->sameValues ? Db::storedOnceText(what.described)
+                                               : Db::storedBeforeText(what.described));
             return -1;
         }
         // No such cheque in the register any more (deleted since): nothing
         // to ask. Otherwise another cheque only when the user says so.
-        if (before && !(beside && beside(before->described))) {
-            if (beside && declined)
-                *declined = true;
-            setError(error, beside ? QString() : why);
-            return -1;
+        const QString entered = describedOf(kReceivedTold, e.cno, e.party, e.amount);
+        // The register's cheque as a log line names it inside a sentence.
+        const QString held = before ? before->described.left(1).toLower() + before->described.mid(1) : QString();
+        if (before) {
+            ProgramLog::write(QStringLiteral("Database"),
+                              QStringLiteral("%1: the register holds %2 under this number; the user was asked "
+                                             "whether to store it beside that one.")
+                                  .arg(entered, held));
+            if (!(beside && beside(before->described))) {
+                ProgramLog::write(QStringLiteral("Database"),
+                                  QStringLiteral("%1 was not stored: the user kept the register's cheque.").arg(entered));
+                if (beside && declined)
+                    *declined = true;
+                setError(error, beside ? QString()
+                                       : !why.isEmpty() ? why
+                                                        : QStringLiteral("%1 is in the register already under this "
+                                                                         "number: nothing was stored.")
+                                                              .arg(before->described));
+                return -1;
+            }
         }
         // Another cheque beside the stored one: new work, under a key of its own.
         write.release();
         what.key.clear();
+        what.asks = false;
         why.clear();
         key = addOnce(db, &write, what, row, &why, {});
+        if (before && key >= 0)
+            ProgramLog::write(QStringLiteral("Database"),
+                              QStringLiteral("%1 was stored beside %2 as another cheque.").arg(entered, held));
     }
     if (key < 0)
         setError(error, why);

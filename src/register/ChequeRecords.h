@@ -82,22 +82,26 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
 WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const ChequeEntry& e,
                          QString* error = nullptr, bool evenIfTaken = false);
 
-// Asked, with no transaction open, when the account and number of a
-// received cheque were received before as another cheque (stored: how the
-// register's cheque is told): true stores the entry beside it as a cheque
-// of its own.
+// Asked, with no transaction open, when the number of a received cheque
+// was received before as another cheque (stored: how the register's cheque
+// is told, by number, drawer, amount, date and account): true stores the
+// entry beside it as a cheque of its own.
 using StoreBeside = std::function<bool(const QString& stored)>;
 
 // A new received cheque entered today: issued amount 0, the amount received
 // with two decimals. Every Save of a received cheque of one account and
-// number (other than 0) sends one key named by them, so the database holds
-// one such cheque whatever the desk remembers. A Save that meets it is
-// the stored cheque again when hold sent that cheque (its answer lost) and
-// the drawer, amount and date are the register's: told stored before,
-// nothing stored. Otherwise (a cheque corrected, another drawer's, or one
+// number (other than 0) sends one key named by them, and the register is
+// the witness beside the key: a number the company's register holds as
+// received, in any of its accounts and whatever stored it (a Receive, a
+// batch, an older version), is met before anything is stored. A Save that
+// meets it is the stored cheque again when hold sent that cheque (its
+// answer lost, found by the key) and the account, drawer, amount and date
+// are the register's: told stored before, nothing stored. Otherwise (a
+// cheque corrected, another drawer's, one of another account, or one
 // entered again after a restart or a save that was told) beside asks, and
 // only true stores another cheque (declined set when it did not; without
-// beside, nothing is stored and error says why).
+// beside, nothing is stored and error says why). The log says what
+// happened: asked, then kept or stored beside.
 int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, const QDate& today,
                 QString* error = nullptr, Db::UnsureWrite* hold = nullptr, const StoreBeside& beside = {},
                 bool* declined = nullptr);

@@ -74,7 +74,12 @@ QString partName(const QString& kind)
 bool Judge::statement(const QJsonValue& v)
 {
     QList<Column> out;
-    return select(v, 1, nullptr, &out) && impliedEqualities();
+    if (!select(v, 1, nullptr, &out) || !impliedEqualities())
+        return false;
+    // On the server the statement sent wraps the query (sentStatement).
+    if (m_grammar == Grammar::PostgreSQL)
+        m_total += sentParts(int(out.size()));
+    return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 
 bool Judge::fail(Reason reason, const QString& value)

@@ -120,7 +120,7 @@ void planReads(const QJsonValue& v, PlanReads* reads)
 
 // The plan of the prepared statement under the reading's settings, with
 // work_mem at `workMemKb`: the JSON document, or false with the reason.
-bool planOf(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
+bool planOf(const QSqlDatabase& db, const QString& sql, int params, qint64 last, const CompanyScope& scope,
             const QDeadlineTimer& deadline, qint64 workMemKb, QJsonDocument* plan, Refusal* error)
 {
     QString why;
@@ -142,8 +142,8 @@ bool planOf(const QSqlDatabase& db, const QString& sql, int params, const Compan
         // The plan comes only when it is of a size a report's plan has:
         // constants worked out while planning can be of any size.
         if (prepared)
-            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?)").arg(kPlanFunction),
-                              {params, kMaxPlanBytes}, QVariant(), &why);
+            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?, ?)").arg(kPlanFunction),
+                              {params, kMaxPlanBytes, last}, QVariant(), &why);
     }
     // A prepared statement outlives the transaction.
     if (prepared)
@@ -282,21 +282,21 @@ qint64 stepMemoryKb(int steps)
 }
 
 // Takes numbers only: it plans the one statement the check prepared, with a
-// null for each value, and gives the plan only up to the bound.
+// null for each of its first `n` values and `last` for the one after them
+// (the rows' limit), and gives the plan only up to the bound.
 QString planFunctionStatement()
 {
     return QStringLiteral(
-                  "CREATE FUNCTION pg_temp.%1(n integer, bound integer) RETURNS text LANGUAGE plpgsql AS "
-                  "'DECLARE p text; BEGIN EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2'' || "
-                  "CASE WHEN n > 0 THEN ''('' || array_to_string(array_fill(''NULL''::text, ARRAY[n]), '','') "
-                  "|| '')'' ELSE '''' END INTO p; RETURN CASE WHEN octet_length(p) > bound THEN NULL "
-                  "ELSE p END; END'")
+                  "CREATE FUNCTION pg_temp.%1(n integer, bound integer, last bigint) RETURNS text LANGUAGE plpgsql "
+                  "AS 'DECLARE p text; BEGIN EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2('' || "
+                  "array_to_string(array_fill(''NULL''::text, ARRAY[n]) || last::text, '','') || '')'' INTO p; "
+                  "RETURN CASE WHEN octet_length(p) > bound THEN NULL ELSE p END; END'")
                   .arg(kPlanFunction, kPlanStatement);
 }
 
 QString dropPlanFunctionStatement()
 {
-    return QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(integer, integer)").arg(kPlanFunction);
+    return QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(integer, integer, bigint)").arg(kPlanFunction);
 }
 
 // A value is the number it was and no longer than a number's places on
@@ -315,7 +315,7 @@ QString dropNumberDomainStatement()
     return QStringLiteral("DROP DOMAIN IF EXISTS pg_temp.%1").arg(QLatin1String(kNumberDomain));
 }
 
-bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, const CompanyScope& scope,
+bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, qint64 last, const CompanyScope& scope,
                      const QDeadlineTimer& deadline, int extraSteps, qint64* workMemKb, Refusal* error)
 {
     // Counted on a plan made with a step's most; then planned anew with the
@@ -323,7 +323,7 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
     // more steps than that share allows (a step's plan may change with it):
     // that plan is the one judged, and the reading runs with its share.
     QJsonDocument plan;
-    if (!planOf(db, sql, params, scope, deadline, kStepMemoryMaxKb, &plan, error))
+    if (!planOf(db, sql, params, last, scope, deadline, kStepMemoryMaxKb, &plan, error))
         return false;
     qint64 share = kStepMemoryMaxKb;
     for (int made = 1;; ++made) {
@@ -339,7 +339,7 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, con
             return false;
         }
         share = fits;
-        if (!planOf(db, sql, params, scope, deadline, share, &plan, error))
+        if (!planOf(db, sql, params, last, scope, deadline, share, &plan, error))
             return false;
     }
     *workMemKb = share;

@@ -27,23 +27,13 @@ QueryLimits& limits()
 }
 
 // The marker of the server's refusal of a result past the byte limit.
-const QString kTooLarge = QStringLiteral("quillet-too-large");
 
-// On the server the rows are counted and bounded in bytes before they are
-// sent: a running total of each row's size, past the limit an error instead
-// of the row, and no more rows than one past the row limit. The total comes
-// as an extra last column. The server counts a row's text in UTF-8, where a
-// character may take three bytes that goes to the desk in two and a number
-// its every digit: its bound is a backstop some times the reading's own,
-// which counts each value as the desk holds it (bytesOf).
+
+// The server counts a row's text in UTF-8, where a character may take three
+// bytes that goes to the desk in two and a number its every digit: its bound
+// on the rows' bytes (sentStatement) is a backstop some times the reading's
+// own, which counts each value as the desk holds it (bytesOf).
 constexpr qint64 kServerCountTimes = 4;
-QString boundedOnServer(const QString& sql)
-{
-    return QStringLiteral("SELECT quillet_rows.* FROM (SELECT quillet_row.*, sum(octet_length(quillet_row::text)) "
-                          "OVER (ROWS UNBOUNDED PRECEDING) AS quillet_bytes FROM (%1) quillet_row LIMIT ?) quillet_rows "
-                          "WHERE CASE WHEN quillet_bytes > ? THEN ('%2:' || quillet_bytes)::integer ELSE 0 END = 0")
-        .arg(sql, kTooLarge);
-}
 
 // The server's own refusals of a value it cannot hold: out of memory, a
 // program limit, an allocation past its largest (a doubled text, say).
@@ -174,7 +164,9 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
         {
             const Watchdog watchdog(stopper, deadline);
             // (The reading's bound on bytes sums them in a window of its own.)
-            planned = checkServerPlan(db, tree.text, int(values.size()), scope, deadline, 1, &workMemKb, &judged);
+            // The text as the reading runs it (limitedQuery), with the rows' limit the reading gives.
+            planned = checkServerPlan(db, limitedQuery(tree.text), int(values.size()), qint64(l.rows) + 1, scope,
+                                      deadline, 1, &workMemKb, &judged);
         }
         stopper->disarm();
         // A subquery the server would hash is told as the template wrote it.
@@ -220,7 +212,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             outOfMemory = guard.pastMemory();
             pastAddressSpace = read.outOfMemory && !outOfMemory;
         } else {
-            Db::Stream q(db, boundedOnServer(tree.text), QVariantList(values) << qint64(l.rows) + 1 << kServerCountTimes * l.bytes);
+            Db::Stream q(db, sentStatement(tree.text), QVariantList(values) << qint64(l.rows) + 1 << kServerCountTimes * l.bytes);
             // The column's type and scale go with the values.
             const int columns = q.columnCount() - 1;
             QSqlRecord shape;
@@ -241,7 +233,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
                 tooLarge = bytes > l.bytes || !sink.row(row.data());
             }
             readError = q.error();
-            tooLarge = tooLarge || readError.contains(kTooLarge) || serverTooLarge(readError);
+            tooLarge = tooLarge || readError.contains(QLatin1String(kSentTooLarge)) || serverTooLarge(readError);
             q.close();
         }
         refusal = guard.refusal();

@@ -42,4 +42,21 @@ struct JudgedQuery {
 // reason, which names the part, call, cast or bound refused.
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why);
 
+// The judged text (JudgedQuery::text) as the server plans and runs it for a
+// reading: kept apart from the levels the reading adds, no more rows than the
+// limit it takes as one value after the text's own. The plan check plans it
+// with that value, and the statement sent reads it.
+QString limitedQuery(const QString& judgedText);
+// The statement the server is sent: limitedQuery's rows counted and bounded
+// in bytes before they are sent, a running total of each row's size, past
+// the limit an error naming kSentTooLarge instead of the row. It takes two
+// values after the text's own: the rows' limit, then the bytes'. The total
+// comes as an extra last column.
+QString sentStatement(const QString& judgedText);
+// The parts that statement adds to a query of `columns` result columns, as
+// the judge counts parts: its own, and a reference to each column in each of
+// its four levels (never the column's expression: the query is kept apart).
+double sentParts(int columns);
+constexpr const char kSentTooLarge[] = "quillet-too-large";
+
 }  // namespace Reports

@@ -51,6 +51,12 @@ std::function<QString()>& stopText()
     return t;
 }
 
+std::function<QString()>& stopNoteText()
+{
+    static std::function<QString()> t;
+    return t;
+}
+
 // The note of a wait with a Stop, and whether the Stop was pressed.
 struct Stoppable {
     QPointer<QFrame> note;
@@ -192,25 +198,44 @@ QString noteWords(QString text = QString())
     return text.isEmpty() ? QStringLiteral("Waiting for the database...") : text;
 }
 
-// Puts up a note, made by make on the window that waits (or, with none, as
-// a small window of its own), drawn here and now: no event loop may turn
-// before the wait is over.
+// The note's colours, whatever theme its window wears: black on pale
+// yellow, and a button (the Stop) of the desktop's colour with the ink that
+// reads on it.
+QPalette notePalette()
+{
+    QPalette p = QApplication::palette();
+    p.setColor(QPalette::Window, QColor(255, 255, 225));
+    p.setColor(QPalette::WindowText, Qt::black);
+    const QColor button = p.color(QPalette::Active, QPalette::Button);
+    p.setColor(QPalette::Button, button);
+    p.setColor(QPalette::ButtonText, qGray(button.rgb()) >= 128 ? QColor(Qt::black) : QColor(Qt::white));
+    return p;
+}
+
+// Puts up a note, made by make on the window that waits (or, with none or
+// when ownWindow, as a small window of its own over it), drawn here and now:
+// no event loop may turn before the wait is over. A window of its own stands
+// above every window of the program, another one covering the one that
+// waits or a modal box shown since, and takes the click that none blocks.
 template <typename Note>
-Note* putUp(const std::function<Note*(QWidget* window)>& make)
+Note* putUp(const std::function<Note*(QWidget* window)>& make, bool ownWindow = false)
 {
     redrawWindows();
     QWidget* window = noteWindow();
     Note* n = make(window);
-    if (!window)
+    const bool own = ownWindow || !window;
+    if (own && n->windowType() != Qt::ToolTip)
         n->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
     n->setAutoFillBackground(true);
-    n->setPalette(QPalette(QColor(Qt::black), QColor(255, 255, 225)));
+    n->setPalette(notePalette());
     n->adjustSize();
-    const QRect area = window ? window->rect() : QApplication::primaryScreen()->availableGeometry();
+    const QRect area = !window ? QApplication::primaryScreen()->availableGeometry()
+                       : own   ? QRect(window->mapToGlobal(QPoint(0, 0)), window->size())
+                               : window->rect();
     n->move(area.center() - n->rect().center());
     n->show();
     n->raise();
-    if (!window)
+    if (own)
         awaitShown(n);
     n->repaint();
     return n;
@@ -236,12 +261,17 @@ void showStopNote()
     if (note())
         delete note().data();
     stoppable().note = putUp<QFrame>([](QWidget* window) {
-        auto* frame = new QFrame(window);
+        auto* frame = new QFrame(window, Qt::ToolTip | Qt::FramelessWindowHint);
         frame->setObjectName(QStringLiteral("deskWaitStopNote"));
         frame->setFrameShape(QFrame::Box);
         auto* row = new QHBoxLayout(frame);
         row->setContentsMargins(8, 8, 8, 8);
-        row->addWidget(new QLabel(noteWords(), frame));
+        const QString said = stopNoteText() ? stopNoteText()() : QString();
+        row->addWidget(new QLabel(said.isEmpty() ? QStringLiteral("Waiting for another desk that is saving on this "
+                                                                  "account. Stop or Esc ends the wait; nothing is "
+                                                                  "stored then.")
+                                                 : said,
+                                  frame));
         auto* stop = new QPushButton(stopText() ? stopText()() : QStringLiteral("Stop"), frame);
         stop->setObjectName(QStringLiteral("deskWaitStop"));
         stop->setFocusPolicy(Qt::NoFocus);
@@ -249,7 +279,7 @@ void showStopNote()
         row->addWidget(stop);
         BoxGate::takesInputInsideWrites(frame);
         return frame;
-    });
+    }, true);
     noteUp = true;
 }
 
@@ -302,6 +332,8 @@ bool pause(int ms)
     begin();
     if (!s.note)
         showStopNote();
+    else
+        s.note->raise();  // over a box the wait's own work put up since
     if (s.stopped)
         return false;
     QEventLoop turning;
@@ -332,6 +364,8 @@ void pauseEnds()
 }
 
 void setStopText(std::function<QString()> text) { stopText() = std::move(text); }
+
+void setStopNoteText(std::function<QString()> text) { stopNoteText() = std::move(text); }
 
 void setNoteText(std::function<QString()> text)
 {

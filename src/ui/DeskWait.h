@@ -41,13 +41,17 @@ void setNoteText(std::function<QString()> text);
 
 // The window's thread waits, asking again every moment, on what another
 // desk holds (the account a Save needs): the note shows at once with a
-// Stop, and the events turn for ms at most, so the windows paint; of the
-// user's input only the Stop (a click, or Escape) is taken. False once the
+// Stop, in a window of its own over the window that waits (above any other
+// and any modal box, so one click takes it whichever window is active), and
+// the events turn for ms at most, so the windows paint; of the user's input
+// only the Stop (a click, or Escape) is taken. False once the
 // Stop was pressed. pauseEnds takes the note away when the wait is over.
 // Off the window's thread the pause sleeps.
 bool pause(int ms);
 void pauseEnds();
-// The Stop's caption in the interface language.
+// The Stop's caption, and the note's words beside it (which tell the Stop
+// and Escape), in the interface language.
 void setStopText(std::function<QString()> text);
+void setStopNoteText(std::function<QString()> text);
 
 }  // namespace DeskWait

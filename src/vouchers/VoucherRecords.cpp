@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "data/Db.h"
+#include "data/unsure/UnsureTexts.h"
 #include "runtime/Numbers.h"
 
 namespace VoucherRecords {
@@ -216,7 +217,8 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
     Db::Written what{QStringLiteral("%1 %2 %3").arg(t.voucher).arg(compKey).arg(chequeKey),
                      {v.number.trimmed(), Db::writtenName(v.bank), v.description, v.chequeNo, *amount, Db::writtenName(v.party), v.being,
                       v.chequeDate.toString(Qt::ISODate), v.voucherDate.toString(Qt::ISODate)},
-                     QStringLiteral("The voucher %1 of the cheque %2 to %3 for %4")
+                     (kind == Kind::Payment ? QStringLiteral("The voucher %1 of the cheque %2 to %3 for %4")
+                                            : QStringLiteral("The voucher %1 of the cheque %2 from %3 for %4"))
                          .arg(v.number.trimmed(), v.chequeNo.trimmed(), v.party.trimmed(),
                               Db::writtenAmount(Runtime::toNumber(v.amount).value_or(0)))};
     const int decimals = Runtime::amountDecimals(divisor);
@@ -275,10 +277,20 @@ Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, cons
         write.stored = chequeKey;
         return true;
     };
-    switch (Db::repeatWrite(db, write, what, work, &error)) {
+    Db::Repeated r = Db::repeatWrite(db, write, what, work, &error);
+    QString over;
+    if ((r == Db::Repeated::Differs || r == Db::Repeated::Refused) && write.changed) {
+        // An earlier press is stored with other values. A voucher is its
+        // cheque's one, so the correction is saved over it, as new work.
+        over = Db::correctedOverText(write.answered);
+        write.release();
+        error.clear();
+        r = Db::repeatWrite(db, write, what, work, &error);
+    }
+    switch (r) {
     case Db::Repeated::Stored:
     case Db::Repeated::Same:
-        return fail(Result::Saved);
+        return fail(Result::Saved, over);
     case Db::Repeated::Stopped:
         return stopped;
     default:

@@ -123,7 +123,9 @@ struct Outcome {
 // press may be stored asks about it first (found stored, it is the outcome
 // and nothing is written again); one the database holds already is refused
 // as stored before; one whose own commit goes unanswered is kept and asked
-// about before the outcome is given.
+// about before the outcome is given. An earlier press found stored with
+// other values (by the hold or by its key) is the cheque's one voucher: the
+// correction is saved over it, Saved with detail telling so.
 Outcome save(const QSqlDatabase& db, Kind kind, int compKey, int chequeKey, const Voucher& v,
              const QList<Line>& grid, const QString& divisor, Db::UnsureWrite* unsure = nullptr);
 

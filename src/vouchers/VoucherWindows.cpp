@@ -349,6 +349,9 @@ bool VoucherWindow::store()
     QString text;
     switch (o.result) {
     case VoucherRecords::Result::Saved:
+        // A correction saved over the voucher an earlier press stored.
+        if (!o.detail.isEmpty())
+            MsgBox(o.detail, QMessageBox::Ok, QMessageBox::Information, QString(), this);
         break;
     case VoucherRecords::Result::Duplicate:
         text = message("lblDuplicate", "Voucher number %1 is already used by another voucher. Nothing was saved.")

@@ -20,6 +20,7 @@
 #include "kit/TakenNumber.h"
 #include "data/ColumnFit.h"
 #include "data/Db.h"
+#include "data/DbFailure.h"
 #include "data/Globals.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
@@ -364,7 +365,8 @@ bool frmPVCh::cmd_Click()
     grid->plainCommit();
     if (Runtime::leadingNumber(txtAmount->text()) == 0 &&
         MsgBox(QStringLiteral("Cannot Save. Amount is Zero. Do you want to continue?"),
-               QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QString(), this) != QMessageBox::Yes)
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::No, QMessageBox::Question, QString(), this) !=
+            QMessageBox::Yes)
         return false;
     // Stored work saved again unchanged stores nothing and says so; one
     // whose last Save may have been stored goes on to be asked about.
@@ -428,7 +430,8 @@ bool frmPVCh::cmd_Click()
     case ChequeVoucher::Result::NumberTaken:  // asked about above until it is not
     case ChequeVoucher::Result::Failed:
         // A save cut off says in its own sentence what may have been stored.
-        text = m_unsure.spoke()
+        // So does the user's Stop of a wait for another desk.
+        text = m_unsure.spoke() || Db::lockWaitStopped(o.detail)
                    ? o.detail
                    : message("lblFailed", "The cheque and its voucher could not be saved. Nothing was stored.\n%1")
                          .arg(o.detail);
@@ -441,7 +444,8 @@ bool frmPVCh::cmd_Click()
         break;
     }
     if (!text.isEmpty()) {
-        MsgBox(text, QMessageBox::Ok, QMessageBox::NoIcon, QString(), this);
+        MsgBox(text, QMessageBox::Ok, Db::lockWaitStopped(text) ? QMessageBox::Information : QMessageBox::NoIcon,
+               QString(), this);
         return false;
     }
     grid->dropBlankLines();  // the grid shows what was stored

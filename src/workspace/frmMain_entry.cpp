@@ -19,6 +19,7 @@
 #include "data/Lookups.h"
 #include "data/RegisterChanges.h"
 #include "data/unsure/UnsureTexts.h"
+#include "data/unsure/Written.h"
 #include "print/ChequeRecord.h"
 #include "print/PrintForm.h"
 #include "runtime/Numbers.h"
@@ -91,13 +92,19 @@ ChequeWords::Settings wordsSettings(const frmMain& face)
 }
 
 // A Save that failed: why, after saying that it was not saved; a lock
-// another program held is one sentence of its own.
+// another program held is one sentence of its own, and so is the user's
+// Stop of a wait for another desk, told as information.
 // What became of a write cut off says itself whether anything was stored.
 QString notSaved(const QString& error, bool told)
 {
-    if (told || Db::splitDetail(error).text == Db::lockedText())
+    if (told || Db::splitDetail(error).text == Db::lockedText() || Db::lockWaitStopped(error))
         return error;
     return QStringLiteral("The cheque could not be saved.\r\n") + error;
+}
+
+QMessageBox::Icon notSavedIcon(const QString& error)
+{
+    return Db::lockWaitStopped(error) ? QMessageBox::Information : QMessageBox::Critical;
 }
 
 QString outOfRangeMessage()
@@ -832,7 +839,7 @@ void frmMain::Command5_Click()
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)
         return;
     if (saved.outcome != NumberedCheque::Outcome::Stored) {
-        MsgBox(notSaved(error, saved.told), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        MsgBox(notSaved(error, saved.told), QMessageBox::Ok, notSavedIcon(error), QString(), this);
         return;
     }
     // The same cheque entered again, found stored under its own number.
@@ -850,7 +857,7 @@ bool frmMain::recordHeldLeaf()
     QString error;
     NumberedCheque::Result recorded;
     if (!heldLeaf || !PrintEngine::recordPrinted(*heldLeaf, &error, &recorded)) {
-        MsgBox(notSaved(error, recorded.told), QMessageBox::Ok, QMessageBox::Critical, QString(), this);
+        MsgBox(notSaved(error, recorded.told), QMessageBox::Ok, notSavedIcon(error), QString(), this);
         return false;
     }
     heldLeaf.reset();
@@ -909,7 +916,11 @@ bool frmMain::entryHeld() const
 
 QString frmMain::entryNamed(const QLabel* question) const
 {
-    return question->text().arg(Combo1->currentText().trimmed(), Text1->text().trimmed());
+    // The amount as the program's other messages write it, without the
+    // symbol, grouping or padding the amount box shows it with.
+    const auto amount = AmountFigures::readBack(Text1->text(), gCurSymbol);
+    return question->text().arg(Combo1->currentText().trimmed(),
+                                amount ? Db::writtenAmount(amount->toDouble()) : Text1->text().trimmed());
 }
 
 bool frmMain::entryMayGo()

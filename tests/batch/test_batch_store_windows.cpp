@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include <sqlite3.h>
 
@@ -31,6 +32,8 @@
 #include "batch/frmBatch.h"
 #include "batch/frmManual.h"
 #include "data/DbFailure.h"
+#include "data/NumberedCheque.h"
+#include "data/unsure/WriteKey.h"
 #include "data/unsure/UnsureWrite.h"
 #include "data/unsure/UnsureTexts.h"
 #include "runtime/ErrorDetail.h"
@@ -66,6 +69,8 @@ protected:
     {
         return BatchStore::members(Db::main(), comp, batch);
     }
+    // The storing buttons' question, naming the face's account.
+    QString question(const frmBPrint& w) const { return w.lblToAccount->text().arg(face->Label6->text()); }
     // Presses a storing button and answers its question.
     static void press(QPushButton* b, QMessageBox::StandardButton answer = QMessageBox::Yes)
     {
@@ -130,7 +135,7 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     EXPECT_EQ(w.model->rowCount(), 3);
 
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(w.model->rowCount(), 0);
     EXPECT_EQ(w.txtCno->text(), "000053");  // the first number after the stored ones
     const auto rows = Reader::cheques();
@@ -156,6 +161,35 @@ TEST_P(StoreWindows, JustAddToPdcStoresEveryRowInOneGoThenEmptiesTheGrid)
     DialogSeam::clear();
     QTest::mouseClick(w.Command6, Qt::LeftButton);
     EXPECT_TRUE(DialogSeam::messages().isEmpty());
+}
+
+// The face changed its account after the rows were made: both stores ask
+// naming the face's account, which the rows go to, numbers and all; No
+// stores nothing.
+TEST_P(StoreWindows, AStoresQuestionNamesTheFacesAccountTheRowsGoTo)
+{
+    frmBPrint& w = batch();
+    generate(w, "1000", "2");
+    const int other = account("CITI-002");
+    face->loadAccount(other);
+    ASSERT_EQ(face->Label6->text(), "CITI-002");
+    const QString asked = "Do you want to add these cheques to the register of the account CITI-002 without "
+                          "printing them?";
+    for (QPushButton* store : {w.Command6, w.Command10}) {
+        SCOPED_TRACE(store->text().toStdString());
+        press(store, QMessageBox::No);
+        EXPECT_EQ(DialogSeam::messages(), QStringList{asked});
+        EXPECT_TRUE(Reader::cheques().isEmpty());
+    }
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{asked, w.lbl[5]->text()}));
+    const auto rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 2);
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.accKey, other);
+        EXPECT_EQ(row.bank, "CITI-002");
+    }
+    EXPECT_EQ(rows[0].cno, 50);
 }
 
 // A long store keeps the events turning: a timer fires while it runs, and
@@ -186,11 +220,11 @@ TEST_P(StoreWindows, ALongStoreKeepsTheEventsTurningAndItsCancelStoresNothing)
         if (cancel) {
             EXPECT_TRUE(clicked) << "the progress box never showed";
             EXPECT_EQ(DialogSeam::messages(),
-                      (QStringList{w.lbl[4]->text(), w.findChild<QLabel*>("lblStoreStopped")->text()}));
+                      (QStringList{question(w), w.findChild<QLabel*>("lblStoreStopped")->text()}));
             EXPECT_TRUE(Reader::cheques().isEmpty());
             EXPECT_EQ(w.model->rowCount(), 2000);
         } else {
-            EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+            EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
             EXPECT_EQ(Reader::cheques().size(), 2000);
         }
     }
@@ -325,7 +359,7 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     press(w.Command6);
     // One number is told in the singular.
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(),
+              (QStringList{question(w),
                            "Nothing has been stored: the cheque number 000051 is already recorded for this account. "
                            "The starting number box now offers 000052, from which the numbers are free."}));
     EXPECT_EQ(w.txtCno->text(), "000052");
@@ -335,7 +369,7 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     // Made again from the offered start, the batch is stored.
     generate(w, "1000", "3", QDate(2024, 8, 31), w.txtCno->text());
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 4);
 }
 
@@ -352,7 +386,7 @@ TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberStoresNothingAndNamesThem
         w.findChild<QLabel*>("lblPartShared")->text().arg("1, 2 (000060)"));
     for (QPushButton* b : {w.Command6, w.Command10}) {
         press(b);
-        EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), refused})) << b->text().toStdString();
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), refused})) << b->text().toStdString();
         EXPECT_EQ(w.model->rowCount(), 2);
     }
     EXPECT_TRUE(Reader::cheques().isEmpty());
@@ -457,7 +491,7 @@ TEST_P(StoreWindows, NoProgressBoxOutlivesARefusedStore)
     QStringList boxesAtMessage;
     DialogSeam::clear();
     DialogSeam::onMessage([&](const QString& text) {
-        if (text == w.lbl[4]->text())
+        if (text == question(w))
             return;  // the question, before the store
         // Whatever timer is due runs now, as it would under the message.
         for (int i = 0; i < 5; ++i)
@@ -723,11 +757,11 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     w.model->setRow(1, row);
     press(w.Command10);
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(), "The batch of 2 cheques numbered 000050 to 000051 was stored before the "
+              (QStringList{question(w), "The batch of 2 cheques numbered 000050 to 000051 was stored before the "
                                              "connection was lost; your changes are not saved."}));
     press(w.Command10);  // the question below is not answered: Cancel
     EXPECT_EQ(DialogSeam::messages(),
-              (QStringList{w.lbl[4]->text(), "The cheques 000050, 000051 were stored before the connection to the "
+              (QStringList{question(w), "The cheques 000050, 000051 were stored before the connection to the "
                                              "database server was lost. Store them again, so that the register "
                                              "holds them twice?"}));
     EXPECT_EQ(received(50), (QStringList{"2", "20"}));
@@ -738,9 +772,102 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     std::reverse(rows.begin(), rows.end());
     w.model->setRows(std::move(rows));
     press(w.Command10);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received(60), (QStringList{"2", "20"}));
     EXPECT_EQ(w.model->rowCount(), 0);
+}
+
+// Add to Received of rows whose numbers the register holds as received,
+// stored with no key (an older version, another path) and in another of
+// the company's accounts: one question names the register's cheques (a
+// row of a number not held is not named); its default stores nothing;
+// "Store Them Beside" stores every row, another drawer's cheque beside the
+// register's. Two like rows without a number stay two rows.
+TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefaultStoresNothing)
+{
+    const int second = account("XYZ-002");
+    const QDate day(2024, 8, 1);
+    for (const auto& [key, number, drawer] :
+         {std::tuple{acc, 8001, "ZENITH POWER"}, std::tuple{second, 8002, "ORION LTD"}})
+        ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                             {{"AccAutokey", key}, {"compAutokey", 1}, {"party", drawer}, {"odate", day},
+                              {"cdate", day}, {"amt", 0.0}, {"amtRec", 25674.8}, {"cno", number},
+                              {"userAutokey", 1}, {"status", "Received"}}),
+                  0);
+    const auto received = [](const QString& where) {
+        return Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE amtRec > 0 AND " + where).toInt();
+    };
+    frmBPrint& w = batch();
+    generate(w, "30", "3", QDate(2024, 8, 31), "008001");
+    press(w.Command10);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_EQ(DialogSeam::messages()[1],
+              "The register holds received cheques of these numbers already: The received cheque 008001 from "
+              "ZENITH POWER for 25674.80 dated 01-08-2024 in HSB-001; The received cheque 008002 from ORION LTD for "
+              "25674.80 dated 01-08-2024 in XYZ-002. Store the rows beside them as other cheques? Cancel stores "
+              "nothing.");
+    EXPECT_EQ(DialogSeam::taken()[1].buttons, (QStringList{"Store Them Beside", "Cancel"}));
+    EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 2);
+    EXPECT_EQ(w.model->rowCount(), 3);
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 5);
+    EXPECT_EQ(received("cno = 8001 AND party = 'ACME'"), 1);
+    EXPECT_EQ(w.model->rowCount(), 0);
+    // Each row sent the key a Receive of its account and number sends.
+    QString why;
+    EXPECT_EQ(Db::askWriteKey(Db::main(), NumberedCheque::receivedKey(1, acc, 8003), &why), Db::KeyAnswer::Stored)
+        << why.toStdString();
+
+    // Two rows alike without a number: the batch's own rows witness nothing.
+    generate(w, "20", "2", QDate(2024, 9, 30), "000001");
+    Batch::Rows rows = w.model->rows();
+    for (Batch::Row& r : rows) {
+        r[Batch::Cno] = "000000";
+        r[Batch::ChequeDate] = "30-09-2024";
+    }
+    w.model->setRows(std::move(rows));
+    press(w.Command10);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
+    EXPECT_EQ(received("cno = 0 AND party = 'ACME'"), 2);
+}
+
+// Add to Received cut off after the server stored the rows, then the
+// program started again without its kept file: the same rows in a new
+// window are asked, the register's cheques named, and the question's
+// default stores nothing.
+TEST_P(StoreWindows, AReceivedBatchAfterARestartWithoutTheKeptFileIsAsked)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto received = [] {
+        return Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE amtRec > 0 AND cno IN (8001, 8002)")
+            .toInt();
+    };
+    {
+        frmBPrint& w = batch();
+        generate(w, "20", "2", QDate(2024, 8, 31), "008001");
+        TestSupport::answerLost(*relay, [&] { press(w.Command10); });
+        ASSERT_EQ(DialogSeam::messages().size(), 2);
+        EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[1]).text, Db::unknownText("Add to Received"));
+        ASSERT_EQ(received(), 2) << "the server made the commit";
+    }
+    Forms::unload<frmBPrint>();
+    Db::forgetKept();
+    frmBPrint& w = batch();
+    generate(w, "20", "2", QDate(2024, 8, 31), "008001");
+    press(w.Command10);
+    ASSERT_EQ(DialogSeam::messages().size(), 2);
+    EXPECT_TRUE(DialogSeam::messages()[1].startsWith("The register holds received cheques of these numbers already: "
+                                                     "The received cheque 008001 from ACME for 10.00 dated "
+                                                     "31-08-2024 in HSB-001; The received cheque 008002 from ACME"))
+        << DialogSeam::messages()[1].toStdString();
+    EXPECT_EQ(received(), 2);
+    EXPECT_EQ(w.model->rowCount(), 2);
 }
 
 // An Add whose answer was lost (the server stored the member) and a Remove
@@ -815,7 +942,7 @@ TEST_P(ServerRestartStoreWindows, AStoreOnAStoppedServerShowsTheBusyPointerAndTh
         EXPECT_LT(waited, 45000) << "the bound is about 35 s";
         const QStringList shown = DialogSeam::messages();
         ASSERT_FALSE(shown.isEmpty());
-        EXPECT_EQ(shown.first(), w.lbl[4]->text());
+        EXPECT_EQ(shown.first(), question(w));
         EXPECT_TRUE(shown.join('|').contains(Db::unreachableText())) << shown.join('|').toStdString();
         TestSupport::expectWaitShown(seen, waited);
     }
@@ -823,7 +950,7 @@ TEST_P(ServerRestartStoreWindows, AStoreOnAStoppedServerShowsTheBusyPointerAndTh
     // stopped server has ended.
     QCoreApplication::processEvents();
     press(w.Command6);
-    EXPECT_EQ(DialogSeam::messages(), (QStringList{w.lbl[4]->text(), w.lbl[5]->text()}));
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(Reader::cheques().size(), 3);
 }
 

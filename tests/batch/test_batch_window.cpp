@@ -595,6 +595,37 @@ TEST_P(BatchWindow, RowsNeitherPrintedNorStoredGoOnlyWhenTheUserSaysSo)
     EXPECT_EQ(w.model->rowCount(), 0);
 }
 
+// One row at stake is told in the singular, by each question that asks
+// before rows go; Cancel keeps it.
+TEST_P(BatchWindow, OneRowAtStakeIsToldInTheSingular)
+{
+    frmBPrint& w = batch();
+    const QString held = QStringLiteral("The list holds one cheque that is neither printed nor stored in the register. ");
+    const struct {
+        const char* how;
+        QString asked;
+        std::function<void()> act;
+    } cases[] = {
+        {"Clear Data", held + "Discard it and clear the list?", [&] { QTest::mouseClick(w.Command2, Qt::LeftButton); }},
+        {"Generate", held + "Discard it for the new ones?",
+         [&] {
+             w.txtNo->setText("2");
+             QTest::mouseClick(w.Command3, Qt::LeftButton);
+         }},
+        {"Close", held + "Discard it and close the window?", [&] { QTest::mouseClick(w.Command5, Qt::LeftButton); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        generate(w, "300", "1");
+        ASSERT_EQ(w.model->rowCount(), 1);
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        c.act();
+        EXPECT_EQ(DialogSeam::messages(), QStringList{c.asked});
+        EXPECT_EQ(w.model->rowCount(), 1);
+    }
+}
+
 QUILLET_ENGINES(BatchWindow);
 
 }  // namespace

@@ -54,6 +54,9 @@ struct Path {
     std::function<int(int record)> stored;
     QString described;
     bool edits = true;  // whether the window can edit what it wrote
+    // Whether a correction found to follow a stored write is saved over it
+    // (a voucher: its cheque's one), told so, rather than refused.
+    bool overwrites = false;
     // Whether the window's record can be typed in another way that stores
     // the same (amounts, names, rows in another order).
     bool retypes = true;
@@ -123,7 +126,12 @@ protected:
                                              .arg(VoucherRecords::tables(kind).voucher),
                                          {cheque[record]});
                         },
-                        "The voucher 00001 of the cheque 000123 to ALPHA for 100.00"};
+                        kind == VoucherRecords::Kind::Payment
+                            ? "The voucher 00001 of the cheque 000123 to ALPHA for 100.00"
+                            : "The voucher 00001 of the cheque 000123 from ALPHA for 100.00",
+                        true,
+                        true,
+                        true};
         out << Path{"the cheque with its voucher", "Save",
                     [this](Db::UnsureWrite& h, int record, bool edited) {
                         ChequeVoucher::Entry e;
@@ -325,6 +333,14 @@ TEST_P(UnsureWrites, TheSameRecordEditedIsToldWhatTheRegisterHolds)
         Db::UnsureWrite h;
         writeUnknown(*relay, p, h);
         const Tried edited = p.write(h, 1, true);
+        if (p.overwrites) {
+            // Saved over the stored one, and so is the next press.
+            EXPECT_TRUE(edited.ok);
+            EXPECT_EQ(edited.message, Db::correctedOverText(p.described));
+            EXPECT_TRUE(p.write(h, 1, true).ok);
+            EXPECT_EQ(p.stored(1), 1);
+            continue;
+        }
         EXPECT_FALSE(edited.ok);
         EXPECT_TRUE(edited.told);
         EXPECT_EQ(edited.message, Db::storedBeforeText(p.described));
@@ -507,6 +523,12 @@ TEST_P(UnsureWrites, TwoMorePressesAfterTheDeskForgotALostAnswerAreRefusedByTheW
         for (const bool edited : {false, true}) {
             const bool changed = edited && p.edits;
             const Tried again = p.write(h, 1, changed);
+            if (changed && p.overwrites) {
+                EXPECT_TRUE(again.ok);
+                EXPECT_EQ(again.message, Db::correctedOverText(p.described));
+                EXPECT_EQ(p.stored(1), 1);
+                continue;
+            }
             EXPECT_FALSE(again.ok);
             EXPECT_TRUE(again.told);
             EXPECT_FALSE(again.asked);
@@ -544,8 +566,9 @@ TEST_P(UnsureWrites, ANewWindowSavingTheSameRecordWhileItIsUnknownTakesUpItsKey)
         EXPECT_FALSE(unknown.ok);
         EXPECT_EQ(unknown.message, Db::unknownText(p.button));
         const Tried answered = p.write(fresh, 1, true);
-        EXPECT_FALSE(answered.ok);
-        EXPECT_EQ(answered.message, Db::storedBeforeText(p.described));
+        EXPECT_EQ(answered.ok, p.overwrites);
+        EXPECT_EQ(answered.message,
+                  p.overwrites ? Db::correctedOverText(p.described) : Db::storedBeforeText(p.described));
         EXPECT_EQ(p.stored(1), 1);
     }
 }

@@ -51,7 +51,10 @@ void pointAt(QWidget* w, QPoint at)
 {
     const QPoint local = inWindow(w, at);
     for (int attempt = 0; attempt < 3; ++attempt) {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(w->window()->winId()),
+        // The window's own handle: a window the system recreated (one that no
+        // window manager manages, such as a note over the others) keeps its
+        // widget's first id.
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(windowOf(w)->winId()),
                  QString::number(local.x()), QString::number(local.y())});
         if (waitFor([&] { return QCursor::pos() == w->window()->mapToGlobal(local); }, 10000))
             return;

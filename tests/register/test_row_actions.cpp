@@ -22,6 +22,7 @@
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
+#include "data/DbFailure.h"
 #include "data/unsure/UnsureTexts.h"
 #include "data/unsure/UnsureWrite.h"
 #include "runtime/ErrorDetail.h"
@@ -96,6 +97,16 @@ protected:
     {
         d->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(d, kWindowWaitMs));
+    }
+    // The register's Receive (receiving) or Add window, opened by its button and active.
+    static ChequeDialog* openDialog(frmRep* w, bool receiving)
+    {
+        QTest::mouseClick(receiving ? w->Command1 : w->Command5, Qt::LeftButton);
+        ChequeDialog* d = receiving ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
+                                    : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        if (d)
+            activate(d);
+        return d;
     }
     static Mark mark(frmRep* w, int gridRow) { return w->model->grid().mark(gridRow); }
     static int count() { return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet").toInt(); }
@@ -506,11 +517,8 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
     frmRep* w = openWindow();
     for (const bool receiving : {false, true}) {
         SCOPED_TRACE(receiving ? "Receive" : "Add");
-        QTest::mouseClick(receiving ? w->Command1 : w->Command5, Qt::LeftButton);
-        ChequeDialog* d = receiving ? static_cast<ChequeDialog*>(Forms::existing<frmRecieve>())
-                                    : static_cast<ChequeDialog*>(Forms::existing<frmAdj>());
+        ChequeDialog* d = openDialog(w, receiving);
         ASSERT_TRUE(d);
-        activate(d);
         const int cno = receiving ? 88 : 77;
         fill(d, "AB-1", "Someone", QString::number(cno), "750", receiving ? "Received" : "Issued");
         const auto stored = [&] {
@@ -538,6 +546,41 @@ TEST_P(RowActions, ASaveCutOffAndPressedTwiceMoreIsStoredOnce)
     }
 }
 
+// The bank box of the Add and Receive windows, left while the server cannot
+// be reached, says so, as every action that meets it does (the driver's
+// text under details), never that a valid name is wrong; the server back,
+// the same name passes unasked.
+TEST_P(RowActions, LeavingTheBankBoxWhileTheServerCannotBeReachedSaysSo)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "only a server can be out of reach";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    frmRep* w = openWindow();
+    for (const bool receiving : {false, true}) {
+        SCOPED_TRACE(receiving ? "Receive" : "Add");
+        ChequeDialog* d = openDialog(w, receiving);
+        ASSERT_TRUE(d);
+        d->Combo2->setEditText("AB-1");
+        relay->refuse(true);
+        relay->dropCarried();
+        DialogSeam::clear();
+        d->Combo2->setFocus();
+        leave(d->Combo2);
+        relay->refuse(false);
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(told[0].text, "The account could not be read:\n" + Db::unreachableText());
+        EXPECT_FALSE(told[0].detail.isEmpty()) << "the driver's text, for whoever looks";
+        EXPECT_EQ(QApplication::focusWidget(), d->Combo2) << "the box keeps the focus";
+
+        DialogSeam::clear();
+        leave(d->Combo2);
+        EXPECT_TRUE(DialogSeam::messages().isEmpty()) << DialogSeam::messages().join(" | ").toStdString();
+        d->Command2_Click();
+    }
+}
+
 // A received cheque's number is its drawer's: after a Receive whose answer
 // was lost (stored), another drawer's cheque of the same number is asked
 // about, naming the stored one, and stored as a cheque of its own on
@@ -556,7 +599,7 @@ TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
     DialogSeam::queueButton(QMessageBox::Yes);  // "Store another cheque"
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00")))
+    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00 dated 10-03-2026 in AB-1")))
         << DialogSeam::messages()[0].toStdString();
     EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
     const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 88 ORDER BY CAutokey");
@@ -568,48 +611,66 @@ TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
 }
 
 // After a Receive whose answer was lost (the server stored it), the user
-// corrects the drawer's name and saves: the Save asks, naming the stored
-// cheque, and Enter stores nothing, keeping what was typed. The same after
-// the program started again without its kept file: the database's key of
-// the account and number still asks.
-TEST_P(RowActions, ADrawerCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing)
+// corrects the drawer's name, the deposit account or the date and saves:
+// the Save asks, naming the stored cheque by number, drawer, amount, date
+// and account, and Enter stores nothing, keeping what was typed. The same
+// in a fresh window after the program started again without its kept file:
+// the register's cheque still asks.
+TEST_P(RowActions, AChequeCorrectedAfterALostReceiveIsAskedAndEnterStoresNothing)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
         GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    ChequeDialog* d = receiveLost(*relay, "India Ind", "300", "300");
-    ASSERT_TRUE(d);
-    const auto drawers = [] {
-        const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 300 ORDER BY CAutokey");
-        QStringList out;
-        for (int r = 0; r < s.count(); ++r)
-            out << s.at(r, 0).toString();
-        return out;
+    struct Correction {
+        const char* what;
+        const char* cno;
+        const char* bank;
+        const char* drawer;
+        int days;  // the cheque date moved by
     };
-    ASSERT_EQ(drawers(), QStringList{"India Ind"}) << "the server made the commit";
-
-    for (const bool restarted : {false, true}) {
-        SCOPED_TRACE(restarted ? "after a restart without the kept file" : "in the same window");
-        if (restarted) {
-            Forms::unload<frmRecieve>();
-            Db::forgetKept();
-            QTest::mouseClick(Forms::existing<frmRep>()->Command1, Qt::LeftButton);
-            d = Forms::existing<frmRecieve>();
-            ASSERT_TRUE(d);
-            activate(d);
+    for (const Correction& c : {Correction{"the drawer", "300", "AB-1", "India Industries", 0},
+                                Correction{"the deposit account", "301", "AAA-2", "India Ind", 0},
+                                Correction{"the date", "302", "AB-1", "India Ind", 1}}) {
+        SCOPED_TRACE(c.what);
+        ChequeDialog* d = receiveLost(*relay, "India Ind", c.cno, "300");
+        ASSERT_TRUE(d);
+        const auto rows = [&] {
+            const auto s = Db::Snapshot::open(db(), "SELECT party, AccAutokey, cdate FROM tblChequeDet WHERE cno = ?",
+                                              {QString(c.cno).toInt()});
+            QStringList out;
+            for (int r = 0; r < s.count(); ++r)
+                out << s.at(r, 0).toString() + " " + s.at(r, 1).toString() + " " +
+                           s.at(r, 2).toDate().toString("dd-MM-yyyy");
+            return out;
+        };
+        const QString stored = "India Ind " + QString::number(ab) + " " + D.toString("dd-MM-yyyy");
+        ASSERT_EQ(rows(), QStringList{stored}) << "the server made the commit";
+        const QString named = kReceivedBefore.arg(QStringLiteral("%1 from India Ind for 300.00 dated %2 in AB-1")
+                                                      .arg(QString(c.cno).rightJustified(6, '0'), D.toString("dd-MM-yyyy")));
+        for (const bool restarted : {false, true}) {
+            SCOPED_TRACE(restarted ? "after a restart without the kept file" : "in the same window");
+            if (restarted) {
+                Forms::unload<frmRecieve>();
+                Db::forgetKept();
+                QTest::mouseClick(Forms::existing<frmRep>()->Command1, Qt::LeftButton);
+                d = Forms::existing<frmRecieve>();
+                ASSERT_TRUE(d);
+                activate(d);
+            }
+            fill(d, c.bank, c.drawer, c.cno, "300", "Received");
+            d->dts->setDate(D.addDays(c.days));
+            DialogSeam::clear();
+            const TestSupport::RealBox box =
+                TestSupport::realMessageBox([&] { QTest::mouseClick(d->Command1, Qt::LeftButton); });
+            EXPECT_TRUE(box.texts.value(box.texts.size() - 1).startsWith(named)) << box.texts.join(" | ").toStdString();
+            EXPECT_EQ(rows(), QStringList{stored});
+            EXPECT_EQ(d->Combo1->currentText(), c.drawer);
+            EXPECT_EQ(d->Combo2->currentText(), c.bank);
+            EXPECT_EQ(d->Text1->text(), "300.00");
         }
-        fill(d, "AB-1", "India Industries", "300", "300", "Received");
-        DialogSeam::clear();
-        QTest::mouseClick(d->Command1, Qt::LeftButton);
-        ASSERT_EQ(DialogSeam::messages().size(), 1);
-        EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000300 from India Ind for 300.00")))
-            << DialogSeam::messages()[0].toStdString();
-        EXPECT_EQ(drawers(), QStringList{"India Ind"});
-        EXPECT_EQ(d->Combo1->currentText(), "India Industries");
-        EXPECT_EQ(d->Text1->text(), "300.00");
+        Forms::unload<frmRecieve>();
     }
-    Forms::unload<frmRecieve>();
 }
 
 // Another desk records the dialog's number after the dialog was filled and
@@ -826,13 +887,16 @@ TEST_P(RowActions, AReceivedChequeKeepsItsAccountsDecimals)
     frmRecieve* d = Forms::existing<frmRecieve>();
     ASSERT_TRUE(d);
     activate(d);
+    // Two cheques of their own: a number received into one account is asked
+    // in every other.
     const struct {
         const char* bank;
+        const char* cno;
         const char* shown;
         double stored;
-    } cases[] = {{"TRI-1", "5000.125", 5000.125}, {"AB-1", "5000.13", 5000.13}};
+    } cases[] = {{"TRI-1", "43", "5000.125", 5000.125}, {"AB-1", "44", "5000.13", 5000.13}};
     for (const auto& c : cases) {
-        fill(d, c.bank, "Giver", "43", "5000.125", "Received");
+        fill(d, c.bank, "Giver", c.cno, "5000.125", "Received");
         EXPECT_EQ(d->Text1->text(), c.shown) << c.bank;
         DialogSeam::clear();
         d->Command1_Click();

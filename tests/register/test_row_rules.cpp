@@ -7,6 +7,9 @@
 #include "RegisterFixture.h"
 #include "register/ChequeRecords.h"
 #include "register/RowRules.h"
+#include "data/ProgramLog.h"
+
+#include <QFile>
 
 using namespace Register;
 
@@ -175,67 +178,101 @@ TEST_P(ChequeRecordsTest, IssuedAddAndUpdateKeepWhatTheyMust)
     EXPECT_EQ(cell(foreign, "CAutokey").toInt(), foreign);
 }
 
-// A received cheque of an account and number received before, entered
-// again in a window that did not send it (another window, a restart): the
-// same cheque or one of another drawer, amount, date or status is asked,
-// naming the register's cheque, and stored only on Yes. Another company's
-// number, and a cheque without a number, are their own.
+// A received cheque of a number received before, entered again in a window
+// that did not send it (another window, a restart): the same cheque or one
+// of another drawer, amount, date, status or deposit account is asked,
+// naming the register's cheque (number, drawer, amount, date, account), and
+// stored only on Yes; whether the register's cheque was stored through a
+// Receive (its key) or without a key (an older version, a batch). Another
+// company's number, and a cheque without a number, are their own. The log
+// says what happened: asked, then kept or stored beside it.
 TEST_P(ChequeRecordsTest, AReceivedChequeOfANumberReceivedBeforeIsAsked)
 {
+    const int second = addAccount("CD-2");
     ChequeEntry first = entry();
     first.accKey = acc;
     first.party = "India Ind";
     first.amount = 300;
     first.status = "Received";
-    ASSERT_GT(addReceived(db(), clerk, first, today), 0);
-    const auto rows = [&] {
-        return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 12 AND amtRec > 0").toInt();
-    };
-    struct Case {
-        const char* what;
-        std::function<void(ChequeEntry&)> change;
-        Writer by;
-        bool own;  // stored as a cheque of its own, unasked
-    };
-    const QList<Case> cases{
-        {"the same cheque", [](ChequeEntry& e) { e.party = " india IND "; }, clerk, false},
-        {"another drawer", [](ChequeEntry& e) { e.party = "India Industries"; }, clerk, false},
-        {"another amount", [](ChequeEntry& e) { e.amount = 301; }, clerk, false},
-        {"another date", [](ChequeEntry& e) { e.cdate = e.cdate.addDays(1); }, clerk, false},
-        {"another status", [](ChequeEntry& e) { e.status = "Deposited"; }, clerk, false},
-        {"another company's", [](ChequeEntry& e) { e.party = "X"; }, Writer{other, 2, false}, true},
-        {"no number", [](ChequeEntry& e) { e.cno = 0; }, clerk, true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ChequeEntry e = first;
-        c.change(e);
-        const int before = rows();
-        QStringList asked;
-        const auto ask = [&](bool yes) {
-            return [&asked, yes](const QString& named) {
-                asked << named;
-                return yes;
-            };
+    for (const bool keyed : {false, true}) {
+        SCOPED_TRACE(keyed ? "stored through a Receive" : "stored without a key");
+        ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE cno = 12 AND amtRec > 0"));
+        if (keyed)
+            ASSERT_GT(addReceived(db(), clerk, first, today), 0);
+        else
+            ASSERT_GT(addCheque({acc, "AB-1", "India Ind", QDateTime(today, QTime()), first.cdate, 0.0, 300.0, 12, 1,
+                                 "Received"}),
+                      0);
+        const auto rows = [&] {
+            return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = 12 AND amtRec > 0").toInt();
         };
-        QString error;
-        bool declined = false;
-        EXPECT_EQ(addReceived(db(), c.by, e, today, &error, nullptr, ask(false), &declined) > 0, c.own);
-        if (c.own) {
-            EXPECT_TRUE(asked.isEmpty());
-            continue;
+        struct Case {
+            const char* what;
+            std::function<void(ChequeEntry&)> change;
+            Writer by;
+            bool own;  // stored as a cheque of its own, unasked
+        };
+        const QList<Case> cases{
+            {"the same cheque", [](ChequeEntry& e) { e.party = " india IND "; }, clerk, false},
+            {"another drawer", [](ChequeEntry& e) { e.party = "India Industries"; }, clerk, false},
+            {"another amount", [](ChequeEntry& e) { e.amount = 301; }, clerk, false},
+            {"another date", [](ChequeEntry& e) { e.cdate = e.cdate.addDays(1); }, clerk, false},
+            {"another status", [](ChequeEntry& e) { e.status = "Deposited"; }, clerk, false},
+            {"another account", [second](ChequeEntry& e) { e.accKey = second; e.bank = "CD-2"; }, clerk, false},
+            {"another company's", [](ChequeEntry& e) { e.party = "X"; }, Writer{other, 2, false}, true},
+            {"no number", [](ChequeEntry& e) { e.cno = 0; }, clerk, true},
+        };
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ChequeEntry e = first;
+            c.change(e);
+            const int before = rows();
+            QStringList asked;
+            const auto ask = [&](bool yes) {
+                return [&asked, yes](const QString& named) {
+                    asked << named;
+                    return yes;
+                };
+            };
+            QString error;
+            bool declined = false;
+            EXPECT_EQ(addReceived(db(), c.by, e, today, &error, nullptr, ask(false), &declined) > 0, c.own);
+            if (c.own) {
+                EXPECT_TRUE(asked.isEmpty());
+                continue;
+            }
+            EXPECT_EQ(rows(), before);
+            EXPECT_EQ(asked, QStringList{"The received cheque 000012 from India Ind for 300.00 dated 05-04-2026 in AB-1"});
+            EXPECT_TRUE(declined);
+            EXPECT_GT(addReceived(db(), c.by, e, today, &error, nullptr, ask(true)), 0) << error.toStdString();
+            EXPECT_EQ(rows(), before + 1);
+            // The next case meets the first cheque alone.
+            ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE CAutokey = (SELECT MAX(CAutokey) FROM tblChequeDet)"));
         }
-        EXPECT_EQ(rows(), before);
-        EXPECT_EQ(asked, QStringList{"The received cheque 000012 from India Ind for 300.00"});
-        EXPECT_TRUE(declined);
-        EXPECT_GT(addReceived(db(), c.by, e, today, &error, nullptr, ask(true)), 0) << error.toStdString();
-        EXPECT_EQ(rows(), before + 1);
-        // The next case meets the first cheque alone.
-        ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE CAutokey = (SELECT MAX(CAutokey) FROM tblChequeDet)"));
     }
+    // What the log says of a question: asked, then kept or stored beside.
+    QFile::remove(ProgramLog::path());
+    ChequeEntry again = first;
+    again.party = "India Industries";
+    QString error;
+    bool declined = false;
+    addReceived(db(), clerk, again, today, &error, nullptr, [](const QString&) { return false; }, &declined);
+    ASSERT_TRUE(declined);
+    ASSERT_GT(addReceived(db(), clerk, again, today, &error, nullptr, [](const QString&) { return true; }), 0);
+    QFile log(ProgramLog::path());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString said = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(said.contains("refused")) << said.toStdString();
+    const QString entered = "The received cheque 000012 from India Industries for 300.00";
+    const QString stored = "the received cheque 000012 from India Ind for 300.00 dated 05-04-2026 in AB-1";
+    EXPECT_EQ(said.count(entered + ": the register holds " + stored +
+                         " under this number; the user was asked whether to store it beside that one."),
+              2)
+        << said.toStdString();
+    EXPECT_TRUE(said.contains(entered + " was not stored: the user kept the register's cheque.")) << said.toStdString();
+    EXPECT_TRUE(said.contains(entered + " was stored beside " + stored + " as another cheque.")) << said.toStdString();
     // Once the register holds no such cheque (deleted), nothing is asked.
     ASSERT_TRUE(Db::exec(db(), "DELETE FROM tblChequeDet WHERE cno = 12 AND amtRec > 0"));
-    QString error;
     EXPECT_GT(addReceived(db(), clerk, first, today, &error, nullptr, [](const QString&) { return false; }), 0)
         << error.toStdString();
 }

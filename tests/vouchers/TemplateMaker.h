@@ -3,11 +3,13 @@
 // reading: derived tables, WITH parts and scalar subqueries nested, columns
 // named every way the engines name them (aliases, the names the server gives
 // an unnamed column, a USING column and a join's alias; on SQLite the text
-// of the expression and any capitals), and the forms the guard takes. Each
-// query's size as the engine writes it (a derived column copied into each
-// place that names it, BETWEEN's and IN's copies) is kept under a cap: a
-// guard that lets a query through costs the server some hundreds of MB at
-// most, never gigabytes. Runs inside a rapidcheck generator (gen::exec).
+// of the expression and any capitals), and every form the judge takes
+// (its list, reportguard/ReportTreeForms.h; a test holds the two together).
+// Each query's size as the engine writes it (a derived column copied into
+// each place that names it, BETWEEN's and IN's copies, a condition or key
+// above a set operation written into each arm) is kept under a cap: a guard
+// that lets a query through costs the server some hundreds of MB at most,
+// never gigabytes. Runs inside a rapidcheck generator (gen::exec).
 
 #include <rapidcheck.h>
 

@@ -473,8 +473,13 @@ Expr Maker::scalarSubquery(const Scope& scope, int depth, double limit)
     return made(Kind::Number, sql, value.weight + 2, name, 2);
 }
 
-Expr Maker::aggregate(const Scope& scope, int depth, double limit)
+// (Of the rows of its own SELECT only: an aggregate of an outer column
+// belongs to the outer SELECT, which SQLite then reads as one row of values
+// from a row of its own choosing.)
+Expr Maker::aggregate(const Scope& outerScope, int depth, double limit)
 {
+    Scope scope = outerScope;
+    scope.outer = nullptr;
     switch (pick(0, 6)) {
     case 0:
         return made(Kind::Number, QStringLiteral("count(*)"), 1, QStringLiteral("count"), 2);
@@ -554,25 +559,28 @@ Expr Maker::like(const Scope& scope, int depth, double limit)
 // A number rounded or cut to the places written: on the server an exact
 // number of as many places as written, and a product of such numbers one
 // of their sum, which may pass the places a number may have.
-Expr Maker::rounded(const Scope& scope, int depth, double limit)
+Expr Maker::rounded(const Scope& scope, int depth, double limit, bool product)
 {
+    // (A whole number rounded to places is made a number of those places.)
+    // (A product's factors mostly a column each, which has a value.)
     const auto one = [&](const QString& places) {
-        const Expr a = numberCast(expr(Kind::Number, scope, depth, limit));
+        const Expr x = product && chance(80) ? columnRef(Kind::Number, scope, limit) : expr(Kind::Number, scope, depth, limit);
+        const Expr a = chance(50) ? castTo(x, QStringLiteral("integer"), QStringLiteral("int4"), Kind::Number) : numberCast(x);
         const QString name = chance(m_server ? 40 : 10) ? QStringLiteral("trunc") : QStringLiteral("round");
         return call(Kind::Number, name, {a, made(Kind::Number, places, 1)});
     };
     const QString places = oneOf(QStringList{QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("4"),
                                              QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("30"),
-                                             QStringLiteral("-1")});
-    if (!chance(30))
+                                             QStringLiteral("30"), QStringLiteral("-1")});
+    if (!product && !chance(40))
         return one(places);
-    Expr product = one(places);
+    Expr out = one(places);
     const int factors = pick(2, 9);
     for (int i = 1; i < factors; ++i) {
         const Expr next = one(places);
-        product = made(Kind::Number, QStringLiteral("(%1 * %2)").arg(product.sql, next.sql), product.weight + next.weight + 1);
+        out = made(Kind::Number, QStringLiteral("(%1 * %2)").arg(out.sql, next.sql), out.weight + next.weight + 1);
     }
-    return product;
+    return out;
 }
 
 // A window function over the rows of `scope`, ordered by every column in

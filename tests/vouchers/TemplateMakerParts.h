@@ -132,7 +132,7 @@ private:
     static double copiesIn(const Scope& scope);
     Expr placeIn(const Expr& e, const Scope& scope);
     Expr like(const Scope& scope, int depth, double limit);
-    Expr rounded(const Scope& scope, int depth, double limit);
+    Expr rounded(const Scope& scope, int depth, double limit, bool product = false);
     Expr windowed(const Scope& scope, int depth, double limit);
     Expr numberCall(const Scope& scope, int depth, double limit);
     Expr textCall(const Scope& scope, int depth, double limit);

@@ -9,10 +9,10 @@ QString Maker::query()
 {
     // Now and then a tower made to come near the cap on its own, or a set
     // operation of many arms under conditions that do (on the server, of
-    // thousands of arms under none, too), or a tour of the
-    // forms: WITH parts and a SELECT of many columns, each of a form drawn
-    // from all there are, with the clauses a SELECT may have (one in 25
-    // each past the smallest sizes, a tour two: a high draw is rare, as
+    // thousands of arms under none, too), a product of roundings, or a tour
+    // of the forms: WITH parts and a SELECT of many columns, each of a form
+    // drawn from all there are, with the clauses a SELECT may have (one in
+    // 25 each past the smallest sizes, a tour two: a high draw is rare, as
     // rapidcheck scales its ranges by the size, and so is a rare form in a
     // small template). A tour is drawn at the largest size, where every
     // form is as likely as the next.
@@ -21,10 +21,18 @@ QString Maker::query()
         return m_server ? betweenTowers() : namedOutsideTower();
     if (draw == 11)
         return armsUnderConditions();
-    if (draw == 3 && m_server)
+    if (draw == 15 && m_server)
         return armsPastTheBound();
     if (draw == 19 || draw == 23)
         return *rc::gen::resize(100, rc::gen::exec([this] { return statement(true); }));
+    if (draw == 3) {
+        // A product of roundings to places written, over a table's rows:
+        // its places are the sum of theirs.
+        const Scope cheques{{{QStringLiteral("a0"), tables().at(0).columns, kTableRows}}};
+        return *rc::gen::resize(100, rc::gen::exec([&] {
+            return QStringLiteral("SELECT %1 AS v FROM tblChequeDet a0").arg(rounded(cheques, 1, m_left, true).sql);
+        }));
+    }
     return statement(false);
 }
 
@@ -189,6 +197,9 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
             columns << Column{name, placed.kind, placed.weight};
         }
     };
+    // What an aggregate reads: this SELECT's rows alone (see aggregate).
+    Scope own = scope;
+    own.outer = nullptr;
     QList<Expr> grouped;
     if (form >= 8) {
         const int keys = pick(1, 2);
@@ -215,7 +226,7 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
             else if (kind == Kind::Number)
                 e = aggregate(scope, depth, m_left);
             else if (kind == Kind::Text)
-                e = call(Kind::Text, QStringLiteral("max"), {expr(Kind::Text, scope, depth, m_left)});
+                e = call(Kind::Text, QStringLiteral("max"), {expr(Kind::Text, own, depth, m_left)});
             else
                 e = made(Kind::Truth, QStringLiteral("(count(*) > 1)"), 3);
             add(e, true);
@@ -224,7 +235,7 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
         for (int i = 0; i < count; ++i) {
             const Kind kind = kindAt(i);
             add(kind == Kind::Number ? aggregate(scope, depth, m_left)
-                : kind == Kind::Text ? call(Kind::Text, QStringLiteral("min"), {expr(Kind::Text, scope, depth, m_left)})
+                : kind == Kind::Text ? call(Kind::Text, QStringLiteral("min"), {expr(Kind::Text, own, depth, m_left)})
                                      : made(Kind::Truth, QStringLiteral("(count(*) = 0)"), 3),
                 true);
         }
@@ -313,7 +324,7 @@ Select Maker::selectCore(int depth, const Scope* outer, const QList<Kind>& kinds
     QStringList positions;
     for (int i = 1; i <= int(columns.size()); ++i)
         positions << QString::number(i);
-    const QString distinctOn = distinct && chance(m_server ? 40 : 5)
+    const QString distinctOn = distinct && chance(m_server ? 40 : 20)
                                    ? QStringLiteral("DISTINCT ON (%1) ").arg(positions.join(QStringLiteral(", ")))
                                    : QStringLiteral("DISTINCT ");
     QString sql = QStringLiteral("SELECT %1%2 FROM %3")

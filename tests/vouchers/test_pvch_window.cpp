@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTest>
 
@@ -34,6 +35,7 @@
 #include "runtime/ErrorDetail.h"
 #include "data/DbFailure.h"
 #include "data/MainMod.h"
+#include "data/NumberedCheque.h"
 #include "data/unsure/UnsureTexts.h"
 #include "VoucherDb.h"
 #include "vouchers/modReport.h"
@@ -319,6 +321,20 @@ TEST_P(PVChWindow, RefusedSavesStoreNothingAndLeaveThePrintSwitchOff)
     // Nothing to print for an amount of 0.
     EXPECT_FALSE(w->Command11_Click());
     EXPECT_EQ(DialogSeam::messages().last(), "The amount is 0: there is no cheque to print.");
+}
+
+// "Cannot Save. Amount is Zero": Enter on the real box stores nothing and
+// keeps the window as typed.
+TEST_P(PVChWindow, EnterOnTheZeroAmountQuestionStoresNothing)
+{
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    const TestSupport::RealBox box = TestSupport::realMessageBox([&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    EXPECT_EQ(box.text, "Cannot Save. Amount is Zero. Do you want to continue?");
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet") + count("SELECT count(*) FROM tblPV"), 0);
+    EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
 }
 
 // The cheque with its voucher is never saved without the voucher number the
@@ -852,6 +868,52 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{NumberedCheque::takenQuestion(question, 2, 5), saved}));
     EXPECT_EQ(count("SELECT cno FROM tblChequeDet WHERE CAutokey = ?", {first}), 5);
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 5);
+}
+
+// Another desk holds the account's numbers: Save waits with its note, and
+// Escape (which the note tells, beside its Stop) ends the wait. The user's
+// own Stop is told in its one sentence, as information; nothing is stored
+// and the entry stays.
+TEST_P(PVChWindow, EscapeOnTheWaitForAnotherDeskIsToldInOneSentence)
+{
+    QUILLET_SERVER_ONLY();
+    const QString name = QStringLiteral("desk holding the account");
+    const auto letGo = qScopeGuard([&] {
+        Db::close(name);
+        QSqlDatabase::removeDatabase(name);
+    });
+    {
+        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
+        QString why;
+        ASSERT_TRUE(other.open() && QSqlQuery(other).exec("BEGIN") && NumberedCheque::lock(other, two, &why))
+            << why.toStdString();
+    }
+    frmPVCh* w = open();
+    ASSERT_TRUE(w);
+    w->lblBank->setEditText(QStringLiteral("HSB-1"));
+    w->txtPay->setEditText(QStringLiteral("ALPHA"));
+    paste(w, "B1\t\tRent\t10\r\n");
+    bool pressed = false;
+    QTimer escape;
+    QObject::connect(&escape, &QTimer::timeout, [&] {
+        auto* stop = w->findChild<QPushButton*>(QStringLiteral("deskWaitStop"));
+        if (pressed || !stop || !stop->isVisible())
+            return;
+        pressed = true;
+        QTest::keyClick(w, Qt::Key_Escape);
+    });
+    escape.start(20);
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    escape.stop();
+    ASSERT_TRUE(pressed) << "no Stop showed while the Save waited";
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(told[0].text, Db::lockWaitStoppedText());
+    EXPECT_EQ(told[0].icon, QMessageBox::Information);
+    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
+    EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
 }
 
 // A Save cut off after the server stored the cheque: closing the window

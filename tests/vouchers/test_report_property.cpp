@@ -1,15 +1,16 @@
 // The report reading held to the engines themselves: a template made at
 // random from the forms the guard takes is either refused or read within the
-// server's memory (or the desk's, on the embedded database), leaves no server
-// process working after it, and gives the values and column names the engine
-// gives the template's own text run plainly over the same rows; and every
-// template shaped as offices write them is taken. A fixed seed and a few
-// thousand templates in the suite; QUILLET_PROPERTY_CASES runs more and
-// QUILLET_PROPERTY_SEED others.
+// server's memory (or the desk's, on the embedded database) and its time,
+// leaves no server process working after it, and gives the values and column
+// names the engine gives the template's own text run plainly over the same
+// rows; and every template shaped as offices write them is taken. A fixed
+// seed and a few thousand templates in the suite; QUILLET_PROPERTY_CASES runs
+// more and QUILLET_PROPERTY_SEED others.
 
 #include <rapidcheck.h>
 
 #include <QDate>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QSqlError>
 #include <QSqlField>
@@ -547,7 +548,7 @@ TEST(ReportPropertyForms, TheGeneratedTemplatesHoldEveryFormTheJudgeTakes)
     for (const bool server : {true, false}) {
         const Reports::Grammar grammar = server ? Reports::Grammar::PostgreSQL : Reports::Grammar::SQLite;
         SCOPED_TRACE(server ? "the server's grammar" : "SQLite's");
-        QSet<QString> made;
+        QHash<QString, int> made;
         int read = 0;
         // The forms of the text the judge is given (the template's own
         // where the text check refuses it, as what the generator made).
@@ -557,8 +558,9 @@ TEST(ReportPropertyForms, TheGeneratedTemplatesHoldEveryFormTheJudgeTakes)
             QStringList names;
             Reports::Refusal why;
             QString error;
-            made.unite(Reports::tree::formsOfText(Reports::checkQuery(sql, &positional, &names, &why) ? positional : sql,
-                                                  grammar, &error));
+            for (const QString& form : Reports::tree::formsOfText(
+                     Reports::checkQuery(sql, &positional, &names, &why) ? positional : sql, grammar, &error))
+                ++made[form];
             read += error.isEmpty();
         };
         rc::detail::TestMetadata metadata;
@@ -569,9 +571,20 @@ TEST(ReportPropertyForms, TheGeneratedTemplatesHoldEveryFormTheJudgeTakes)
         ASSERT_TRUE(result.template is<rc::detail::SuccessResult>());
         EXPECT_GT(read, generatedCases(server) / 2) << "most templates are read by the grammar";
         QStringList missed;
-        for (const QString& form : Reports::tree::takenForms(grammar))
-            if (!made.contains(form) && !form.endsWith(QLatin1String(":(any)")))
+        QList<std::pair<int, QString>> rarest;
+        for (const QString& form : Reports::tree::takenForms(grammar)) {
+            if (form.endsWith(QLatin1String(":(any)")))
+                continue;
+            if (!made.contains(form))
                 missed << form;
+            rarest << std::pair{made.value(form), form};
+        }
+        // (The rarest, for whoever changes the template maker.)
+        std::sort(rarest.begin(), rarest.end());
+        std::cout << (server ? "server" : "SQLite") << ", the rarest forms made:";
+        for (qsizetype i = 0; i < std::min<qsizetype>(8, rarest.size()); ++i)
+            std::cout << " " << rarest.at(i).second.toStdString() << " " << rarest.at(i).first;
+        std::cout << std::endl;
         EXPECT_TRUE(missed.isEmpty()) << "taken but never made: " << missed.join(QStringLiteral(", ")).toStdString();
     }
 }

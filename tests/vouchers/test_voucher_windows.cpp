@@ -309,6 +309,36 @@ TEST_P(VoucherWindows, AVoucherWithoutANumberIsRefusedAndNothingIsStored)
     tryEmpty(open<frmRV>(addCheque(1, two, 0, 10)), "tblRV");
 }
 
+// A receipt Save cut off after the server stored it, then corrected in the
+// same window and saved: the voucher is its cheque's one, so the correction
+// is saved over the stored voucher, told once, named as a receipt (from its
+// payer); nothing is stored twice.
+TEST_P(VoucherWindows, ACorrectionAfterALostSaveIsSavedOverTheStoredVoucherInItsWindow)
+{
+    QUILLET_SERVER_ONLY();
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const int c = addCheque(1, two, 0, 10, QStringLiteral("ECHO CORP"));
+    frmRV* w = open<frmRV>(c);
+    ASSERT_TRUE(w);
+    select(w, 1, 4);
+    type(w, "10");
+    DialogSeam::clear();
+    TestSupport::answerLost(*relay, [&] { QTest::mouseClick(w->cmd, Qt::LeftButton); });
+    ASSERT_EQ(DialogSeam::messages().size(), 1);
+    EXPECT_EQ(Db::splitDetail(DialogSeam::messages()[0]).text, Db::unknownText());
+    ASSERT_EQ(Forms::existing<frmRV>(), w);
+    select(w, 1, 4);
+    type(w, "7");
+    DialogSeam::clear();
+    QTest::mouseClick(w->cmd, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(DialogSeam::messages(),
+              QStringList{Db::correctedOverText("The voucher 00001 of the cheque 000123 from ECHO CORP for 10.00")});
+    EXPECT_EQ(VoucherRecords::lines(Db::main(), Kind::Receipt, 1, c, "100"), (QList<Line>{{"", "", "", "7.00"}}));
+    EXPECT_EQ(count("SELECT count(*) FROM tblRV"), 1);
+}
+
 QUILLET_ENGINES(VoucherWindows);
 
 TEST(BillGridText, PadCellCutsOrPadsWithATab)

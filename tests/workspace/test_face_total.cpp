@@ -214,7 +214,7 @@ TEST_P(FaceTotal, TheFaceFollowsARestoreWhileTheWindowStaysOpen)
     ASSERT_EQ(shown(), "Total Amount On 01-03-2024 151.00");
     ASSERT_EQ(face->txtCno->text(), "000047");
 
-    const QString asked = face->lblRestoreEntry->text().arg("", "1");
+    const QString asked = face->lblRestoreEntry->text().arg("", "1.00");
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Discard});
     ASSERT_EQ(DialogSeam::messages(), QStringList({asked, w->lbl2->text()}));
 
@@ -275,7 +275,7 @@ TEST_P(FaceTotal, AfterARestoreWithoutItsAccountTheFaceShowsNone)
     ASSERT_EQ(face->accountNames(), QStringList({"Delta Bank", "HSB-001"}));
     ASSERT_EQ(stripTitle(), "  Bank of Delta Bank (AC-Delta Bank)");
 
-    const QString asked = face->lblRestoreEntry->text().arg("ALPHA", "1");
+    const QString asked = face->lblRestoreEntry->text().arg("ALPHA", "1.00");
     frmBackup* w = restoreFrom(sets.path(), {QMessageBox::Cancel});
     EXPECT_EQ(DialogSeam::messages(), QStringList({asked, w->lblFaceKeeps->text()}));
     EXPECT_EQ(liveAccounts(), QStringList({"Delta Bank", "HSB-001"}));
@@ -432,7 +432,7 @@ TEST_P(FaceTotal, ARestoreCancelledAtTheLastWindowKeepsEveryWindowsWork)
     ASSERT_TRUE(pvch);
     pvch->txtBeing->setText("entries not saved");
 
-    const QString faceAsked = face->lblRestoreEntry->text().arg("ALPHA", "1");
+    const QString faceAsked = face->lblRestoreEntry->text().arg("ALPHA", "1.00");
     const TestSupport::RealBox box = TestSupport::realMessageBox([&] { EXPECT_FALSE(FaceLink::entryMayGo()); });
     EXPECT_EQ(box.text, faceAsked);
     EXPECT_EQ(box.buttons, QMessageBox::Discard | QMessageBox::Cancel);

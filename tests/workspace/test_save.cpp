@@ -979,8 +979,11 @@ TEST_P(Save, AStopOnTheWaitForAnotherDesksHoldEndsItAtOnceAndStoresNothing)
         ASSERT_TRUE(turned) << "no Stop showed while the Save waited";
         EXPECT_LT(sinceStop.elapsed(), 10000) << "at once";
         EXPECT_LT(clock.elapsed(), 60000) << "well before the other desk's session ends";
-        EXPECT_EQ(DialogSeam::messages(),
-                  QStringList{"The cheque could not be saved.\r\n" + Db::lockWaitStoppedText()});
+        // The user's own Stop: one sentence, as information.
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(told[0].text, Db::lockWaitStoppedText());
+        EXPECT_EQ(told[0].icon, QMessageBox::Information);
         EXPECT_EQ(f.Text1->text(), "12");
         EXPECT_EQ(locksBesides("NOT granted"), 0) << "nothing waits on the server";
         EXPECT_EQ(locksBesides("locktype = 'advisory'"), 0) << "nothing held";

@@ -78,18 +78,20 @@ TEST_P(Shell, ExitAnsweredNoChangesNothingYesClosesBothConnectionsAndEnds)
 TEST_P(Shell, ExitAsksAboutTheFacesChequeNotSavedAndEnterKeepsIt)
 {
     frmMain* f = shownFace();
-    const auto typeCheque = [&] {
-        f->Combo1->setEditText("ABC Traders");
-        f->Text1->setText("250");
-    };
-    typeCheque();
-    const QString asked = f->lblExitEntry->text().arg("ABC Traders", "250");
+    // Words writes the figures with the account's symbol: the question
+    // names the amount as the program's other messages do, without it.
+    f->Combo1->setEditText("ABC Traders");
+    f->Text1->setText("450");
+    QTest::mouseClick(f->Command1, Qt::LeftButton);
+    ASSERT_EQ(f->Text1->text(), gCurSymbol + "450.00");
+    const QString asked = "The cheque window holds a cheque to \"ABC Traders\" for 450.00 that is not saved. Save it "
+                          "before Quillet ends?";
     const TestSupport::RealBox box = TestSupport::realMessageBox([&] { f->ext_Click(); });
     EXPECT_EQ(box.texts, QStringList({"Do you want to Exit?", asked}));
     EXPECT_EQ(ended, 0);
     EXPECT_TRUE(Db::main().isOpen());
     EXPECT_EQ(f->Combo1->currentText(), "ABC Traders");
-    EXPECT_EQ(f->Text1->text(), "250");
+    EXPECT_EQ(f->Text1->text(), gCurSymbol + "450.00");
 
     DialogSeam::clear();
     DialogSeam::queueButton(QMessageBox::Yes);

@@ -62,6 +62,12 @@ QString storedOnceText(const QString& described)
         .arg(described);
 }
 
+QString correctedOverText(const QString& described)
+{
+    return text("lblCorrectedOver", "%1 was stored before the connection was lost; your correction is saved over it.")
+        .arg(described);
+}
+
 void setUnsureTexts(std::function<QString(const char*, const char*)> hook) { textHook() = std::move(hook); }
 
 QString foundStoredText(const QString& described)

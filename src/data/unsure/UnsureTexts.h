@@ -18,6 +18,9 @@ QString closedUnknownText();
 // The same, for a write the kept file could not take (why), naming it.
 QString closedNotKeptText(const QString& described, const QString& why, const QString& where);
 QString storedOnceText(const QString& described);
+// A work stored before the connection was lost, whose correction was then
+// saved over it (a voucher: its cheque's one).
+QString correctedOverText(const QString& described);
 void setUnsureTexts(std::function<QString(const char* key, const char* english)> text);
 
 QString foundStoredText(const QString& described);

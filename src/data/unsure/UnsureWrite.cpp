@@ -75,6 +75,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     stored = QVariant();
     answered.clear();
     answeredRecord.clear();
+    changed = false;
     // Another work than the one in hand: that one is let go, and this one
     // is written under a key of its own.
     if (m_sent && !sameWork(m_work, what))
@@ -143,6 +144,7 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
         return Before::Same;
     }
     // The key stays with the work: a next press of it is refused by it.
+    changed = true;
     put(error, storedBeforeText(answered));
     return Before::Differs;
 }
@@ -170,9 +172,13 @@ bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& w
     // answer this desk no longer has. Told as what that press sent.
     const Written& sent = m_sent ? m_work : what;
     const QString described = sent.described.isEmpty() ? QStringLiteral("This") : sent.described;
-    log(described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
+    if (!what.asks)
+        log(described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
     m_spoke = true;
-    put(error, sent.values == what.values ? storedOnceText(described) : storedBeforeText(described));
+    changed = sent.values != what.values;
+    answered = described;
+    answeredRecord = sent.record;
+    put(error, changed ? storedBeforeText(described) : storedOnceText(described));
     return false;
 }
 

@@ -66,6 +66,10 @@ public:
     // told, and its record as its Save had it ("" when none answered).
     QString answered;
     QString answeredRecord;
+    // Whether the work found stored (Differs, or Refused by its key) had
+    // other values than this Save's: a writer whose work is one row it may
+    // rewrite (a voucher) saves the correction over it.
+    bool changed = false;
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 

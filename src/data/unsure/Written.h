@@ -29,6 +29,10 @@ struct Written {
     // any window or run, sends it, so the database refuses it once stored.
     // "" for a key made at the work's first press.
     QString key;
+    // Its writer reads the register and asks the user when the database
+    // refuses its key (a drawer's number met again): that writer logs what
+    // happened, not the door.
+    bool asks = false;
 };
 
 // Whether a Save of next is the work earlier was: the same record (sharing
