@@ -121,16 +121,21 @@ bool readTokens(Reading* r, bool sqlite, Refusal* error)
             return false;
         }
         // What stands before a bracket is a keyword, a type after "AS" or
-        // "::", the column list of a name being defined, or a function,
-        // which must be one that changes nothing.
+        // "::", the column list of a name being defined (a WITH part's, or a
+        // derived table's named right after its bracket, with or without
+        // "AS"), "NOT MATERIALIZED", or a function, which must be one that
+        // changes nothing. After a closing bracket a word and a bracket are
+        // no call in either engine's grammar.
         if (s == "(" && i > 0) {
             const QByteArrayView before = t.at(i - 1);
             if (isQuoted(before)) {
                 *error = refused(Reason::QuotedCall);
                 return false;
             }
+            const bool notMaterialized = beforeLast == "not" && last == "materialized";
             if (!last.isEmpty() && isWord(before) && !isKeyword(last) && beforeLast != "as" && beforeLast != "::" &&
-                beforeLast != "with" && !isAllowedFunction(QString::fromUtf8(last))) {
+                beforeLast != "with" && beforeLast != ")" && !notMaterialized &&
+                !isAllowedFunction(QString::fromUtf8(last))) {
                 *error = refused(Reason::Call, QString::fromUtf8(last));
                 return false;
             }

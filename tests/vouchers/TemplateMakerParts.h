@@ -152,6 +152,7 @@ private:
     QString namedOutsideTower();
     Expr fan(const QString& r, const Column& c, int k, int form);
     QString armsUnderConditions();
+    QString armsPastTheBound();
 
     // ---- TemplateMakerSelect.cpp ----
     QString statement(bool tour);

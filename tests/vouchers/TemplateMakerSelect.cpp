@@ -8,11 +8,11 @@ namespace TemplateMaker {
 QString Maker::query()
 {
     // Now and then a tower made to come near the cap on its own, or a set
-    // operation of many arms under conditions that do, a product of
-    // roundings, or a tour of the
-    // forms: WITH parts and a SELECT of many columns, each of a form drawn
-    // from all there are, with the clauses a SELECT may have (one in 25
-    // each past the smallest sizes, a tour two: a high draw is rare, as
+    // operation of many arms under conditions that do (on the server, of
+    // thousands of arms under none, too), a product of roundings, or a tour
+    // of the forms: WITH parts and a SELECT of many columns, each of a form
+    // drawn from all there are, with the clauses a SELECT may have (one in
+    // 25 each past the smallest sizes, a tour two: a high draw is rare, as
     // rapidcheck scales its ranges by the size, and so is a rare form in a
     // small template). A tour is drawn at the largest size, where every
     // form is as likely as the next.
@@ -21,6 +21,8 @@ QString Maker::query()
         return m_server ? betweenTowers() : namedOutsideTower();
     if (draw == 11)
         return armsUnderConditions();
+    if (draw == 15 && m_server)
+        return armsPastTheBound();
     if (draw == 19 || draw == 23)
         return *rc::gen::resize(100, rc::gen::exec([this] { return statement(true); }));
     if (draw == 3) {

@@ -290,4 +290,25 @@ QString Maker::armsUnderConditions()
     return sql;
 }
 
+// A set operation of thousands of constant arms, in bracketed groups (one
+// level may hold 300 at most), under no condition at all: the planner's
+// work on the arms alone grows faster than their number (some 370 MB of a
+// server process at 2,000 arms, 790 MB at 3,000), which the bound on a set
+// operation's arms alone keeps from the server, as every other count of the
+// query stays small.
+QString Maker::armsPastTheBound()
+{
+    const int arms = 2200 + pick(0, 500);
+    QStringList groups;
+    for (int i = 0; i < arms;) {
+        const int n = std::min(arms - i, pick(100, 250));
+        QStringList texts;
+        for (int j = i; j < i + n; ++j)
+            texts << (j == 0 ? QStringLiteral("SELECT 0 AS v") : QStringLiteral("SELECT %1").arg(j));
+        groups << QStringLiteral("(%1)").arg(texts.join(QStringLiteral(" UNION ALL ")));
+        i += n;
+    }
+    return QStringLiteral("SELECT u.v FROM (%1) u").arg(groups.join(QStringLiteral(" UNION ALL ")));
+}
+
 }  // namespace TemplateMaker

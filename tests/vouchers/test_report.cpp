@@ -405,6 +405,14 @@ TEST(ReportQuery, OneSelectWithNamedPlaceholders)
         {"WITH t(n) AS (SELECT 1) SELECT n FROM t", true, nullptr, {}},
         {"SELECT trim(BOTH ' ' FROM p.party) FROM tblPartyName p", true, nullptr, {}},
         {"SELECT n FROM (WITH t(n) AS (SELECT 1) SELECT n FROM t) x", true, nullptr, {}},
+        // A derived table's column list, named with or without AS, and a
+        // WITH part not to be kept: no calls.
+        {"SELECT d FROM (SELECT min(cdate) FROM tblPV) u (d)", true, nullptr, {}},
+        {"SELECT d FROM (SELECT min(cdate) FROM tblPV) AS u(d)", true, nullptr, {}},
+        {"WITH w AS NOT MATERIALIZED (SELECT party FROM tblPV) SELECT party FROM w", true, nullptr, {}},
+        // A call is a call wherever it stands.
+        {"SELECT (party) || pg_sleep(1) FROM tblPV", false, "", {}},
+        {"SELECT party FROM tblPV WHERE NOT pg_sleep(1)", false, "", {}},
     };
     for (const Case& c : cases) {
         QString out;

@@ -93,6 +93,10 @@ TEST_P(ReportDates, ADateThroughEachArmOfASetOperationPrintsInTheProgramsFormat)
         SCOPED_TRACE(c.query);
         EXPECT_EQ(detailLines(QString::fromLatin1(c.query)), c.lines);
     }
+    // The server's grammar names a derived table's columns in a list too.
+    if (GetParam() == TestSupport::Engine::PostgreSQL)
+        EXPECT_EQ(detailLines(QStringLiteral("SELECT party, d FROM (SELECT 'P', min(cdate) FROM tblPV) u (party, d)")),
+                  QStringList{QStringLiteral("P 15-03-2024")});
 }
 
 QUILLET_ENGINES(ReportDates);
