@@ -269,6 +269,7 @@ Result add(const QSqlDatabase& db, const Db::Row& row, int accKey, qint64 number
         // named, so that the next Save asks before another cheque.
         if (write.changed)
             r.answered = write.answered;
+        r.other = write.changed && write.answeredRecord != what.record;
         [[fallthrough]];
     case Db::Repeated::Unknown:
         r.told = true;

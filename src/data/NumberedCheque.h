@@ -45,6 +45,9 @@ struct Result {
     // Stored under number, when the Save's number was only offered; Failed
     // and told, when its values are other than this Save's.
     QString answered;
+    // Failed and told: answered is the entry's own earlier Save of another
+    // record, found stored as this one was sent (asked now, not at the next).
+    bool other = false;
 };
 
 // Adds row (to tblChequeDet) with "cno" = number, unless a row of the

@@ -288,6 +288,8 @@ int addIssued(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, con
         *declined = false;
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
+    // Its own lost press found stored as another cheque is pressed: asked.
+    write.asksBeside = true;
     Db::Row row = common(e);
     row << Db::Row{{QStringLiteral("compAutokey"), w.company},
                    {QStringLiteral("odate"), today},
@@ -342,6 +344,9 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
                    {QStringLiteral("userAutokey"), w.user}};
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
+    // A numbered cheque has the register's number as its witness, below;
+    // one without a number is asked about by the door's answer alone.
+    write.asksBeside = e.cno == 0;
     Db::Written what = written(e, QStringLiteral("received"), kReceivedTold, e.cno == 0);
     if (e.cno != 0) {
         what.key = NumberedCheque::receivedKey(w.company, e.accKey, e.cno);

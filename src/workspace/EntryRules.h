@@ -154,7 +154,7 @@ public:
 
 private:
     int m_accKey = 0;
-    Db::UnsureWrite m_write;
+    Db::UnsureWrite m_write = Db::UnsureWrite::askingBeside();
     QString m_held;
 };
 

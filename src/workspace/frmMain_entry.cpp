@@ -796,14 +796,17 @@ void frmMain::Command5_Click()
 
     // The register holds this entry's record with other values, as the
     // last Save told: a second cheque only when asked for, as new work.
-    if (const QString held = entryInHand.held(accKey); !held.isEmpty()) {
+    const auto storeAnother = [&](const QString& held) {
         const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
                                        {QMessageBox::Cancel, lblStoreCancel->text()}};
         if (MsgBox(lblHeldInRegister->text().arg(held), buttons, QMessageBox::Cancel, QMessageBox::Question,
                    QString(), this) != QMessageBox::Yes)
-            return;
+            return false;
         entryInHand.another();
-    }
+        return true;
+    };
+    if (const QString held = entryInHand.held(accKey); !held.isEmpty() && !storeAnother(held))
+        return;
     // Once a Save of this entry was sent, the entry is that record,
     // whatever number the box shows since.
     const std::optional<qint64> inHand = entryInHand.number(accKey, faceCno(), cnoOffered());
@@ -831,9 +834,18 @@ void frmMain::Command5_Click()
     c.words = stored;
     QString error;
     const Schema::FieldNames names(fieldNames());
-    const NumberedCheque::Result saved =
+    NumberedCheque::Result saved =
         PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this), entryInHand.hold(accKey));
     entryInHand.saved(accKey, saved);
+    // The entry's own earlier Save, its answer lost, was found stored as
+    // this other record was sent: a second cheque only on the user's word.
+    if (saved.other) {
+        if (!storeAnother(saved.answered))
+            return;
+        error.clear();
+        saved = PreparedCheque::save(Db::main(), c, &error, TakenNumber::asker(this), entryInHand.hold(accKey));
+        entryInHand.saved(accKey, saved);
+    }
     // Asked about a taken number, the user chose to record nothing: the
     // entry stays as it is.
     if (saved.outcome == NumberedCheque::Outcome::Cancelled)

@@ -735,6 +735,61 @@ TEST_P(RowActions, AnIssuedChequeCorrectedAfterALostSaveIsSettledFirst)
     }
 }
 
+// A lost Save found stored as the window presses another record (the
+// number corrected on the Add window, the drawer of a received cheque
+// without a number): asked with the stored cheque named, Cancel the
+// default stores nothing and asks again, "Store another cheque" stores one.
+TEST_P(RowActions, AnotherRecordPressedAfterALostSaveOfTheWindowIsAsked)
+{
+    if (GetParam() != TestSupport::Engine::PostgreSQL)
+        GTEST_SKIP() << "a commit's answer is lost only on the way from a server";
+    const auto relay = TestSupport::relayMain();
+    ASSERT_TRUE(relay);
+    const auto count = [&] {
+        return Db::Snapshot::open(db(), "SELECT CAutokey FROM tblChequeDet").count();
+    };
+    for (const bool issued : {true, false}) {
+        SCOPED_TRACE(issued ? "issued, its number corrected" : "received without a number, its drawer corrected");
+        ChequeDialog* d = nullptr;
+        QString named;
+        if (issued) {
+            frmRep* w = openWindow();
+            QTest::mouseClick(w->Command5, Qt::LeftButton);
+            d = Forms::existing<frmAdj>();
+            ASSERT_TRUE(d);
+            activate(d);
+            fill(d, "AB-1", "Someone", "91", "750", "Issued");
+            DialogSeam::clear();
+            relay->cutAfterNextCommit();
+            relay->refuse(true);
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            relay->refuse(false);
+            ASSERT_EQ(DialogSeam::messages().size(), 1);
+            type(d->TxtCno, "92");
+            named = kReceivedBefore.arg("000091 to Someone for 750.00").replace("received cheque", "cheque");
+        } else {
+            d = receiveLost(*relay, "Someone", "0", "750");
+            ASSERT_TRUE(d);
+            d->Combo1->setEditText("Another");
+            named = kReceivedBefore.arg("000000 from Someone for 750.00");
+        }
+        const int before = count();
+        for (const auto answer : {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Yes}) {
+            DialogSeam::clear();
+            DialogSeam::queueButton(answer);
+            QTest::mouseClick(d->Command1, Qt::LeftButton);
+            ASSERT_EQ(DialogSeam::messages().size(), 1);
+            EXPECT_TRUE(DialogSeam::messages()[0].startsWith(named)) << DialogSeam::messages()[0].toStdString();
+            EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+            EXPECT_EQ(count(), answer == QMessageBox::Yes ? before + 1 : before);
+        }
+        if (issued)
+            d->Command2_Click();
+        else
+            Forms::unload<frmRecieve>();
+    }
+}
+
 // A received cheque without a number, its Receive's answer lost (stored),
 // its amount corrected: the register cannot witness it, so the question
 // names the cheque as its press sent it; Cancel stores nothing, and

@@ -670,11 +670,21 @@ TEST_P(Save, AfterAnUnknownSaveAnotherChequeIsStoredAndAnEditedOneIsToldWhatTheR
     EXPECT_EQ(save(), QStringList{"Record Saved "});
     EXPECT_EQ(held(5), QStringList{"Payee 500"}) << "the first, stored by the server once";
     EXPECT_EQ(held(6), QStringList{"Other 700"});
-    // The same without Clear: typed over.
+    // The same without Clear, typed over: the entry's own Save found
+    // stored, another cheque only on the user's word (Cancel the default).
     enter("Payee", "500", "7");
     ASSERT_TRUE(unknown()) << DialogSeam::messages().join(" | ").toStdString();
     enter("Other", "800", "8");
-    EXPECT_EQ(save(), QStringList{"Record Saved "});
+    const QString asked = "The cheque 000007 to Payee for 500.00 is in the register already. Store another cheque "
+                          "beside it?";
+    DialogSeam::queueButton(QMessageBox::Cancel);
+    EXPECT_EQ(save(), QStringList{asked});
+    EXPECT_EQ(held(8), QStringList{});
+    EXPECT_EQ(f.Text1->text(), "800") << "the entry stays as typed";
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(f.Command5, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{asked, "Record Saved "}));
     EXPECT_EQ(held(7), QStringList{"Payee 500"});
     EXPECT_EQ(held(8), QStringList{"Other 800"});
 

@@ -78,7 +78,8 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     changed = false;
     // Another work than the one in hand: that one is let go, and this one
     // is written under a key of its own.
-    if (m_sent && !sameWork(m_work, what))
+    const bool other = m_sent && !sameWork(m_work, what);
+    if (other && !asksBeside)
         release();
     // Another window's write answers this Save only while its outcome is
     // unknown as the Save begins: one known stored before is told already,
@@ -88,6 +89,13 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
         if (other.state == Kept::State::Unknown)
             unsure << other.id;
     settleKept(db);
+    // Settled first: only its own write found stored answers the other
+    // work; one not stored, or not known yet, is let go as elsewhere.
+    if (other && asksBeside && m_id) {
+        const Kept* own = findKept(m_id);
+        if (!own || own->state != Kept::State::Stored)
+            release();
+    }
     if (keeper().kept.isEmpty()) {
         m_id = 0;
         return Before::Write;
@@ -135,7 +143,8 @@ UnsureWrite::Before UnsureWrite::before(const QSqlDatabase& db, const Written& w
     stored = k->stored;
     answered = describedOf(*k);
     answeredRecord = k->what.record;
-    const bool same = k->what.values == what.values;
+    // Its own write of another record is never this Save, whatever values.
+    const bool same = k->what.values == what.values && !(other && asksBeside);
     drop(k->id);
     m_id = 0;
     if (same) {
@@ -175,7 +184,8 @@ bool UnsureWrite::sign(const QSqlDatabase& db, Transaction& tx, const Written& w
     if (!what.asks)
         log(described + QStringLiteral(" was refused: its write key %1 is stored already.").arg(m_key));
     m_spoke = true;
-    changed = sent.values != what.values;
+    // Another record (a hold that asks keeps its own press's key for it).
+    changed = sent.values != what.values || sent.record != what.record;
     answered = described;
     answeredRecord = sent.record;
     put(error, changed ? storedBeforeText(described) : storedOnceText(described));

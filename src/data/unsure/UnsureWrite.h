@@ -70,6 +70,17 @@ public:
     // other values than this Save's: a writer whose work is one row it may
     // rewrite (a voucher) saves the correction over it.
     bool changed = false;
+    // Set by a window that writes cheques: its own earlier write, kept
+    // unknown and found stored as the window presses other work (another
+    // record), answers that press as Differs (changed), so the window asks
+    // before a second cheque is stored; other holds let it go and write.
+    bool asksBeside = false;
+    static UnsureWrite askingBeside()
+    {
+        UnsureWrite w;
+        w.asksBeside = true;
+        return w;
+    }
     // The window's button that makes the write, named in what the user is told.
     QString button = QStringLiteral("Save");
 
