@@ -23,14 +23,17 @@ QString Maker::query()
         return armsUnderConditions();
     if (draw == 15 && m_server)
         return armsPastTheBound();
+    // (rapidcheck runs a drawn generator again while it shrinks, after this
+    // call has returned: each takes a copy of the maker as it stands now.)
     if (draw == 19 || draw == 23)
-        return *rc::gen::resize(100, rc::gen::exec([this] { return statement(true); }));
+        return *rc::gen::resize(100, rc::gen::exec([maker = *this] { return Maker(maker).statement(true); }));
     if (draw == 3) {
         // A product of roundings to places written, over a table's rows:
         // its places are the sum of theirs.
         const Scope cheques{{{QStringLiteral("a0"), tables().at(0).columns, kTableRows}}};
-        return *rc::gen::resize(100, rc::gen::exec([&] {
-            return QStringLiteral("SELECT %1 AS v FROM tblChequeDet a0").arg(rounded(cheques, 1, m_left, true).sql);
+        return *rc::gen::resize(100, rc::gen::exec([maker = *this, cheques] {
+            Maker m(maker);
+            return QStringLiteral("SELECT %1 AS v FROM tblChequeDet a0").arg(m.rounded(cheques, 1, m.m_left, true).sql);
         }));
     }
     return statement(false);

@@ -211,9 +211,12 @@ Answer answerOf(const QList<QSqlRecord>& records)
                 a.names << r.fieldName(c);
         QStringList values;
         for (int c = 0; c < r.count(); ++c) {
-            values << valueText(r.value(c));
-            // (An exact number the driver made a float shows its size, not its places.)
             const QVariant v = r.value(c);
+            // The oracle reads the server's exact numbers as their text, to
+            // see their places; they are compared as the reading gives them.
+            const bool exactText = r.field(c).typeID() == int(kNumericOid) && v.typeId() == QMetaType::QString;
+            values << valueText(exactText ? QVariant(v.toString().toDouble()) : v);
+            // (An exact number the driver made a float shows its size, not its places.)
             if (r.field(c).typeID() == int(kNumericOid) && !v.isNull() &&
                 (placesOf(v.toString()) > kMostPlaces || !std::isfinite(v.toDouble()) ||
                  std::abs(v.toDouble()) >= std::pow(10.0, kMostPlaces)))
@@ -228,6 +231,8 @@ Answer answerOf(const QList<QSqlRecord>& records)
 Answer plainRun(const QSqlDatabase& db, const QString& sql, const QVariantList& values)
 {
     QSqlQuery q(db);
+    if (db.driverName() == QLatin1String("QPSQL"))
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     const bool ran = q.prepare(sql);
     for (const QVariant& v : values)
         q.addBindValue(v);
@@ -462,6 +467,11 @@ protected:
         if (!got.pastPlaces.isEmpty())
             RC_FAIL("the reading gave a number past " + std::to_string(kMostPlaces) + " places: " +
                     got.pastPlaces.left(100).toStdString());
+        // The server as the oracle of a number's places, which the reading's
+        // float does not show.
+        if (!plain.pastPlaces.isEmpty())
+            RC_FAIL("the template's own text gives a number past " + std::to_string(kMostPlaces) + " places: " +
+                    plain.pastPlaces.left(100).toStdString() + "…");
         RC_TAG("read");
         return true;
     }
