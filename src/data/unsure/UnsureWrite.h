@@ -11,7 +11,10 @@
 // never drops it. Every write asks first about all the writes kept, so each
 // is settled the first time the database answers again; it answers only a
 // Save of its own work: the same values found stored are that Save; other
-// values are told and not saved; another work's Save is written as its own.
+// values are told and not saved; another work's Save is written as its own,
+// except in a cheque window's hold that asks first (askingBeside): its own
+// write found stored, another cheque is stored beside it only on the user's
+// word.
 // Writes still unknown when the program ends are kept for the next start
 // (setKeptSaver).
 
