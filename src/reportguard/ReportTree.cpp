@@ -336,6 +336,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
             return false;
         }
     out->judged = true;
+    out->parts = judge.total();
     out->patterns = judge.patterns;
     out->hashable = judge.hashable;
     out->hashableElsewhere = judge.hashableElsewhere;

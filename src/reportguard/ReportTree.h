@@ -36,6 +36,9 @@ struct JudgedQuery {
     // CASE and the like): only such a text is read as a date, as the server
     // gives only such an expression a date's type.
     QList<bool> dateMade;
+    // The parts the judge counted in all: every place the server writes an
+    // expression, each copy its parser and planner make of one included.
+    double parts = 0;
 };
 
 // Judges a query whose values stand as "?" (in order). False with the

@@ -207,6 +207,8 @@ public:
     bool hashableElsewhere = false;
 
     bool statement(const QJsonValue& v);
+    // The parts counted, once the statement is judged.
+    double total() const { return m_total; }
 
 private:
     Grammar m_grammar;

@@ -14,6 +14,7 @@
 #include <rapidcheck.h>
 
 #include <string>
+#include <utility>
 
 namespace TemplateMaker {
 
@@ -32,5 +33,10 @@ rc::Gen<std::string> wideQueries();
 // their lines, joined; sums by payee or by month, counts, averages and
 // ratios, CASE and COALESCE, casts of amounts; EXISTS and IN written as joins.
 rc::Gen<std::string> officeQueries(bool server);
+
+// Twins, in the server's dialect: one shape written twice (a condition or
+// key over a union, x IN a union, equalities over joins, min and max over a
+// union of tables), the expression the planner copies wider in the second.
+rc::Gen<std::pair<std::string, std::string>> twinQueries();
 
 }  // namespace TemplateMaker

@@ -32,8 +32,12 @@
 #include "ProcessMemory.h"
 #include "TemplateMaker.h"
 #include "VoucherFixture.h"
+#include "data/Globals.h"
+#include "reportguard/ReportPlan.h"
 #include "reportguard/ReportQueryCheck.h"
+#include "reportguard/ReportScope.h"
 #include "reportguard/ReportReading.h"
+#include "reportguard/ReportTree.h"
 #include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
@@ -73,6 +77,11 @@ constexpr long kAnswerMostKb = 64 * 1024;
 constexpr int kHeldBoundMs = 2000;
 constexpr int kHeldSlackMs = 5000;
 constexpr int kHolderIdleMs = 15000;
+// What planning takes of the server for each part the judge counts (a fifth
+// to a third of this in most shapes, three quarters where min and max copy
+// the query), and what planning one statement twice may differ by.
+constexpr double kPlanKbPerPart = 1.0;
+constexpr double kPlanSlackKb = 512;
 // How long a failure is shrunk before the smallest one found is shown.
 constexpr int kShrinkSeconds = 120;
 
@@ -328,6 +337,49 @@ protected:
         return db;
     }
 
+    // The server's memory for planning the statement a reading sends, as the
+    // reading's plan check plans it, in a server process of its own whose
+    // catalogue caches a plan of every report table filled first. -1 when the
+    // plan check refused it (`why`); what kept it from being measured in
+    // `error`.
+    long planningKb(const QString& text, int params, Reports::Refusal* why, std::string* error)
+    {
+        const QString name = QStringLiteral("property_planning");
+        long kb = -1;
+        {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), name);
+            const QString pid =
+                db.open() ? Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toString() : QString();
+            const QDeadlineTimer deadline(30000);
+            Reports::CompanyScope scope(db, gCompKey, deadline,
+                                        {Reports::planFunctionStatement(), Reports::numberDomainStatement()},
+                                        {Reports::dropPlanFunctionStatement(), Reports::dropNumberDomainStatement()});
+            QStringList every;
+            for (const QString& t : Reports::reportTables())
+                every << QStringLiteral("SELECT count(*) FROM %1").arg(t);
+            qint64 workMemKb = 0;
+            Reports::Refusal warm;
+            if (pid.isEmpty())
+                *error = "the planning connection did not open: " + db.lastError().text().toStdString();
+            else if (!scope.failure().isNone())
+                *error = "the views were not made: " + Reports::refusalText(scope.failure()).toStdString();
+            else if (!Reports::checkServerPlan(db, Reports::limitedQuery(every.join(QStringLiteral(" UNION ALL "))), 0,
+                                               10001, scope, deadline, 1, &workMemKb, &warm))
+                *error = "every report table could not be planned: " + Reports::refusalText(warm).toStdString();
+            else if (!resetPeak(pid))
+                *error = "the peak mark of the planning server process could not be reset";
+            else {
+                const long before = processKb(pid, "VmRSS");
+                if (Reports::checkServerPlan(db, Reports::limitedQuery(text), params, 10001, scope, deadline, 1,
+                                             &workMemKb, why))
+                    kb = processKb(pid, "VmHWM") - before;
+            }
+        }
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        return kb;
+    }
+
     // Whether the server process still works on a statement.
     static bool working(int pid)
     {
@@ -545,6 +597,54 @@ TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
         if (!readAndCompare(QString::fromStdString(sql)))
             RC_FAIL("refused: " + m_refusal);
     });
+}
+
+// The judge counts each copy the server's planner makes of an expression:
+// for one shape written twice, an expression it copies wider in the
+// second, the server's memory for planning the statement sent grows by no
+// more than a part's worth for each part the judge's count grew. (Whatever
+// else a shape costs the planner, weighing its joins or planning its arms,
+// is the same in both and bounded apart.)
+TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCounts)
+{
+    if (!m_server)
+        GTEST_SKIP() << "the server's planner";
+    int compared = 0;
+    check("twin templates", 80, TemplateMaker::twinQueries(), [&](const std::pair<std::string, std::string>& c) {
+        double parts[2] = {0, 0};
+        long kb[2] = {0, 0};
+        for (int i = 0; i < 2; ++i) {
+            const QString sql = QString::fromStdString(i == 0 ? c.first : c.second);
+            QString positional;
+            QStringList names;
+            Reports::Refusal why;
+            Reports::JudgedQuery judged;
+            if (!Reports::checkQuery(sql, &positional, &names, &why) ||
+                !Reports::judgeTree(positional, Reports::Grammar::PostgreSQL, &judged, &why)) {
+                RC_TAG(i == 0 ? "refused" : "the wider refused");
+                return;
+            }
+            parts[i] = judged.parts;
+            std::string error;
+            kb[i] = planningKb(judged.text, int(judged.values.size()), &why, &error);
+            if (!error.empty())
+                RC_FAIL(error);
+            if (kb[i] < 0) {
+                RC_TAG("refused by the plan check");
+                m_refusal = Reports::refusalText(why).toStdString();
+                return;
+            }
+        }
+        const double allowed = kPlanKbPerPart * (parts[1] - parts[0]) + kPlanSlackKb;
+        if (double(kb[1] - kb[0]) > allowed)
+            RC_FAIL("the wider twin took the server " + std::to_string(kb[1] - kb[0]) + " kB more to plan, past the " +
+                    std::to_string(long(allowed)) + " kB of the " + std::to_string(long(parts[1] - parts[0])) +
+                    " parts the judge counted more");
+        ++compared;
+        RC_TAG("compared");
+    });
+    // (Twins the judge takes both of: most, or the property tries little.)
+    EXPECT_GE(compared, 40);
 }
 
 QUILLET_ENGINES(ReportProperty);
