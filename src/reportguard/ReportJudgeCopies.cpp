@@ -229,18 +229,11 @@ bool Judge::impliedEqualities()
 
 // src/backend/optimizer/path/pathkeys.c make_pathkeys_for_sortclauses
 // (equivclass.c get_eclass_for_sort_expr): a sort, grouping or DISTINCT key
-// is a class member written from the result column's expression; one named
-// by its place (ORDER BY 1) counts that expression again, and into each arm
-// (add_child_rel_equivalences). A key written out or by a result column's
-// name is measured where it stands.
-bool Judge::keyCopies(const QJsonValue& item, const QList<Column>& out)
-{
-    const Node n = nodeOf(item);
-    if (n.kind != QLatin1String("A_Const") || !n.fields.contains(QLatin1String("ival")))
-        return true;
-    const int at = n.fields.value(QLatin1String("ival")).toObject().value(QLatin1String("ival")).toInt();
-    return at < 1 || at > out.size() || counted(out.at(at - 1).measure, 1);
-}
+// that names a result column by its place (ORDER BY 1), or plain DISTINCT,
+// is the column's own expression, not a copy of it; written into each arm
+// by add_child_rel_equivalences, as the column is counted already where it
+// stands (counted, above). Planning such a key over a union costs the
+// server less than the column's count, measured.
 
 // src/backend/optimizer/plan/planagg.c preprocess_minmax_aggregates and
 // build_minmax_path: a SELECT whose aggregates are all min and max, over one

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QThread>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -329,6 +330,11 @@ bool pause(int ms)
         return true;
     }
     Stoppable& s = stoppable();
+    // Escape stops from the moment the Stop may show: putting the note up
+    // turns the events too.
+    EscapeStops escape;
+    qApp->installEventFilter(&escape);
+    const auto escapeGoes = qScopeGuard([&] { qApp->removeEventFilter(&escape); });
     begin();
     if (!s.note)
         showStopNote();
@@ -339,15 +345,12 @@ bool pause(int ms)
     QEventLoop turning;
     s.turning = &turning;
     QTimer::singleShot(ms, &turning, &QEventLoop::quit);
-    EscapeStops escape;
-    qApp->installEventFilter(&escape);
     pausing = true;
     // The events turn: what closed before the wait is drawn over, and the
     // note's Stop is taken; no other input reaches a window while the Save's
     // write is open (BoxGate).
     turning.exec();
     pausing = false;
-    qApp->removeEventFilter(&escape);
     if (std::exchange(endHeld, false))
         QTimer::singleShot(0, QCoreApplication::instance(), [] { end(); });
     return !s.stopped;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QKeyEvent>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
@@ -26,6 +27,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <functional>
 #include <memory>
 
 #include "../print/PdfWords.h"
@@ -647,6 +649,26 @@ TEST_P(PVChWindow, AStallAtPrintPVIsToldAsAStall)
 
 namespace {
 
+// Sees every event the application delivers while it lives.
+class EventSpy : public QObject {
+public:
+    explicit EventSpy(std::function<void(QObject*, QEvent*)> seen) : m_seen(std::move(seen))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~EventSpy() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        m_seen(o, e);
+        return false;
+    }
+
+private:
+    std::function<void(QObject*, QEvent*)> m_seen;
+};
+
 // Server processes stopped with SIGSTOP, as processes that do not run at all
 // (their system still takes every packet), and resumed with SIGCONT when it
 // goes, whatever happened to the test meanwhile.
@@ -871,49 +893,65 @@ TEST_P(PVChWindow, ANumberAnotherDeskRecordsBeforeSaveIsOfferedTheNextFreeOne)
 }
 
 // Another desk holds the account's numbers: Save waits with its note, and
-// Escape (which the note tells, beside its Stop) ends the wait. The user's
-// own Stop is told in its one sentence, as information; nothing is stored
-// and the entry stays.
+// Escape (which the note tells, beside its Stop) ends the wait, pressed as
+// the Stop shows (while the note is being put up) or while the wait turns.
+// The user's own Stop is told in its one sentence, as information; nothing
+// is stored and the entry stays.
 TEST_P(PVChWindow, EscapeOnTheWaitForAnotherDeskIsToldInOneSentence)
 {
     QUILLET_SERVER_ONLY();
-    const QString name = QStringLiteral("desk holding the account");
-    const auto letGo = qScopeGuard([&] {
-        Db::close(name);
-        QSqlDatabase::removeDatabase(name);
-    });
-    {
-        QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
-        QString why;
-        ASSERT_TRUE(other.open() && QSqlQuery(other).exec("BEGIN") && NumberedCheque::lock(other, two, &why))
-            << why.toStdString();
+    for (const bool asItShows : {true, false}) {
+        SCOPED_TRACE(asItShows ? "Escape as the Stop shows" : "Escape while the wait turns");
+        const QString name = QStringLiteral("desk holding the account");
+        const auto letGo = qScopeGuard([&] {
+            Db::close(name);
+            QSqlDatabase::removeDatabase(name);
+        });
+        {
+            QSqlDatabase other = QSqlDatabase::cloneDatabase(Db::main(), name);
+            QString why;
+            ASSERT_TRUE(other.open() && QSqlQuery(other).exec("BEGIN") && NumberedCheque::lock(other, two, &why))
+                << why.toStdString();
+        }
+        frmPVCh* w = open();
+        ASSERT_TRUE(w);
+        w->lblBank->setEditText(QStringLiteral("HSB-1"));
+        w->txtPay->setEditText(QStringLiteral("ALPHA"));
+        paste(w, "B1\t\tRent\t10\r\n");
+        const int cheques = count("SELECT count(*) FROM tblChequeDet");
+        const int vouchers = count("SELECT count(*) FROM tblPV");
+        bool pressed = false;
+        // The key goes to the window the way a user's does, through the
+        // event queue, at the moment the Stop is shown.
+        EventSpy shows([&](QObject* o, QEvent* e) {
+            if (!asItShows || pressed || e->type() != QEvent::Show ||
+                o->objectName() != QLatin1String("deskWaitStop"))
+                return;
+            pressed = true;
+            QCoreApplication::postEvent(w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        });
+        QTimer escape;
+        QObject::connect(&escape, &QTimer::timeout, [&] {
+            auto* stop = w->findChild<QPushButton*>(QStringLiteral("deskWaitStop"));
+            if (asItShows || pressed || !stop || !stop->isVisible())
+                return;
+            pressed = true;
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        escape.start(20);
+        DialogSeam::clear();
+        QTest::mouseClick(w->cmd, Qt::LeftButton);
+        escape.stop();
+        ASSERT_TRUE(pressed) << "no Stop showed while the Save waited";
+        const QList<DialogSeam::Shown> told = DialogSeam::taken();
+        ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_EQ(told[0].text, Db::lockWaitStoppedText());
+        EXPECT_EQ(told[0].icon, QMessageBox::Information);
+        EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), cheques);
+        EXPECT_EQ(count("SELECT count(*) FROM tblPV"), vouchers);
+        EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
+        w->close();
     }
-    frmPVCh* w = open();
-    ASSERT_TRUE(w);
-    w->lblBank->setEditText(QStringLiteral("HSB-1"));
-    w->txtPay->setEditText(QStringLiteral("ALPHA"));
-    paste(w, "B1\t\tRent\t10\r\n");
-    bool pressed = false;
-    QTimer escape;
-    QObject::connect(&escape, &QTimer::timeout, [&] {
-        auto* stop = w->findChild<QPushButton*>(QStringLiteral("deskWaitStop"));
-        if (pressed || !stop || !stop->isVisible())
-            return;
-        pressed = true;
-        QTest::keyClick(w, Qt::Key_Escape);
-    });
-    escape.start(20);
-    DialogSeam::clear();
-    QTest::mouseClick(w->cmd, Qt::LeftButton);
-    escape.stop();
-    ASSERT_TRUE(pressed) << "no Stop showed while the Save waited";
-    const QList<DialogSeam::Shown> told = DialogSeam::taken();
-    ASSERT_EQ(told.size(), 1) << DialogSeam::messages().join(" | ").toStdString();
-    EXPECT_EQ(told[0].text, Db::lockWaitStoppedText());
-    EXPECT_EQ(told[0].icon, QMessageBox::Information);
-    EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM tblPV"), 0);
-    EXPECT_EQ(w->txtPay->currentText(), "ALPHA");
 }
 
 // A Save cut off after the server stored the cheque: closing the window
