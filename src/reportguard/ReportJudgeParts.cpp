@@ -200,19 +200,15 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
-            if (!measured(g, itemScope(g, scope, named), depth, &m) || !keyCopies(g, *out))
+            if (!measured(g, itemScope(g, scope, named), depth, &m))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
-            // {} stands for plain DISTINCT: every result column a key.
-            if (d.toObject().isEmpty()) {
-                for (const Column& c : *out)
-                    if (!counted(c.measure, 1))
-                        return false;
-            } else if (!measured(d, itemScope(d, scope, named), depth, &m) || !keyCopies(d, *out)) {
+            // {} stands for plain DISTINCT: every result column a key,
+            // each counted already where it stands.
+            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
                 return false;
-            }
         }
         for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
             if (!window(w, filter, depth))
@@ -228,7 +224,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     named.outputs = *out;
     named.aliases = true;
     for (const QJsonValue& s : f.value(QLatin1String("sortClause")).toArray())
-        if (!sortBy(s, scope, named, depth) || !keyCopies(nodeOf(s).fields.value(QLatin1String("node")), *out))
+        if (!sortBy(s, scope, named, depth))
             return false;
     for (const char* bound : {"limitCount", "limitOffset"}) {
         if (!f.contains(QLatin1String(bound)))

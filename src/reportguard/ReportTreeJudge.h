@@ -324,9 +324,6 @@ private:
     // counted at the statement's end.
     void equality(const Measure& left, const Measure& right);
     bool impliedEqualities();
-    // A sort or grouping key that names a result column by its place
-    // (ORDER BY 1).
-    bool keyCopies(const QJsonValue& item, const QList<Column>& out);
     // A SELECT of min and max alone: its parts since `before` again for each.
     bool minMaxCopies(const QJsonObject& f, double before);
 

@@ -30,11 +30,12 @@ QString constantArms(int arms)
 }
 
 // The shapes the planner copies an expression in, each with its width.
-QString twin(int shape, int width, int arms, int tables, int aggregates)
+QString twin(int shape, int variant, int width, int arms, int tables, int aggregates)
 {
     switch (shape) {
     case 0:  // x IN (SELECT ...) over a union: a semi join on x, into each arm
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)")
+        return QString::fromLatin1(variant == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
+                                                : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
             .arg(widened(QStringLiteral("c.cno"), width), constantArms(arms));
     case 1: {  // equalities over joins: one class, each pair it joins by written anew
         QString s = QStringLiteral("SELECT a0.cno FROM tblChequeDet a0");
@@ -57,9 +58,11 @@ QString twin(int shape, int width, int arms, int tables, int aggregates)
             .arg(calls.mid(0, aggregates).join(QStringLiteral(", ")), from.join(QStringLiteral(" UNION ALL ")),
                  widened(QStringLiteral("u.cno"), width));
     }
-    case 3:  // a key named by its place over a union: into each arm
-        return QStringLiteral("SELECT %1 AS x FROM (%2) u ORDER BY 1")
-            .arg(widened(QStringLiteral("u.v"), width), constantArms(arms));
+    case 3: {  // a key named by its place over a union: into each arm
+        const char* keys[] = {"SELECT %1 AS x FROM (%2) u ORDER BY 1", "SELECT %1 AS x, count(*) AS n FROM (%2) u GROUP BY 1",
+                              "SELECT DISTINCT %1 AS x FROM (%2) u"};
+        return QString::fromLatin1(keys[variant]).arg(widened(QStringLiteral("u.v"), width), constantArms(arms));
+    }
     default:  // a condition over a union: into each arm
         return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(arms), widened(QStringLiteral("u.v"), width));
     }
@@ -71,13 +74,14 @@ rc::Gen<std::pair<std::string, std::string>> twinQueries()
 {
     return rc::gen::exec([] {
         const int shape = pick(0, 4);
+        const int variant = pick(0, 2) % (shape == 0 ? 2 : 3);
         const int arms = pick(2, 100);
         const int tables = pick(2, 10);
         const int aggregates = pick(1, 8);
         const int narrow = pick(1, 20);
         const int wide = narrow + pick(150, 450);
-        return std::pair{twin(shape, narrow, arms, tables, aggregates).toStdString(),
-                         twin(shape, wide, arms, tables, aggregates).toStdString()};
+        return std::pair{twin(shape, variant, narrow, arms, tables, aggregates).toStdString(),
+                         twin(shape, variant, wide, arms, tables, aggregates).toStdString()};
     });
 }
 
