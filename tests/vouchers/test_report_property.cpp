@@ -566,6 +566,10 @@ protected:
             rc::detail::checkProperty(rc::detail::toProperty(bounded), metadata, params);
         std::ostringstream told;
         rc::detail::printResultMessage(result, told);
+        // A failure measured near a bound may pass when rapidcheck runs the
+        // smallest one again to tell it: its last failure says what it was.
+        if (!result.template is<rc::detail::SuccessResult>() && last)
+            told << "\nits last failure: " << last->second.description;
         std::cout << what << " (seed " << params.seed << "): " << told.str() << std::endl;
         EXPECT_TRUE(result.template is<rc::detail::SuccessResult>()) << told.str();
     }
