@@ -239,14 +239,18 @@ bool Judge::impliedEqualities()
 // build_minmax_path: a SELECT whose aggregates are all min and max, over one
 // table or flattened UNION ALL and not grouped, is copied whole for each
 // aggregate (copyObject(root->parse)) and the copy planned, each of its
-// conditions written into every arm again.
+// conditions written into every arm again. The copy is planned as a query of
+// its own (query_planner: each arm a subquery planned anew, the conditions
+// pushed into it): measured, planning a copy takes the server as much again
+// as writing it, so each copy counts twice.
+constexpr double kMinMaxCopyWeight = 2;
 bool Judge::minMaxCopies(const QJsonObject& f, double before)
 {
     const QJsonArray from = f.value(QLatin1String("fromClause")).toArray();
     if (m_minMax == 0 || from.size() != 1 || nodeOf(from.first()).kind == QLatin1String("JoinExpr") ||
         f.contains(QLatin1String("groupClause")))
         return true;
-    m_total += (m_total - before) * m_minMax;
+    m_total += (m_total - before) * m_minMax * kMinMaxCopyWeight;
     return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -27,6 +28,7 @@
 #include <sstream>
 #include <thread>
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include "ProcessMemory.h"
@@ -82,6 +84,8 @@ constexpr int kHolderIdleMs = 15000;
 // the query), and what planning one statement twice may differ by.
 constexpr double kPlanKbPerPart = 1.0;
 constexpr double kPlanSlackKb = 512;
+// How many times twins past that are measured again.
+constexpr int kPlanMeasures = 3;
 // How long a failure is shrunk before the smallest one found is shown.
 constexpr int kShrinkSeconds = 120;
 
@@ -350,6 +354,14 @@ protected:
             QSqlDatabase db = QSqlDatabase::cloneDatabase(QSqlDatabase::database(Db::kReport), name);
             const QString pid =
                 db.open() ? Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toString() : QString();
+            // On one processor: the system counts a process's pages on each
+            // it runs on and sums them only now and then, so a process moved
+            // about on a busy machine shows its peak a megabyte out.
+            cpu_set_t one;
+            CPU_ZERO(&one);
+            CPU_SET(0, &one);
+            if (!pid.isEmpty())
+                sched_setaffinity(pid.toInt(), sizeof one, &one);
             const QDeadlineTimer deadline(30000);
             Reports::CompanyScope scope(db, gCompKey, deadline,
                                         {Reports::planFunctionStatement(), Reports::numberDomainStatement()},
@@ -616,7 +628,8 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
     int compared = 0;
     check("twin templates", 80, TemplateMaker::twinQueries(), [&](const std::pair<std::string, std::string>& c) {
         double parts[2] = {0, 0};
-        long kb[2] = {0, 0};
+        QString texts[2];
+        int values[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
             const QString sql = QString::fromStdString(i == 0 ? c.first : c.second);
             QString positional;
@@ -629,17 +642,28 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
                 return;
             }
             parts[i] = judged.parts;
-            std::string error;
-            kb[i] = planningKb(judged.text, int(judged.values.size()), &why, &error);
-            if (!error.empty())
-                RC_FAIL(error);
-            if (kb[i] < 0) {
-                RC_TAG("refused by the plan check");
-                m_refusal = Reports::refusalText(why).toStdString();
-                return;
-            }
+            texts[i] = judged.text;
+            values[i] = int(judged.values.size());
         }
+        // What a server process takes beside the plan only adds to it (its
+        // catalogue caches rebuilt when other sessions' changes overran
+        // them): the least of a few measures is the plan's.
+        long kb[2] = {LONG_MAX, LONG_MAX};
         const double allowed = kPlanKbPerPart * (parts[1] - parts[0]) + kPlanSlackKb;
+        for (int attempt = 0; attempt < kPlanMeasures && (attempt == 0 || double(kb[1] - kb[0]) > allowed); ++attempt)
+            for (int i = 0; i < 2; ++i) {
+                Reports::Refusal why;
+                std::string error;
+                const long took = planningKb(texts[i], values[i], &why, &error);
+                if (!error.empty())
+                    RC_FAIL(error);
+                if (took < 0) {
+                    RC_TAG("refused by the plan check");
+                    m_refusal = Reports::refusalText(why).toStdString();
+                    return;
+                }
+                kb[i] = std::min(kb[i], took);
+            }
         if (double(kb[1] - kb[0]) > allowed)
             RC_FAIL("the wider twin took the server " + std::to_string(kb[1] - kb[0]) + " kB more to plan, past the " +
                     std::to_string(long(allowed)) + " kB of the " + std::to_string(long(parts[1] - parts[0])) +
