@@ -41,6 +41,23 @@ const QString kReceivedBefore = "The received cheque %1 is in the register alrea
 
 class RowActions : public RegisterDb {
 protected:
+    // Presses `save` answering `answer` to the one question it must ask:
+    // whether to store another cheque beside the stored one it names.
+    static testing::AssertionResult askedAnother(QWidget* save, QMessageBox::StandardButton answer, const QString& named)
+    {
+        DialogSeam::clear();
+        DialogSeam::queueButton(answer);
+        QTest::mouseClick(save, Qt::LeftButton);
+        const QStringList said = DialogSeam::messages();
+        if (said.size() != 1)
+            return testing::AssertionFailure() << "told " << said.join(" | ").toStdString();
+        if (!said[0].startsWith(named))
+            return testing::AssertionFailure() << "asked " << said[0].toStdString();
+        const QStringList buttons = DialogSeam::taken()[0].buttons;
+        if (buttons != QStringList{"Store another cheque", "Cancel"})
+            return testing::AssertionFailure() << "offered " << buttons.join(", ").toStdString();
+        return testing::AssertionSuccess();
+    }
     void SetUp() override
     {
         RegisterDb::SetUp();
@@ -595,13 +612,8 @@ TEST_P(RowActions, AfterALostReceiveAnotherDrawersChequeOfTheSameNumberIsStored)
     ASSERT_TRUE(d);
 
     fill(d, "AB-1", "Another Drawer", "88", "750", "Received");
-    DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Yes);  // "Store another cheque"
-    QTest::mouseClick(d->Command1, Qt::LeftButton);
-    ASSERT_EQ(DialogSeam::messages().size(), 1);
-    EXPECT_TRUE(DialogSeam::messages()[0].startsWith(kReceivedBefore.arg("000088 from Someone for 750.00 dated 10-03-2026 in AB-1")))
-        << DialogSeam::messages()[0].toStdString();
-    EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+    ASSERT_TRUE(askedAnother(d->Command1, QMessageBox::Yes,  // "Store another cheque"
+                             kReceivedBefore.arg("000088 from Someone for 750.00 dated 10-03-2026 in AB-1")));
     const auto s = Db::Snapshot::open(db(), "SELECT party FROM tblChequeDet WHERE cno = 88 ORDER BY CAutokey");
     ASSERT_EQ(s.count(), 2);
     EXPECT_EQ(s.at(0, 0).toString(), "Someone");
@@ -722,12 +734,7 @@ TEST_P(RowActions, AnIssuedChequeCorrectedAfterALostSaveIsSettledFirst)
         }
         const QString named = kReceivedBefore.arg("000077 to Someone for 750.00").replace("received cheque", "cheque");
         for (const auto answer : {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Yes}) {
-            DialogSeam::clear();
-            DialogSeam::queueButton(answer);
-            QTest::mouseClick(d->Command1, Qt::LeftButton);
-            ASSERT_EQ(DialogSeam::messages().size(), 1);
-            EXPECT_TRUE(DialogSeam::messages()[0].startsWith(named)) << DialogSeam::messages()[0].toStdString();
-            EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+            ASSERT_TRUE(askedAnother(d->Command1, answer, named));
             EXPECT_EQ(rows(), answer == QMessageBox::Yes ? (QStringList{"750.00", "800.00"}) : QStringList{"750.00"});
         }
         EXPECT_EQ(d->Text1->text(), "") << "stored: ready for the next cheque";
@@ -775,12 +782,7 @@ TEST_P(RowActions, AnotherRecordPressedAfterALostSaveOfTheWindowIsAsked)
         }
         const int before = count();
         for (const auto answer : {QMessageBox::Cancel, QMessageBox::Cancel, QMessageBox::Yes}) {
-            DialogSeam::clear();
-            DialogSeam::queueButton(answer);
-            QTest::mouseClick(d->Command1, Qt::LeftButton);
-            ASSERT_EQ(DialogSeam::messages().size(), 1);
-            EXPECT_TRUE(DialogSeam::messages()[0].startsWith(named)) << DialogSeam::messages()[0].toStdString();
-            EXPECT_EQ(DialogSeam::taken()[0].buttons, (QStringList{"Store another cheque", "Cancel"}));
+            ASSERT_TRUE(askedAnother(d->Command1, answer, named));
             EXPECT_EQ(count(), answer == QMessageBox::Yes ? before + 1 : before);
         }
         if (issued)

@@ -125,6 +125,21 @@ protected:
         EXPECT_EQ(Db::splitDetail(told.value(0)).text, Db::unknownText());
         return w;
     }
+    // The same, the Save's kept file moved to another database since: the
+    // window no longer knows its write, only the key it sends does.
+    static frmPVCh* saveCutOffKeptElsewhere(TestSupport::Relay& relay)
+    {
+        Db::forgetKept();
+        QByteArray saved;
+        Db::setKeptSaver([&](const QByteArray& kept, QString*) {
+            saved = kept;
+            return true;
+        });
+        frmPVCh* w = saveCutOff(relay);
+        Db::setKeptSaver({});
+        EXPECT_TRUE(TestSupport::keepForAnotherDatabase(saved)) << saved.toStdString();
+        return w;
+    }
     int addIssued(int acc, int cno)
     {
         const int key = addCheque(1, acc, 10);
@@ -980,16 +995,9 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseEverySaveIsRefusedByTheWindow
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    Db::forgetKept();
-    QByteArray saved;
-    Db::setKeptSaver([&](const QByteArray& kept, QString*) {
-        saved = kept;
-        return true;
-    });
-    frmPVCh* w = saveCutOff(*relay);
-    Db::setKeptSaver({});
+    frmPVCh* w = saveCutOffKeptElsewhere(*relay);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(saved)) << saved.toStdString();
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(count("SELECT count(*) FROM tblChequeDet"), 1) << "stored by the server once";
     for (int press = 0; press < 2; ++press) {
         SCOPED_TRACE(press);
@@ -1014,16 +1022,9 @@ TEST_P(PVChWindow, AfterASaveKeptForAnotherDatabaseACorrectionIsSavedOverTheStor
     QUILLET_SERVER_ONLY();
     const auto relay = TestSupport::relayMain();
     ASSERT_TRUE(relay);
-    Db::forgetKept();
-    QByteArray saved;
-    Db::setKeptSaver([&](const QByteArray& kept, QString*) {
-        saved = kept;
-        return true;
-    });
-    frmPVCh* w = saveCutOff(*relay);
-    Db::setKeptSaver({});
+    frmPVCh* w = saveCutOffKeptElsewhere(*relay);
     ASSERT_TRUE(w);
-    ASSERT_TRUE(TestSupport::keepForAnotherDatabase(saved)) << saved.toStdString();
+    ASSERT_FALSE(HasFailure());
     w->txtBeing->setFocus();
     QTest::keyClicks(w->txtBeing, "RENT MARCH");
     const QStringList told = {
