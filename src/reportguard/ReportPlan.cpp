@@ -315,7 +315,7 @@ QString planFunctionStatement()
                "CREATE FUNCTION pg_temp.%1(vals json, bound integer) RETURNS text LANGUAGE plpgsql "
                "AS 'DECLARE p text; places text; BEGIN "
                "PERFORM set_config(''%3'', vals::text, true); "
-               "SELECT string_agg(format(''CAST(current_setting(%3)::json ->> %s AS %s)'', i - 1, t), "
+               "SELECT string_agg(format(''CAST(current_setting(''''%3'''')::json ->> %s AS %s)'', i - 1, t), "
                "'', '' ORDER BY i) INTO places FROM pg_prepared_statements, "
                "unnest(parameter_types) WITH ORDINALITY AS a(t, i) WHERE name = ''%2''; "
                "EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2('' || places || '')'' INTO p; "

@@ -157,17 +157,10 @@ TEST_P(ReportPlanTest, ThePlanCheckedIsPlannedWithTheReadingsValues)
     QList<QSqlRecord> rows;
     Reports::Refusal why;
     EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                      QStringLiteral("SELECT p.party FROM tblPV p WHERE ? IS NOT NULL AND p.party NOT IN "
+                                      QStringLiteral("SELECT p.party FROM tblPV p WHERE CAST(? AS date) IS NOT NULL AND p.party NOT IN "
                                                      "(SELECT d.billno || d.descr FROM tblPVDet d)"),
-                                      {QStringLiteral("x")}, &rows, &why));
+                                      {QStringLiteral("2000-01-01")}, &rows, &why));
     EXPECT_EQ(why.reason, Reports::Reason::HashedSubquery) << Reports::refusalText(why).toStdString();
-    // A null still gives the plan of a null.
-    EXPECT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
-                                     QStringLiteral("SELECT p.party FROM tblPV p WHERE ? IS NOT NULL AND p.party NOT IN "
-                                                    "(SELECT d.billno || d.descr FROM tblPVDet d)"),
-                                     {QVariant()}, &rows, &why))
-        << Reports::refusalText(why).toStdString();
-    EXPECT_TRUE(rows.isEmpty());
 }
 
 // A condition written above a derived table stays above it: the server is

@@ -266,28 +266,37 @@ TEST_P(ReportPlannerTest, OnTheServerNestedUnionsUnderOneWhereAreReadOrRefusedWi
         SCOPED_TRACE(stopped ? "stopped" : "at the deadline");
         Reports::setQueryLimits({10000, stopped ? 120000 : 2000});
         const QString name = QStringLiteral("ended");
-        {
+        // The connection is the reading thread's own, kept open until its
+        // server process was watched.
+        std::atomic<int> pid = 0;
+        std::atomic<bool> watched = false;
+        Reports::QueryStop stop;
+        Reports::Refusal why;
+        std::thread reading([&] {
             QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::kReport, name);
-            ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-            const int pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
-            Reports::QueryStop stop;
-            Reports::Refusal why;
-            std::thread reading([&] {
+            if (db.open()) {
+                pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
                 QList<QSqlRecord> rows;
                 Reports::readLimited(db, endless, {}, &rows, &why, &stop);
-            });
-            if (stopped) {
-                EXPECT_TRUE(QTest::qWaitFor([] { return ReportFixture::endlessRunning() > 0; }, 60000));
-                stop.request();
             }
-            reading.join();
-            EXPECT_EQ(why.reason, stopped ? Reason::Stopped : Reason::TooLong) << Reports::refusalText(why).toStdString();
-            const double after = secondsWorkingOn(pid);
-            std::cout << (stopped ? "stopped" : "refused at the deadline") << ": the server process worked " << after
-                      << " s after\n";
-            EXPECT_GE(after, 0);
+            pid = pid > 0 ? -pid : -1;
+            while (!watched)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             db.close();
+        });
+        if (stopped) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return ReportFixture::endlessRunning() > 0; }, 60000));
+            stop.request();
         }
+        // The reading ended (its mark negative) before its process is watched.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pid < 0; }, 180000));
+        const double after = pid < -1 ? secondsWorkingOn(-pid) : -1;
+        watched = true;
+        reading.join();
+        EXPECT_EQ(why.reason, stopped ? Reason::Stopped : Reason::TooLong) << Reports::refusalText(why).toStdString();
+        std::cout << (stopped ? "stopped" : "refused at the deadline") << ": the server process worked " << after
+                  << " s after\n";
+        EXPECT_GE(after, 0);
         QSqlDatabase::removeDatabase(name);
     }
     Reports::setQueryLimits(kept);
