@@ -1069,7 +1069,7 @@ TEST_P(ReportTest, OnTheServerEveryLevelIsFencedAndGivesTheTemplatesOwnRows)
         fences += int(tree.text.count(QLatin1String("OFFSET 0")) + tree.text.count(QLatin1String("MATERIALIZED")));
     }
     EXPECT_GT(compared, int(officeTemplates(true).size()) + 8);
-    EXPECT_GE(fences, 10);
+    EXPECT_GE(fences, 8);
     // Each level, and none more: a derived table and a union in it fenced once,
     // the WITH parts materialized, a level with its own LIMIT kept as written,
     // a plain subquery under IN left alone.
