@@ -211,10 +211,13 @@ void Judge::inJoined(const Measure& tested, const Measure& column, const QString
 // process_implied_equality, build_implied_join_equality). A class has at
 // most as many members as the query has equalities and a member is paired
 // with each other at most once: each side counts once more for each
-// equality of the query.
+// equality of the query. src/backend/optimizer/plan/planner.c
+// subquery_planner ("HAVING clauses without aggregates moved to WHERE"): an
+// equality of HAVING is one of WHERE's, so it counts as they do (one with an
+// aggregate counts so too, crudely).
 void Judge::equality(const Measure& left, const Measure& right)
 {
-    if (m_place != QLatin1String("WHERE") && m_place != QLatin1String("ON"))
+    if (m_place != QLatin1String("WHERE") && m_place != QLatin1String("ON") && m_place != QLatin1String("HAVING"))
         return;
     m_equalities += m_copies;
     for (const Measure* side : {&left, &right})

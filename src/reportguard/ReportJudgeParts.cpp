@@ -77,8 +77,11 @@ bool Judge::statement(const QJsonValue& v)
     if (!select(v, 1, nullptr, &out) || !impliedEqualities())
         return false;
     // On the server the statement sent wraps the query (sentStatement).
-    if (m_grammar == Grammar::PostgreSQL)
+    if (m_grammar == Grammar::PostgreSQL) {
         m_total += sentParts(int(out.size()));
+        if (!sentLevels(out))
+            return false;
+    }
     return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 
@@ -120,7 +123,16 @@ bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Col
     const int minMax = m_minMax;
     m_negated = false;
     m_minMax = 0;
-    const bool ok = selectBody(f, depth, outer, out);
+    // Each SELECT written is a level the server plans, an arm of a set
+    // operation too; a set operation's own nodes are a level of theirs.
+    const QString op = f.value(QLatin1String("op")).toString();
+    if (op.isEmpty() || op == QLatin1String("SETOP_NONE")) {
+        m_levelCount += m_copies;
+        if (m_levelCount > kMaxLevels)
+            return fail(Reason::Levels, QString::number(kMaxLevels));
+    }
+    openLevel();
+    const bool ok = selectBody(f, depth, outer, out) && closeLevel();
     while (m_with.size() > frames)
         m_with.removeLast();
     m_place = place;
@@ -155,6 +167,12 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
             return false;
         for (int i = 0; i < left.size() && i < right.size(); ++i)
             left[i].measure.widen(right[i].measure);
+        // Its Append and SetOp print every column by name.
+        addNodes(kSetOperationNodes + 2 * kArmNodes);
+        for (Column& c : left) {
+            c.bytes = c.name.toUtf8().size() + kQualifierBytes + kNodeBytes;
+            addBytes(c.bytes);
+        }
         for (Column& c : left) {
             c.measure.arms.clear();
             c.measure.leaves = arms;
@@ -162,6 +180,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         *out = left;
     } else {
         const double before = m_total;
+        addNodes(kLevelNodes);
         QList<Condition> conditions;
         int tables = 0;
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
@@ -200,19 +219,31 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
+            placeBytes(g, *out);
             if (!measured(g, itemScope(g, scope, named), depth, &m))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
             // {} stands for plain DISTINCT: every result column a key,
-            // each counted already where it stands.
-            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
+            // each counted already where it stands, and printed again as one.
+            if (d.toObject().isEmpty())
+                for (const Column& c : *out)
+                    addBytes(c.bytes);
+            else if (!measured(d, itemScope(d, scope, named), depth, &m))
                 return false;
         }
-        for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
+        for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray()) {
+            // A named window's key in bytes, with the window it names.
+            const double bytes = levelBytes();
             if (!window(w, filter, depth))
                 return false;
+            const QJsonObject def = nodeOf(w).fields;
+            Level& level = m_levels.last();
+            const QString base = def.value(QLatin1String("refname")).toString();
+            level.windowBytes.insert(def.value(QLatin1String("name")).toString(),
+                                     level.bytes - bytes + level.windowBytes.value(base));
+        }
         if (!minMaxCopies(f, before))
             return false;
     }
@@ -261,6 +292,7 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         const int tables = m_tables;
         const double total = m_total;
         const double equalities = m_equalities, equalSides = m_equalSides;
+        m_with.last().current = key(cte.fields.value(QLatin1String("ctename")).toString());
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
         rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
@@ -295,14 +327,21 @@ bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Col
             QList<Column> columns;
             if (!starColumns(names, scope, &columns) || !starCopies(columns))
                 return false;
+            // Each column by its name.
+            for (Column& c : columns) {
+                c.bytes = c.name.toUtf8().size() + kQualifierBytes + kNodeBytes;
+                addBytes(c.bytes);
+            }
             *out << columns;
             return true;
         }
     }
     Measure m;
+    const double bytes = levelBytes();
     if (!measured(val, scope, depth, &m))
         return false;
     Column c = named(val, m);
+    c.bytes = levelBytes() - bytes;
     if (const QString name = n.fields.value(QLatin1String("name")).toString(); !name.isEmpty()) {
         c.name = name;
         c.named = true;
@@ -320,6 +359,7 @@ bool Judge::sortBy(const QJsonValue& v, const Scope& plain, const Scope& named, 
         return false;
     Measure m;
     const QJsonValue item = n.fields.value(QLatin1String("node"));
+    placeBytes(item, named.outputs);
     return measured(item, itemScope(item, plain, named), depth, &m);
 }
 

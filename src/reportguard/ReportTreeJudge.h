@@ -38,6 +38,26 @@ namespace Reports {
 
 namespace tree {
 
+// The crude factors of what the server may print of a level's plan
+// (Judge::printed, ReportJudgeBounds.cpp).
+// Every node of an expression: a cast's suffix and its punctuation.
+constexpr double kNodeBytes = 32;
+// A name: the qualifier the server adds, a quoted alias of up to 63 bytes
+// and a dot.
+constexpr double kQualifierBytes = 64;
+// The nodes one level may make whatever it holds: a Result or Subquery
+// Scan, a grouping (Sort and Agg), DISTINCT (Sort and Unique), ORDER BY's
+// Sort, a Limit, and a few more.
+constexpr double kLevelNodes = 10;
+// Each table a FROM reads: its scan, a join, and a Sort, Materialize or
+// Memoize beside it.
+constexpr double kTableNodes = 3;
+// Each window: its WindowAgg and up to two sorts.
+constexpr double kWindowNodes = 3;
+// A set operation: its Append, SetOp and Sort, and a child for each arm.
+constexpr double kSetOperationNodes = 4;
+constexpr double kArmNodes = 1;
+
 // A node of the tree: {"Kind": {fields}}.
 struct Node {
     QString kind;
@@ -133,6 +153,9 @@ struct Column {
     // False on SQLite for a column it names by the text of its expression,
     // which the grammar's tree does not keep.
     bool named = true;
+    // The bytes its expression may be printed in (Judge::printed): a name
+    // that stands for it in its own level (ORDER BY 1, an alias) carries them.
+    double bytes = 0;
 };
 
 // What a SELECT reads from, by the name it reads it as: a report table
@@ -167,6 +190,7 @@ struct WithFrame {
     QHash<QString, double> equalities;  // the equalities of each part's query, and their sides' parts, likewise
     QHash<QString, double> equalSides;
     QSet<QString> defining;
+    QString current;  // the part being defined
 };
 
 // A join's ON condition and the names in sight of it.
@@ -209,6 +233,10 @@ public:
     bool statement(const QJsonValue& v);
     // The parts counted, once the statement is judged.
     double total() const { return m_total; }
+    // The bytes the server may print of the plan, and the levels it plans
+    // (ReportJudgeBounds.cpp), once the statement is judged.
+    double printed() const { return m_printed; }
+    double levels() const { return m_levelCount; }
 
 private:
     Grammar m_grammar;
@@ -232,6 +260,45 @@ private:
     int m_armKeys = 0;
     // The name of each scalar subquery's one column, by where it stands.
     QHash<int, QString> m_subqueryNames;
+
+    // One level of SELECT being judged: what its expressions may be printed
+    // in, in bytes, and how many nodes of the plan may print them.
+    struct Level {
+        double bytes = 0;
+        double nodes = 0;
+        // The named windows' bytes, and how often each is named: a window
+        // that names one carries its key again.
+        QHash<QString, double> windowBytes;
+        QHash<QString, double> windowReads;
+        // A subquery the planner makes a join of: its nodes are the level's
+        // above, and so what they print.
+        bool joined = false;
+    };
+    QList<Level> m_levels;
+    double m_printed = 0;
+    double m_levelCount = 0;
+    // The next SELECT opened is a subquery made a join (Level::joined).
+    bool m_joinNext = false;
+    bool openLevel();
+    bool closeLevel();
+    void addBytes(double bytes)
+    {
+        if (!m_levels.isEmpty())
+            m_levels.last().bytes += bytes * m_copies;
+    }
+    void addNodes(double nodes)
+    {
+        if (!m_levels.isEmpty())
+            m_levels.last().nodes += nodes;
+    }
+    // A key that names a result column by its place (ORDER BY 1): that
+    // column's expression printed again.
+    void placeBytes(const QJsonValue& item, const QList<Column>& outputs);
+    double levelBytes() const { return m_levels.isEmpty() ? 0 : m_levels.last().bytes; }
+    // What one node of an expression may be printed in.
+    static double printedBytes(const Node& n);
+    // The wrapper the statement sent adds: its levels, each naming every column.
+    bool sentLevels(const QList<Column>& columns);
 
     // One more table read: within the bounds of its FROM and of the query.
     bool countTables(int* inFrom, int tables);

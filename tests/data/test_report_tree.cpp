@@ -9,6 +9,7 @@
 #include <pg_query.h>
 
 #include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportTree.h"
 #include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeJudge.h"
@@ -219,8 +220,9 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT party FROM tblPV LIMIT (SELECT 1)"), Reason::Part, "LIMIT"},
         {QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t"),
          Reason::Recursive, ""},
-        {QStringLiteral("WITH t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t) SELECT s FROM t"), Reason::Recursive,
-         ""},
+        // Without RECURSIVE the part does not see itself: its "t" is a table.
+        {QStringLiteral("WITH t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t) SELECT s FROM t"), Reason::Table,
+         "t"},
         {QStringLiteral("SELECT 1; SELECT 2"), Reason::SecondStatement, ""},
         {QStringLiteral("DELETE FROM tblPV"), Reason::NotSelect, ""},
         {QStringLiteral("WITH x AS (DELETE FROM tblPV RETURNING *) SELECT * FROM x"), Reason::NotSelect, ""},
@@ -1111,4 +1113,151 @@ TEST(ReportTreeForms, EveryFormOnTheListIsTakenAndNoOther)
             EXPECT_FALSE(judge(sql, grammar).ok) << r.sql;
         }
     }
+}
+
+namespace {
+
+// `texts` quoted texts of `length` characters each, as one GREATEST's
+// arguments after `first`.
+QString longTexts(const QString& first, int texts, int length)
+{
+    return QStringLiteral("greatest(%1, %2)").arg(first, times(QStringLiteral("'%1'").arg(QString(length, 'p')), ", ", texts));
+}
+
+// A named window of key `key` read by `windows` windows.
+QString namedWindow(const QString& key, int windows)
+{
+    return QStringLiteral("SELECT %1 FROM tblChequeDet WINDOW w AS (PARTITION BY %2)")
+        .arg(times(QStringLiteral("count(*) OVER w"), ", ", windows), key);
+}
+
+// `arms` arms of one UNION ALL, each reading a derived table of `inner`
+// arms (each reading a WITH part), under one WHERE of a hundred references
+// to its column.
+QString armsReadingArms(int arms, int inner)
+{
+    QStringList innerArms;
+    for (int k = 0; k < inner; ++k)
+        innerArms << QStringLiteral("SELECT c + %1 AS c FROM w").arg(k);
+    QStringList outer;
+    for (int i = 0; i < arms; ++i)
+        outer << QStringLiteral("SELECT CAST(CURRENT_DATE - %1 AS text) AS c FROM (%2) v").arg(i).arg(innerArms.join(" UNION ALL "));
+    return QStringLiteral("WITH w AS (SELECT 1 AS c) SELECT u.c FROM (%1) u WHERE %2 > ''")
+        .arg(outer.join(" UNION ALL "), greatest("u.c", 100));
+}
+
+}  // namespace
+
+// What the server may print of a plan is bounded by arithmetic before
+// anything runs: a template's own length; each level's expressions in bytes
+// (a quoted text by its length, a named window's key at each window naming
+// it) times the nodes the level may make; and the levels planned. The shapes
+// that grew a server process past a gigabyte are refused at their size and
+// twice it, on either grammar.
+TEST(ReportTree, WhatThePlanMayPrintIsBoundedByArithmetic)
+{
+    const QString party = QStringLiteral("party");
+    const struct {
+        const char* what;
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {"900 texts of 1,000 in a named window read by 100 windows", namedWindow(longTexts(party, 900, 1000), 100),
+         Reason::TemplateLength},
+        {"1,800 texts in a named window read by 200 windows", namedWindow(longTexts(party, 1800, 1000), 200),
+         Reason::TemplateLength},
+        {"40 texts of 1,000 in a named window read by 100 windows", namedWindow(longTexts(party, 40, 1000), 100),
+         Reason::Printed},
+        {"40 texts of 1,000 in a named window read by 200 windows", namedWindow(longTexts(party, 40, 1000), 200),
+         Reason::Printed},
+        {"40 windows over a 900-term key", namedWindow(greatest(party, 900), 40), Reason::Printed},
+        {"80 windows over a 900-term key", namedWindow(greatest(party, 900), 80), Reason::Printed},
+        {"80 windows over a 500-term key", namedWindow(greatest(party, 500), 80), Reason::Printed},
+        {"160 windows over a 500-term key", namedWindow(greatest(party, 500), 160), Reason::Printed},
+        {"40 windows each over its own 200-term key",
+         QStringLiteral("SELECT %1 FROM tblChequeDet")
+             .arg(times(QStringLiteral("count(*) OVER (PARTITION BY %1)").arg(greatest(party, 200)), ", ", 40)),
+         Reason::Printed},
+        {"15 arms each reading 99", armsReadingArms(15, 99), Reason::Levels},
+        {"30 arms each reading 198", armsReadingArms(30, 198), Reason::TemplateLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(c.sql, g);
+            EXPECT_FALSE(j.ok);
+            EXPECT_EQ(j.why.reason, c.reason) << int(j.why.reason) << " " << j.why.value.toStdString();
+        }
+    }
+    // The length is the first thing looked at: a text past it is refused
+    // for its length whatever else it holds.
+    const QString padded = QStringLiteral("SELECT 1; SELECT '%1'").arg(QString(Reports::kMaxQueryBytes, 'x'));
+    EXPECT_EQ(judge(padded).why.reason, Reason::TemplateLength);
+    QString positional;
+    QStringList names;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::checkQuery(padded, &positional, &names, &why));
+    EXPECT_EQ(why.reason, Reason::TemplateLength);
+    EXPECT_EQ(why.value, QString::number(Reports::kMaxQueryBytes));
+    // Counted in bytes: a text of characters of three bytes each passes at
+    // a third of the length.
+    const QString wide = QStringLiteral("SELECT %1 AS t").arg(times(QStringLiteral("'%1'").arg(QString(900, QChar(0x20AC))), " || ", 30));
+    EXPECT_EQ(judge(wide).why.reason, Reason::TemplateLength);
+    // What offices write: a few windows over a short key, a union of a few
+    // arms, a report grouped and ordered by its columns' places.
+    for (const QString& sql : {
+             namedWindow(QStringLiteral("party, cdate"), 6),
+             QStringLiteral("SELECT party, cdate, amt, sum(amt) OVER (PARTITION BY party ORDER BY cdate) AS running, "
+                            "row_number() OVER (PARTITION BY party ORDER BY cdate, cno) AS n FROM tblChequeDet "
+                            "WHERE cdate BETWEEN ? AND ? ORDER BY 1, 2"),
+             QStringLiteral("SELECT party, sum(amt) AS total FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, "
+                            "amt FROM tblRV) u GROUP BY 1 ORDER BY 2 DESC"),
+             QStringLiteral("SELECT u.m FROM %1 WHERE u.x > 3").arg(arms(100)),
+         })
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(sql, g);
+            EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+            EXPECT_GT(j.query.printed, 0);
+            EXPECT_GE(j.query.levels, 1);
+        }
+}
+
+// The planner moves a HAVING condition without an aggregate into WHERE,
+// where its equalities join equivalence classes: they count alike.
+TEST(ReportTree, EqualitiesOfHavingCountAsThoseOfWhere)
+{
+    QStringList equalities;
+    for (int i = 0; i < 20; ++i)
+        equalities << QStringLiteral("v.cno = v.party AND v.party = v.ref");
+    const QString grouped = QStringLiteral(" GROUP BY v.party, v.cno, v.ref, v.amt");
+    for (const int terms : {3, 700}) {
+        SCOPED_TRACE(terms);
+        const QString condition = QStringLiteral("%1 = v.cno AND %2").arg(greatest("v.amt", terms), equalities.join(" AND "));
+        const Judged where = judge(QStringLiteral("SELECT v.party FROM tblPV v WHERE %1%2").arg(condition, grouped));
+        const Judged having = judge(QStringLiteral("SELECT v.party FROM tblPV v%1 HAVING %2").arg(grouped, condition));
+        EXPECT_EQ(where.ok, terms == 3);
+        EXPECT_EQ(having.ok, where.ok);
+        EXPECT_EQ(having.why.reason, where.why.reason);
+        EXPECT_EQ(having.query.parts, where.query.parts);
+    }
+}
+
+// A WITH part named after the table it reads: on the server, without
+// RECURSIVE, the part does not see itself, so the name within is the table;
+// SQLite reads a part that names itself as recursive, and says so.
+TEST(ReportTree, AWithPartNamedAfterItsTable)
+{
+    const QString sql = QStringLiteral("WITH tblChequeDet AS (SELECT cno, amt FROM tblChequeDet WHERE amt > 0) "
+                                       "SELECT cno FROM tblChequeDet");
+    const Judged server = judge(sql);
+    EXPECT_TRUE(server.ok) << server.why.value.toStdString();
+    const Judged sqlite = judge(sql, Grammar::SQLite);
+    EXPECT_FALSE(sqlite.ok);
+    EXPECT_EQ(sqlite.why.reason, Reason::SelfNamedPart);
+    EXPECT_EQ(sqlite.why.value, QStringLiteral("tblChequeDet"));
+    // A part that names a part of its own WITH defined after it is still
+    // recursive to SQLite; on the server it names the table of that name.
+    const QString later = QStringLiteral("WITH a AS (SELECT cno FROM b), b AS (SELECT cno FROM tblChequeDet) SELECT cno FROM a");
+    EXPECT_EQ(judge(later, Grammar::SQLite).why.reason, Reason::Recursive);
+    EXPECT_EQ(judge(later).why.reason, Reason::Table);
 }
