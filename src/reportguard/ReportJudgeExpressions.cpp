@@ -18,12 +18,9 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         if (!expr(e, scope, depth, &c))
             return false;
         m->size += c.size;
-        m->nested += c.nested;
-        m->copied += c.copied;
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
         m->either(c);
-        m->addArms(c);
     }
     return true;
 }
@@ -78,15 +75,11 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
         return false;
     m->addParts(tested);
     QList<Column> out;
-    const double total = m_total;
     m_joinNext = pulledUp;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
     if (joined && !out.isEmpty())
         inJoined(tested, out.first().measure, op, m);
-    // The subquery's parts, each copy's: a derived column that holds it
-    // copies them into each place that names it.
-    m->nested += (m_total - total) / m_copies;
     const bool value = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty();
     if (value)
         m_subqueryNames.insert(f.value(QLatin1String("location")).toInt(), out.first().name);

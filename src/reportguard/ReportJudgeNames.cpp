@@ -101,9 +101,6 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
             }
             if (m_with.at(i).parts.contains(key(name))) {
                 columns = m_with.at(i).parts.value(key(name));
-                placeArms(&columns, true);
-                if (!withPartCopied(m_with.at(i), key(name), &read))
-                    return false;
                 withPart = true;
             }
         }
@@ -130,7 +127,6 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         const QString alias = aliasOf(f, &columnNames);
         if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &columns))
             return false;
-        placeArms(&columns, false);
         rename(&columns, columnNames);
         sources->append(source(alias, columns));
         *star << columns;
@@ -338,7 +334,7 @@ bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
         // A result column named by its alias: its expression printed there.
         addBytes(aliasBytes);
         if (found) {
-            *m = referenced(best);
+            *m = best;
             return true;
         }
         // The engine looks no further than the level that has the table named.

@@ -148,6 +148,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     const QString op = f.value(QLatin1String("op")).toString();
     Scope scope;
     scope.outer = outer;
+    double ownArms = 0;
     if (!op.isEmpty() && op != QLatin1String("SETOP_NONE")) {
         if (!takesForm(m_grammar, QStringLiteral("SelectStmt:%1%2").arg(op, f.value(QLatin1String("all")).toBool()
                                                                                  ? QStringLiteral("_ALL")
@@ -160,10 +161,13 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         const auto side = [&](const char* name) {
             return QJsonValue(QJsonObject{{QStringLiteral("SelectStmt"), f.value(QLatin1String(name))}});
         };
-        if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
+        if (!select(side("larg"), depth, outer, &left))
+            return false;
+        const double leftArms = m_arms;
+        if (!select(side("rarg"), depth, outer, &right))
             return false;
         double arms = 0;
-        if (!setOperationArms(left, right, &arms))
+        if (!setOperationArms(leftArms, m_arms, &arms))
             return false;
         for (int i = 0; i < left.size() && i < right.size(); ++i)
             left[i].measure.widen(right[i].measure);
@@ -173,11 +177,8 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
             c.bytes = c.name.toUtf8().size() + kQualifierBytes + kNodeBytes;
             addBytes(c.bytes);
         }
-        for (Column& c : left) {
-            c.measure.arms.clear();
-            c.measure.leaves = arms;
-        }
         *out = left;
+        ownArms = arms;
     } else {
         const double before = m_total;
         addNodes(kLevelNodes);
@@ -267,6 +268,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         if (!expr(f.value(QLatin1String(bound)), scope, depth, &m))
             return false;
     }
+    m_arms = ownArms;
     return true;
 }
 
@@ -288,10 +290,8 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         if (!onlyFields(cte.fields, {"ctename", "aliascolnames", "ctematerialized", "ctequery"}))
             return false;
         QList<Column> columns;
-        // A part's tables and parts count where it is named, once for each place.
-        const int tables = m_tables;
-        const double total = m_total;
-        const double equalities = m_equalities, equalSides = m_equalSides;
+        // A part is planned once, where it stands (MATERIALIZED): its tables
+        // and parts count here, and each place that names it reads it as a table.
         m_with.last().current = key(cte.fields.value(QLatin1String("ctename")).toString());
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
@@ -299,11 +299,6 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         const QString name = key(cte.fields.value(QLatin1String("ctename")).toString());
         m_with.last().defining.remove(name);
         m_with.last().parts.insert(name, columns);
-        m_with.last().tables.insert(name, m_tables - tables);
-        m_with.last().sizes.insert(name, (m_total - total) / m_copies);
-        m_with.last().equalities.insert(name, (m_equalities - equalities) / m_copies);
-        m_with.last().equalSides.insert(name, (m_equalSides - equalSides) / m_copies);
-        m_tables = tables;
     }
     return true;
 }

@@ -82,40 +82,6 @@ struct Measure {
     Number number = Number::None;
     int whole = 0;
     int places = 0;
-    // The parts of the subqueries the value holds (counted in the query's
-    // total where they stand), and of those, the parts written here again
-    // by a reference to a derived column: the planner copies the column's
-    // subqueries into each place that names it, and plans each copy.
-    double nested = 0;
-    double copied = 0;
-    // The set operations whose columns the value names, each by a key of
-    // the place it is read in (each derived table, and each place that
-    // names a WITH part) and the arms of it the planner may write an
-    // expression naming the value into: it flattens a UNION ALL into an
-    // append relation and writes each condition, join condition and sort
-    // or grouping key on it into every arm (and pushes a condition into each
-    // arm of any other set operation), each copy planned.
-    QHash<int, double> arms;
-    // The value of a set operation's column, before a FROM reads it: the
-    // arms a condition on it is written into, through nested set
-    // operations and derived tables (those arms' own arms).
-    double leaves = 0;
-
-    // How many times over the planner writes an expression naming the
-    // value again, beyond its own place.
-    double armCopies() const
-    {
-        double n = 0;
-        for (double a : arms)
-            n += a;
-        return n;
-    }
-    void addArms(const Measure& other)
-    {
-        for (auto it = other.arms.begin(); it != other.arms.end(); ++it)
-            arms[it.key()] = std::max(arms.value(it.key()), it.value());
-    }
-
     // A value of either measure's number (CASE, COALESCE, a UNION's sides,
     // a name of two derived columns): the wider kind, each side's most digits.
     void either(const Measure& other)
@@ -129,9 +95,6 @@ struct Measure {
     void addParts(const Measure& other)
     {
         size += other.size;
-        nested += other.nested;
-        copied += other.copied;
-        addArms(other);
     }
     // A value that is one of two (a name of two columns, a UNION's sides):
     // the larger of each measure.
@@ -140,9 +103,6 @@ struct Measure {
         size = std::max(size, other.size);
         growth = std::max(growth, other.growth);
         madeText = madeText || other.madeText;
-        nested = std::max(nested, other.nested);
-        copied = std::max(copied, other.copied);
-        addArms(other);
         either(other);
     }
 };
@@ -185,10 +145,6 @@ struct Scope {
 // of these reads itself: recursion, with or without the word).
 struct WithFrame {
     QHash<QString, QList<Column>> parts;
-    QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
-    QHash<QString, double> sizes;  // the parts of each part's query, which the planner may copy likewise
-    QHash<QString, double> equalities;  // the equalities of each part's query, and their sides' parts, likewise
-    QHash<QString, double> equalSides;
     QSet<QString> defining;
     QString current;  // the part being defined
 };
@@ -256,8 +212,6 @@ private:
     double m_equalSides = 0;
     // The calls of min and max (not over a window) of the SELECT being judged.
     int m_minMax = 0;
-    // The last key of a place a set operation is read in (Measure::arms).
-    int m_armKeys = 0;
     // The name of each scalar subquery's one column, by where it stands.
     QHash<int, QString> m_subqueryNames;
 
@@ -368,23 +322,16 @@ private:
     bool inList(const QJsonObject& f, const QJsonArray& items, const Scope& scope, int depth, Measure* m);
     // A USING column: the two sides' columns made one.
     static Measure usingColumn(const Measure& a, const Measure& b);
-    // A reference to a column: the column's expression written here again.
-    static Measure referenced(const Measure& column);
-    // The columns "*" stands for, each written again where it stands.
+    // The columns "*" stands for, a reference to each where it stands.
     bool starCopies(const QList<Column>& columns);
-    // A WITH part named: its query written into this place (its tables in `tables`).
-    bool withPartCopied(const WithFrame& frame, const QString& name, int* tables);
-    // The planner's: a measured value written `times` times over in the
-    // query's total, and once more into each arm of the set operations
-    // whose columns it names.
+    // A measured value written `times` times over in the query's total.
     bool counted(const Measure& m, double times);
-    // The arms of a set operation of two sides (their columns): within
-    // kMaxSetArms.
-    bool setOperationArms(const QList<Column>& left, const QList<Column>& right, double* arms);
-    // A derived table's or WITH part's columns as read in one place: a set
-    // operation's arms keyed by this place, and `again` (a WITH part, read
-    // in each place that names it) each set operation they name keyed anew.
-    void placeArms(QList<Column>* columns, bool again);
+    // The arms of a set operation of two sides (each side's own arms, a
+    // SELECT one): within kMaxSetArms.
+    bool setOperationArms(double left, double right, double* arms);
+    // The arms of the set operation the last SELECT judged was (0 for a
+    // plain SELECT).
+    double m_arms = 0;
     // x IN (SELECT ...) as a condition: `tested` x, `column` the subquery's.
     void inJoined(const Measure& tested, const Measure& column, const QString& op, Measure* m);
     // An equality of WHERE or ON (its sides measured), and all of them

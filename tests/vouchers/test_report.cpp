@@ -1425,7 +1425,8 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
         QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH RECURSIVE t(s) AS (SELECT 'x' "
                        "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
     QStringList readings = {doubling};
-    // SQLite takes a query that names itself as recursive without the word.
+    // SQLite takes a query that names itself as recursive without the word,
+    // and says so of the part.
     if (!pg)
         readings << QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH t(s) AS (SELECT 'x' "
                                    "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
@@ -1437,7 +1438,7 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
         QList<QSqlRecord> rows;
         Reports::Refusal error;
         EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error));
-        EXPECT_EQ(error.reason, Reason::Recursive) << told(error);
+        EXPECT_EQ(error.reason, sql == doubling ? Reason::Recursive : Reason::SelfNamedPart) << told(error);
     }
     EXPECT_LT(took.elapsed(), 30000) << "refused, not stopped at the 60 s limit";
     Reports::setQueryLimits(kept);
@@ -1644,9 +1645,9 @@ TEST_P(ReportTest, ARefusalSaysWhatTheTemplateWrote)
          pg ? "the query converts a value to \"integer[]\", which a template may not convert to" : nullptr},
         {QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b' AS party"), Reason::Nul,
          "the query holds a NUL character"},
-        {QStringLiteral("SELECT party AS \"%1\" FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+        {QStringLiteral("SELECT party AS \"%1\" FROM tblPV").arg(QString(2000, QLatin1Char('n'))), Reason::LongName,
          "the query holds a name longer than 1000 characters"},
-        {QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+        {QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString(2000, QLatin1Char('n'))), Reason::LongName,
          "the query holds a name longer than 1000 characters"},
     };
     for (const auto& c : cases) {

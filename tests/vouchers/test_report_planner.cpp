@@ -133,7 +133,7 @@ TEST_P(ReportPlannerTest, OnTheServerAConditionAboveManyArmsIsRefusedOrReadWithi
         {"1,500 arms joined six times", joinedOnGreatest(1500, 250, 6, 900), Reason::SetArms},
         {"five derived tables of 299 arms", manyUnderOneWhere(5, 299, 240), Reason::SetArms},
         {"100 arms joined six times", joinedOnGreatest(100, 25, 6, 900), Reason::QuerySize},
-        {"five derived tables of 100 arms", manyUnderOneWhere(5, 100, 240), Reason::QuerySize},
+        {"five derived tables of 100 arms", manyUnderOneWhere(5, 100, 240), Reason::Levels},
         {"100 arms under eight conditions", conditionsAbove(100, 8, 110), Reason::QuerySize},
     };
     const struct {
