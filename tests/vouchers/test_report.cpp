@@ -1530,6 +1530,33 @@ TEST_P(ReportTest, WhatOnlySqliteReadsIsRefusedWithASentence)
 // before it runs on both engines: by the template check, and on the reading
 // itself (SQLite's authorizer, the server's plan), in far less than its
 // time limit.
+// A WITH part named after the table it reads: on the server, without
+// RECURSIVE, the name within is the table, and the reading gives the
+// table's rows; SQLite would read it as recursive, and the refusal says so.
+TEST_P(ReportTest, AWithPartNamedAfterItsTableReadsTheTableOnTheServer)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QSqlDatabase db = QSqlDatabase::database(Db::kReport);
+    QList<QSqlRecord> plain, named;
+    Reports::Refusal why;
+    ASSERT_TRUE(Reports::readLimited(db, QStringLiteral("SELECT party FROM tblPV ORDER BY party"), {}, &plain, &why))
+        << told(why);
+    const bool read = Reports::readLimited(
+        db, QStringLiteral("WITH tblPV AS (SELECT party FROM tblPV) SELECT party FROM tblPV ORDER BY party"), {}, &named,
+        &why);
+    if (!pg) {
+        EXPECT_FALSE(read);
+        EXPECT_EQ(why.reason, Reason::SelfNamedPart) << told(why);
+        EXPECT_NE(told(why).find("\"tblPV\""), std::string::npos) << told(why);
+        return;
+    }
+    ASSERT_TRUE(read) << told(why);
+    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_EQ(named.size(), plain.size());
+    for (int i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(named.at(i).value(0), plain.at(i).value(0));
+}
+
 TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
