@@ -13,8 +13,10 @@
 // - ReportJudgeNumbers.cpp: the numbers' model (constants, arithmetic, the
 //   numbers calls and casts give, their places);
 // - ReportJudgeCopies.cpp: every place the server's parser or planner
-//   writes an expression again, each beside the server's source it follows;
-// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+//   writes an expression again within a level, each beside the server's
+//   source it follows;
+// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read,
+//   and what the plan may print (each level's bytes times its nodes);
 // - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
 //   which it decides (takesForm);
 // - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
