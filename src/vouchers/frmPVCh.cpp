@@ -275,10 +275,10 @@ void frmPVCh::Command13_Click()
 
 void frmPVCh::GetNewNo()
 {
-    // Whatever a batch window's recording switch says: that switch keeps
-    // the numbers a batch run puts on the face, and no batch numbers this
-    // window's cheque. A failed read keeps the number shown (Save checks it under the
-    // account's number lock), never 000001 in its place.
+    // Whatever a batch window's recording switch says: it keeps the numbers
+    // a batch run puts on the face, and no batch numbers this window's
+    // cheque. A failed read keeps the number shown (Save checks it under
+    // the account's number lock), never 000001 in its place.
     if (const QString next = ChequeVoucher::nextChequeNo(lblBank->currentText()); !next.isEmpty())
         lblCNo->setText(next);
 }
