@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -162,10 +163,10 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
 }
 
 // The store waits on another desk; the user clicks the cheque face (it
-// comes to the front), reads the note a while (longer than a box's own
-// show delay), then clicks the note's Stop once: no box of any kind comes
-// up meanwhile, the one click ends the wait, nothing is stored and nothing
-// of this desk waits on the server.
+// comes to the front), then clicks the note's Stop once: no box of any kind
+// is up or waiting to show itself (a progress box shows by its own timer a
+// while after it is made), the one click ends the wait, nothing is stored
+// and nothing of this desk waits on the server.
 TEST_P(LockWait, RealDisplayAClickOnTheFaceDuringTheWaitOpensNoBoxAndOneStopEndsIt)
 {
     QUILLET_SERVER_ONLY();
@@ -180,7 +181,6 @@ TEST_P(LockWait, RealDisplayAClickOnTheFaceDuringTheWaitOpensNoBoxAndOneStopEnds
     bool faceClicked = false;
     bool clicked = false;
     bool lost = false;
-    QDeadlineTimer reading;
     QDeadlineTimer sinceClick;
     QTimer look;
     QObject::connect(&look, &QTimer::timeout, [&] {
@@ -208,11 +208,16 @@ TEST_P(LockWait, RealDisplayAClickOnTheFaceDuringTheWaitOpensNoBoxAndOneStopEnds
         if (!faceClicked) {
             faceClicked = true;
             DisplayInput::click(face.get());
-            reading = QDeadlineTimer(5000);
+            face->activateWindow();
             return;
         }
-        if (!reading.hasExpired())
+        if (QApplication::activeWindow() == &w)
             return;
+        for (const QWidget* made : QApplication::allWidgets())
+            if (qobject_cast<const QProgressDialog*>(made))
+                boxes << QStringLiteral("QProgressDialog made, to show by its own timer: %1x%2")
+                             .arg(made->width())
+                             .arg(made->height());
         clicked = true;
         sinceClick = QDeadlineTimer(20000);
         DisplayInput::click(stop);
