@@ -998,7 +998,8 @@ TEST_P(RowActions, TwoDesksReceivingOneNumberAtOnceStoreItOnceTheSecondAskedOrSt
         ++cno;
         OtherDeskReceives other(c.accKey, c.bank, cno);
         ASSERT_TRUE(other.storing());
-        fill(d, "AB-1", "Drawer", QString::number(cno), "7", "Received");
+        // The same amount: the stored cheque could be this payment.
+        fill(d, "AB-1", "Drawer", QString::number(cno), "5", "Received");
         DialogSeam::clear();
         DialogSeam::queueButton(QMessageBox::Cancel);
         QElapsedTimer clock, sinceNote;
