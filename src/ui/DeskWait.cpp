@@ -335,7 +335,6 @@ bool pause(int ms)
     EscapeStops escape;
     qApp->installEventFilter(&escape);
     const auto escapeGoes = qScopeGuard([&] { qApp->removeEventFilter(&escape); });
-    BoxGate::waitBegins();
     begin();
     if (!s.note)
         showStopNote();
@@ -361,8 +360,6 @@ void pauseEnds()
 {
     Stoppable& s = stoppable();
     s.stopped = false;
-    if (onWindowThread())
-        BoxGate::waitEnds();
     if (!s.note)
         return;
     delete s.note.data();
