@@ -1,10 +1,12 @@
-// Twin templates: one shape written twice, an expression the planner copies
-// written wider in the second. What the server builds for the two differs
-// by what it builds of the wider expression's copies alone: whatever else
-// the shape costs it (weighing joins, planning arms) is the same in both.
+// Twin templates: one shape written twice, what the server copies or
+// carries at each node made larger in the second. What the server builds for
+// the two differs by what it builds of that alone: whatever else the shape
+// costs it (weighing joins, planning arms) is the same in both.
 
 #include "TemplateMaker.h"
 #include "TemplateMakerParts.h"
+
+#include <algorithm>
 
 namespace TemplateMaker {
 
@@ -14,10 +16,7 @@ namespace {
 // as many parts.
 QString widened(const QString& column, int width)
 {
-    QStringList names;
-    for (int i = 0; i < width; ++i)
-        names << column;
-    return QStringLiteral("GREATEST(%1)").arg(names.join(QStringLiteral(", ")));
+    return QStringLiteral("GREATEST(%1)").arg(QStringList(width, column).join(QStringLiteral(", ")));
 }
 
 // Arms of constants: SELECT 0 AS v UNION ALL SELECT 1 ...
@@ -29,59 +28,189 @@ QString constantArms(int arms)
     return s.join(QStringLiteral(" UNION ALL "));
 }
 
-// The shapes the planner copies an expression in, each with its width.
-QString twin(int shape, int variant, int width, int arms, int tables, int aggregates)
+// What a twin is drawn with beside its size: the same for both twins.
+struct Draw {
+    int variant = 0;
+    int arms = 2;
+    int tables = 2;
+    int aggregates = 1;
+};
+
+// The quoted text of `length` characters made of one letter: every byte of
+// it printed as it is.
+QString letters(int length, int salt) { return QStringLiteral("'%1'").arg(QString(length, QChar(u'a' + salt % 26))); }
+
+// The union the item 1 shape reads: `outer` arms, each reading `inner`
+// arms of a WITH part through a derived table, its column naming them or not.
+QString nestedArms(int outer, int inner, bool names)
 {
-    switch (shape) {
-    case 0:  // x IN (SELECT ...) over a union: a semi join on x, into each arm
-        return QString::fromLatin1(variant == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
-                                                : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
-            .arg(widened(QStringLiteral("c.cno"), width), constantArms(arms));
-    case 1: {  // equalities over joins: one class, each pair it joins by written anew
+    QStringList innerArms;
+    for (int k = 0; k < inner; ++k)
+        innerArms << (k == 0 ? QStringLiteral("SELECT c + 1 AS c FROM w") : QStringLiteral("SELECT c + %1 FROM w").arg(k + 1));
+    QStringList arms;
+    for (int i = 0; i < outer; ++i)
+        arms << QStringLiteral("SELECT CAST(%1 AS text) AS c FROM (%2) v")
+                    .arg(names ? QStringLiteral("CURRENT_DATE - v.c - %1").arg(i) : QStringLiteral("CURRENT_DATE - %1").arg(i),
+                         innerArms.join(QStringLiteral(" UNION ALL ")));
+    return QStringLiteral("WITH w AS (SELECT cno AS c FROM tblChequeDet) SELECT u.c FROM (%1) u WHERE u.c > '1'")
+        .arg(arms.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Each shape with its size: `size` the width of what is copied, or the
+// count of what multiplies.
+using Shape = QString (*)(int size, const Draw& d);
+
+const Shape kShapes[] = {
+    // x BETWEEN a AND b: x twice, SYMMETRIC four times.
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1 BETWEEN %2-3 AND 1000000")
+            .arg(widened(QStringLiteral("c.cno"), size), d.variant == 0 ? QString() : QStringLiteral("SYMMETRIC "));
+    },
+    // x IN (a, b, ...) of columns: x once for each.
+    [](int size, const Draw& d) {
+        const QStringList columns = {QStringLiteral("c.amt"), QStringLiteral("c.amtrec"), QStringLiteral("c.spare"),
+                                     QStringLiteral("c.cautokey"), QStringLiteral("c.accautokey"), QStringLiteral("c.userautokey")};
+        QStringList items = columns.mid(0, std::clamp(d.tables, 2, 5));
+        items << QStringLiteral("1");
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
+            .arg(widened(QStringLiteral("c.cno"), size), items.join(QStringLiteral(", ")));
+    },
+    // A USING column of a FULL JOIN: COALESCE of both sides at each reference.
+    [](int size, const Draw&) {
+        return QStringLiteral("SELECT %1 AS x FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno)")
+            .arg(widened(QStringLiteral("cno"), size));
+    },
+    // x IN (SELECT ...) over a union: a semi join on x.
+    [](int size, const Draw& d) {
+        return QString::fromLatin1(d.variant % 2 == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
+                                                       : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
+            .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
+    },
+    // Equalities over joins, in ON or in WHERE: one class, each pair it
+    // joins by written anew.
+    [](int size, const Draw& d) {
         QString s = QStringLiteral("SELECT a0.cno FROM tblChequeDet a0");
-        for (int i = 1; i < tables; ++i)
-            s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2 = %3")
-                     .arg(i)
-                     .arg(widened(QStringLiteral("a%1.cno").arg(i - 1), width),
-                          widened(QStringLiteral("a%1.cno").arg(i), width));
-        return s;
-    }
-    case 2: {  // min and max over a union of tables: the query copied for each
+        QStringList where;
+        for (int i = 1; i < d.tables; ++i) {
+            const QString eq = QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
+                                                             widened(QStringLiteral("a%1.cno").arg(i), size));
+            if (d.variant % 2 == 0) {
+                s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2").arg(i).arg(eq);
+            } else {
+                s += QStringLiteral(", tblChequeDet a%1").arg(i);
+                where << eq;
+            }
+        }
+        return where.isEmpty() ? s : s + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+    },
+    // min and max over a union of tables: the query copied for each.
+    [](int size, const Draw& d) {
         QStringList from;
-        for (int i = 0; i < std::min(arms, tables); ++i)
+        for (int i = 0; i < std::min(d.arms, d.tables); ++i)
             from << QStringLiteral("SELECT cno, amt, cdate, party FROM tblChequeDet");
         const QStringList calls = {QStringLiteral("min(u.cno)"),   QStringLiteral("max(u.cno)"),
                                    QStringLiteral("min(u.amt)"),   QStringLiteral("max(u.amt)"),
                                    QStringLiteral("min(u.cdate)"), QStringLiteral("max(u.cdate)"),
                                    QStringLiteral("min(u.party)"), QStringLiteral("max(u.party)")};
         return QStringLiteral("SELECT %1 FROM (%2) u WHERE %3 > 0")
-            .arg(calls.mid(0, aggregates).join(QStringLiteral(", ")), from.join(QStringLiteral(" UNION ALL ")),
-                 widened(QStringLiteral("u.cno"), width));
-    }
-    case 3: {  // a key named by its place over a union: into each arm
+            .arg(calls.mid(0, d.aggregates).join(QStringLiteral(", ")), from.join(QStringLiteral(" UNION ALL ")),
+                 widened(QStringLiteral("u.cno"), size));
+    },
+    // A key named by its place over a union: the column's own expression.
+    [](int size, const Draw& d) {
         const char* keys[] = {"SELECT %1 AS x FROM (%2) u ORDER BY 1", "SELECT %1 AS x, count(*) AS n FROM (%2) u GROUP BY 1",
                               "SELECT DISTINCT %1 AS x FROM (%2) u"};
-        return QString::fromLatin1(keys[variant]).arg(widened(QStringLiteral("u.v"), width), constantArms(arms));
-    }
-    default:  // a condition over a union: into each arm
-        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(arms), widened(QStringLiteral("u.v"), width));
-    }
-}
+        return QString::fromLatin1(keys[d.variant % 3]).arg(widened(QStringLiteral("u.v"), size), constantArms(d.arms));
+    },
+    // A condition over a union.
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(d.arms), widened(QStringLiteral("u.v"), size));
+    },
+    // Equalities written in HAVING: without an aggregate they are WHERE's.
+    [](int size, const Draw& d) {
+        QStringList tables, keys, having;
+        for (int i = 0; i < d.tables; ++i) {
+            tables << QStringLiteral("tblChequeDet a%1").arg(i);
+            keys << QStringLiteral("a%1.cno").arg(i);
+            if (i > 0)
+                having << QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
+                                                        widened(QStringLiteral("a%1.cno").arg(i), size));
+        }
+        return QStringLiteral("SELECT a0.cno FROM %1 GROUP BY %2 HAVING %3")
+            .arg(tables.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")), having.join(QStringLiteral(" AND ")));
+    },
+    // Windows over a named window whose key is long: each window of its own
+    // frame a node (and a sort) of its own, printing the key. `size` the
+    // key's texts.
+    [](int size, const Draw& d) {
+        QStringList key{QStringLiteral("c.party")};
+        for (int i = 0; i < size; ++i)
+            key << letters(20, i);
+        QStringList windows;
+        for (int i = 0; i < d.arms; ++i)
+            windows << QStringLiteral("count(*) OVER (w ORDER BY c.cno ROWS BETWEEN %1 PRECEDING AND CURRENT ROW) AS n%1").arg(i);
+        return QStringLiteral("SELECT c.cno, %1 FROM tblChequeDet c WINDOW w AS (PARTITION BY GREATEST(%2))")
+            .arg(windows.join(QStringLiteral(", ")), key.join(QStringLiteral(", ")));
+    },
+    // Long quoted texts carried through joins: `size` the texts' length.
+    [](int size, const Draw& d) {
+        QStringList columns{QStringLiteral("c.cno")};
+        for (int i = 0; i < d.aggregates * 4; ++i)
+            columns << QStringLiteral("%1 AS t%2").arg(letters(size, i)).arg(i);
+        QString s = QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(columns.join(QStringLiteral(", ")));
+        for (int j = 1; j < d.tables; ++j)
+            s += QStringLiteral(" JOIN tblChequeDet d%1 ON d%1.cno = c.cno").arg(j);
+        return s;
+    },
+    // Set operations nested through derived tables, their column naming the
+    // inner arms or not: `size` the inner arms.
+    [](int size, const Draw& d) { return nestedArms(std::max(1, d.arms / 25), size, d.variant % 2 == 0); },
+};
 
 }  // namespace
 
-rc::Gen<std::pair<std::string, std::string>> twinQueries()
+const std::vector<TwinShape>& twinShapes()
+{
+    // The server's memory for planning per unit counted, measured on this
+    // shape with every count in place (kB): the bound allows about twice it.
+    static const std::vector<TwinShape> shapes = {
+        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 1.0},
+        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 1.0},
+        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 1.0},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 1.0},
+        {"implied equalities", "equivclass.c", TwinUnit::Parts, 1.0},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 1.0},
+        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.0},
+        {"a condition over a union", "prepjointree.c pull_up_simple_union_all", TwinUnit::Parts, 1.0},
+        {"HAVING's equalities", "", TwinUnit::Parts, 1.0},
+        {"windows over a named window", "", TwinUnit::Parts, 1.0},
+        {"long quoted texts", "", TwinUnit::Parts, 1.0},
+        {"nested unions read through derived tables", "", TwinUnit::Parts, 1.0},
+    };
+    return shapes;
+}
+
+rc::Gen<Twin> twinQueries()
 {
     return rc::gen::exec([] {
-        const int shape = pick(0, 4);
-        const int variant = pick(0, 2) % (shape == 0 ? 2 : 3);
-        const int arms = pick(2, 100);
-        const int tables = pick(2, 10);
-        const int aggregates = pick(1, 8);
-        const int narrow = pick(1, 20);
-        const int wide = narrow + pick(150, 450);
-        return std::pair{twin(shape, variant, narrow, arms, tables, aggregates).toStdString(),
-                         twin(shape, variant, wide, arms, tables, aggregates).toStdString()};
+        const int shape = pick(0, int(std::size(kShapes)) - 1);
+        Draw d;
+        d.variant = pick(0, 5);
+        d.arms = pick(2, 100);
+        d.tables = pick(2, 10);
+        d.aggregates = pick(1, 8);
+        int narrow = pick(1, 20);
+        int wide = narrow + pick(150, 450);
+        if (shape == 10) {  // texts up to the longest a template may have
+            narrow = pick(1, 50);
+            wide = pick(500, 1000);
+        } else if (shape == 11) {  // within the levels a template may plan
+            narrow = pick(1, 10);
+            wide = narrow + pick(40, 100);
+        } else if (shape == 4 || shape == 8) {  // within a template's length
+            wide = std::min(wide, 3000 / (d.tables - 1));
+        }
+        return Twin{shape, kShapes[shape](narrow, d).toStdString(), kShapes[shape](wide, d).toStdString()};
     });
 }
 
