@@ -44,7 +44,7 @@ constexpr int kCheques = 1000000;
 constexpr int kVouchers = 100000;
 // The property's seed and how many of its office templates are read.
 constexpr uint64_t kSeed = 20261217;
-constexpr int kOfficeTemplates = 60;
+constexpr int kOfficeTemplates = 60;  // QUILLET_BENCH_TEMPLATES reads fewer
 // Each form read this often, in turn; the median is taken.
 constexpr int kRounds = 3;
 // The reading's own statement wraps the template and counts its rows'
@@ -84,10 +84,17 @@ bool fill(QSqlDatabase db, int cheques)
     };
     const QList<QVariantList> values = {{}, {cheques, cheques, cheques}, {kVouchers}, {kVouchers}, {}};
     for (int i = 0; i < statements.size(); ++i) {
-        q.prepare(statements.at(i));
-        for (const QVariant& v : values.at(i))
-            q.addBindValue(v);
-        if (!q.exec()) {
+        // (ANALYZE cannot be prepared.)
+        bool ran = false;
+        if (values.at(i).isEmpty()) {
+            ran = q.exec(statements.at(i));
+        } else {
+            q.prepare(statements.at(i));
+            for (const QVariant& v : values.at(i))
+                q.addBindValue(v);
+            ran = q.exec();
+        }
+        if (!ran) {
             std::fprintf(stderr, "the register was not filled: %s\n", qPrintable(q.lastError().text()));
             return false;
         }
@@ -102,7 +109,10 @@ QStringList templates()
     std::set<std::string> seen;
     QStringList out;
     const auto gen = TemplateMaker::officeQueries(true);
-    for (int i = 0; out.size() < kOfficeTemplates && i < 50 * kOfficeTemplates; ++i) {
+    bool set = false;
+    const int wanted = qEnvironmentVariableIntValue("QUILLET_BENCH_TEMPLATES", &set);
+    const int count = set && wanted > 0 ? std::min(wanted, kOfficeTemplates) : kOfficeTemplates;
+    for (int i = 0; out.size() < count && i < 50 * kOfficeTemplates; ++i) {
         const std::string sql = gen(rc::Random(kSeed + uint64_t(i)), i * 100 / kOfficeTemplates).value();
         if (seen.insert(sql).second)
             out << QString::fromStdString(sql);
@@ -116,8 +126,8 @@ QStringList templates()
 // write neither of their own.)
 QString unfenced(QString text)
 {
-    static const QRegularExpression offset(QStringLiteral("\\s+OFFSET\\s+0(?=\\s*\\))"),
-                                    materialized(QStringLiteral("\\bAS\\s+MATERIALIZED\\s*\\("));
+    static const QRegularExpression offset(QStringLiteral("\\s+OFFSET\\s+0(?=\\s*\\))"));
+    static const QRegularExpression materialized(QStringLiteral("\\bAS\\s+MATERIALIZED\\s*\\("));
     return text.replace(offset, QString()).replace(materialized, QStringLiteral("AS ("));
 }
 
@@ -223,22 +233,26 @@ int main(int argc, char** argv)
         const bool past = readingMs > limits.milliseconds || (!read && why.reason == Reports::Reason::TooLong);
         pastBound += past;
         QList<double> fenced, bare;
-        QString error;
+        QString errors[2];
         int fencedRows = 0, bareRows = 0;
-        for (int r = 0; r < kRounds && error.isEmpty(); ++r) {
+        for (int r = 0; r < kRounds && errors[0].isEmpty() && errors[1].isEmpty(); ++r) {
             // In turn, each first every other round.
             for (int k = 0; k < 2; ++k) {
                 const bool fence = (k + r) % 2 == 0;
                 const Run run = readAs(db, fence ? judged.text : plain, {});
-                if (!run.error.isEmpty())
-                    error = run.error;
+                errors[fence] = run.error;
                 (fence ? fenced : bare) << run.ms;
                 (fence ? fencedRows : bareRows) = run.rows;
             }
         }
-        if (!error.isEmpty() || fencedRows != bareRows) {
-            std::printf("FAILED  %s (rows %d fenced, %d not)\n  %s\n", qPrintable(error), fencedRows, bareRows,
-                        qPrintable(sql));
+        // (A template's own fault, a division by zero say, fails both alike.)
+        if (!errors[1].isEmpty() && errors[0] == errors[1]) {
+            std::printf("fails alike both ways: %s\n  %s\n", qPrintable(errors[1].simplified().left(80)), qPrintable(sql));
+            continue;
+        }
+        if (!errors[0].isEmpty() || !errors[1].isEmpty() || fencedRows != bareRows) {
+            std::printf("FAILED  fenced: %s; unfenced: %s (rows %d fenced, %d not)\n  %s\n", qPrintable(errors[1]),
+                        qPrintable(errors[0]), fencedRows, bareRows, qPrintable(sql));
             ++failed;
             continue;
         }

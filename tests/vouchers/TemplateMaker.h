@@ -13,6 +13,7 @@
 
 #include <rapidcheck.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,5 +59,7 @@ struct Twin {
     bool operator==(const Twin&) const = default;
 };
 rc::Gen<Twin> twinQueries();
+// (How rapidcheck shows a failing pair.)
+void showValue(const Twin& twin, std::ostream& os);
 
 }  // namespace TemplateMaker

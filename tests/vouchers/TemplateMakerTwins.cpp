@@ -19,6 +19,18 @@ QString widened(const QString& column, int width)
     return QStringLiteral("GREATEST(%1)").arg(QStringList(width, column).join(QStringLiteral(", ")));
 }
 
+// `count` conditions `condition(i)` joined by AND: a twin's difference as
+// large as a query may come to, so that a count a few times too low shows
+// past the noise.
+template <class Condition>
+QString conditions(int count, Condition&& condition)
+{
+    QStringList c;
+    for (int i = 0; i < count; ++i)
+        c << condition(i);
+    return c.join(QStringLiteral(" AND "));
+}
+
 // Arms of constants: SELECT 0 AS v UNION ALL SELECT 1 ...
 QString constantArms(int arms)
 {
@@ -63,8 +75,11 @@ using Shape = QString (*)(int size, const Draw& d);
 const Shape kShapes[] = {
     // x BETWEEN a AND b: x twice, SYMMETRIC four times.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1 BETWEEN %2-3 AND 1000000")
-            .arg(widened(QStringLiteral("c.cno"), size), d.variant == 0 ? QString() : QStringLiteral("SYMMETRIC "));
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.tables, [&](int i) {
+                   return QStringLiteral("%1 BETWEEN %2%3 AND 1000000")
+                       .arg(widened(QStringLiteral("c.cno"), size), d.variant % 2 == 0 ? QString() : QStringLiteral("SYMMETRIC "))
+                       .arg(-i);
+               });
     },
     // x IN (a, b, ...) of columns: x once for each.
     [](int size, const Draw& d) {
@@ -72,19 +87,21 @@ const Shape kShapes[] = {
                                      QStringLiteral("c.cautokey"), QStringLiteral("c.accautokey"), QStringLiteral("c.userautokey")};
         QStringList items = columns.mid(0, std::clamp(d.tables, 2, 5));
         items << QStringLiteral("1");
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
-            .arg(widened(QStringLiteral("c.cno"), size), items.join(QStringLiteral(", ")));
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.aggregates, [&](int) {
+                   return QStringLiteral("%1 IN (%2)").arg(widened(QStringLiteral("c.cno"), size), items.join(QStringLiteral(", ")));
+               });
     },
     // A USING column of a FULL JOIN: COALESCE of both sides at each reference.
-    [](int size, const Draw&) {
-        return QStringLiteral("SELECT %1 AS x FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno)")
-            .arg(widened(QStringLiteral("cno"), size));
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT a.party FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno) WHERE ") +
+               conditions(d.tables, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("cno"), size)).arg(-i); });
     },
     // x IN (SELECT ...) over a union: a semi join on x.
     [](int size, const Draw& d) {
-        return QString::fromLatin1(d.variant % 2 == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
-                                                       : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
-            .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.aggregates, [&](int) {
+                   return QString::fromLatin1(d.variant % 2 == 0 ? "%1 IN (SELECT u.v FROM (%2) u)" : "%1 IN (%2)")
+                       .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
+               });
     },
     // Equalities over joins, in ON or in WHERE: one class, each pair it
     // joins by written anew.
@@ -97,7 +114,7 @@ const Shape kShapes[] = {
             if (d.variant % 2 == 0) {
                 s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2").arg(i).arg(eq);
             } else {
-                s += QStringLiteral(", tblChequeDet a%1").arg(i);
+                s += QStringLiteral(" JOIN tblChequeDet a%1 ON a%1.cno = a%2.cno").arg(i).arg(i - 1);
                 where << eq;
             }
         }
@@ -124,20 +141,22 @@ const Shape kShapes[] = {
     },
     // A condition over a union.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(d.arms), widened(QStringLiteral("u.v"), size));
+        return QStringLiteral("SELECT u.v FROM (%1) u WHERE ").arg(constantArms(d.arms)) +
+               conditions(d.aggregates, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("u.v"), size)).arg(-i); });
     },
     // Equalities written in HAVING: without an aggregate they are WHERE's.
     [](int size, const Draw& d) {
         QStringList tables, keys, having;
         for (int i = 0; i < d.tables; ++i) {
-            tables << QStringLiteral("tblChequeDet a%1").arg(i);
+            tables << (i == 0 ? QStringLiteral("tblChequeDet a0")
+                              : QStringLiteral("tblChequeDet a%1 ON a%1.cno = a%2.cno").arg(i).arg(i - 1));
             keys << QStringLiteral("a%1.cno").arg(i);
             if (i > 0)
                 having << QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
                                                         widened(QStringLiteral("a%1.cno").arg(i), size));
         }
         return QStringLiteral("SELECT a0.cno FROM %1 GROUP BY %2 HAVING %3")
-            .arg(tables.join(QStringLiteral(", ")), keys.join(QStringLiteral(", ")), having.join(QStringLiteral(" AND ")));
+            .arg(tables.join(QStringLiteral(" JOIN ")), keys.join(QStringLiteral(", ")), having.join(QStringLiteral(" AND ")));
     },
     // Windows over a named window whose key is long: each window of its own
     // frame a node (and a sort) of its own, printing the key. `size` the
@@ -164,7 +183,7 @@ const Shape kShapes[] = {
     },
     // Set operations nested through derived tables, their column naming the
     // inner arms or not: `size` the inner arms.
-    [](int size, const Draw& d) { return nestedArms(std::max(1, d.arms / 25), size, d.variant % 2 == 0); },
+    [](int size, const Draw& d) { return nestedArms(1 + d.variant / 3, size, d.variant % 2 == 0); },
 };
 
 }  // namespace
@@ -174,20 +193,26 @@ const std::vector<TwinShape>& twinShapes()
     // The server's memory for planning per unit counted, measured on this
     // shape with every count in place (kB): the bound allows about twice it.
     static const std::vector<TwinShape> shapes = {
-        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 1.0},
-        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 1.0},
-        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 1.0},
-        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 1.0},
-        {"implied equalities", "equivclass.c", TwinUnit::Parts, 1.0},
-        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 1.0},
-        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.0},
-        {"a condition over a union", "prepjointree.c pull_up_simple_union_all", TwinUnit::Parts, 1.0},
+        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.75},
+        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.7},
+        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.6},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.15},
+        {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.3},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.7},
+        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 0.3},
+        {"a condition over a union", "prepjointree.c pull_up_simple_union_all", TwinUnit::Parts, 0.35},
         {"HAVING's equalities", "", TwinUnit::Parts, 1.0},
         {"windows over a named window", "", TwinUnit::Parts, 1.0},
         {"long quoted texts", "", TwinUnit::Parts, 1.0},
         {"nested unions read through derived tables", "", TwinUnit::Parts, 1.0},
     };
     return shapes;
+}
+
+void showValue(const Twin& twin, std::ostream& os)
+{
+    os << twinShapes().at(size_t(twin.shape)).name << ":\n  " << twin.narrow.substr(0, 2000) << "\n  "
+       << twin.wide.substr(0, 2000);
 }
 
 rc::Gen<Twin> twinQueries()
@@ -204,9 +229,9 @@ rc::Gen<Twin> twinQueries()
         if (shape == 10) {  // texts up to the longest a template may have
             narrow = pick(1, 50);
             wide = pick(500, 1000);
-        } else if (shape == 11) {  // within the levels a template may plan
-            narrow = pick(1, 10);
-            wide = narrow + pick(40, 100);
+        } else if (shape == 11) {  // within the arms a set operation may have
+            narrow = pick(1, 5);
+            wide = narrow + pick(20, 43);
         } else if (shape == 4 || shape == 8) {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
         }

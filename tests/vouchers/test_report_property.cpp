@@ -86,7 +86,7 @@ constexpr int kHolderIdleMs = 15000;
 // twin may take the server (TemplateMaker::twinShapes), and what planning
 // one statement twice may differ by; how many pairs are drawn.
 constexpr double kPlanBoundTimes = 2;
-constexpr double kPlanSlackKb = 512;
+constexpr double kPlanSlackKb = 256;
 constexpr long kPlanNoiseKb = 128;
 constexpr int kTwinCases = 160;
 // How many times twins past that are measured again.
@@ -606,6 +606,11 @@ TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
           [&](const std::pair<std::string, std::string>& c) {
               if (c.second != kAlone)
                   RC_TAG(c.second);
+              // (How often the shapes whose plan nodes each carry much are met.)
+              if (c.first.rfind("WITH w AS (SELECT cno AS c FROM tblChequeDet)", 0) == 0)
+                  RC_TAG("nested unions through derived tables");
+              else if (c.first.find("FROM tblChequeDet c WINDOW w AS (PARTITION BY GREATEST(") != std::string::npos)
+                  RC_TAG("windows over a named window");
               readAndCompare(QString::fromStdString(c.first), c.second == kWide, c.second == kHeld);
           });
 }
@@ -643,6 +648,7 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
     // The most kB per unit each shape took, to set its bound by.
     std::vector<double> most(shapes.size(), 0);
     std::vector<int> compared(shapes.size(), 0);
+    std::vector<std::string> refused(shapes.size());
     check("twin templates", kTwinCases, TemplateMaker::twinQueries(), [&](const TemplateMaker::Twin& c) {
         const TemplateMaker::TwinShape& shape = shapes.at(size_t(c.shape));
         RC_TAG(shape.name);
@@ -658,6 +664,7 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
             if (!Reports::checkQuery(sql, &positional, &names, &why) ||
                 !Reports::judgeTree(positional, Reports::Grammar::PostgreSQL, &judged, &why)) {
                 RC_TAG(i == 0 ? "refused" : "the wider refused");
+                refused[size_t(c.shape)] = Reports::refusalText(why).toStdString();
                 return;
             }
             units[i] = unitsOf(judged, shape.unit);
@@ -678,7 +685,7 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
                     RC_FAIL(error);
                 if (took < 0) {
                     RC_TAG("refused by the plan check");
-                    m_refusal = Reports::refusalText(why).toStdString();
+                    refused[size_t(c.shape)] = Reports::refusalText(why).toStdString();
                     return;
                 }
                 kb[i] = std::min(kb[i], took);
@@ -696,7 +703,8 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
     std::cout << "twins, the most kB per unit counted:";
     for (size_t s = 0; s < shapes.size(); ++s)
         std::cout << "\n  " << shapes.at(s).name << ": " << most.at(s) << " (" << compared.at(s) << " compared, "
-                  << shapes.at(s).kbPerUnit << " allowed)";
+                  << shapes.at(s).kbPerUnit << " allowed)"
+                  << (refused.at(s).empty() ? "" : "; refused: " + refused.at(s).substr(0, 200));
     std::cout << std::endl;
     // Every shape compared: a shape the judge refuses both of tries nothing.
     for (size_t s = 0; s < shapes.size(); ++s)
