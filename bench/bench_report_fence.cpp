@@ -46,7 +46,7 @@ constexpr int kVouchers = 100000;
 constexpr uint64_t kSeed = 20261217;
 constexpr int kOfficeTemplates = 60;  // QUILLET_BENCH_TEMPLATES reads fewer
 // Each form read this often, in turn; the median is taken.
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 // The reading's own statement wraps the template and counts its rows'
 // bytes; the benchmark reads within the reading's limits.
 constexpr qint64 kCountTimes = 4;

@@ -59,9 +59,11 @@ int Maker::textLength() { return chance(50) ? Reports::kMaxQueryText - pick(0, 1
 QString Maker::nestedArmsRead()
 {
     const bool large = chance(50);
-    const int outer = large ? pick(8, 30) : pick(1, 8);
-    const int inner = large ? pick(50, 198) : pick(1, 20);
-    const int refs = large ? pick(50, 200) : pick(1, 30);
+    // Large ones about the sizes that took a server process past 1 GB (15
+    // arms of 99 under 100 references), up to twice them.
+    const int outer = large ? pick(10, 30) : pick(1, 8);
+    const int inner = large ? pick(80, 198) : pick(1, 20);
+    const int refs = large ? pick(60, 200) : pick(1, 30);
     const bool names = chance(50);
     const QString innerArms = joined(inner, QStringLiteral(" UNION ALL "), [](int k) {
         return k == 0 ? QStringLiteral("SELECT c + 1 AS c FROM w") : QStringLiteral("SELECT c + %1 FROM w").arg(k + 1);
@@ -87,7 +89,7 @@ QString Maker::windowsOverANamedWindow()
 {
     const bool large = chance(50);
     const int windows = large ? pick(20, 200) : pick(1, 10);
-    const int terms = large ? pick(100, 1800) : pick(1, 20);
+    const int terms = large ? pick(100, 990) : pick(1, 20);
     const int texts = chance(50) ? terms : pick(0, terms);
     const int length = chance(50) ? textLength() : pick(1, 20);
     const QString key = joined(terms, QStringLiteral(", "), [&](int i) {

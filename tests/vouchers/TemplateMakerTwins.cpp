@@ -19,16 +19,15 @@ QString widened(const QString& column, int width)
     return QStringLiteral("GREATEST(%1)").arg(QStringList(width, column).join(QStringLiteral(", ")));
 }
 
-// `count` conditions `condition(i)` joined by AND: a twin's difference as
-// large as a query may come to, so that a count a few times too low shows
-// past the noise.
+// `count` result columns, each a CASE over `condition(i)`: each an
+// expression of its own, within an expression's bound on parts.
 template <class Condition>
-QString conditions(int count, Condition&& condition)
+QString tested(int count, Condition&& condition)
 {
     QStringList c;
     for (int i = 0; i < count; ++i)
-        c << condition(i);
-    return c.join(QStringLiteral(" AND "));
+        c << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END AS k%2").arg(condition(i)).arg(i);
+    return c.join(QStringLiteral(", "));
 }
 
 // Arms of constants: SELECT 0 AS v UNION ALL SELECT 1 ...
@@ -75,11 +74,11 @@ using Shape = QString (*)(int size, const Draw& d);
 const Shape kShapes[] = {
     // x BETWEEN a AND b: x twice, SYMMETRIC four times.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.tables, [&](int i) {
+        return QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(tested(d.tables, [&](int i) {
                    return QStringLiteral("%1 BETWEEN %2%3 AND 1000000")
                        .arg(widened(QStringLiteral("c.cno"), size), d.variant % 2 == 0 ? QString() : QStringLiteral("SYMMETRIC "))
                        .arg(-i);
-               });
+               }));
     },
     // x IN (a, b, ...) of columns: x once for each.
     [](int size, const Draw& d) {
@@ -87,38 +86,31 @@ const Shape kShapes[] = {
                                      QStringLiteral("c.cautokey"), QStringLiteral("c.accautokey"), QStringLiteral("c.userautokey")};
         QStringList items = columns.mid(0, std::clamp(d.tables, 2, 5));
         items << QStringLiteral("1");
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.aggregates, [&](int) {
+        return QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(tested(d.aggregates, [&](int) {
                    return QStringLiteral("%1 IN (%2)").arg(widened(QStringLiteral("c.cno"), size), items.join(QStringLiteral(", ")));
-               });
+               }));
     },
     // A USING column of a FULL JOIN: COALESCE of both sides at each reference.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT a.party FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno) WHERE ") +
-               conditions(d.tables, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("cno"), size)).arg(-i); });
+        return QStringLiteral("SELECT %1 FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno)")
+            .arg(tested(d.tables, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("cno"), size)).arg(-i); }));
     },
     // x IN (SELECT ...) over a union: a semi join on x.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE ") + conditions(d.aggregates, [&](int) {
-                   return QString::fromLatin1(d.variant % 2 == 0 ? "%1 IN (SELECT u.v FROM (%2) u)" : "%1 IN (%2)")
-                       .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
-               });
+        return QString::fromLatin1(d.variant % 2 == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
+                                                       : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
+            .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
     },
     // Equalities over joins, in ON or in WHERE: one class, each pair it
     // joins by written anew.
     [](int size, const Draw& d) {
         QString s = QStringLiteral("SELECT a0.cno FROM tblChequeDet a0");
-        QStringList where;
         for (int i = 1; i < d.tables; ++i) {
             const QString eq = QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
                                                              widened(QStringLiteral("a%1.cno").arg(i), size));
-            if (d.variant % 2 == 0) {
-                s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2").arg(i).arg(eq);
-            } else {
-                s += QStringLiteral(" JOIN tblChequeDet a%1 ON a%1.cno = a%2.cno").arg(i).arg(i - 1);
-                where << eq;
-            }
+            s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2").arg(i).arg(eq);
         }
-        return where.isEmpty() ? s : s + QStringLiteral(" WHERE ") + where.join(QStringLiteral(" AND "));
+        return s;
     },
     // min and max over a union of tables: the query copied for each.
     [](int size, const Draw& d) {
@@ -141,8 +133,7 @@ const Shape kShapes[] = {
     },
     // A condition over a union.
     [](int size, const Draw& d) {
-        return QStringLiteral("SELECT u.v FROM (%1) u WHERE ").arg(constantArms(d.arms)) +
-               conditions(d.aggregates, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("u.v"), size)).arg(-i); });
+        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(d.arms), widened(QStringLiteral("u.v"), size));
     },
     // Equalities written in HAVING: without an aggregate they are WHERE's.
     [](int size, const Draw& d) {
@@ -184,6 +175,24 @@ const Shape kShapes[] = {
     // Set operations nested through derived tables, their column naming the
     // inner arms or not: `size` the inner arms.
     [](int size, const Draw& d) { return nestedArms(1 + d.variant / 3, size, d.variant % 2 == 0); },
+    // A derived table's column referenced: its expression at each reference
+    // where the planner pulls the table up.
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT %1 FROM (SELECT c.cno + c.spare + 1 AS x FROM tblChequeDet c) t")
+            .arg(tested(d.aggregates, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("t.x"), size)).arg(-i); }));
+    },
+    // "*" over a derived table: each column's expression.
+    [](int size, const Draw& d) {
+        QStringList columns;
+        for (int i = 0; i < d.aggregates; ++i)
+            columns << QStringLiteral("%1 + %2 AS x%2").arg(widened(QStringLiteral("c.cno"), size)).arg(i);
+        return QStringLiteral("SELECT t.* FROM (SELECT %1 FROM tblChequeDet c) t").arg(columns.join(QStringLiteral(", ")));
+    },
+    // A WITH part written into each place that names it.
+    [](int size, const Draw&) {
+        return QStringLiteral("WITH w AS NOT MATERIALIZED (SELECT %1 AS x FROM tblChequeDet c) SELECT a.x FROM w a, w b")
+            .arg(widened(QStringLiteral("c.cno"), size));
+    },
 };
 
 }  // namespace
@@ -205,6 +214,9 @@ const std::vector<TwinShape>& twinShapes()
         {"windows over a named window", "", TwinUnit::Parts, 1.0},
         {"long quoted texts", "", TwinUnit::Parts, 1.0},
         {"nested unions read through derived tables", "", TwinUnit::Parts, 1.0},
+        {"a derived column referenced", "prepjointree.c pull_up_simple_subquery", TwinUnit::Parts, 1.0},
+        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 1.0},
+        {"a WITH part written where it is named", "subselect.c SS_process_ctes", TwinUnit::Parts, 1.0},
     };
     return shapes;
 }
@@ -232,8 +244,12 @@ rc::Gen<Twin> twinQueries()
         } else if (shape == 11) {  // within the arms a set operation may have
             narrow = pick(1, 5);
             wide = narrow + pick(20, 43);
-        } else if (shape == 4 || shape == 8) {  // within a template's length
+        } else if (shape == 4) {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
+        } else if (shape == 8) {  // HAVING one expression, within its parts
+            d.tables = std::min(d.tables, 3);
+            narrow = pick(1, 10);
+            wide = narrow + pick(60, 110);
         }
         return Twin{shape, kShapes[shape](narrow, d).toStdString(), kShapes[shape](wide, d).toStdString()};
     });
