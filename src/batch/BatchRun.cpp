@@ -286,17 +286,24 @@ QString BatchRun::withDuplicates(const QString& message) const
     return message + QLatin1Char(' ') + m_msg.duplicates->text().arg(m_duplicates.size()).arg(listed(m_duplicates));
 }
 
+namespace {
+// Rows sharing a number, a group per number: "1, 3 (000060); 2, 4 (000062)".
+QString sharedText(const QList<BatchStore::Numbers::Shared>& shared)
+{
+    QStringList groups;
+    for (const BatchStore::Numbers::Shared& s : shared)
+        groups << rowList(s.rows) + QStringLiteral(" (") + NumberedCheque::sixDigits(s.number) + QLatin1Char(')');
+    return groups.join(QStringLiteral("; "));
+}
+}  // namespace
+
 QString numbersText(const BatchStore::Numbers& numbers, const NumberParts& parts)
 {
     QStringList out;
     if (!numbers.taken.isEmpty())
         out << parts.taken->text().arg(listed(numbers.taken));
-    if (!numbers.shared.isEmpty()) {
-        QStringList groups;
-        for (const BatchStore::Numbers::Shared& s : numbers.shared)
-            groups << rowList(s.rows) + QStringLiteral(" (") + NumberedCheque::sixDigits(s.number) + QLatin1Char(')');
-        out << parts.shared->text().arg(groups.join(QStringLiteral("; ")));
-    }
+    if (!numbers.shared.isEmpty())
+        out << parts.shared->text().arg(sharedText(numbers.shared));
     if (!numbers.unnumbered.isEmpty())
         out << parts.unnumbered->text().arg(rowList(numbers.unnumbered));
     return out.join(QStringLiteral("; "));
@@ -331,6 +338,10 @@ BatchMessages makeBatchMessages(QWidget* window)
         "The printing has stopped: the cheques printed so far have left the list, the others are still in it.");
     const QString one =
         QStringLiteral("The list holds one cheque that is neither printed nor stored in the register. ");
+    const QString mayMany = QStringLiteral(
+        "The list holds %1 cheques that are not printed; they may have been stored in the register already. ");
+    const QString mayOne = QStringLiteral(
+        "The list holds one cheque that is not printed; it may have been stored in the register already. ");
     return {
         label("lblNotPositive",
               QStringLiteral("Row %1 has the amount %2. A cheque must be for more than 0: correct or delete the row.")),
@@ -379,16 +390,29 @@ BatchMessages makeBatchMessages(QWidget* window)
               QStringLiteral("The register holds received cheques of these numbers already: %1. Store the rows "
                              "beside them as other cheques? Cancel stores nothing.")),
         label("lblStoreBeside", QStringLiteral("Store Them Beside")),
+        label("lblSharedReceived",
+              QStringLiteral("Rows of the list share a number: %1. Store each as a received cheque of its own, "
+                             "beside the others of its number? Cancel stores nothing.")),
+        label("lblSharedAndBefore",
+              QStringLiteral("Rows of the list share a number: %1. The register holds received cheques of these "
+                             "numbers already: %2. Store each row as a received cheque of its own, beside them? "
+                             "Cancel stores nothing.")),
         label("lblLocked", QStringLiteral("Another program is using the database; press %1 again in a moment.")),
         {label("lblUnstored", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in the "
                                              "register. Discard them and close the window?")),
-         label("lblUnstoredOne", one + QStringLiteral("Discard it and close the window?"))},
+         label("lblUnstoredOne", one + QStringLiteral("Discard it and close the window?")),
+         label("lblUnstoredMay", mayMany + QStringLiteral("Discard them and close the window?")),
+         label("lblUnstoredMayOne", mayOne + QStringLiteral("Discard it and close the window?"))},
         {label("lblUnstoredClear", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
                                                   "the register. Discard them and clear the list?")),
-         label("lblUnstoredClearOne", one + QStringLiteral("Discard it and clear the list?"))},
+         label("lblUnstoredClearOne", one + QStringLiteral("Discard it and clear the list?")),
+         label("lblUnstoredClearMay", mayMany + QStringLiteral("Discard them and clear the list?")),
+         label("lblUnstoredClearMayOne", mayOne + QStringLiteral("Discard it and clear the list?"))},
         {label("lblUnstoredReplace", QStringLiteral("The list holds %1 cheques that are neither printed nor stored in "
                                                     "the register. Discard them for the new ones?")),
-         label("lblUnstoredReplaceOne", one + QStringLiteral("Discard it for the new ones?"))},
+         label("lblUnstoredReplaceOne", one + QStringLiteral("Discard it for the new ones?")),
+         label("lblUnstoredReplaceMay", mayMany + QStringLiteral("Discard them for the new ones?")),
+         label("lblUnstoredReplaceMayOne", mayOne + QStringLiteral("Discard it for the new ones?"))},
     };
 }
 
@@ -398,14 +422,27 @@ Batch::Rows BatchRun::unprinted() const
     return m_running ? rows.mid(cntr - 1) : rows;
 }
 
-QString RowsQuestion::text(int rows) const { return rows == 1 ? one->text() : many->text().arg(rows); }
+QString RowsQuestion::text(int rows, bool mayBeStored) const
+{
+    if (mayBeStored)
+        return rows == 1 ? mayOne->text() : mayMany->text().arg(rows);
+    return rows == 1 ? one->text() : many->text().arg(rows);
+}
+
+namespace {
+bool& mayBeStoredOf(QWidget* window);
+}
 
 bool rowsMayBeReplaced(QWidget* window, const BatchRun& run, const RowsQuestion& question)
 {
     const int held = Batch::withWork(run.unprinted());
-    return held == 0 || MsgBox(question.text(held), QMessageBox::Discard | QMessageBox::Cancel,
-                               QMessageBox::Cancel, QMessageBox::Question, QString(), window) ==
-                            QMessageBox::Discard;
+    bool& mayBeStored = mayBeStoredOf(window->window());
+    const bool go = held == 0 || MsgBox(question.text(held, mayBeStored), QMessageBox::Discard | QMessageBox::Cancel,
+                                        QMessageBox::Cancel, QMessageBox::Question, QString(), window) ==
+                                     QMessageBox::Discard;
+    if (go)
+        mayBeStored = false;
+    return go;
 }
 
 bool rowsMayGo(QWidget* window, const BatchRun& run, const BatchMessages& m)
@@ -469,7 +506,22 @@ class UnsureStore : public QObject {
 public:
     using QObject::QObject;
     Db::UnsureWrite write;
+    // The last store of the rows in the list was told they may have been
+    // stored (or were stored before): a question about them says so.
+    bool mayBeStored = false;
 };
+
+UnsureStore& unsureStoreObject(QWidget* window)
+{
+    for (QObject* child : window->children())
+        if (auto* kept = dynamic_cast<UnsureStore*>(child))
+            return *kept;
+    auto* kept = new UnsureStore(window);
+    kept->setObjectName(QStringLiteral("unsureStore"));
+    return *kept;
+}
+
+bool& mayBeStoredOf(QWidget* window) { return unsureStoreObject(window).mayBeStored; }
 }  // namespace
 
 QString lockNamed(const QString& error, const QString& locked, const QString& button)
@@ -480,16 +532,7 @@ QString lockNamed(const QString& error, const QString& locked, const QString& bu
     return Db::withDetail(locked.arg(QString(button).remove(QLatin1Char('&'))), why.detail);
 }
 
-Db::UnsureWrite& unsureStoreOf(QWidget* window)
-{
-    const QString name = QStringLiteral("unsureStore");
-    for (QObject* child : window->children())
-        if (auto* kept = dynamic_cast<UnsureStore*>(child))
-            return kept->write;
-    auto* kept = new UnsureStore(window);
-    kept->setObjectName(name);
-    return kept->write;
-}
+Db::UnsureWrite& unsureStoreOf(QWidget* window) { return unsureStoreObject(window).write; }
 
 bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMessages& m, const QString& titles,
                  QLineEdit* startBox, const QString& question, const QString& button)
@@ -544,17 +587,29 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
                    QMessageBox::Question) != QMessageBox::Yes)
             return false;
         out = store(true);
-    } else if (!out.receivedBefore.isEmpty()) {
-        // One question for the batch; Enter stores nothing.
+    } else if (!out.receivedBefore.isEmpty() || !out.sharing.isEmpty()) {
+        // One question for the batch, whether the register holds its
+        // numbers or its rows share them; Enter stores nothing.
         const QList<MsgButton> answers{{QMessageBox::Yes, m.storeBeside->text()},
                                        {QMessageBox::Cancel, m.cancelStore->text()}};
-        if (MsgBox(m.receivedBefore->text().arg(out.receivedBefore.join(QStringLiteral("; "))), answers,
-                   QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Yes)
+        const QString before = out.receivedBefore.join(QStringLiteral("; "));
+        const QString sharing = sharedText(out.sharing);
+        const QString asked = out.sharing.isEmpty()        ? m.receivedBefore->text().arg(before)
+                              : out.receivedBefore.isEmpty() ? m.sharedReceived->text().arg(sharing)
+                                                             : m.sharedAndBefore->text().arg(sharing, before);
+        if (MsgBox(asked, answers, QMessageBox::Cancel, QMessageBox::Question) != QMessageBox::Yes)
             return false;
         out = store(true);
     }
     // Whatever its outcome: one cut off may have stored its rows.
     tellFace();
+    // Told what may have been stored: the rows left in the list may be in
+    // the register, and a question about them says so.
+    bool& mayBeStored = mayBeStoredOf(startBox->window());
+    if (out.ok)
+        mayBeStored = false;
+    else if (out.told)
+        mayBeStored = true;
     out.error = lockNamed(out.error, m.locked->text(), button);
     if (out.stopped) {
         MsgBox(m.storeStopped->text());

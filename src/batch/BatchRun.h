@@ -110,7 +110,9 @@ private:
 struct RowsQuestion {
     QLabel* many;  // %1 how many rows
     QLabel* one;
-    QString text(int rows) const;
+    QLabel* mayMany;  // the same of rows that may have been stored
+    QLabel* mayOne;
+    QString text(int rows, bool mayBeStored = false) const;
 };
 
 // The hidden messages of the run and of storing that the batch windows share
@@ -143,6 +145,8 @@ struct BatchMessages {
     QLabel* cancelStore;      // its button that stores nothing
     QLabel* receivedBefore;   // %1 the register's received cheques of the rows' numbers: store beside them?
     QLabel* storeBeside;      // its button that stores the rows beside them
+    QLabel* sharedReceived;   // %1 received rows sharing a number: store each beside the others?
+    QLabel* sharedAndBefore;  // %1 those rows, %2 the register's cheques of the rows' numbers
     QLabel* locked;           // %1 the button pressed: another program holds the database
     RowsQuestion unstored;         // closing loses them
     RowsQuestion unstoredClear;    // Clear Data loses them

@@ -110,14 +110,19 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
     if (!out.notPositive.isEmpty())
         return out;
     const bool issued = kind == Kind::Issued;
-    // One leaf, one number: rows sharing one are refused whole, as are
-    // issued rows without a number (received rows carry the drawers').
+    // One leaf, one number: issued rows sharing one are refused whole, as
+    // are issued rows without a number. Received rows carry the drawers'
+    // numbers: two drawers' cheques (or two like ones) may share one, which
+    // is asked with the register's cheques below.
     QList<qint64> numbers;
     for (const ReadRow& r : read)
         numbers << r.cno;
     out.numbers = amongThemselves(numbers);
-    if (!issued)
+    QList<Numbers::Shared> sharing;
+    if (!issued) {
         out.numbers.unnumbered.clear();
+        sharing.swap(out.numbers.shared);
+    }
     if (!out.numbers.clean())
         return out;
     Db::UnsureWrite own;
@@ -184,15 +189,23 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         const auto held = NumberedCheque::receivedOf(db, target.company, numbers, error);
         if (!held)
             return false;
-        // The newest of each number, told in the batch's row order.
-        QHash<qint64, QString> newest;
+        QHash<qint64, QList<const NumberedCheque::Received*>> ofNumber;  // newest first
         for (const NumberedCheque::Received& r : *held)
-            if (!newest.contains(r.number))
-                newest.insert(r.number, NumberedCheque::receivedText(r));
-        for (qint64 n : std::as_const(numbers))
-            if (const QString told = newest.take(n); !told.isEmpty())
-                out.receivedBefore << told;
-        return out.receivedBefore.isEmpty();
+            ofNumber[r.number] << &r;
+        // For each row, the newest cheque of its number that could be its
+        // payment, each told once, in the batch's row order.
+        QSet<int> told;
+        for (int i = 0; i < read.size(); ++i)
+            for (const NumberedCheque::Received* r : ofNumber.value(read[i].cno))
+                if (NumberedCheque::couldBe(*r, rows[i].value(Batch::Payee), read[i].amount, read[i].cheque)) {
+                    if (!told.contains(r->key)) {
+                        told.insert(r->key);
+                        out.receivedBefore << NumberedCheque::receivedText(*r);
+                    }
+                    break;
+                }
+        out.sharing = sharing;
+        return out.receivedBefore.isEmpty() && out.sharing.isEmpty();
     };
     const auto work = [&](Db::Written&, QString* error) {
         // Rows found stored by the writes this store asked about.

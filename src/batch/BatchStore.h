@@ -57,7 +57,7 @@ struct Outcome {
     QString error;    // the database's reason when the write failed
     QList<qint64> taken;  // issued numbers the account carries already (then nothing is stored)
     qint64 offered = 0;   // and the first number from which the batch's count of numbers is free
-    Numbers numbers;      // rows sharing a number, issued rows without one (then nothing is stored)
+    Numbers numbers;      // issued rows sharing a number or without one (then nothing is stored)
     bool stopped = false; // progress asked to stop: nothing was stored
     // error is the whole message of a store cut off, which may be stored
     // (Db::UnsureWrite::spoke): no headline says nothing was stored.
@@ -71,6 +71,10 @@ struct Outcome {
     // each told by number, drawer, amount, date and account. Nothing is
     // stored until the user chooses to store the batch beside them.
     QStringList receivedBefore;
+    // Received rows that share a number (two drawers' cheques, or two like
+    // ones), asked with receivedBefore: nothing is stored until the user
+    // chooses to store them beside each other.
+    QList<Numbers::Shared> sharing;
 };
 
 // Told of the rows written so far (of total) every few rows while a store
@@ -80,7 +84,7 @@ using Progress = std::function<bool(int written, int total)>;
 // Reads every row first (dates day first, the cheque number as a whole
 // number, the amount as a number); a row that cannot be read stores nothing,
 // nor does a row of amount 0 or less (issued or received: no cheque is for
-// nothing), nor do rows that share a number, nor an issued row numbered 0.
+// nothing), nor do issued rows that share a number, nor an issued row numbered 0.
 // Then one transaction: a failure keeps nothing. Issued rows take the
 // account's numbers: checked inside that transaction under the account's
 // number lock, so when another desk holds any of them, nothing is stored.
@@ -103,10 +107,11 @@ using Progress = std::function<bool(int written, int total)>;
 // account, number and drawer (whatever their dates and amounts), are the
 // data layer's (Db::rowsFound). A batch of none of the earlier one's rows
 // is stored as its own. The register is the witness beside the keys: a
-// received row whose number the company's register holds as received gives
-// receivedBefore unless storeAgain (the batch's own rows do not witness
-// against each other), and each numbered received row sends the key a
-// Receive of that account and number sends (NumberedCheque::receivedKey).
+// received row whose number the company's register holds as received, in
+// a cheque that could be the row's payment (NumberedCheque::couldBe), gives
+// receivedBefore, and received rows sharing a number give sharing, unless
+// storeAgain; each numbered received row sends the key a Receive of that
+// account and number sends (NumberedCheque::receivedKey).
 Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const Target& target,
               const Progress& progress = {}, Db::UnsureWrite* unsure = nullptr, bool storeAgain = false);
 // The register's text columns that store writes, by the titles of the grid

@@ -333,46 +333,62 @@ std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, c
     QList<Received> out;
     QList<qint64> numbered;
     for (qint64 n : numbers)
-        if (n > 0)
+        if (n > 0 && !numbered.contains(n))
             numbered << n;
-    if (numbered.isEmpty())
-        return out;
-    const auto [lo, hi] = std::minmax_element(numbered.begin(), numbered.end());
-    // One read of the numbers' span (served by the company's number index),
-    // however many rows ask; the account as it is named now.
-    const Db::Snapshot rs = Db::Snapshot::open(
-        db,
-        QStringLiteral("SELECT c.cno, c.party, c.amtRec, c.cdate, COALESCE(a.AccBank, c.bank), c.ref, c.status,"
-                       " c.AccAutokey, c.CAutokey"
-                       " FROM tblChequeDet c LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey"
-                       " WHERE c.compAutokey = ? AND c.cno >= ? AND c.cno <= ? AND c.amtRec <> 0"
-                       " ORDER BY c.CAutokey DESC"),
-        {company, *lo, *hi});
-    if (!rs.ok()) {
-        if (error)
-            *error = rs.error();
-        return std::nullopt;
+    // Each number by the company's number index, so that the read grows
+    // with the rows of those numbers, never with the register; bound in
+    // chunks well within either engine's count of parameters.
+    constexpr int kChunk = 500;
+    for (qsizetype from = 0; from < numbered.size(); from += kChunk) {
+        const QList<qint64> chunk = numbered.mid(from, kChunk);
+        QVariantList params{company};
+        for (qint64 n : chunk)
+            params << n;
+        QStringList marks(chunk.size(), QStringLiteral("?"));
+        // The account as it is named now.
+        const Db::Snapshot rs = Db::Snapshot::open(
+            db,
+            QStringLiteral("SELECT c.cno, c.party, c.amtRec, c.cdate, COALESCE(a.AccBank, c.bank), c.ref, c.status,"
+                           " c.AccAutokey, c.CAutokey"
+                           " FROM tblChequeDet c LEFT JOIN tblAccount a ON a.AccAutokey = c.AccAutokey"
+                           " WHERE c.compAutokey = ? AND c.cno IN (%1) AND c.amtRec <> 0")
+                .arg(marks.join(QStringLiteral(", "))),
+            params);
+        if (!rs.ok()) {
+            if (error)
+                *error = rs.error();
+            return std::nullopt;
+        }
+        for (int r = 0; r < rs.count(); ++r) {
+            Received c;
+            c.number = rs.at(r, 0).toLongLong();
+            c.party = rs.at(r, 1).toString().trimmed();
+            c.amount = rs.at(r, 2).toDouble();
+            const QVariant d = rs.at(r, 3);
+            c.cdate = d.typeId() == QMetaType::QDateTime ? d.toDateTime().date()
+                      : d.typeId() == QMetaType::QDate   ? d.toDate()
+                                                         : QDate::fromString(d.toString().left(10), Qt::ISODate);
+            c.account = rs.at(r, 4).toString().trimmed();
+            c.ref = rs.at(r, 5).toString();
+            c.status = rs.at(r, 6).toString();
+            c.accKey = rs.at(r, 7).toInt();
+            c.key = rs.at(r, 8).toInt();
+            out << c;
+        }
     }
-    const QSet<qint64> wanted(numbered.begin(), numbered.end());
-    for (int r = 0; r < rs.count(); ++r) {
-        Received c;
-        c.number = rs.at(r, 0).toLongLong();
-        if (!wanted.contains(c.number))
-            continue;
-        c.party = rs.at(r, 1).toString().trimmed();
-        c.amount = rs.at(r, 2).toDouble();
-        const QVariant d = rs.at(r, 3);
-        c.cdate = d.typeId() == QMetaType::QDateTime ? d.toDateTime().date()
-                  : d.typeId() == QMetaType::QDate   ? d.toDate()
-                                                     : QDate::fromString(d.toString().left(10), Qt::ISODate);
-        c.account = rs.at(r, 4).toString().trimmed();
-        c.ref = rs.at(r, 5).toString();
-        c.status = rs.at(r, 6).toString();
-        c.accKey = rs.at(r, 7).toInt();
-        c.key = rs.at(r, 8).toInt();
-        out << c;
-    }
+    std::sort(out.begin(), out.end(), [](const Received& a, const Received& b) { return a.key > b.key; });
     return out;
+}
+
+bool couldBe(const Received& held, const QString& party, double amount, const QDate& cdate)
+{
+    const bool drawer = Db::writtenName(held.party) == Db::writtenName(party);
+    const bool sum = QString::number(held.amount, 'f', 3) == QString::number(amount, 'f', 3);
+    // A date that cannot be read leaves the question to the user.
+    const bool inTime = !held.cdate.isValid() || !cdate.isValid() ||
+                        (held.cdate >= cdate.addMonths(-kChequeGoodMonths) &&
+                         held.cdate <= cdate.addMonths(kChequeGoodMonths));
+    return (drawer || sum) && inTime;
 }
 
 QString receivedText(const Received& r)

@@ -135,9 +135,17 @@ struct Received {
     QDate cdate;
 };
 // The company's received cheques (in any of its accounts) that carry one of
-// the numbers, newest first; nothing with the reason on a failed read.
+// the numbers, newest first; nothing with the reason on a failed read. Only
+// the rows of those numbers are read.
 std::optional<QList<Received>> receivedOf(const QSqlDatabase& db, int company, const QList<qint64>& numbers,
                                           QString* error = nullptr);
+// How long a cheque stays good from its date, in months.
+constexpr int kChequeGoodMonths = 6;
+// Whether held, a received cheque of the register, could be the payment of
+// a received cheque of its number from party for amount dated cdate: the
+// same drawer (as the register compares names) or the same amount, the two
+// dated within the time a cheque stays good of each other.
+bool couldBe(const Received& held, const QString& party, double amount, const QDate& cdate);
 // How the user is told of one: its number, drawer, amount, date and account.
 QString receivedText(const Received& r);
 

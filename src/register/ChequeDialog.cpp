@@ -22,6 +22,7 @@
 #include "data/Login.h"
 #include "data/Lookups.h"
 #include "data/MainMod.h"
+#include "data/NumberedCheque.h"
 #include "kit/DialogTwips.h"
 #include "kit/WindowKit.h"
 #include "print/frmPrevew.h"
@@ -99,6 +100,11 @@ ChequeDialog::ChequeDialog(const QString& name, const QString& caption, int widt
         this, "lblInRegister",
         QStringLiteral("%1 is in the register already under this number. Store this cheque beside it as another "
                        "cheque? Cancel stores nothing: a correction of that cheque is made in the register."));
+    lblInRegisterAs = DialogTwips::hiddenLabel(
+        this, "lblInRegisterAs",
+        QStringLiteral("%1 is in the register already: an earlier Save of this window stored it, its answer lost. "
+                       "Store this cheque, %2, beside it as another cheque? Cancel stores nothing: a correction of "
+                       "that cheque is made in the register."));
     lblStoreAnother = DialogTwips::hiddenLabel(this, "lblStoreAnother", QStringLiteral("Store another cheque"));
     lblStoreCancel = DialogTwips::hiddenLabel(this, "lblStoreCancel", QStringLiteral("Cancel"));
 
@@ -277,8 +283,14 @@ bool ChequeDialog::storeBeside(const QString& stored)
     // Enter stores nothing: a second cheque only on the user's word.
     const QList<MsgButton> buttons{{QMessageBox::Yes, lblStoreAnother->text()},
                                    {QMessageBox::Cancel, lblStoreCancel->text()}};
-    return MsgBox(lblInRegister->text().arg(stored), buttons, QMessageBox::Cancel, QMessageBox::Question,
-                  QString(), this) == QMessageBox::Yes;
+    // This window's own Save found stored under a number the box no longer
+    // shows: both numbers named, the stored one and the one to store.
+    const qint64 was = NumberedCheque::numberOfRecord(m_hold.answeredRecord);
+    const auto box = Register::chequeNumberValue(TxtCno->text());
+    const QString asked = was > 0 && box && *box != was
+                              ? lblInRegisterAs->text().arg(stored, NumberedCheque::sixDigits(*box))
+                              : lblInRegister->text().arg(stored);
+    return MsgBox(asked, buttons, QMessageBox::Cancel, QMessageBox::Question, QString(), this) == QMessageBox::Yes;
 }
 
 void ChequeDialog::added(int key, const QString& error, int decimals)

@@ -38,6 +38,7 @@ public:
     QPushButton* Command2;    // "Close", also Esc
     QLabel* lblUnsaved;       // hidden: the question before typed changes go
     QLabel* lblInRegister;    // hidden: %1 the register's cheque of the entry's number
+    QLabel* lblInRegisterAs;  // hidden: %1 this window's earlier Save found stored under another number, %2 the box's
     QLabel* lblStoreAnother;
     QLabel* lblStoreCancel;
 

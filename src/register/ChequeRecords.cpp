@@ -1,6 +1,7 @@
 #include "register/ChequeRecords.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <functional>
 
 #include "data/Db.h"
@@ -202,7 +203,9 @@ bool besideOwn(Db::UnsureWrite& write, const StoreBeside& beside, bool* declined
 }
 
 // The company's newest received cheque of the entry's number, in any of its
-// accounts, as the register holds it now.
+// accounts, as the register holds it now, that could be the entry's payment
+// (NumberedCheque::couldBe); any of the number when anyDrawer (the entry's
+// own earlier press found stored, which only the user can tell).
 struct ReceivedBefore {
     int key = 0;
     QString described;
@@ -210,12 +213,17 @@ struct ReceivedBefore {
     bool sameValues = false;  // ... and the same reference and status
 };
 std::optional<ReceivedBefore> receivedBefore(const QSqlDatabase& db, int company, const ChequeEntry& e,
-                                             QString* error)
+                                             QString* error, bool anyDrawer = false)
 {
     const auto found = NumberedCheque::receivedOf(db, company, {e.cno}, error);
-    if (!found || found->isEmpty())
+    if (!found)
         return std::nullopt;
-    const NumberedCheque::Received& r = found->first();
+    const auto could = std::find_if(found->begin(), found->end(), [&](const NumberedCheque::Received& r) {
+        return anyDrawer || NumberedCheque::couldBe(r, e.party, e.amount, e.cdate);
+    });
+    if (could == found->end())
+        return std::nullopt;
+    const NumberedCheque::Received& r = *could;
     ReceivedBefore b;
     b.key = r.key;
     b.described = NumberedCheque::receivedText(r);
@@ -360,9 +368,11 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
     const auto witness = [&](QString* failed) {
         if (e.cno == 0)
             return true;
-        const auto found = NumberedCheque::receivedOf(db, w.company, {e.cno}, failed);
-        met = found && !found->isEmpty();
-        return found && !met;
+        QString why;
+        met = receivedBefore(db, w.company, e, &why).has_value();
+        if (!why.isEmpty())
+            setError(failed, why);
+        return why.isEmpty() && !met;
     };
     Db::Repeated r = Db::Repeated::Failed;
     QString why;
@@ -376,7 +386,7 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
         // drawer, amount and date are as it sent them.
         const bool ownPress = !stopped && !write.record().isEmpty();
         QString readError;
-        const auto before = receivedBefore(db, w.company, e, &readError);
+        const auto before = receivedBefore(db, w.company, e, &readError, write.changed);
         if (!readError.isEmpty()) {
             setError(error, stopped ? readError : why);
             return -1;

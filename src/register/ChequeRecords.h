@@ -96,7 +96,8 @@ WriteResult updateIssued(const QSqlDatabase& db, const Writer& w, int key, const
 // number (other than 0) sends one key named by them, and the register is
 // the witness beside the key: a number the company's register holds as
 // received, in any of its accounts and whatever stored it (a Receive, a
-// batch, an older version), is met before anything is stored. A Save that
+// batch, an older version), is met before anything is stored where that
+// cheque could be this payment (NumberedCheque::couldBe). A Save that
 // meets it is the stored cheque again when hold sent that cheque (its
 // answer lost, found by the key) and the account, drawer, amount and date
 // are the register's: told stored before, nothing stored, when its

@@ -21,6 +21,28 @@ namespace {
 // that plan.
 const QString kPlanStatement = QStringLiteral("quillet_report_plan");
 const QString kPlanFunction = QStringLiteral("quillet_plan");
+// The setting that carries the plan's values to its EXECUTE.
+const QString kPlanValues = QStringLiteral("quillet.plan_values");
+
+// The reading's values, each as the text the reading's own statement gives
+// the server for it (a date in ISO form), a null as null, and the rows'
+// limit after them.
+QString planValues(const QVariantList& values, qint64 last)
+{
+    QJsonArray out;
+    for (const QVariant& v : values) {
+        if (v.isNull())
+            out << QJsonValue::Null;
+        else if (v.typeId() == QMetaType::QDate)
+            out << v.toDate().toString(Qt::ISODate);
+        else if (v.typeId() == QMetaType::QDateTime)
+            out << v.toDateTime().toString(Qt::ISODateWithMs);
+        else
+            out << v.toString();
+    }
+    out << QString::number(last);
+    return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
+}
 
 // The query with its "?" placeholders numbered as the server's "$1", "$2":
 // a checked query has no other "?" outside quotes.
@@ -120,7 +142,7 @@ void planReads(const QJsonValue& v, PlanReads* reads)
 
 // The plan of the prepared statement under the reading's settings, with
 // work_mem at `workMemKb`: the JSON document, or false with the reason.
-bool planOf(const QSqlDatabase& db, const QString& sql, int params, qint64 last, const CompanyScope& scope,
+bool planOf(const QSqlDatabase& db, const QString& sql, const QVariantList& values, qint64 last, const CompanyScope& scope,
             const QDeadlineTimer& deadline, qint64 workMemKb, QJsonDocument* plan, Refusal* error)
 {
     QString why;
@@ -142,8 +164,8 @@ bool planOf(const QSqlDatabase& db, const QString& sql, int params, qint64 last,
         // The plan comes only when it is of a size a report's plan has:
         // constants worked out while planning can be of any size.
         if (prepared)
-            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?, ?)").arg(kPlanFunction),
-                              {params, kMaxPlanBytes, last}, QVariant(), &why);
+            json = Db::scalar(db, QStringLiteral("SELECT pg_temp.%1(?, ?)").arg(kPlanFunction),
+                              {planValues(values, last), kMaxPlanBytes}, QVariant(), &why);
     }
     // A prepared statement outlives the transaction.
     if (prepared)
@@ -281,22 +303,29 @@ qint64 stepMemoryKb(int steps)
     return qMin(share, kStepMemoryMaxKb);
 }
 
-// Takes numbers only: it plans the one statement the check prepared, with a
-// null for each of its first `n` values and `last` for the one after them
-// (the rows' limit), and gives the plan only up to the bound.
+// Plans the one statement the check prepared with the reading's values, and
+// gives the plan only up to the bound. The values come as one bound JSON
+// array of texts (the rows' limit last) and reach the EXECUTE through a
+// setting of the transaction, each made the type the server gave its place
+// from its text, as the reading's quoted value is made: only the types'
+// names, as the server writes them, enter the statement's text.
 QString planFunctionStatement()
 {
     return QStringLiteral(
-                  "CREATE FUNCTION pg_temp.%1(n integer, bound integer, last bigint) RETURNS text LANGUAGE plpgsql "
-                  "AS 'DECLARE p text; BEGIN EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2('' || "
-                  "array_to_string(array_fill(''NULL''::text, ARRAY[n]) || last::text, '','') || '')'' INTO p; "
-                  "RETURN CASE WHEN octet_length(p) > bound THEN NULL ELSE p END; END'")
-                  .arg(kPlanFunction, kPlanStatement);
+               "CREATE FUNCTION pg_temp.%1(vals json, bound integer) RETURNS text LANGUAGE plpgsql "
+               "AS 'DECLARE p text; places text; BEGIN "
+               "PERFORM set_config(''%3'', vals::text, true); "
+               "SELECT string_agg(format(''CAST(current_setting(''''%3'''')::json ->> %s AS %s)'', i - 1, t), "
+               "'', '' ORDER BY i) INTO places FROM pg_prepared_statements, "
+               "unnest(parameter_types) WITH ORDINALITY AS a(t, i) WHERE name = ''%2''; "
+               "EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2('' || places || '')'' INTO p; "
+               "RETURN CASE WHEN octet_length(p) > bound THEN NULL ELSE p END; END'")
+        .arg(kPlanFunction, kPlanStatement, kPlanValues);
 }
 
 QString dropPlanFunctionStatement()
 {
-    return QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(integer, integer, bigint)").arg(kPlanFunction);
+    return QStringLiteral("DROP FUNCTION IF EXISTS pg_temp.%1(json, integer)").arg(kPlanFunction);
 }
 
 // A value is the number it was and no longer than a number's places on
@@ -315,7 +344,7 @@ QString dropNumberDomainStatement()
     return QStringLiteral("DROP DOMAIN IF EXISTS pg_temp.%1").arg(QLatin1String(kNumberDomain));
 }
 
-bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, qint64 last, const CompanyScope& scope,
+bool checkServerPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& values, qint64 last, const CompanyScope& scope,
                      const QDeadlineTimer& deadline, int extraSteps, qint64* workMemKb, Refusal* error)
 {
     // Counted on a plan made with a step's most; then planned anew with the
@@ -323,7 +352,7 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, qin
     // more steps than that share allows (a step's plan may change with it):
     // that plan is the one judged, and the reading runs with its share.
     QJsonDocument plan;
-    if (!planOf(db, sql, params, last, scope, deadline, kStepMemoryMaxKb, &plan, error))
+    if (!planOf(db, sql, values, last, scope, deadline, kStepMemoryMaxKb, &plan, error))
         return false;
     qint64 share = kStepMemoryMaxKb;
     for (int made = 1;; ++made) {
@@ -339,7 +368,7 @@ bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, qin
             return false;
         }
         share = fits;
-        if (!planOf(db, sql, params, last, scope, deadline, share, &plan, error))
+        if (!planOf(db, sql, values, last, scope, deadline, share, &plan, error))
             return false;
     }
     *workMemKb = share;

@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 
 #include "reportguard/ReportRefusal.h"
 
@@ -26,10 +27,11 @@ QString dropPlanFunctionStatement();
 QString numberDomainStatement();
 QString dropNumberDomainStatement();
 
-// On the server the query is planned (a null for each of its `params`
-// values, so no value given at run time can reach a relation the plan did
-// not show, and `last` for the one after them: the rows' limit of
-// limitedQuery, which the reading gives too) and the relations of
+// On the server the query is planned with the reading's own `values` (the
+// plan judged is the plan run: a value that would fold a part away under a
+// null shows that part's joins and calls) and `last` for the one after them
+// (the rows' limit of limitedQuery, which the reading gives too), and the
+// relations of
 // that plan, as the server resolved every name and view, must be the reads
 // the company's views make. Nothing runs.
 // The plan is made first to count the steps that keep rows in memory (a
@@ -37,7 +39,7 @@ QString dropNumberDomainStatement();
 // reading wraps around the query), then again under the memory each step may
 // hold of the reading's budget until its count fits its share; `workMemKb`
 // gives that share for the reading. That last plan is the one judged and run.
-bool checkServerPlan(const QSqlDatabase& db, const QString& sql, int params, qint64 last, const CompanyScope& scope,
+bool checkServerPlan(const QSqlDatabase& db, const QString& sql, const QVariantList& values, qint64 last, const CompanyScope& scope,
                      const QDeadlineTimer& deadline, int extraSteps, qint64* workMemKb, Refusal* error);
 
 // How many times a plan is made, each under the share its last one allows,

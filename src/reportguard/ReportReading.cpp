@@ -165,7 +165,7 @@ bool readLimited(const QSqlDatabase& db, const QString& sql, const QVariantList&
             const Watchdog watchdog(stopper, deadline);
             // (The reading's bound on bytes sums them in a window of its own.)
             // The text as the reading runs it (limitedQuery), with the rows' limit the reading gives.
-            planned = checkServerPlan(db, limitedQuery(tree.text), int(values.size()), qint64(l.rows) + 1, scope,
+            planned = checkServerPlan(db, limitedQuery(tree.text), values, qint64(l.rows) + 1, scope,
                                       deadline, 1, &workMemKb, &judged);
         }
         stopper->disarm();

@@ -102,6 +102,8 @@ bool boundedNumbers(const QString& text, QString* out, QString* error)
             isOpenNumeric(n->type_cast))
             bound(arena, n);
     });
+    // The text sent is the one planned: its levels fenced as well.
+    fenceLevels(arena, tree);
     return writtenText(arena, tree, input, out, error);
 }
 

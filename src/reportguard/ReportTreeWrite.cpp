@@ -248,6 +248,56 @@ bool writtenText(Arena& a, PgQuery__ParseResult* tree, const QByteArray& source,
 
 namespace {
 
+// OFFSET 0 on a SELECT with no LIMIT or OFFSET of its own.
+void fenced(Arena& a, PgQuery__Node* n)
+{
+    if (!n || n->node_case != PG_QUERY__NODE__NODE_SELECT_STMT)
+        return;
+    PgQuery__SelectStmt* s = n->select_stmt;
+    if (s->limit_count || s->limit_offset)
+        return;
+    PgQuery__Integer zero = PG_QUERY__INTEGER__INIT;
+    PgQuery__AConst c = PG_QUERY__A__CONST__INIT;
+    c.val_case = PG_QUERY__A__CONST__VAL_IVAL;
+    c.ival = a.make(zero);
+    c.location = -1;
+    PgQuery__Node offset = PG_QUERY__NODE__INIT;
+    offset.node_case = PG_QUERY__NODE__NODE_A_CONST;
+    offset.a_const = a.make(c);
+    s->limit_offset = a.make(offset);
+    s->limit_option = PG_QUERY__LIMIT_OPTION__LIMIT_OPTION_COUNT;
+}
+
+}  // namespace
+
+// src/backend/optimizer/prep/prepjointree.c: is_simple_subquery and
+// is_simple_union_all keep a level with a LIMIT or OFFSET where it stands;
+// optimizer/path/allpaths.c subquery_is_pushdown_safe pushes no condition
+// into it; optimizer/plan/subselect.c inline_cte leaves a MATERIALIZED
+// part as its own plan. The arms of a set operation (its larg and rarg) are
+// the operation itself, fenced once as a whole.
+void fenceLevels(Arena& a, PgQuery__ParseResult* tree)
+{
+    eachNodeBelow(&tree->base, [&](PgQuery__Node* n) {
+        switch (n->node_case) {
+        case PG_QUERY__NODE__NODE_RANGE_SUBSELECT:
+            fenced(a, n->range_subselect->subquery);
+            break;
+        case PG_QUERY__NODE__NODE_SELECT_STMT:
+            if (n->select_stmt->op != PG_QUERY__SET_OPERATION__SETOP_NONE)
+                fenced(a, n);
+            break;
+        case PG_QUERY__NODE__NODE_COMMON_TABLE_EXPR:
+            n->common_table_expr->ctematerialized = PG_QUERY__CTEMATERIALIZE__CTEMaterializeAlways;
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+namespace {
+
 QStringList typeNames(const QJsonObject& typeName)
 {
     QStringList names;
@@ -334,6 +384,52 @@ bool alike(const QJsonValue& judged, const QJsonValue& sent)
     return keys == 0;
 }
 
+// A SELECT of the judged tree as fenceLevels writes it.
+QJsonValue withOffset(const QJsonValue& select)
+{
+    QJsonObject s = select.toObject();
+    if (s.contains(QLatin1String("limitCount")) || s.contains(QLatin1String("limitOffset")))
+        return s;
+    s.insert(QLatin1String("limitOffset"), QJsonObject{{QStringLiteral("A_Const"),
+                                                        QJsonObject{{QStringLiteral("ival"), QJsonObject()}}}});
+    s.insert(QLatin1String("limitOption"), QStringLiteral("LIMIT_OPTION_COUNT"));
+    return s;
+}
+
+// The judged tree with every level fenced as fenceLevels fences the text
+// sent: what the text sent must read back to, fence for fence.
+QJsonValue fencedTree(const QJsonValue& v)
+{
+    if (v.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue& e : v.toArray())
+            out << fencedTree(e);
+        return out;
+    }
+    if (!v.isObject())
+        return v;
+    QJsonObject o = v.toObject();
+    for (auto it = o.begin(); it != o.end(); ++it)
+        it.value() = fencedTree(it.value());
+    const auto at = [&o](const char* key) { return o.value(QLatin1String(key)).toObject(); };
+    if (QJsonObject s = at("SelectStmt");
+        !s.isEmpty() && s.value(QLatin1String("op")).toString() != QLatin1String("SETOP_NONE"))
+        o.insert(QLatin1String("SelectStmt"), withOffset(s));
+    if (QJsonObject r = at("RangeSubselect"); !r.isEmpty()) {
+        QJsonObject sub = r.value(QLatin1String("subquery")).toObject();
+        if (sub.contains(QLatin1String("SelectStmt"))) {
+            sub.insert(QLatin1String("SelectStmt"), withOffset(sub.value(QLatin1String("SelectStmt"))));
+            r.insert(QLatin1String("subquery"), sub);
+            o.insert(QLatin1String("RangeSubselect"), r);
+        }
+    }
+    if (QJsonObject c = at("CommonTableExpr"); !c.isEmpty()) {
+        c.insert(QLatin1String("ctematerialized"), QStringLiteral("CTEMaterializeAlways"));
+        o.insert(QLatin1String("CommonTableExpr"), c);
+    }
+    return o;
+}
+
 }  // namespace
 
 bool readsAsJudged(const QJsonDocument& judged, const QString& sent)
@@ -344,7 +440,7 @@ bool readsAsJudged(const QJsonDocument& judged, const QString& sent)
     if (!parsed.error) {
         QJsonParseError json;
         const QJsonDocument read = QJsonDocument::fromJson(QByteArray(parsed.parse_tree), &json);
-        same = json.error == QJsonParseError::NoError && alike(judged.object(), read.object());
+        same = json.error == QJsonParseError::NoError && alike(fencedTree(judged.object()), read.object());
     }
     pg_query_free_parse_result(parsed);
     return same;

@@ -88,10 +88,20 @@ void eachNodeBelow(ProtobufCMessage* m, Visit&& visit)
 // with the brackets the grammar needs. False with the writer's words.
 bool writtenText(Arena& a, PgQuery__ParseResult* tree, const QByteArray& source, QString* out, QString* error);
 
+// Every level of a parsed statement fenced as the server's own idiom for
+// "plan this as written" has it: each derived table and each set operation
+// (wherever it stands) OFFSET 0 unless it has a LIMIT or OFFSET of its own,
+// each WITH part MATERIALIZED. The planner then pulls no level up into the
+// one above and pushes no condition down into it, so no expression of one
+// level is copied into another. A plain SELECT under EXISTS, IN or as a
+// value keeps its form: the planner's semi-join of it copies nothing.
+void fenceLevels(Arena& a, PgQuery__ParseResult* tree);
+
 // Whether the server reads `sent` as the tree `judged` (the grammar's
 // reading of the template): the same nodes, wherever they stand in either
 // text, each cast to numeric without places of its own made through the
-// reading's number domain as the bound makes it.
+// reading's number domain as the bound makes it, and every level fenced as
+// fenceLevels fences it (no fence missing, none elsewhere).
 bool readsAsJudged(const QJsonDocument& judged, const QString& sent);
 
 }  // namespace Reports::tree

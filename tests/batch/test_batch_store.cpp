@@ -189,9 +189,11 @@ TEST_P(BatchStoreTest, AnIssuedBatchWithATakenNumberStoresNothingAndOffersAFreeS
     EXPECT_EQ(stored().size(), 12);
 }
 
-// One leaf, one number: a batch whose rows share a number stores nothing,
-// whichever kind, and names the rows; an issued row numbered 000000 (which
-// no leaf carries) stores nothing either, a received one keeps the drawer's.
+// One leaf, one number: an issued batch whose rows share a number stores
+// nothing and names the rows, as does an issued row numbered 000000 (which
+// no leaf carries). Received rows carry the drawers' numbers: rows sharing
+// one are named for the user's question and nothing is stored; chosen to
+// be stored, every row is; a received row numbered 0 keeps the drawer's.
 TEST_P(BatchStoreTest, RowsSharingANumberOrAnIssuedRowWithoutOneStoreNothing)
 {
     using Shared = Numbers::Shared;
@@ -204,21 +206,70 @@ TEST_P(BatchStoreTest, RowsSharingANumberOrAnIssuedRowWithoutOneStoreNothing)
         {{60, 60}, Kind::Issued, {Shared{60, {1, 2}}}, {}},
         {{60, 61, 60}, Kind::Received, {Shared{60, {1, 3}}}, {}},
         {{63, 62, 63, 62, 62}, Kind::Issued, {Shared{63, {1, 3}}, Shared{62, {2, 4, 5}}}, {}},
+        {{63, 62, 63, 62, 62}, Kind::Received, {Shared{63, {1, 3}}, Shared{62, {2, 4, 5}}}, {}},
         {{70, 0, 71, 0}, Kind::Issued, {}, {2, 4}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.batch.size());
         const Outcome o = store(Db::main(), numbered(c.batch), c.kind, kTarget);
         EXPECT_FALSE(o.ok);
-        ASSERT_EQ(o.numbers.shared.size(), c.shared.size());
+        const QList<Shared>& shared = c.kind == Kind::Issued ? o.numbers.shared : o.sharing;
+        EXPECT_TRUE((c.kind == Kind::Issued ? o.sharing : o.numbers.shared).isEmpty());
+        ASSERT_EQ(shared.size(), c.shared.size());
         for (int i = 0; i < c.shared.size(); ++i) {
-            EXPECT_EQ(o.numbers.shared[i].number, c.shared[i].number);
-            EXPECT_EQ(o.numbers.shared[i].rows, c.shared[i].rows);
+            EXPECT_EQ(shared[i].number, c.shared[i].number);
+            EXPECT_EQ(shared[i].rows, c.shared[i].rows);
         }
         EXPECT_EQ(o.numbers.unnumbered, c.unnumbered);
         EXPECT_TRUE(stored().isEmpty());
     }
     EXPECT_TRUE(store(Db::main(), numbered({0, 0}), Kind::Received, kTarget).ok);
+    EXPECT_TRUE(store(Db::main(), numbered({60, 61, 60}), Kind::Received, kTarget, {}, nullptr, true).ok);
+    EXPECT_EQ(stored().size(), 5);
+}
+
+// A received row is asked about where the register's received cheque of
+// its number could be its payment: the same drawer (as the register
+// compares names) or the same amount, the two dated within six months of
+// each other. Another drawer for another amount, or a cheque dated further
+// away, is not asked about and the row is stored.
+TEST_P(BatchStoreTest, AReceivedRowIsAskedOnlyWhereTheRegistersChequeCouldBeItsPayment)
+{
+    const int held = Db::insert(Db::main(), "tblChequeDet",
+                                {{"AccAutokey", 8}, {"compAutokey", 1}, {"party", "Zulu Traders"},
+                                 {"odate", QDate(2024, 4, 1)}, {"cdate", QDate(2024, 4, 10)}, {"amt", 0.0},
+                                 {"amtRec", 500.0}, {"cno", 80}, {"userAutokey", 1}, {"status", "Received"},
+                                 {"bank", "XYZ-002"}});
+    ASSERT_GT(held, 0);
+    const struct {
+        const char* what;
+        QString drawer, amount, date;
+        bool asked;
+    } cases[] = {
+        {"the same drawer", " zulu TRADERS ", "10.00", "10-04-2024", true},
+        {"the same amount", "Payee", "500.00", "10-04-2024", true},
+        {"the same drawer six months on", "Zulu Traders", "10.00", "10-10-2024", true},
+        {"the same amount six months before", "Payee", "500.00", "10-10-2023", true},
+        {"another drawer and amount", "Payee", "10.00", "10-04-2024", false},
+        {"the same cheque more than six months on", "Zulu Traders", "500.00", "11-10-2024", false},
+        {"the same cheque more than six months before", "Zulu Traders", "500.00", "09-10-2023", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows rows = numbered({80, 81});
+        rows[0][Batch::Payee] = c.drawer;
+        rows[0][Batch::Amount] = c.amount;
+        rows[0][Batch::ChequeDate] = c.date;
+        const Outcome o = store(Db::main(), rows, Kind::Received, kTarget);
+        EXPECT_EQ(o.ok, !c.asked);
+        EXPECT_EQ(o.receivedBefore,
+                  c.asked ? QStringList{"The received cheque 000080 from Zulu Traders for 500.00 dated 10-04-2024 in "
+                                        "XYZ-002"}
+                          : QStringList{});
+        EXPECT_EQ(stored().size(), c.asked ? 1 : 3);
+        // The next case meets the register's cheque alone.
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE CAutokey <> ?", {held}));
+    }
 }
 
 // The answer to a store's commit is lost and the server cannot be asked at

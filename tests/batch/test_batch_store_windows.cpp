@@ -373,9 +373,11 @@ TEST_P(StoreWindows, JustAddToPdcRefusesABatchWhoseNumberAnotherDeskTook)
     EXPECT_EQ(Reader::cheques().size(), 4);
 }
 
-// A pasted batch with two rows of one number: neither button stores
-// anything, and the message names the rows and their number.
-TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberStoresNothingAndNamesThem)
+// A pasted batch with two rows of one number: Just Add to PDC refuses it
+// (one leaf, one number) and names the rows; Add to Received asks once,
+// naming them (two drawers' cheques may carry one number): its default
+// stores nothing, "Store Them Beside" stores both rows.
+TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberIsRefusedIssuedAndAskedReceived)
 {
     frmBPrint& w = batch();
     QGuiApplication::clipboard()->setText("A\t31-08-2024\t000060\t\t100\nB\t30-09-2024\t000060\t\t250\n");
@@ -384,12 +386,27 @@ TEST_P(StoreWindows, APastedBatchWithTwoRowsOfOneNumberStoresNothingAndNamesThem
     ASSERT_EQ(w.model->rowCount(), 2);
     const QString refused = w.findChild<QLabel*>("lblBadNumbers")->text().arg(
         w.findChild<QLabel*>("lblPartShared")->text().arg("1, 2 (000060)"));
-    for (QPushButton* b : {w.Command6, w.Command10}) {
-        press(b);
-        EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), refused})) << b->text().toStdString();
-        EXPECT_EQ(w.model->rowCount(), 2);
-    }
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), refused}));
+    EXPECT_EQ(w.model->rowCount(), 2);
     EXPECT_TRUE(Reader::cheques().isEmpty());
+
+    press(w.Command10);  // the question below is not answered: its default
+    const QString asked = "Rows of the list share a number: 1, 2 (000060). Store each as a received cheque of its "
+                          "own, beside the others of its number? Cancel stores nothing.";
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), asked}));
+    ASSERT_EQ(DialogSeam::taken().size(), 2);
+    EXPECT_EQ(DialogSeam::taken()[1].buttons, (QStringList{"Store Them Beside", "Cancel"}));
+    EXPECT_EQ(w.model->rowCount(), 2);
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w.Command10, Qt::LeftButton);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), asked, w.lbl[5]->text()}));
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT count(*) FROM tblChequeDet WHERE cno = 60 AND amtRec > 0").toInt(), 2);
+    EXPECT_EQ(w.model->rowCount(), 0);
 }
 
 TEST_P(StoreWindows, StoringRefusesUnreadableRowsAFailingWriteAndAFaceWithoutAccount)
@@ -765,9 +782,20 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
                                              "database server was lost. Store them again, so that the register "
                                              "holds them twice?"}));
     EXPECT_EQ(received(50), (QStringList{"2", "20"}));
+    // The rows left in the list were stored before: Clear Data says so.
+    const auto cleared = [&] {
+        DialogSeam::clear();
+        w.Command2_Click();  // not answered: Cancel keeps the rows
+        EXPECT_EQ(w.model->rowCount(), 2);
+        return DialogSeam::messages();
+    };
+    const QString mayBeStored = "The list holds 2 cheques that are not printed; they may have been stored in the "
+                                "register already. Discard them and clear the list?";
+    EXPECT_EQ(cleared(), QStringList{mayBeStored});
 
     generate(w, "20", "2", QDate(2024, 8, 31), "000060");
     cutOff();
+    EXPECT_EQ(cleared(), QStringList{mayBeStored});
     Batch::Rows rows = w.model->rows();
     std::reverse(rows.begin(), rows.end());
     w.model->setRows(std::move(rows));
@@ -775,6 +803,10 @@ TEST_P(StoreWindows, AReceivedBatchCutOffIsStoredOnceWhateverIsPressedAfter)
     EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
     EXPECT_EQ(received(60), (QStringList{"2", "20"}));
     EXPECT_EQ(w.model->rowCount(), 0);
+    // Rows made after the store was told are neither printed nor stored.
+    generate(w, "20", "2", QDate(2024, 8, 31), "000070");
+    EXPECT_EQ(cleared(), QStringList{"The list holds 2 cheques that are neither printed nor stored in the register. "
+                                     "Discard them and clear the list?"});
 }
 
 // Just Add to PDC cut off after its commit, a row corrected and pressed
@@ -821,11 +853,12 @@ TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefau
 {
     const int second = account("XYZ-002");
     const QDate day(2024, 8, 1);
+    // Other drawers' cheques for the rows' amount: each could be the row's.
     for (const auto& [key, number, drawer] :
          {std::tuple{acc, 8001, "ZENITH POWER"}, std::tuple{second, 8002, "ORION LTD"}})
         ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
                              {{"AccAutokey", key}, {"compAutokey", 1}, {"party", drawer}, {"odate", day},
-                              {"cdate", day}, {"amt", 0.0}, {"amtRec", 25674.8}, {"cno", number},
+                              {"cdate", day}, {"amt", 0.0}, {"amtRec", 10.0}, {"cno", number},
                               {"userAutokey", 1}, {"status", "Received"}}),
                   0);
     const auto received = [](const QString& where) {
@@ -837,8 +870,8 @@ TEST_P(StoreWindows, AReceivedBatchMeetingTheRegistersNumbersAsksOnceAndItsDefau
     ASSERT_EQ(DialogSeam::messages().size(), 2);
     EXPECT_EQ(DialogSeam::messages()[1],
               "The register holds received cheques of these numbers already: The received cheque 008001 from "
-              "ZENITH POWER for 25674.80 dated 01-08-2024 in HSB-001; The received cheque 008002 from ORION LTD for "
-              "25674.80 dated 01-08-2024 in XYZ-002. Store the rows beside them as other cheques? Cancel stores "
+              "ZENITH POWER for 10.00 dated 01-08-2024 in HSB-001; The received cheque 008002 from ORION LTD for "
+              "10.00 dated 01-08-2024 in XYZ-002. Store the rows beside them as other cheques? Cancel stores "
               "nothing.");
     EXPECT_EQ(DialogSeam::taken()[1].buttons, (QStringList{"Store Them Beside", "Cancel"}));
     EXPECT_EQ(received("cno BETWEEN 8001 AND 8003"), 2);

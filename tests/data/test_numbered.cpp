@@ -3,6 +3,12 @@
 // and every cheque a desk was told is stored, is there. On both engines.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <functional>
+#include <iostream>
 
 #include "TestSupport.h"
 #include "data/Db.h"
@@ -11,6 +17,7 @@
 #include "data/MainMod.h"
 #include "data/NumberedCheque.h"
 #include "data/SchemaCatalogue.h"
+#include "data/DbTransaction.h"
 
 namespace {
 
@@ -118,6 +125,71 @@ TEST_P(NumberedCheque_, TwoDesksRecordingAtOnceNeverShareANumberUnwarned)
     // acknowledged cheque is stored.
     TestSupport::expectEachNumberOnce(acc, race.stored, 2 * kPerDesk);
     std::cout << "numbers offered again after a race: " << race.other << "\n";
+}
+
+// What one read of the register costs the engine: on SQLite the steps its
+// statements on tblChequeDet ran, on the server the rows of tblChequeDet
+// they fetched (counted within one transaction).
+qint64 g_steps = 0;
+int countSteps(unsigned, void*, void* stmt, void*)
+{
+    auto* st = static_cast<sqlite3_stmt*>(stmt);
+    if (const char* sql = sqlite3_sql(st); sql && QByteArray(sql).contains("tblChequeDet"))
+        g_steps += sqlite3_stmt_status(st, SQLITE_STMTSTATUS_VM_STEP, 0);
+    return 0;
+}
+
+qint64 costOf(TestSupport::Engine engine, const std::function<void()>& read)
+{
+    if (engine == TestSupport::Engine::SQLite) {
+        sqlite3* handle = *static_cast<sqlite3* const*>(Db::main().driver()->handle().data());
+        g_steps = 0;
+        sqlite3_trace_v2(handle, SQLITE_TRACE_PROFILE, countSteps, nullptr);
+        read();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return g_steps;
+    }
+    Db::Transaction t(Db::main());
+    const auto fetched = [] {
+        return Db::scalar(Db::main(), "SELECT COALESCE(idx_tup_fetch, 0) + seq_tup_read FROM pg_stat_xact_user_tables"
+                                      " WHERE lower(relname) = 'tblchequedet'")
+            .toLongLong();
+    };
+    const qint64 before = fetched();
+    read();
+    return fetched() - before;
+}
+
+// The witness of a received number reads the rows of the numbers asked,
+// not the register between them: two numbers far apart, with three thousand
+// received cheques between them, cost about twice what one costs.
+TEST_P(NumberedCheque_, TheReceivedWitnessReadsOnlyTheNumbersAsked)
+{
+    const int acc = account();
+    {
+        Db::Transaction t(Db::main());
+        for (int n = 1000; n <= 4000; ++n)
+            ASSERT_GT(Db::insert(Db::main(), "tblChequeDet",
+                                 {{"AccAutokey", acc}, {"compAutokey", 1}, {"party", QString("Drawer %1").arg(n)},
+                                  {"cdate", QDate(2024, 4, 10)}, {"amt", 0.0}, {"amtRec", 10.0}, {"cno", n},
+                                  {"status", "Received"}, {"bank", "ACC-1"}}),
+                      0);
+        ASSERT_TRUE(t.commit());
+    }
+    // Planned as a register that has been in use is: with its statistics.
+    ASSERT_TRUE(QSqlQuery(Db::main()).exec("ANALYZE tblChequeDet"));
+    std::optional<QList<NumberedCheque::Received>> found;
+    const qint64 one = costOf(GetParam(), [&] { found = NumberedCheque::receivedOf(Db::main(), 1, {1000}); });
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 1);
+    const qint64 two = costOf(GetParam(), [&] { found = NumberedCheque::receivedOf(Db::main(), 1, {4000, 1000}); });
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->size(), 2);
+    EXPECT_EQ(found->at(0).number, 4000) << "newest first";
+    EXPECT_EQ(found->at(1).party, "Drawer 1000");
+    std::cout << "the witness's cost, one number: " << one << ", two: " << two << "\n";
+    EXPECT_GT(one, 0);
+    EXPECT_LE(two, 3 * one) << "one number: " << one << ", two: " << two;
 }
 
 QUILLET_ENGINES(NumberedCheque_);

@@ -490,6 +490,29 @@ TEST(ReportTree, ATextSentThatReadsOtherwiseThanTheTemplateIsFound)
         {"SELECT amt::numeric(10, 2) FROM t", "SELECT amt::pg_temp.quillet_number::numeric(10, 2) FROM t", false},
         {"SELECT amt::int FROM t", "SELECT amt::pg_temp.quillet_number::numeric FROM t", false},
         {"SELECT amt FROM t", "SELECT amt FROM", false},
+        // Every derived table, set operation and WITH part fenced, and
+        // nothing else: a fence missing or one elsewhere is a difference.
+        {"SELECT a FROM (SELECT a FROM t) x", "SELECT a FROM (SELECT a FROM t OFFSET 0) x", true},
+        {"SELECT a FROM (SELECT a FROM t) x", "SELECT a FROM (SELECT a FROM t) x", false},
+        {"SELECT a FROM (SELECT a FROM t) x", "SELECT a FROM (SELECT a FROM t OFFSET 1) x", false},
+        {"SELECT a FROM (SELECT a FROM t) x", "SELECT a FROM (SELECT a FROM t LIMIT 5) x", false},
+        {"SELECT a FROM (SELECT a FROM t LIMIT 5) x", "SELECT a FROM (SELECT a FROM t LIMIT 5) x", true},
+        {"SELECT a FROM (SELECT a FROM t LIMIT 5) x", "SELECT a FROM (SELECT a FROM t LIMIT 5 OFFSET 0) x", false},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM t)", "SELECT a FROM t WHERE a IN (SELECT a FROM t OFFSET 0)", false},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM t UNION SELECT 1)",
+         "SELECT a FROM t WHERE a IN (SELECT a FROM t UNION SELECT 1 OFFSET 0)", true},
+        {"SELECT a FROM t WHERE a IN (SELECT a FROM t UNION SELECT 1)",
+         "SELECT a FROM t WHERE a IN (SELECT a FROM t UNION SELECT 1)", false},
+        {"SELECT a FROM t UNION ALL SELECT b FROM t UNION ALL SELECT c FROM t",
+         "SELECT a FROM t UNION ALL SELECT b FROM t UNION ALL SELECT c FROM t OFFSET 0", true},
+        {"SELECT a FROM t UNION ALL SELECT b FROM t UNION ALL SELECT c FROM t",
+         "(SELECT a FROM t UNION ALL SELECT b FROM t OFFSET 0) UNION ALL SELECT c FROM t OFFSET 0", false},
+        {"WITH w AS (SELECT a FROM t) SELECT a FROM w", "WITH w AS MATERIALIZED (SELECT a FROM t) SELECT a FROM w", true},
+        {"WITH w AS NOT MATERIALIZED (SELECT a FROM t) SELECT a FROM w",
+         "WITH w AS MATERIALIZED (SELECT a FROM t) SELECT a FROM w", true},
+        {"WITH w AS (SELECT a FROM t) SELECT a FROM w", "WITH w AS (SELECT a FROM t) SELECT a FROM w", false},
+        {"WITH w AS (SELECT a FROM t) SELECT a FROM w",
+         "WITH w AS MATERIALIZED (SELECT a FROM t OFFSET 0) SELECT a FROM w", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sent);

@@ -773,7 +773,9 @@ TEST_P(RowActions, AnotherRecordPressedAfterALostSaveOfTheWindowIsAsked)
             relay->refuse(false);
             ASSERT_EQ(DialogSeam::messages().size(), 1);
             type(d->TxtCno, "92");
-            named = kReceivedBefore.arg("000091 to Someone for 750.00").replace("received cheque", "cheque");
+            // Both numbers named as they are: the one stored, the box's to store.
+            named = "The cheque 000091 to Someone for 750.00 is in the register already: an earlier Save of this "
+                    "window stored it, its answer lost. Store this cheque, 000092, beside it as another cheque?";
         } else {
             d = receiveLost(*relay, "Someone", "0", "750");
             ASSERT_TRUE(d);

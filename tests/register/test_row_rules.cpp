@@ -180,7 +180,8 @@ TEST_P(ChequeRecordsTest, IssuedAddAndUpdateKeepWhatTheyMust)
 
 // A received cheque of a number received before, entered again in a window
 // that did not send it (another window, a restart): the same cheque or one
-// of another drawer, amount, date, status or deposit account is asked,
+// of another drawer, amount, date, status or deposit account is asked where
+// it could be the register's (the same drawer or amount, within six months),
 // naming the register's cheque (number, drawer, amount, date, account), and
 // stored only on Yes; whether the register's cheque was stored through a
 // Receive (its key) or without a key (an older version, a batch). Another
@@ -219,6 +220,12 @@ TEST_P(ChequeRecordsTest, AReceivedChequeOfANumberReceivedBeforeIsAsked)
             {"another date", [](ChequeEntry& e) { e.cdate = e.cdate.addDays(1); }, clerk, false},
             {"another status", [](ChequeEntry& e) { e.status = "Deposited"; }, clerk, false},
             {"another account", [second](ChequeEntry& e) { e.accKey = second; e.bank = "CD-2"; }, clerk, false},
+            {"another drawer six months on", [](ChequeEntry& e) { e.party = "Juliet"; e.cdate = e.cdate.addMonths(6); },
+             clerk, false},
+            // A cheque that cannot be the register's: another drawer for
+            // another amount, or dated beyond the time a cheque stays good.
+            {"another drawer and amount", [](ChequeEntry& e) { e.party = "Juliet"; e.amount = 999; }, clerk, true},
+            {"the same cheque seven months on", [](ChequeEntry& e) { e.cdate = e.cdate.addMonths(7); }, clerk, true},
             {"another company's", [](ChequeEntry& e) { e.party = "X"; }, Writer{other, 2, false}, true},
             {"no number", [](ChequeEntry& e) { e.cno = 0; }, clerk, true},
         };

@@ -32,6 +32,7 @@
 #include <csignal>
 
 #include "LargeValues.h"
+#include "TemplateTexts.h"
 #include "ProcessMemory.h"
 #include "Relay.h"
 #include "ReportFixture.h"
@@ -979,6 +980,119 @@ TEST_P(ReportTest, OnTheServerATemplateMakesTheServerDoNothingOfItsOwn)
     EXPECT_EQ(why.reason, Reason::Stopped) << told(why);
     EXPECT_TRUE(QTest::qWaitFor([] { return endlessRunning() == 0; }, 30000));
     Reports::setQueryLimits(kept);
+}
+
+// Rows as texts, each row's values joined, sorted: a template without ORDER
+// BY may give its rows in another order under another plan. The names of
+// the columns come first.
+QStringList rowsOf(QSqlQuery& q)
+{
+    QStringList names, rows;
+    for (int c = 0; c < q.record().count(); ++c)
+        names << q.record().fieldName(c);
+    while (q.next()) {
+        QStringList row;
+        for (int c = 0; c < q.record().count(); ++c)
+            row << (q.value(c).isNull() ? QStringLiteral("<null>") : q.value(c).toString());
+        rows << row.join(QChar(0x1f));
+    }
+    rows.sort();
+    return QStringList{names.join(QLatin1Char(','))} + rows;
+}
+
+QStringList readOnMain(const QString& sql, const QVariantList& values)
+{
+    QSqlQuery q(Db::main());
+    const bool ok = values.isEmpty() ? q.exec(sql) : q.prepare(sql);
+    if (!values.isEmpty()) {
+        for (const QVariant& v : values)
+            q.addBindValue(v);
+        if (!ok || !q.exec())
+            return {QStringLiteral("failed: ") + q.lastError().text()};
+    } else if (!ok) {
+        return {QStringLiteral("failed: ") + q.lastError().text()};
+    }
+    return rowsOf(q);
+}
+
+// The text the server is sent has every derived table, set operation and
+// WITH part fenced; what an office writes gives the same rows and columns
+// fenced as the template gives written as it is.
+TEST_P(ReportTest, OnTheServerEveryLevelIsFencedAndGivesTheTemplatesOwnRows)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's";
+    QList<std::pair<QString, QVariantList>> templates;
+    for (const OfficeTemplate& t : officeTemplates(true))
+        templates << std::pair{QString::fromLatin1(t.sql), t.values};
+    // Every level an office nests: derived tables, unions where a table or a
+    // list stands, WITH parts written either way, a level's own LIMIT.
+    for (const char* sql : {
+             "SELECT u.party FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, amt FROM tblRV) u "
+             "WHERE u.amt IS NOT NULL AND u.party LIKE 'ALPHA%' ORDER BY u.party",
+             "SELECT s.party, s.total FROM (SELECT v.party, sum(d.amount) AS total FROM tblPV v JOIN tblPVDet d "
+             "ON d.pvauto = v.chkAutokey GROUP BY v.party) s WHERE s.total > 100",
+             "SELECT billno FROM tblPVDet WHERE pvauto IN (SELECT chkAutokey FROM tblPV UNION SELECT 0) ORDER BY billno",
+             "WITH p AS NOT MATERIALIZED (SELECT party FROM tblPV), q AS (SELECT billno, amount FROM tblPVDet) "
+             "SELECT p.party, q.billno FROM p, q WHERE q.amount > 0",
+             "SELECT x.billno FROM (SELECT billno FROM tblPVDet ORDER BY billno LIMIT 2) x",
+             "SELECT m.party FROM (SELECT party FROM tblPV EXCEPT SELECT 'none') m "
+             "WHERE EXISTS (SELECT 1 FROM tblPVDet d WHERE d.amount > 0)",
+             "SELECT a.n FROM (SELECT count(*) AS n FROM (SELECT billno FROM tblPVDet INTERSECT SELECT billno "
+             "FROM tblPVDet) i) a",
+             "SELECT cno, party, cdate, amt, status, bank FROM tblChequeDet ORDER BY cno",
+         })
+        templates << std::pair{QString::fromLatin1(sql), QVariantList()};
+    for (const QString& sql : TemplateTexts::texts(20))
+        templates << std::pair{sql, QVariantList()};
+    int compared = 0;
+    int fences = 0;
+    for (const auto& [sql, values] : templates) {
+        SCOPED_TRACE(sql.left(200).toStdString());
+        Reports::JudgedQuery tree;
+        Reports::Refusal why;
+        if (!Reports::judgeTree(sql, Reports::Grammar::PostgreSQL, &tree, &why)) {
+            // Only the quoting texts may be refused, never what an office writes.
+            EXPECT_TRUE(sql.startsWith(QLatin1String("SELECT p.chkAutokey AS party,"))) << told(why);
+            continue;
+        }
+        if (!values.isEmpty() || tree.values.isEmpty()) {
+            QVariantList ordered;
+            for (int i : tree.values)
+                ordered << values.value(i);
+            const QStringList fenced = readOnMain(tree.text, ordered);
+            const QStringList unfenced = readOnMain(sql, values);
+            EXPECT_FALSE(unfenced.value(0).startsWith(QLatin1String("failed"))) << unfenced.value(0).toStdString();
+            EXPECT_EQ(fenced, unfenced) << tree.text.toStdString();
+            ++compared;
+        }
+        fences += int(tree.text.count(QLatin1String("OFFSET 0")) + tree.text.count(QLatin1String("MATERIALIZED")));
+    }
+    EXPECT_GT(compared, int(officeTemplates(true).size()) + 8);
+    EXPECT_GE(fences, 8);
+    // Each level, and none more: a derived table and a union in it fenced once,
+    // the WITH parts materialized, a level with its own LIMIT kept as written,
+    // a plain subquery under IN left alone.
+    const struct {
+        const char* sql;
+        const char* sent;
+    } written[] = {
+        {"SELECT u.party FROM (SELECT party FROM tblPV UNION ALL SELECT party FROM tblRV) u",
+         "SELECT u.party FROM (SELECT party FROM tblpv UNION ALL SELECT party FROM tblrv OFFSET 0) u"},
+        {"SELECT x.billno FROM (SELECT billno FROM tblPVDet LIMIT 2) x WHERE x.billno IN (SELECT billno FROM tblPVDet)",
+         "SELECT x.billno FROM (SELECT billno FROM tblpvdet LIMIT 2) x WHERE x.billno IN (SELECT billno FROM tblpvdet)"},
+        {"WITH p AS NOT MATERIALIZED (SELECT party FROM tblPV) SELECT party FROM p",
+         "WITH p AS MATERIALIZED (SELECT party FROM tblpv) SELECT party FROM p"},
+        {"SELECT party FROM tblPV WHERE party IN (SELECT party FROM tblRV UNION SELECT 'x')",
+         "SELECT party FROM tblpv WHERE party IN (SELECT party FROM tblrv UNION SELECT 'x' OFFSET 0)"},
+    };
+    for (const auto& w : written) {
+        Reports::JudgedQuery tree;
+        Reports::Refusal why;
+        ASSERT_TRUE(Reports::judgeTree(QString::fromLatin1(w.sql), Reports::Grammar::PostgreSQL, &tree, &why))
+            << w.sql << ": " << told(why);
+        EXPECT_EQ(tree.text.toStdString(), w.sent);
+    }
 }
 
 // A number is held to what money and counts need by its value, not its

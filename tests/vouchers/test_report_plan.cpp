@@ -11,7 +11,10 @@
 
 #include "VoucherFixture.h"
 #include "data/Db.h"
+#include "reportguard/ReportPlan.h"
+#include "reportguard/ReportReading.h"
 #include "reportguard/ReportTree.h"
+#include "vouchers/ReportRefusalText.h"
 
 namespace {
 
@@ -92,6 +95,96 @@ TEST_P(ReportPlanTest, TheStatementSentRunsThePlanJudged)
         };
         EXPECT_TRUE(holds(whole)) << shapeOf(whole).toStdString() << "\n" << alone.toStdString();
     }
+}
+
+// Every kind of step in a plan, at any depth.
+QStringList stepsOf(const QJsonObject& step)
+{
+    QStringList steps{step.value(QLatin1String("Node Type")).toString()};
+    if (step.contains(QLatin1String("One-Time Filter")))
+        steps << QStringLiteral("One-Time Filter");
+    for (const QJsonValue& child : step.value(QLatin1String("Plans")).toArray())
+        steps << stepsOf(child.toObject());
+    return steps;
+}
+
+// A template whose rows a value chooses is planned with the reading's values:
+// under nulls its condition folds to false and hides its joins and
+// subqueries, which the reading runs all the same.
+TEST_P(ReportPlanTest, ThePlanCheckedIsPlannedWithTheReadingsValues)
+{
+    // The plan function of the reading, on a statement prepared by hand:
+    // a date, a number and a count, each made from its text as the reading's
+    // own statement makes it, and the rows' limit.
+    const QSqlDatabase db = Db::main();
+    {
+        Db::Transaction tx(db);
+        ASSERT_TRUE(Db::exec(db, Reports::planFunctionStatement()));
+        ASSERT_TRUE(Db::exec(db, QStringLiteral(
+                                     "PREPARE quillet_report_plan AS SELECT * FROM (SELECT v.party, d.billno FROM tblPV v "
+                                     "JOIN tblPVDet d ON d.pvauto = v.chkAutokey WHERE v.vdate >= $1 AND d.amount > $2 "
+                                     "AND length(d.billno) < $3) q OFFSET 0 LIMIT $4")));
+        const auto plan = [&](const QString& values) {
+            QString error;
+            const QVariant json = Db::scalar(db, QStringLiteral("SELECT pg_temp.quillet_plan(?, ?)"),
+                                             {values, 1 << 20}, QVariant(), &error);
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            return stepsOf(QJsonDocument::fromJson(json.toByteArray()).array().at(0).toObject().value(
+                QLatin1String("Plan")).toObject());
+        };
+        const QStringList withValues = plan(QStringLiteral("[\"2000-01-01\", \"0.5\", \"100\", \"1001\"]"));
+        const QStringList withNulls = plan(QStringLiteral("[null, null, null, \"1001\"]"));
+        // The reading's own statement, its values written as it writes them.
+        const QStringList read = stepsOf(QJsonDocument::fromJson(
+                                             Db::scalar(db, QStringLiteral("EXPLAIN (FORMAT JSON) EXECUTE "
+                                                                           "quillet_report_plan('2000-01-01', 0.5, 100, 1001)"))
+                                                 .toByteArray())
+                                             .array()
+                                             .at(0)
+                                             .toObject()
+                                             .value(QLatin1String("Plan"))
+                                             .toObject());
+        EXPECT_EQ(withValues, read) << withNulls.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(withValues.contains(QStringLiteral("One-Time Filter"))) << withValues.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(withValues.filter(QStringLiteral("Join")).size() + withValues.count(QStringLiteral("Nested Loop")) > 0)
+            << withValues.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(withNulls.contains(QStringLiteral("One-Time Filter"))) << withNulls.join(QLatin1Char(' ')).toStdString();
+        Db::exec(db, QStringLiteral("DEALLOCATE quillet_report_plan"));
+        Db::exec(db, Reports::dropPlanFunctionStatement());
+    }
+    // What the hidden part holds is judged: a subquery the server would
+    // hash, which a null in the value hid, is refused.
+    QList<QSqlRecord> rows;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                      QStringLiteral("SELECT p.party FROM tblPV p WHERE CAST(? AS date) IS NOT NULL AND p.party NOT IN "
+                                                     "(SELECT d.billno || d.descr FROM tblPVDet d)"),
+                                      {QStringLiteral("2000-01-01")}, &rows, &why));
+    EXPECT_EQ(why.reason, Reports::Reason::HashedSubquery) << Reports::refusalText(why).toStdString();
+}
+
+// A condition written above a derived table stays above it: the server is
+// told to plan the derived table as written and filters its rows.
+TEST_P(ReportPlanTest, AConditionAboveADerivedTableStaysAboveIt)
+{
+    Reports::JudgedQuery tree;
+    Reports::Refusal why;
+    ASSERT_TRUE(Reports::judgeTree(QStringLiteral("SELECT u.party FROM (SELECT party, amt FROM tblPV) u "
+                                                  "WHERE u.party LIKE 'ALPHA%'"),
+                                   Reports::Grammar::PostgreSQL, &tree, &why));
+    QJsonObject filtered;
+    const std::function<void(const QJsonObject&)> find = [&](const QJsonObject& step) {
+        if (step.value(QLatin1String("Node Type")).toString() == QLatin1String("Subquery Scan") &&
+            step.value(QLatin1String("Alias")).toString() == QLatin1String("u"))
+            filtered = step;
+        for (const QJsonValue& child : step.value(QLatin1String("Plans")).toArray())
+            find(child.toObject());
+    };
+    find(planOf(withLimits(Reports::limitedQuery(tree.text)), false));
+    ASSERT_FALSE(filtered.isEmpty()) << tree.text.toStdString();
+    EXPECT_TRUE(filtered.value(QLatin1String("Filter")).toString().contains(QLatin1String("ALPHA")));
+    const QJsonObject scan = filtered.value(QLatin1String("Plans")).toArray().at(0).toObject();
+    EXPECT_FALSE(scan.contains(QLatin1String("Filter"))) << scan.value(QLatin1String("Filter")).toString().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ReportPlanTest, ::testing::Values(TestSupport::Engine::PostgreSQL),

@@ -4,16 +4,20 @@
 // server process within a few hundred MB, and what an office writes over a
 // union still reads.
 
+#include <QElapsedTimer>
 #include <QSqlError>
+#include <QTest>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <thread>
 
 #include "ProcessMemory.h"
+#include "ReportFixture.h"
 #include "VoucherFixture.h"
 #include "reportguard/ReportReading.h"
 #include "reportguard/ReportTreeTypes.h"
@@ -177,6 +181,125 @@ TEST_P(ReportPlannerTest, OnTheServerAConditionAboveManyArmsIsRefusedOrReadWithi
     // The bound's sentence names it and tells what to write instead.
     const QString told = Reports::refusalText({Reason::SetArms, QString::number(Reports::kMaxSetArms), {}});
     EXPECT_TRUE(told.contains(QLatin1String("100")) && told.contains(QLatin1String("CASE"))) << told.toStdString();
+}
+
+namespace {
+
+// `outer` arms under one WHERE of `references` names of their one column,
+// each arm reading a derived table of `inner` arms over a WITH part that
+// its column does not name: the planner, let copy, writes the WHERE into
+// every one of outer × inner leaves.
+QString unionsThroughDerivedTables(int outer, int inner, int references)
+{
+    QStringList arms;
+    for (int i = 0; i < outer; ++i) {
+        QStringList leaves;
+        for (int k = 0; k < inner; ++k)
+            leaves << QStringLiteral("SELECT c + %1 AS c FROM w").arg(k);
+        arms << QStringLiteral("SELECT CAST(CURRENT_DATE - %1 AS text) AS c FROM (%2) v")
+                    .arg(i)
+                    .arg(leaves.join(QLatin1String(" UNION ALL ")));
+    }
+    return QStringLiteral("WITH w AS (SELECT 1 AS c) SELECT u.c AS party FROM (%1) u WHERE greatest(%2) IS NOT NULL")
+        .arg(arms.join(QLatin1String(" UNION ALL ")), names(QStringLiteral("u.c"), references));
+}
+
+// How long the server process `pid` works on after the reading ended: until
+// pg_stat_activity shows it idle or gone. -1 past the ceiling.
+double secondsWorkingOn(int pid)
+{
+    QElapsedTimer since;
+    since.start();
+    while (Db::scalar(Db::main(),
+                      QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = ? AND state = 'active'"), {pid})
+               .toInt() > 0) {
+        if (since.hasExpired(20000))
+            return -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return since.elapsed() / 1000.0;
+}
+
+}  // namespace
+
+// Arms counted by what a column names are not what the server copies: with
+// every level fenced, a WHERE above fifteen arms that each read a union of
+// 99 arms (and twice that) is read or refused within memory, and after a
+// refusal at the deadline or a Stop the server process works no more.
+TEST_P(ReportPlannerTest, OnTheServerNestedUnionsUnderOneWhereAreReadOrRefusedWithinMemory)
+{
+    if (Schema::engineOf(Db::main()) != Schema::Engine::PostgreSQL)
+        GTEST_SKIP() << "the server's planner";
+    const struct {
+        const char* what;
+        QString sql;
+        int rows;
+    } shapes[] = {
+        {"15 arms of 99 under 100 names", unionsThroughDerivedTables(15, 99, 100), 15},
+        {"30 arms of 99 under 200 names", unionsThroughDerivedTables(30, 99, 200), 30},
+    };
+    for (const auto& c : shapes) {
+        SCOPED_TRACE(c.what);
+        QSqlDatabase db = QSqlDatabase::database(Db::kReport);
+        ASSERT_TRUE(db.isOpen()) << db.lastError().text().toStdString();
+        const int pid = peakReset(db);
+        ASSERT_GT(pid, 0) << "the peak mark is reset";
+        bool read = false;
+        Reports::Refusal why;
+        QList<QSqlRecord> rows;
+        const long peak = serverPeakKb(pid, [&] { read = Reports::readLimited(db, c.sql, {}, &rows, &why); });
+        const double after = secondsWorkingOn(pid);
+        std::cout << c.what << " (" << c.sql.size() / 1024 << " KB): "
+                  << (read ? "read" : Reports::refusalText(why).toStdString()) << "; server process peak "
+                  << peak / 1024 << " MB, working " << after << " s after\n";
+        if (read)
+            EXPECT_EQ(rows.size(), c.rows);
+        EXPECT_GT(peak, 0);
+        EXPECT_LT(peak, kServerMostKb);
+        EXPECT_GE(after, 0);
+    }
+    // A reading refused at its deadline, and one stopped, on a connection
+    // of their own: the server process ends its work.
+    const QString endless = QStringLiteral("SELECT count(*) AS party FROM %1").arg(ReportFixture::crossedLines(10));
+    const Reports::QueryLimits kept = Reports::queryLimits();
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "stopped" : "at the deadline");
+        Reports::setQueryLimits({10000, stopped ? 120000 : 2000});
+        const QString name = QStringLiteral("ended");
+        // The connection is the reading thread's own, kept open until its
+        // server process was watched.
+        std::atomic<int> pid = 0;
+        std::atomic<bool> watched = false;
+        Reports::QueryStop stop;
+        Reports::Refusal why;
+        std::thread reading([&] {
+            QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::kReport, name);
+            if (db.open()) {
+                pid = Db::scalar(db, QStringLiteral("SELECT pg_backend_pid()")).toInt();
+                QList<QSqlRecord> rows;
+                Reports::readLimited(db, endless, {}, &rows, &why, &stop);
+            }
+            pid = pid > 0 ? -pid : -1;
+            while (!watched)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            db.close();
+        });
+        if (stopped) {
+            EXPECT_TRUE(QTest::qWaitFor([] { return ReportFixture::endlessRunning() > 0; }, 60000));
+            stop.request();
+        }
+        // The reading ended (its mark negative) before its process is watched.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pid < 0; }, 180000));
+        const double after = pid < -1 ? secondsWorkingOn(-pid) : -1;
+        watched = true;
+        reading.join();
+        EXPECT_EQ(why.reason, stopped ? Reason::Stopped : Reason::TooLong) << Reports::refusalText(why).toStdString();
+        std::cout << (stopped ? "stopped" : "refused at the deadline") << ": the server process worked " << after
+                  << " s after\n";
+        EXPECT_GE(after, 0);
+        QSqlDatabase::removeDatabase(name);
+    }
+    Reports::setQueryLimits(kept);
 }
 
 QUILLET_ENGINES(ReportPlannerTest);

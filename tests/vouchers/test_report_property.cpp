@@ -380,14 +380,14 @@ protected:
                 *error = "the planning connection did not open: " + db.lastError().text().toStdString();
             else if (!scope.failure().isNone())
                 *error = "the views were not made: " + Reports::refusalText(scope.failure()).toStdString();
-            else if (!Reports::checkServerPlan(db, Reports::limitedQuery(every.join(QStringLiteral(" UNION ALL "))), 0,
+            else if (!Reports::checkServerPlan(db, Reports::limitedQuery(every.join(QStringLiteral(" UNION ALL "))), {},
                                                10001, scope, deadline, 1, &workMemKb, &warm))
                 *error = "every report table could not be planned: " + Reports::refusalText(warm).toStdString();
             else if (!resetPeak(pid))
                 *error = "the peak mark of the planning server process could not be reset";
             else {
                 const long before = processKb(pid, "VmRSS");
-                if (Reports::checkServerPlan(db, Reports::limitedQuery(text), params, 10001, scope, deadline, 1,
+                if (Reports::checkServerPlan(db, Reports::limitedQuery(text), QVariantList(params), 10001, scope, deadline, 1,
                                              &workMemKb, why))
                     kb = processKb(pid, "VmHWM") - before;
             }
