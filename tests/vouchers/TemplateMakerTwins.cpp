@@ -238,15 +238,16 @@ rc::Gen<Twin> twinQueries()
         d.aggregates = pick(1, 8);
         int narrow = pick(1, 20);
         int wide = narrow + pick(150, 450);
-        if (shape == 10) {  // texts up to the longest a template may have
+        const std::string name = twinShapes().at(size_t(shape)).name;
+        if (name == "long quoted texts") {  // up to the longest a template may have
             narrow = pick(1, 50);
             wide = pick(500, 1000);
-        } else if (shape == 11) {  // within the arms a set operation may have
+        } else if (name == "nested unions read through derived tables") {  // within a set operation's arms
             narrow = pick(1, 5);
             wide = narrow + pick(20, 43);
-        } else if (shape == 4) {  // within a template's length
+        } else if (name == "implied equalities") {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
-        } else if (shape == 8) {  // HAVING one expression, within its parts
+        } else if (name == "HAVING's equalities") {  // HAVING one expression, within its parts
             d.tables = std::min(d.tables, 3);
             narrow = pick(1, 10);
             wide = narrow + pick(60, 110);
