@@ -192,8 +192,8 @@ void installHooks()
     Db::setLongWaitHook([] { DeskWait::noteNow(mainModText("lblDbWait", "Waiting for the database...")); });
     DeskWait::setStopText([] { return mainModText("lblDbWaitStop", "Stop"); });
     DeskWait::setStopNoteText([] {
-        return mainModText("lblDbWaitStopNote", "Waiting for another desk that is saving on this account. Stop or "
-                                                "Esc ends the wait; nothing is stored then.");
+        return mainModText("lblDbWaitStopNote", "Waiting for another desk that is saving on this account or this "
+                                                "cheque number. Stop or Esc ends the wait; nothing is stored then.");
     });
     Db::setLockPauseHooks([](int ms) { return DeskWait::pause(ms); }, [] { DeskWait::pauseEnds(); });
     // No box waits for the user inside a write's transaction: the gate of
@@ -217,6 +217,10 @@ void installHooks()
     Db::setAccountBusyText([] {
         return mainModText("lblAccountBusy", "Another desk is saving on this account and has not finished; nothing "
                                              "was stored. Save again in a moment.");
+    });
+    Db::setReceivedBusyText([] {
+        return mainModText("lblReceivedBusy", "Another desk is storing a received cheque of this number and has not "
+                                              "finished; nothing was stored. Save again in a moment.");
     });
     Db::setLockWaitStoppedText([] {
         return mainModText("lblAccountWaitStopped", "The wait for the other desk was stopped; nothing was stored.");

@@ -257,6 +257,19 @@ void numberFrom(Rows& rows, qint64 first)
 
 void renumber(Rows& rows, const QString& start) { numberFrom(rows, startNumber(start)); }
 
+bool takeAccount(Rows& rows, const QString& account, const QString& start)
+{
+    const bool other = std::any_of(rows.cbegin(), rows.cend(), [&account](const Row& r) {
+        return r.value(Bank).compare(account, Qt::CaseInsensitive) != 0;
+    });
+    if (!other)
+        return false;
+    for (Row& r : rows)
+        r[Bank] = account;
+    renumber(rows, start);
+    return true;
+}
+
 void numberBlank(Rows& rows, const QString& start)
 {
     // A number typed on any row, above or below, is that row's leaf: a blank

@@ -127,6 +127,11 @@ void numberFrom(Rows& rows, qint64 first);
 // Renumbering as Generate numbers: serials 1.. and cheque numbers from the
 // starting-number box itself, so a Delete moves no leaf's number.
 void renumber(Rows& rows, const QString& start);
+// Rows made for another account than account (the face's now) take it,
+// renumbered from start, that account's first free number: a leaf carries
+// its own account's number, and the account's numbering goes on from its
+// own last cheque. False when every row is the account's already.
+bool takeAccount(Rows& rows, const QString& account, const QString& start);
 // Rows whose cheque number is blank take, in order, the next numbers from
 // the starting number that no row of the list carries; the other rows keep
 // theirs.

@@ -7,6 +7,7 @@
 #include <QProgressDialog>
 #include <QScopedValueRollback>
 #include <QTimer>
+#include <memory>
 
 #include "batch/BatchWork.h"
 #include "kit/FaceLink.h"
@@ -562,18 +563,24 @@ bool storeAndSay(const Batch::Rows& rows, BatchStore::Kind kind, const BatchMess
         // turn between rows, user input only once the modal box is up (so no
         // other window's action joins the transaction). The box ends with the
         // store: its own show timer must never put it over the message below.
-        QProgressDialog box(startBox->window());
-        box.setWindowModality(Qt::ApplicationModal);
-        box.setMinimumDuration(storeProgressAfterMs);
-        box.setAutoReset(false);
-        box.setAutoClose(false);
-        box.setRange(0, int(rows.size()));
+        // Nor over a wait for another desk before the rows: a progress box
+        // shows by itself a few seconds after it is made, so it is made as
+        // the first row is written.
+        std::unique_ptr<QProgressDialog> box;
         const BatchStore::Progress progress = [&](int written, int total) {
-            box.setLabelText(m.storing->text().arg(written).arg(total));
-            box.setValue(written);
-            QCoreApplication::processEvents(box.isVisible() ? QEventLoop::AllEvents
-                                                            : QEventLoop::ExcludeUserInputEvents);
-            return !box.wasCanceled();
+            if (!box) {
+                box = std::make_unique<QProgressDialog>(startBox->window());
+                box->setWindowModality(Qt::ApplicationModal);
+                box->setMinimumDuration(storeProgressAfterMs);
+                box->setAutoReset(false);
+                box->setAutoClose(false);
+                box->setRange(0, int(rows.size()));
+            }
+            box->setLabelText(m.storing->text().arg(written).arg(total));
+            box->setValue(written);
+            QCoreApplication::processEvents(box->isVisible() ? QEventLoop::AllEvents
+                                                             : QEventLoop::ExcludeUserInputEvents);
+            return !box->wasCanceled();
         };
         return BatchStore::store(Db::main(), rows, kind,
                                  {FaceLink::accountKey(), FaceLink::accountName(), gCompKey, gUserKey}, progress,

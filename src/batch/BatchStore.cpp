@@ -250,7 +250,13 @@ Outcome store(const QSqlDatabase& db, const Batch::Rows& rows, Kind kind, const 
         write.stored = keys;
         return batch.commit(error);
     };
-    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &out.error);
+    // Received rows hold their numbers in the company before the keys: a
+    // store of one on another desk, into any account, ends first and is
+    // then met by the witness, never waited on unseen in a key.
+    const Db::RepeatLock lockNumbers = [&](QString* error) {
+        return issued || NumberedCheque::lockReceived(db, target.company, numbers, error);
+    };
+    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &out.error, lockNumbers);
     // An issued batch an earlier press stored with other rows, told so: its
     // numbers keep the register from holding a row twice, so the next store
     // is new work, met by them and offered the next free ones.

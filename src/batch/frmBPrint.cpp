@@ -328,6 +328,7 @@ void frmBPrint::Form_Load()
     dt->setDate(today());
     setfg();
     GetNewNos();
+    m_account = FaceLink::accountName();
     OptCompany->setChecked(true);
     WorksheetImport::restore(importControls());
 }
@@ -336,6 +337,7 @@ void frmBPrint::Form_Activate()
 {
     txtAmt->setText(Batch::zeroAmount(decimals()));
     OptCompany_Click();
+    followFaceAccount(false);
 }
 
 void frmBPrint::OptCompany_Click()
@@ -414,6 +416,24 @@ void frmBPrint::registerWritten(int accKey)
 
 bool frmBPrint::startAtFreeNumber() { return m_start->ready(m_messages.startUnread); }
 
+bool frmBPrint::followFaceAccount(bool tell)
+{
+    const QString account = FaceLink::accountName();
+    if (running() || account.isEmpty() || account == m_account)
+        return true;
+    QString why;
+    if (!m_start->offer(&why)) {
+        if (tell)
+            MsgBox(m_messages.startUnread->text().arg(why), QMessageBox::Ok, QMessageBox::Warning);
+        return false;
+    }
+    m_account = account;
+    Batch::Rows rows = model->rows();
+    if (Batch::takeAccount(rows, account, txtCno->text()))
+        model->setRows(std::move(rows));
+    return true;
+}
+
 bool frmBPrint::checkValid() const { return Batch::checkValid(model->rows()); }
 
 int frmBPrint::selectedRow() const
@@ -435,7 +455,7 @@ void frmBPrint::Command3_Click()
     if (!rowsMayBeReplaced(this, *run, m_messages.unstoredReplace))
         return;
     gAddToReport = Check1->isChecked();
-    if (!startAtFreeNumber())
+    if (!followFaceAccount(true) || !startAtFreeNumber())
         return;
     setfg();
     std::optional<Batch::Rows> rows = optBatch->isChecked() ? SetData() : Batch::generate(generation());
@@ -663,8 +683,10 @@ void frmBPrint::storeRows(BatchStore::Kind kind)
         MsgBox(lblNoAccount->text());
         return;
     }
-    // The rows go to the face's account whatever bank they were made for:
-    // the question names it.
+    // The rows go to the face's account, with its numbers: the question
+    // names it.
+    if (!followFaceAccount(true))
+        return;
     if (!storeAndSay(model->rows(), kind, m_messages, lbl8->text(), txtCno,
                      lblToAccount->text().arg(FaceLink::accountName()),
                      (kind == BatchStore::Kind::Issued ? Command6 : Command10)->text()))
@@ -691,6 +713,8 @@ void frmBPrint::Command1_Click()
         MsgBox(lbl[1]->text());
         return;
     }
+    if (!followFaceAccount(true))
+        return;
     run->start(kQuestion, Check1->isChecked());
 }
 

@@ -122,6 +122,12 @@ public:
     // leaf: the first free one replaces it before rows are numbered from the
     // box; false (after saying why) when it cannot be read.
     bool startAtFreeNumber();
+    // The face has changed its account since the rows and the starting
+    // number were made: the box offers that account's first free number and
+    // the rows take the account and their numbers from it
+    // (Batch::takeAccount). False when that number cannot be read, said
+    // when tell.
+    bool followFaceAccount(bool tell);
     void addcomp();
     bool checkValid() const;
     void getSerial();
@@ -166,6 +172,8 @@ private:
     BatchMessages m_messages{};
     // The starting-number box: what it last offered, and a failed read.
     std::unique_ptr<StartBox> m_start;
+    // The face's account the box and the rows were last made for.
+    QString m_account;
     // What "Generate" reads from the boxes.
     Batch::Generate generation() const;
     int decimals() const;

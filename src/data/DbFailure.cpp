@@ -30,6 +30,12 @@ std::function<QString()>& accountBusyHook()
     return hook;
 }
 
+std::function<QString()>& receivedBusyHook()
+{
+    static std::function<QString()> hook;
+    return hook;
+}
+
 std::function<QString()>& lockWaitStoppedHook()
 {
     static std::function<QString()> hook;
@@ -87,6 +93,14 @@ QString accountBusyText()
 }
 
 void setAccountBusyText(std::function<QString()> text) { accountBusyHook() = std::move(text); }
+
+QString receivedBusyText()
+{
+    return hooked(receivedBusyHook(), QStringLiteral("Another desk is storing a received cheque of this number and has "
+                                                     "not finished; nothing was stored. Save again in a moment."));
+}
+
+void setReceivedBusyText(std::function<QString()> text) { receivedBusyHook() = std::move(text); }
 
 QString lockWaitStoppedText()
 {

@@ -40,6 +40,11 @@ void setUpdatingElsewhereText(std::function<QString()> text);
 QString accountBusyText();
 void setAccountBusyText(std::function<QString()> text);
 
+// The same for a store of a received cheque that waited on another desk's
+// store of its number (in any account of the company).
+QString receivedBusyText();
+void setReceivedBusyText(std::function<QString()> text);
+
 // The sentence for a Save whose wait on another desk's hold of the account
 // the user stopped: nothing was stored. In the interface language when a
 // hook supplies it.

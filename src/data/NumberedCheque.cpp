@@ -4,6 +4,7 @@
 #include <QScopeGuard>
 #include <QSet>
 #include <algorithm>
+#include <limits>
 
 #include "data/DbFailure.h"
 #include "data/DbTell.h"
@@ -32,31 +33,27 @@ const QLatin1String kIssued(" AND amtRec = 0");
 
 QString sixDigits(qint64 n) { return QStringLiteral("%1").arg(n, 6, 10, QLatin1Char('0')); }
 
-bool lock(const QSqlDatabase& db, int accKey, QString* error)
+namespace {
+
+// Takes the server's advisory lock that ask (one try) asks for, until the
+// transaction ends. Another desk holds it: saving now, or gone away while
+// it held it, which the server ends within its own bounds. The wait
+// outlasts those bounds, so a desk gone away never fails this Save. It asks
+// again every moment rather than waiting inside a statement: meanwhile the
+// window paints and its note's Stop ends the wait at once, with nothing
+// left waiting on the server. busy: what a wait past its bound says.
+bool waitFor(const std::function<QVariant()>& ask, const std::function<QString()>& busy, QString* error)
 {
-    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
-        return true;
-    const auto tryLock = [&] {
-        return Db::scalar(db,
-                          QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
-                          {kNumberLock, accKey}, QVariant(), error);
-    };
-    QVariant had = tryLock();
+    QVariant had = ask();
     if (!had.isValid() || had.toBool())
         return had.isValid();
-    // Another desk holds the account's numbers: saving now, or gone away
-    // while it held them, which the server ends within its own bounds. The
-    // wait outlasts those bounds, so a desk gone away never fails this Save.
-    // It asks again every moment rather than waiting inside a statement:
-    // meanwhile the window paints and its note's Stop ends the wait at once,
-    // with nothing left waiting on the server.
     QElapsedTimer waited;
     waited.start();
     const auto noteGoes = qScopeGuard([] { Db::lockWaitEnds(); });
     for (;;) {
         if (waited.elapsed() >= Db::kLockWaitMs) {
             if (error)
-                *error = Db::accountBusyText();
+                *error = busy();
             return false;
         }
         if (!Db::pauseForLock(kAskAgainMs)) {
@@ -64,10 +61,56 @@ bool lock(const QSqlDatabase& db, int accKey, QString* error)
                 *error = Db::lockWaitStoppedText();
             return false;
         }
-        had = tryLock();
+        had = ask();
         if (!had.isValid() || had.toBool())
             return had.isValid();
     }
+}
+
+qint64 receivedLockKey(int company, qint64 number)
+{
+    // One bigint key each, negative: the sign bit is the received numbers'
+    // class (the program's other single keys are positive, its account
+    // locks a pair of keys), the company in the bits above the number's 31.
+    return std::numeric_limits<qint64>::min() | (qint64(company & 0x7fffffff) << 31) | (number & 0x7fffffff);
+}
+
+}  // namespace
+
+bool lock(const QSqlDatabase& db, int accKey, QString* error)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
+        return true;
+    return waitFor(
+        [&] {
+            return Db::scalar(
+                db, QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS integer), CAST(? AS integer))"),
+                {kNumberLock, accKey}, QVariant(), error);
+        },
+        Db::accountBusyText, error);
+}
+
+bool lockReceived(const QSqlDatabase& db, int company, const QList<qint64>& numbers, QString* error)
+{
+    if (Schema::engineOf(db) != Schema::Engine::PostgreSQL)
+        return true;
+    // Each number once, ascending: two stores of numbers in common take
+    // them in one order, so neither holds one the other waits on meanwhile.
+    QList<qint64> sorted;
+    for (qint64 n : numbers)
+        if (n > 0)
+            sorted << n;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (qint64 n : std::as_const(sorted)) {
+        const auto ask = [&] {
+            return Db::scalar(db, QStringLiteral("SELECT pg_try_advisory_xact_lock(CAST(? AS bigint))"),
+                              {receivedLockKey(company, n)}, QVariant(), error);
+        };
+        if (!waitFor(ask, Db::receivedBusyText, error))
+            return false;
+    }
+    return true;
 }
 
 std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey, QString* error)

@@ -97,6 +97,16 @@ qint64 numberOfRecord(const QString& record);
 // database). False with the reason when it cannot be taken.
 bool lock(const QSqlDatabase& db, int accKey, QString* error = nullptr);
 
+// Takes the company's lock on each received number of the list (numbers
+// of 0 or less take none) until the transaction ends: one received number
+// is one cheque in the company, whichever account it goes to, so two
+// stores of it are one after the other and the second's witness
+// (receivedOf) sees the first's row. Taken before a store's key, which then
+// never waits on another desk's unfinished store of it. Waits as lock()
+// does, with the note and its Stop; on SQLite the write transaction
+// already holds the database. False with the reason when it cannot be taken.
+bool lockReceived(const QSqlDatabase& db, int company, const QList<qint64>& numbers, QString* error = nullptr);
+
 // Whether an issued row of the account, other than the row exceptKey,
 // carries number; nothing with the reason when the register cannot be read.
 std::optional<bool> taken(const QSqlDatabase& db, int accKey, qint64 number, int exceptKey = 0,

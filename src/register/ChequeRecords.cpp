@@ -156,9 +156,11 @@ Db::Written written(const ChequeEntry& e, const QString& kind, const QString& de
 // Adds row through the door for writes a user may repeat, under hold's key
 // (a hold of its own when none), once check (inside the transaction) lets
 // it; its key, or -1 with the reason (the whole message when the write may
-// have been stored or was stored before). outcome: what the door said.
+// have been stored or was stored before). outcome: what the door said;
+// first: the lock the write takes before its key (Db::RepeatLock).
 int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& what, const Db::Row& row,
-            QString* error, const std::function<bool(QString*)>& check, Db::Repeated* outcome = nullptr)
+            QString* error, const std::function<bool(QString*)>& check, Db::Repeated* outcome = nullptr,
+            const Db::RepeatLock& first = {})
 {
     Db::UnsureWrite own;
     Db::UnsureWrite& write = hold ? *hold : own;
@@ -170,7 +172,7 @@ int addOnce(const QSqlDatabase& db, Db::UnsureWrite* hold, const Db::Written& wh
         write.stored = key;
         return key >= 0;
     };
-    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &why);
+    const Db::Repeated r = Db::repeatWrite(db, write, what, work, &why, first);
     if (outcome)
         *outcome = r;
     switch (r) {
@@ -364,6 +366,12 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
     // received, in any of the company's accounts and however it was stored
     // (before keys, by a batch, into another account), stops the write
     // before anything is stored, for the question below.
+    // Every store of a numbered cheque holds its number in the company
+    // first: a store of it on another desk ends before this one's witness
+    // reads (into any account), and its key is never waited on unseen.
+    const Db::RepeatLock number = [&](QString* failed) {
+        return e.cno == 0 || NumberedCheque::lockReceived(db, w.company, {e.cno}, failed);
+    };
     bool met = false;
     const auto witness = [&](QString* failed) {
         if (e.cno == 0)
@@ -376,7 +384,7 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
     };
     Db::Repeated r = Db::Repeated::Failed;
     QString why;
-    int key = addOnce(db, &write, what, row, &why, witness, &r);
+    int key = addOnce(db, &write, what, row, &why, witness, &r, number);
     const bool stopped = r == Db::Repeated::Stopped && met;
     if (key < 0 && e.cno != 0 && (stopped || r == Db::Repeated::Differs || r == Db::Repeated::Refused)) {
         // A cheque of this number was received before: whether the entry is
@@ -445,7 +453,7 @@ int addReceived(const QSqlDatabase& db, const Writer& w, const ChequeEntry& e, c
         what.key.clear();
         what.asks = false;
         why.clear();
-        key = addOnce(db, &write, what, row, &why, {});
+        key = addOnce(db, &write, what, row, &why, {}, nullptr, number);
         if (before && key >= 0)
             ProgramLog::write(QStringLiteral("Database"),
                               QStringLiteral("%1 was stored beside %2 as another cheque.").arg(entered, held));

@@ -222,6 +222,11 @@ bool Judge::call(const QJsonObject& f, const Scope& scope, int depth, Measure* m
         const QJsonObject over = f.value(QLatin1String("over")).toObject();
         if (!window(QJsonObject{{QStringLiteral("WindowDef"), over}}, scope, depth))
             return false;
+        // Its WindowAgg and sorts, and the named window's key printed again.
+        addNodes(kWindowNodes);
+        for (const char* named : {"name", "refname"})
+            if (const QString w = over.value(QLatin1String(named)).toString(); !w.isEmpty() && !m_levels.isEmpty())
+                m_levels.last().windowReads[w] += m_copies;
     }
     return true;
 }

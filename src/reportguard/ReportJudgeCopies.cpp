@@ -25,15 +25,10 @@ bool Judge::copies(const QJsonValue& v, double times, const Scope& scope, int de
     if (!ok)
         return false;
     c.size *= times;
-    c.nested *= times;
-    c.copied *= times;
     m->size += c.size;
-    m->nested += c.nested;
-    m->copied += c.copied;
     m->growth = std::max(m->growth, c.growth);
     m->madeText = m->madeText || c.madeText;
     m->either(c);
-    m->addArms(c);
     return true;
 }
 
@@ -87,118 +82,51 @@ Measure Judge::usingColumn(const Measure& a, const Measure& b)
     Measure m = a;
     m.widen(b);
     m.size = a.size + b.size + 1;
-    m.nested = a.nested + b.nested;
-    m.copied = a.copied + b.copied;
     return m;
 }
 
-// src/backend/optimizer/prep/prepjointree.c pull_up_simple_subquery
-// (pullup_replace_vars_callback): a derived table pulled up has each
-// reference to its column replaced by the column's expression, the
-// subqueries in it included, which are planned again at each.
-Measure Judge::referenced(const Measure& column)
-{
-    Measure m = column;
-    m.copied = column.nested;
-    return m;
-}
+// The copies the planner makes of one level into another are none: the
+// text sent plans every derived table and set operation as written (OFFSET
+// 0) and every WITH part once (MATERIALIZED), so it pulls no derived table
+// up (src/backend/optimizer/prep/prepjointree.c is_simple_subquery,
+// is_simple_union_all), pushes no condition into a set operation's arms
+// (src/backend/optimizer/path/allpaths.c subquery_push_qual stops at a
+// LIMIT or OFFSET), and writes no WITH part into the places that name it
+// (src/backend/optimizer/plan/subselect.c SS_process_ctes). A reference to
+// a derived column is a name, and its level's own bound holds it.
 
 // src/backend/parser/parse_target.c ExpandColumnRefStar: "*" and "t.*"
-// stand for a reference to each column, which the planner's pull-up
-// (above) writes as the column's expression, subqueries and all.
+// stand for a reference to each column.
 bool Judge::starCopies(const QList<Column>& columns)
 {
-    for (const Column& c : columns)
-        m_total += (c.measure.size + c.measure.nested) * m_copies * (1 + c.measure.armCopies());
+    m_total += double(columns.size()) * m_copies;
     return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 
-// src/backend/optimizer/plan/subselect.c SS_process_ctes (inline_cte): a
-// WITH part's query is written into the place that names it (when named
-// once, or NOT MATERIALIZED); counted at each place, its tables and parts.
-bool Judge::withPartCopied(const WithFrame& frame, const QString& name, int* tables)
-{
-    *tables = frame.tables.value(name);
-    m_total += frame.sizes.value(name) * m_copies;
-    // Its equalities too, pulled up with it (equality, below).
-    m_equalities += frame.equalities.value(name) * m_copies;
-    m_equalSides += frame.equalSides.value(name) * m_copies;
-    return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
-}
-
-// The planner's copies by the set operations a value names (Measure::arms).
-//
-// src/backend/optimizer/prep/prepjointree.c pull_up_simple_union_all (and
-// is_simple_union_all, bracketed groups too): a derived table or WITH part
-// that is a UNION ALL of simple arms becomes one append relation, each arm a
-// child of it, nested ones flattened into it; src/backend/optimizer/path/
-// allpaths.c set_append_rel_size then writes each restriction and join
-// condition on it into every child (apply_child_basequals,
-// adjust_appendrel_attrs), and equivclass.c add_child_rel_equivalences each
-// sort, grouping and window key and each side of an equality. Any other set
-// operation is planned as a subquery (set_subquery_pathlist), and a
-// condition on it is pushed into each arm (subquery_push_qual). So every
-// expression naming such a column counts once where it stands and once for
-// each arm.
 bool Judge::counted(const Measure& m, double times)
 {
-    m_total += (m.size + m.copied) * m_copies * times * (1 + m.armCopies());
+    m_total += m.size * m_copies * times;
     if (m_total > kMaxQuerySize)
         return fail(Reason::QuerySize, QString::number(kMaxQuerySize));
     return true;
 }
 
-// The arms of one set operation: a bracketed group's own, a SELECT one and
-// the arms of the set operations its columns name (pulled up into it, each
-// a child of its own that the condition is written into again), which makes
-// the product through nested set operations. Bounded: each is a factor of
-// every condition above.
-bool Judge::setOperationArms(const QList<Column>& left, const QList<Column>& right, double* arms)
+// The arms of one set operation: a bracketed group's own and a SELECT one.
+// An arm that reads a set operation of its own through a derived table or
+// WITH part is a level of its own, bounded by the levels (kMaxLevels).
+bool Judge::setOperationArms(double left, double right, double* arms)
 {
-    const auto armsOf = [](const QList<Column>& arm) {
-        double inner = 0;
-        for (const Column& c : arm) {
-            if (c.measure.leaves > 0)
-                return c.measure.leaves;
-            inner = std::max(inner, c.measure.armCopies());
-        }
-        return 1 + inner;
-    };
-    *arms = armsOf(left) + armsOf(right);
+    *arms = std::max(1.0, left) + std::max(1.0, right);
     return *arms <= kMaxSetArms || fail(Reason::SetArms, QString::number(kMaxSetArms));
-}
-
-// Each place a set operation is read is an append relation of its own: a
-// join of a WITH part with itself writes a condition into the arms of both.
-void Judge::placeArms(QList<Column>* columns, bool again)
-{
-    const int own = ++m_armKeys;
-    QHash<int, int> keys;
-    for (Column& c : *columns) {
-        Measure& m = c.measure;
-        if (m.leaves > 0) {
-            m.arms = {{own, m.leaves}};
-            m.leaves = 0;
-        } else if (again) {
-            QHash<int, double> placed;
-            for (auto it = m.arms.begin(); it != m.arms.end(); ++it) {
-                if (!keys.contains(it.key()))
-                    keys.insert(it.key(), ++m_armKeys);
-                placed.insert(keys.value(it.key()), it.value());
-            }
-            m.arms = placed;
-        }
-    }
 }
 
 // src/backend/optimizer/prep/prepjointree.c pull_up_sublinks and
 // subselect.c convert_ANY_sublink_to_join: x IN (SELECT c ...) in WHERE or
-// ON becomes a semi join on x = c, its subquery pulled up like a derived
-// table: the condition is an equality (below), written into each arm of
-// the set operations c comes of.
-void Judge::inJoined(const Measure& tested, const Measure& column, const QString& op, Measure* m)
+// ON becomes a semi join on x = c: the condition is an equality (below). A
+// plain SELECT there is pulled up into the level (its nodes counted with
+// the level's, Level::joined); a set operation is planned as written.
+void Judge::inJoined(const Measure& tested, const Measure& column, const QString& op, Measure*)
 {
-    m->copied += (tested.size + tested.copied) * std::max(column.leaves, column.armCopies());
     if (op.isEmpty() || op == QLatin1String("="))
         equality(tested, column);
 }
@@ -211,14 +139,17 @@ void Judge::inJoined(const Measure& tested, const Measure& column, const QString
 // process_implied_equality, build_implied_join_equality). A class has at
 // most as many members as the query has equalities and a member is paired
 // with each other at most once: each side counts once more for each
-// equality of the query.
+// equality of the query. src/backend/optimizer/plan/planner.c
+// subquery_planner ("HAVING clauses without aggregates moved to WHERE"): an
+// equality of HAVING is one of WHERE's, so it counts as they do (one with an
+// aggregate counts so too, crudely).
 void Judge::equality(const Measure& left, const Measure& right)
 {
-    if (m_place != QLatin1String("WHERE") && m_place != QLatin1String("ON"))
+    if (m_place != QLatin1String("WHERE") && m_place != QLatin1String("ON") && m_place != QLatin1String("HAVING"))
         return;
     m_equalities += m_copies;
     for (const Measure* side : {&left, &right})
-        m_equalSides += (side->size + side->copied) * m_copies * (1 + side->armCopies());
+        m_equalSides += side->size * m_copies;
 }
 
 bool Judge::impliedEqualities()

@@ -18,12 +18,9 @@ bool Judge::children(const QJsonValue& list, const Scope& scope, int depth, Meas
         if (!expr(e, scope, depth, &c))
             return false;
         m->size += c.size;
-        m->nested += c.nested;
-        m->copied += c.copied;
         m->growth = sum ? m->growth + c.growth : std::max(m->growth, c.growth);
         m->madeText = m->madeText || c.madeText;
         m->either(c);
-        m->addArms(c);
     }
     return true;
 }
@@ -69,19 +66,20 @@ bool Judge::sublink(const QJsonObject& f, const Scope& scope, int depth, Measure
     }
     const bool joined = any && !m_negated;
     m_negated = false;
+    // src/backend/optimizer/plan/subselect.c convert_ANY_sublink_to_join and
+    // convert_EXISTS_sublink_to_join: such a subquery becomes a join of the
+    // level it stands in, its nodes among that level's.
+    const bool pulledUp = condition && (exists || joined);
     Measure tested{0, 0};
     if (!child(f, "testexpr", scope, depth, &tested))
         return false;
     m->addParts(tested);
     QList<Column> out;
-    const double total = m_total;
+    m_joinNext = pulledUp;
     if (!select(f.value(QLatin1String("subselect")), depth + 1, &scope, &out))
         return false;
     if (joined && !out.isEmpty())
         inJoined(tested, out.first().measure, op, m);
-    // The subquery's parts, each copy's: a derived column that holds it
-    // copies them into each place that names it.
-    m->nested += (m_total - total) / m_copies;
     const bool value = type == QLatin1String("EXPR_SUBLINK") && !out.isEmpty();
     if (value)
         m_subqueryNames.insert(f.value(QLatin1String("location")).toInt(), out.first().name);
@@ -99,6 +97,7 @@ bool Judge::expr(const QJsonValue& v, const Scope& scope, int depth, Measure* m)
     const Node n = nodeOf(v);
     const QJsonObject& f = n.fields;
     *m = Measure();
+    addBytes(printedBytes(n));
     // The kinds refused by what they would do, then every kind not on the list.
     if (n.kind == QLatin1String("A_Indirection")) {
         // (x).name calls the function "name" on x.

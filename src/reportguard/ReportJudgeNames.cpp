@@ -90,13 +90,17 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         int read = 1;
         bool withPart = false;
         for (int i = int(m_with.size()) - 1; i >= 0 && !withPart; --i) {
-            if (m_with.at(i).defining.contains(key(name)))
-                return fail(Reason::Recursive);
+            // On the server a WITH part without RECURSIVE sees only the parts
+            // before it (src/backend/parser/parse_cte.c): its own name, or a
+            // later part's, is the table or an outer part of that name. SQLite
+            // reads a part that names itself as recursive whatever the word.
+            if (m_with.at(i).defining.contains(key(name))) {
+                if (m_grammar == Grammar::PostgreSQL)
+                    continue;
+                return key(name) == m_with.at(i).current ? fail(Reason::SelfNamedPart, name) : fail(Reason::Recursive);
+            }
             if (m_with.at(i).parts.contains(key(name))) {
                 columns = m_with.at(i).parts.value(key(name));
-                placeArms(&columns, true);
-                if (!withPartCopied(m_with.at(i), key(name), &read))
-                    return false;
                 withPart = true;
             }
         }
@@ -123,7 +127,6 @@ bool Judge::fromItem(const QJsonValue& v, int depth, const Scope* outer, QList<S
         const QString alias = aliasOf(f, &columnNames);
         if (!select(f.value(QLatin1String("subquery")), depth + 1, outer, &columns))
             return false;
-        placeArms(&columns, false);
         rename(&columns, columnNames);
         sources->append(source(alias, columns));
         *star << columns;
@@ -320,14 +323,18 @@ bool Judge::column(const QStringList& names, const Scope& scope, Measure* m)
                     found = true;
                 }
         }
+        double aliasBytes = 0;
         if (!qualified && s->aliases)
             for (const Column& c : s->outputs)
                 if (c.named && same(c.name, names.last())) {
                     best.widen(c.measure);
+                    aliasBytes = std::max(aliasBytes, c.bytes);
                     found = true;
                 }
+        // A result column named by its alias: its expression printed there.
+        addBytes(aliasBytes);
         if (found) {
-            *m = referenced(best);
+            *m = best;
             return true;
         }
         // The engine looks no further than the level that has the table named.

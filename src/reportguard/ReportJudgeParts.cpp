@@ -77,8 +77,11 @@ bool Judge::statement(const QJsonValue& v)
     if (!select(v, 1, nullptr, &out) || !impliedEqualities())
         return false;
     // On the server the statement sent wraps the query (sentStatement).
-    if (m_grammar == Grammar::PostgreSQL)
+    if (m_grammar == Grammar::PostgreSQL) {
         m_total += sentParts(int(out.size()));
+        if (!sentLevels(out))
+            return false;
+    }
     return m_total <= kMaxQuerySize || fail(Reason::QuerySize, QString::number(kMaxQuerySize));
 }
 
@@ -120,7 +123,16 @@ bool Judge::select(const QJsonValue& v, int depth, const Scope* outer, QList<Col
     const int minMax = m_minMax;
     m_negated = false;
     m_minMax = 0;
-    const bool ok = selectBody(f, depth, outer, out);
+    // Each SELECT written is a level the server plans, an arm of a set
+    // operation too; a set operation's own nodes are a level of theirs.
+    const QString op = f.value(QLatin1String("op")).toString();
+    if (op.isEmpty() || op == QLatin1String("SETOP_NONE")) {
+        m_levelCount += m_copies;
+        if (m_levelCount > kMaxLevels)
+            return fail(Reason::Levels, QString::number(kMaxLevels));
+    }
+    openLevel();
+    const bool ok = selectBody(f, depth, outer, out) && closeLevel();
     while (m_with.size() > frames)
         m_with.removeLast();
     m_place = place;
@@ -136,6 +148,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
     const QString op = f.value(QLatin1String("op")).toString();
     Scope scope;
     scope.outer = outer;
+    double ownArms = 0;
     if (!op.isEmpty() && op != QLatin1String("SETOP_NONE")) {
         if (!takesForm(m_grammar, QStringLiteral("SelectStmt:%1%2").arg(op, f.value(QLatin1String("all")).toBool()
                                                                                  ? QStringLiteral("_ALL")
@@ -148,20 +161,27 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         const auto side = [&](const char* name) {
             return QJsonValue(QJsonObject{{QStringLiteral("SelectStmt"), f.value(QLatin1String(name))}});
         };
-        if (!select(side("larg"), depth, outer, &left) || !select(side("rarg"), depth, outer, &right))
+        if (!select(side("larg"), depth, outer, &left))
+            return false;
+        const double leftArms = m_arms;
+        if (!select(side("rarg"), depth, outer, &right))
             return false;
         double arms = 0;
-        if (!setOperationArms(left, right, &arms))
+        if (!setOperationArms(leftArms, m_arms, &arms))
             return false;
         for (int i = 0; i < left.size() && i < right.size(); ++i)
             left[i].measure.widen(right[i].measure);
+        // Its Append and SetOp print every column by name.
+        addNodes(kSetOperationNodes + 2 * kArmNodes);
         for (Column& c : left) {
-            c.measure.arms.clear();
-            c.measure.leaves = arms;
+            c.bytes = c.name.toUtf8().size() + kQualifierBytes + kNodeBytes;
+            addBytes(c.bytes);
         }
         *out = left;
+        ownArms = arms;
     } else {
         const double before = m_total;
+        addNodes(kLevelNodes);
         QList<Condition> conditions;
         int tables = 0;
         for (const QJsonValue& item : f.value(QLatin1String("fromClause")).toArray())
@@ -200,19 +220,31 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         m_place = QStringLiteral("GROUP BY");
         for (const QJsonValue& g : f.value(QLatin1String("groupClause")).toArray()) {
             Measure m;
+            placeBytes(g, *out);
             if (!measured(g, itemScope(g, scope, named), depth, &m))
                 return false;
         }
         for (const QJsonValue& d : f.value(QLatin1String("distinctClause")).toArray()) {
             Measure m;
             // {} stands for plain DISTINCT: every result column a key,
-            // each counted already where it stands.
-            if (!d.toObject().isEmpty() && !measured(d, itemScope(d, scope, named), depth, &m))
+            // each counted already where it stands, and printed again as one.
+            if (d.toObject().isEmpty())
+                for (const Column& c : *out)
+                    addBytes(c.bytes);
+            else if (!measured(d, itemScope(d, scope, named), depth, &m))
                 return false;
         }
-        for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray())
+        for (const QJsonValue& w : f.value(QLatin1String("windowClause")).toArray()) {
+            // A named window's key in bytes, with the window it names.
+            const double bytes = levelBytes();
             if (!window(w, filter, depth))
                 return false;
+            const QJsonObject def = nodeOf(w).fields;
+            Level& level = m_levels.last();
+            const QString base = def.value(QLatin1String("refname")).toString();
+            level.windowBytes.insert(def.value(QLatin1String("name")).toString(),
+                                     level.bytes - bytes + level.windowBytes.value(base));
+        }
         if (!minMaxCopies(f, before))
             return false;
     }
@@ -236,6 +268,7 @@ bool Judge::selectBody(const QJsonObject& f, int depth, const Scope* outer, QLis
         if (!expr(f.value(QLatin1String(bound)), scope, depth, &m))
             return false;
     }
+    m_arms = ownArms;
     return true;
 }
 
@@ -257,21 +290,15 @@ bool Judge::with(const QJsonValue& v, int depth, const Scope* outer)
         if (!onlyFields(cte.fields, {"ctename", "aliascolnames", "ctematerialized", "ctequery"}))
             return false;
         QList<Column> columns;
-        // A part's tables and parts count where it is named, once for each place.
-        const int tables = m_tables;
-        const double total = m_total;
-        const double equalities = m_equalities, equalSides = m_equalSides;
+        // A part is planned once, where it stands (MATERIALIZED): its tables
+        // and parts count here, and each place that names it reads it as a table.
+        m_with.last().current = key(cte.fields.value(QLatin1String("ctename")).toString());
         if (!select(cte.fields.value(QLatin1String("ctequery")), depth + 1, outer, &columns))
             return false;
         rename(&columns, cte.fields.value(QLatin1String("aliascolnames")));
         const QString name = key(cte.fields.value(QLatin1String("ctename")).toString());
         m_with.last().defining.remove(name);
         m_with.last().parts.insert(name, columns);
-        m_with.last().tables.insert(name, m_tables - tables);
-        m_with.last().sizes.insert(name, (m_total - total) / m_copies);
-        m_with.last().equalities.insert(name, (m_equalities - equalities) / m_copies);
-        m_with.last().equalSides.insert(name, (m_equalSides - equalSides) / m_copies);
-        m_tables = tables;
     }
     return true;
 }
@@ -295,14 +322,21 @@ bool Judge::target(const QJsonValue& v, const Scope& scope, int depth, QList<Col
             QList<Column> columns;
             if (!starColumns(names, scope, &columns) || !starCopies(columns))
                 return false;
+            // Each column by its name.
+            for (Column& c : columns) {
+                c.bytes = c.name.toUtf8().size() + kQualifierBytes + kNodeBytes;
+                addBytes(c.bytes);
+            }
             *out << columns;
             return true;
         }
     }
     Measure m;
+    const double bytes = levelBytes();
     if (!measured(val, scope, depth, &m))
         return false;
     Column c = named(val, m);
+    c.bytes = levelBytes() - bytes;
     if (const QString name = n.fields.value(QLatin1String("name")).toString(); !name.isEmpty()) {
         c.name = name;
         c.named = true;
@@ -320,6 +354,7 @@ bool Judge::sortBy(const QJsonValue& v, const Scope& plain, const Scope& named, 
         return false;
     Measure m;
     const QJsonValue item = n.fields.value(QLatin1String("node"));
+    placeBytes(item, named.outputs);
     return measured(item, itemScope(item, plain, named), depth, &m);
 }
 

@@ -5,6 +5,10 @@
 
 namespace Reports {
 
+// The longest template's query, in bytes of its text (UTF-8), checked before
+// anything reads it: an office's report query is a few KB.
+constexpr int kMaxQueryBytes = 64 * 1024;
+
 // What one value and one row of a template's query may be on SQLite: a
 // voucher's longest text is a few hundred characters; a value past 64 KB, a
 // row of more than 200 columns, a LIKE pattern past 1,000 bytes is refused
@@ -65,5 +69,18 @@ constexpr int kMaxDepth = 100;
 constexpr int kMaxChain = 300;
 constexpr int kMaxListItems = 1000;
 constexpr int kMaxTokens = 20000;
+
+// What the server may print of a template's plan, bounded by arithmetic
+// before anything runs: each level of SELECT (each arm of a set operation,
+// each subquery, derived table and WITH part) prints its own expressions at
+// every node of its plan, so the bytes a level's expressions may be printed
+// in times the nodes the level may make, summed over the levels. The server
+// builds such a print whole and holds a few times its size while it does:
+// 24 MB keeps it far within a server process's few hundred MB; an office's
+// template comes to a few hundred KB.
+constexpr double kMaxPrintedBytes = 24.0 * 1024 * 1024;
+// The levels of SELECT one template may plan, through every nesting: each
+// planned level costs the server tens of KB however small it is.
+constexpr int kMaxLevels = 400;
 
 }  // namespace Reports

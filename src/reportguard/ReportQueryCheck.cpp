@@ -150,6 +150,8 @@ bool readTokens(Reading* r, bool sqlite, Refusal* error)
 
 bool checkQuery(const QString& sql, QString* positional, QStringList* names, Refusal* error)
 {
+    if (!withinTemplateLength(sql, error))
+        return false;
     static const QRegularExpression withRecursive(QStringLiteral("^[\\s(]*with\\s+recursive\\b"),
                                                   QRegularExpression::CaseInsensitiveOption);
     if (withRecursive.match(sql).hasMatch()) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "reportguard/ReportLimits.h"
+
 namespace Reports {
 
 enum class Reason {
@@ -23,6 +25,8 @@ enum class Reason {
     Call,                // value: a function a template may not call
     QuotingDiffers,      // the engines would read the quotes differently
     Recursive,
+    TemplateLength,      // value: the most bytes a template's query may have
+    SelfNamedPart,       // value: a WITH part that names itself, which SQLite reads as recursive whatever the word
     LongText,            // value: the longest quoted text allowed
     Growth,              // value: how many times over values may be joined into one
     Pattern,             // value: the longest LIKE or match pattern allowed
@@ -56,6 +60,8 @@ enum class Reason {
     Tokens,              // value: the most words and marks the query may have
     FromTables,          // value: the most tables one FROM may read
     AllTables,           // value: the most tables the query may read in all
+    Printed,             // value: the most MB the server may print of the plan (its levels' bytes times their nodes)
+    Levels,              // value: the most levels of SELECT the query may plan
     SetArms,             // value: the most arms one set operation (UNION, INTERSECT, EXCEPT) may have
     LongValue,           // value: the parameter whose value is longer than a quoted text may be
     // The reading.
@@ -128,6 +134,17 @@ inline QString withoutStatement(const QString& text)
 inline bool lockWaitEnded(const QString& text)
 {
     return text.contains(QLatin1String("(55P03)")) || text.contains(QLatin1String("database is locked"));
+}
+
+// A template's own length, before anything reads it.
+inline bool withinTemplateLength(const QString& sql, Refusal* why)
+{
+    // Each UTF-16 unit is at most three bytes of UTF-8: most texts pass
+    // without being converted.
+    if (sql.size() * 3 <= kMaxQueryBytes || sql.toUtf8().size() <= kMaxQueryBytes)
+        return true;
+    *why = refused(Reason::TemplateLength, QString::number(kMaxQueryBytes));
+    return false;
 }
 
 // A failure the engine reported: a refusal by the server's rights is put in

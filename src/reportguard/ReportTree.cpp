@@ -289,6 +289,8 @@ double sentParts(int columns) { return 16 + 4.0 * columns; }
 bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* why)
 {
     *out = JudgedQuery();
+    if (!withinTemplateLength(sql, why))
+        return false;
     Tokens tokens;
     int values = 0;
     if (!grammarText(sql, grammar, &tokens, &values, why))
@@ -321,7 +323,7 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
     tree::Judge judge(grammar);
     if (!judge.statement(statements.first().toObject().value(QLatin1String("stmt")))) {
         *why = judge.refusal;
-        if (why->reason == Reason::Table)
+        if (why->reason == Reason::Table || why->reason == Reason::SelfNamedPart)
             why->value = asWritten(sql, why->value);
         return false;
     }
@@ -337,6 +339,8 @@ bool judgeTree(const QString& sql, Grammar grammar, JudgedQuery* out, Refusal* w
         }
     out->judged = true;
     out->parts = judge.total();
+    out->printed = judge.printed();
+    out->levels = judge.levels();
     out->patterns = judge.patterns;
     out->hashable = judge.hashable;
     out->hashableElsewhere = judge.hashableElsewhere;

@@ -39,6 +39,11 @@ struct JudgedQuery {
     // The parts the judge counted in all: every place the server writes an
     // expression, each copy its parser and planner make of one included.
     double parts = 0;
+    // The bytes the server may print of the plan (each level's expressions
+    // in bytes times the nodes of its plan, summed), and the levels of
+    // SELECT it plans: both bounded.
+    double printed = 0;
+    double levels = 0;
 };
 
 // Judges a query whose values stand as "?" (in order). False with the

@@ -13,8 +13,10 @@
 // - ReportJudgeNumbers.cpp: the numbers' model (constants, arithmetic, the
 //   numbers calls and casts give, their places);
 // - ReportJudgeCopies.cpp: every place the server's parser or planner
-//   writes an expression again, each beside the server's source it follows;
-// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read;
+//   writes an expression again within a level, each beside the server's
+//   source it follows;
+// - ReportJudgeBounds.cpp: an expression's size and growth, the tables read,
+//   and what the plan may print (each level's bytes times its nodes);
 // - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
 //   which it decides (takesForm);
 // - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
@@ -37,6 +39,26 @@
 namespace Reports {
 
 namespace tree {
+
+// The crude factors of what the server may print of a level's plan
+// (Judge::printed, ReportJudgeBounds.cpp).
+// Every node of an expression: a cast's suffix and its punctuation.
+constexpr double kNodeBytes = 32;
+// A name: the qualifier the server adds, a quoted alias of up to 63 bytes
+// and a dot.
+constexpr double kQualifierBytes = 64;
+// The nodes one level may make whatever it holds: a Result or Subquery
+// Scan, a grouping (Sort and Agg), DISTINCT (Sort and Unique), ORDER BY's
+// Sort, a Limit, and a few more.
+constexpr double kLevelNodes = 10;
+// Each table a FROM reads: its scan, a join, and a Sort, Materialize or
+// Memoize beside it.
+constexpr double kTableNodes = 3;
+// Each window: its WindowAgg and up to two sorts.
+constexpr double kWindowNodes = 3;
+// A set operation: its Append, SetOp and Sort, and a child for each arm.
+constexpr double kSetOperationNodes = 4;
+constexpr double kArmNodes = 1;
 
 // A node of the tree: {"Kind": {fields}}.
 struct Node {
@@ -62,40 +84,6 @@ struct Measure {
     Number number = Number::None;
     int whole = 0;
     int places = 0;
-    // The parts of the subqueries the value holds (counted in the query's
-    // total where they stand), and of those, the parts written here again
-    // by a reference to a derived column: the planner copies the column's
-    // subqueries into each place that names it, and plans each copy.
-    double nested = 0;
-    double copied = 0;
-    // The set operations whose columns the value names, each by a key of
-    // the place it is read in (each derived table, and each place that
-    // names a WITH part) and the arms of it the planner may write an
-    // expression naming the value into: it flattens a UNION ALL into an
-    // append relation and writes each condition, join condition and sort
-    // or grouping key on it into every arm (and pushes a condition into each
-    // arm of any other set operation), each copy planned.
-    QHash<int, double> arms;
-    // The value of a set operation's column, before a FROM reads it: the
-    // arms a condition on it is written into, through nested set
-    // operations and derived tables (those arms' own arms).
-    double leaves = 0;
-
-    // How many times over the planner writes an expression naming the
-    // value again, beyond its own place.
-    double armCopies() const
-    {
-        double n = 0;
-        for (double a : arms)
-            n += a;
-        return n;
-    }
-    void addArms(const Measure& other)
-    {
-        for (auto it = other.arms.begin(); it != other.arms.end(); ++it)
-            arms[it.key()] = std::max(arms.value(it.key()), it.value());
-    }
-
     // A value of either measure's number (CASE, COALESCE, a UNION's sides,
     // a name of two derived columns): the wider kind, each side's most digits.
     void either(const Measure& other)
@@ -109,9 +97,6 @@ struct Measure {
     void addParts(const Measure& other)
     {
         size += other.size;
-        nested += other.nested;
-        copied += other.copied;
-        addArms(other);
     }
     // A value that is one of two (a name of two columns, a UNION's sides):
     // the larger of each measure.
@@ -120,9 +105,6 @@ struct Measure {
         size = std::max(size, other.size);
         growth = std::max(growth, other.growth);
         madeText = madeText || other.madeText;
-        nested = std::max(nested, other.nested);
-        copied = std::max(copied, other.copied);
-        addArms(other);
         either(other);
     }
 };
@@ -133,6 +115,9 @@ struct Column {
     // False on SQLite for a column it names by the text of its expression,
     // which the grammar's tree does not keep.
     bool named = true;
+    // The bytes its expression may be printed in (Judge::printed): a name
+    // that stands for it in its own level (ORDER BY 1, an alias) carries them.
+    double bytes = 0;
 };
 
 // What a SELECT reads from, by the name it reads it as: a report table
@@ -162,11 +147,8 @@ struct Scope {
 // of these reads itself: recursion, with or without the word).
 struct WithFrame {
     QHash<QString, QList<Column>> parts;
-    QHash<QString, int> tables;  // the tables each part reads: the planner may copy them into each place named
-    QHash<QString, double> sizes;  // the parts of each part's query, which the planner may copy likewise
-    QHash<QString, double> equalities;  // the equalities of each part's query, and their sides' parts, likewise
-    QHash<QString, double> equalSides;
     QSet<QString> defining;
+    QString current;  // the part being defined
 };
 
 // A join's ON condition and the names in sight of it.
@@ -209,6 +191,10 @@ public:
     bool statement(const QJsonValue& v);
     // The parts counted, once the statement is judged.
     double total() const { return m_total; }
+    // The bytes the server may print of the plan, and the levels it plans
+    // (ReportJudgeBounds.cpp), once the statement is judged.
+    double printed() const { return m_printed; }
+    double levels() const { return m_levelCount; }
 
 private:
     Grammar m_grammar;
@@ -228,10 +214,47 @@ private:
     double m_equalSides = 0;
     // The calls of min and max (not over a window) of the SELECT being judged.
     int m_minMax = 0;
-    // The last key of a place a set operation is read in (Measure::arms).
-    int m_armKeys = 0;
     // The name of each scalar subquery's one column, by where it stands.
     QHash<int, QString> m_subqueryNames;
+
+    // One level of SELECT being judged: what its expressions may be printed
+    // in, in bytes, and how many nodes of the plan may print them.
+    struct Level {
+        double bytes = 0;
+        double nodes = 0;
+        // The named windows' bytes, and how often each is named: a window
+        // that names one carries its key again.
+        QHash<QString, double> windowBytes;
+        QHash<QString, double> windowReads;
+        // A subquery the planner makes a join of: its nodes are the level's
+        // above, and so what they print.
+        bool joined = false;
+    };
+    QList<Level> m_levels;
+    double m_printed = 0;
+    double m_levelCount = 0;
+    // The next SELECT opened is a subquery made a join (Level::joined).
+    bool m_joinNext = false;
+    bool openLevel();
+    bool closeLevel();
+    void addBytes(double bytes)
+    {
+        if (!m_levels.isEmpty())
+            m_levels.last().bytes += bytes * m_copies;
+    }
+    void addNodes(double nodes)
+    {
+        if (!m_levels.isEmpty())
+            m_levels.last().nodes += nodes;
+    }
+    // A key that names a result column by its place (ORDER BY 1): that
+    // column's expression printed again.
+    void placeBytes(const QJsonValue& item, const QList<Column>& outputs);
+    double levelBytes() const { return m_levels.isEmpty() ? 0 : m_levels.last().bytes; }
+    // What one node of an expression may be printed in.
+    static double printedBytes(const Node& n);
+    // The wrapper the statement sent adds: its levels, each naming every column.
+    bool sentLevels(const QList<Column>& columns);
 
     // One more table read: within the bounds of its FROM and of the query.
     bool countTables(int* inFrom, int tables);
@@ -301,23 +324,16 @@ private:
     bool inList(const QJsonObject& f, const QJsonArray& items, const Scope& scope, int depth, Measure* m);
     // A USING column: the two sides' columns made one.
     static Measure usingColumn(const Measure& a, const Measure& b);
-    // A reference to a column: the column's expression written here again.
-    static Measure referenced(const Measure& column);
-    // The columns "*" stands for, each written again where it stands.
+    // The columns "*" stands for, a reference to each where it stands.
     bool starCopies(const QList<Column>& columns);
-    // A WITH part named: its query written into this place (its tables in `tables`).
-    bool withPartCopied(const WithFrame& frame, const QString& name, int* tables);
-    // The planner's: a measured value written `times` times over in the
-    // query's total, and once more into each arm of the set operations
-    // whose columns it names.
+    // A measured value written `times` times over in the query's total.
     bool counted(const Measure& m, double times);
-    // The arms of a set operation of two sides (their columns): within
-    // kMaxSetArms.
-    bool setOperationArms(const QList<Column>& left, const QList<Column>& right, double* arms);
-    // A derived table's or WITH part's columns as read in one place: a set
-    // operation's arms keyed by this place, and `again` (a WITH part, read
-    // in each place that names it) each set operation they name keyed anew.
-    void placeArms(QList<Column>* columns, bool again);
+    // The arms of a set operation of two sides (each side's own arms, a
+    // SELECT one): within kMaxSetArms.
+    bool setOperationArms(double left, double right, double* arms);
+    // The arms of the set operation the last SELECT judged was (0 for a
+    // plain SELECT).
+    double m_arms = 0;
     // x IN (SELECT ...) as a condition: `tested` x, `column` the subquery's.
     void inJoined(const Measure& tested, const Measure& column, const QString& op, Measure* m);
     // An equality of WHERE or ON (its sides measured), and all of them

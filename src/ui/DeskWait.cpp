@@ -269,8 +269,8 @@ void showStopNote()
         row->setContentsMargins(8, 8, 8, 8);
         const QString said = stopNoteText() ? stopNoteText()() : QString();
         row->addWidget(new QLabel(said.isEmpty() ? QStringLiteral("Waiting for another desk that is saving on this "
-                                                                  "account. Stop or Esc ends the wait; nothing is "
-                                                                  "stored then.")
+                                                                  "account or this cheque number. Stop or Esc ends "
+                                                                  "the wait; nothing is stored then.")
                                                  : said,
                                   frame));
         auto* stop = new QPushButton(stopText() ? stopText()() : QStringLiteral("Stop"), frame);
@@ -335,6 +335,7 @@ bool pause(int ms)
     EscapeStops escape;
     qApp->installEventFilter(&escape);
     const auto escapeGoes = qScopeGuard([&] { qApp->removeEventFilter(&escape); });
+    BoxGate::waitBegins();
     begin();
     if (!s.note)
         showStopNote();
@@ -360,6 +361,8 @@ void pauseEnds()
 {
     Stoppable& s = stoppable();
     s.stopped = false;
+    if (onWindowThread())
+        BoxGate::waitEnds();
     if (!s.note)
         return;
     delete s.note.data();

@@ -262,8 +262,11 @@ struct OldRow {
 };
 
 // How many rows of the register hold each value wanted, read before the
-// copy writes.
-using HeldRead = std::function<bool(const QSet<QString>& wanted, QHash<QString, int>* held, QString* why)>;
+// copy writes: in the copy's target (elsewhere false), or in the rest of the
+// company (true: a cheque's other accounts; nothing for a payee, whose
+// target is the company).
+using HeldRead =
+    std::function<bool(const QSet<QString>& wanted, bool elsewhere, QHash<QString, int>* held, QString* why)>;
 
 bool countHeld(const QSqlDatabase& db, const QString& sql, const QVariantList& params,
                const std::function<QString(const Db::Stream&)>& valueOf, const QSet<QString>& wanted,
@@ -279,13 +282,14 @@ bool countHeld(const QSqlDatabase& db, const QString& sql, const QVariantList& p
 }
 
 // Runs a copy through the door as the work named by kind and target: each
-// older row (named by rows, copied by insert) is copied unless its key shows
-// it was copied into the company before, or the register holds its value
-// already. A value counts: as many rows alike as the register holds (beyond
-// those its keys name) are there; the others are copied. So rows a copy
-// left without keys of their own (an earlier version's, keys gone after
-// their days) are not copied again, and rows alike in the older table are
-// each copied once.
+// older row (named by rows, copied by insert) is copied unless the register
+// holds its value already: in the target, or, for a row whose key shows it
+// was copied into the company before, anywhere in the company. A key counts
+// only while the register holds its row: a row deleted since is copied
+// again. A value counts: as many rows alike as the register holds are
+// there; the others are copied. So rows a copy left without keys of their
+// own (an earlier version's, keys gone after their days) are not copied
+// again, and rows alike in the older table are each copied once.
 CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& target, const QString& described,
                     const QList<OldRow>& rows, const HeldRead& heldRead,
                     const std::function<bool(int row, QString*)>& insert, Copied* copied, QString* error,
@@ -304,11 +308,11 @@ CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& 
     const Db::Written what{QStringLiteral("upgrade %1 %2").arg(kind, target), {Db::namedWriteKey(keys)}, described};
     const auto run = [&](Db::Written&, QString* why) {
         QHash<QString, int> held;
-        if (!heldRead(wanted, &held, why))
+        if (!heldRead(wanted, false, &held, why))
             return false;
         Copied c;
         QSet<QString> seen;
-        QList<int> unkeyed;
+        QList<int> keyed, unkeyed;
         for (int i = 0; i < rows.size(); ++i) {
             // The same row twice in the older table is one row.
             if (seen.contains(keys.at(i)))
@@ -321,21 +325,44 @@ CopyResult copyOnce(const QSqlDatabase& db, const QString& kind, const QString& 
             }
             if (!refused)
                 return false;
-            // Copied before under its key: a row alike in the register is this one.
-            ++c.before;
-            --held[rows.at(i).value];
+            keyed << i;
         }
-        for (int i : std::as_const(unkeyed)) {
+        // A row alike in the register is the one copied under the key; none
+        // in the target, it is looked for in the rest of the company.
+        QList<int> gone;
+        QSet<QString> lookedFor;
+        for (int i : std::as_const(keyed)) {
             int& alike = held[rows.at(i).value];
             if (alike > 0) {
                 --alike;
                 ++c.before;
-                continue;
+            } else {
+                gone << i;
+                lookedFor.insert(rows.at(i).value);
+            }
+        }
+        QHash<QString, int> elsewhere;
+        if (!lookedFor.isEmpty() && !heldRead(lookedFor, true, &elsewhere, why))
+            return false;
+        const auto copy = [&](int i, QHash<QString, int>& alikeIn) {
+            int& alike = alikeIn[rows.at(i).value];
+            if (alike > 0) {
+                --alike;
+                ++c.before;
+                return true;
             }
             if (!insert(i, why))
                 return false;
             ++c.added;
-        }
+            return true;
+        };
+        // Deleted from the register since its copy: copied again.
+        for (int i : std::as_const(gone))
+            if (!copy(i, elsewhere))
+                return false;
+        for (int i : std::as_const(unkeyed))
+            if (!copy(i, held))
+                return false;
         write.stored = QVariantMap{{QStringLiteral("added"), c.added}, {QStringLiteral("before"), c.before}};
         return true;
     };
@@ -407,9 +434,12 @@ CopyResult copyCheques(const QSqlDatabase& db, const QList<GridLine>& lines, con
             named += QStringLiteral("\t#%1").arg(n);
         rows << OldRow{rowKey(kDet, named, to.compKey), valueOf(chequeNumber(old), old.value(3), old.value(4), old.value(1))};
     }
-    const HeldRead heldRead = [&](const QSet<QString>& wanted, QHash<QString, int>* held, QString* why) {
+    const HeldRead heldRead = [&](const QSet<QString>& wanted, bool elsewhere, QHash<QString, int>* held,
+                                  QString* why) {
         return countHeld(
-            db, QStringLiteral("SELECT cno, cdate, amt, party FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey = ?"),
+            db,
+            QStringLiteral("SELECT cno, cdate, amt, party FROM tblChequeDet WHERE compAutokey = ? AND AccAutokey ") +
+                (elsewhere ? QStringLiteral("<> ?") : QStringLiteral("= ?")),
             {to.compKey, to.accKey},
             [&](const Db::Stream& s) { return valueOf(s.value(0), s.value(1), s.value(2), s.value(3)); }, wanted, held,
             why);
@@ -460,7 +490,10 @@ CopyResult copyPayees(const QSqlDatabase& db, const OldDatabase& old, int compKe
         const QString value = valueOf(r.value(0));
         rows << OldRow{rowKey(kCompany, value, compKey), value};
     }
-    const HeldRead heldRead = [&](const QSet<QString>& wanted, QHash<QString, int>* held, QString* why) {
+    const HeldRead heldRead = [&](const QSet<QString>& wanted, bool elsewhere, QHash<QString, int>* held,
+                                  QString* why) {
+        if (elsewhere)
+            return true;
         return countHeld(
             db, QStringLiteral("SELECT partyname FROM tblPartyName WHERE compAutokey = ?"), {compKey},
             [&](const Db::Stream& s) { return valueOf(s.value(0)); }, wanted, held, why);

@@ -62,11 +62,13 @@ struct Target {
 // the data layer's door (Db::repeatWrite), and every older row it copies
 // stores a key of its own in the same transaction, named by what the row
 // is (its table and values) and the target company, never by where the
-// older file lies. A row is not copied into the company again: not when
-// its key is stored, nor when the register holds it already by value (a
-// cheque: the account, its number, date, amount and payee; a payee: the
-// name as the register compares names), as rows an earlier version copied
-// without keys. Rows alike are counted: as many as the register holds are
+// older file lies. A row is not copied into the company again while the
+// register holds it: by its key, stored, and its value anywhere in the
+// company (a row its copy put in another account, still there), or by its
+// value in the target (a cheque: the account, its number, date, amount and
+// payee; a payee: the name as the register compares names), as rows an
+// earlier version copied without keys. A row deleted from the register
+// since its copy is copied again, and counted as copied. Rows alike are counted: as many as the register holds are
 // there, the rest are copied. So a copy after the older database gained
 // rows, from wherever it is read, copies only the new ones, and a copy
 // whose answer was lost is asked about, never told failed while it may be

@@ -208,6 +208,9 @@ Outcome save(const QSqlDatabase& db, int compKey, int userKey, const QString& us
             return stop(Result::Failed, error);
         if (acc == 0)
             return stop(Result::UnknownBank, e.bank);
+        // 000000 numbers no leaf: only a cheque stored so already keeps it.
+        if (*cno == 0 && stored != qMakePair(acc, 0))
+            return stop(Result::ZeroChequeNo);
         if (!evenIfTaken && stored != qMakePair(acc, int(*cno))) {
             if (!NumberedCheque::lock(db, acc, &error))
                 return stop(Result::Failed, error);

@@ -74,6 +74,7 @@ enum class Result {
     UnknownBank,    // the bank text names no account of the company
     BadBillAmount,  // a first save with a bill amount that is no number (line from 1)
     BadChequeNo,    // the cheque number is not a whole number from 0 to 2147483647
+    ZeroChequeNo,   // a new cheque, or one moved to another account or number, numbered 0
     Denied,         // a "User" may not rewrite a stored cheque
     Duplicate,      // another voucher of the company has the number
     NumberTaken,    // the account has recorded the cheque number already (offered: the next free one)

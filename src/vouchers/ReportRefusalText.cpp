@@ -59,6 +59,13 @@ QString refusalText(const Refusal& r)
         return reportText("lblQuoting", "the query quotes in a way the database engines read differently");
     case Reason::Recursive:
         return reportText("lblRecursive", "the query is recursive, which a template may not be");
+    case Reason::TemplateLength:
+        return reportText("lblTemplateLength", "the query is longer than %1 bytes (a report's query is a few KB)")
+            .arg(r.value);
+    case Reason::SelfNamedPart:
+        return reportText("lblSelfNamedPart", "the WITH part \"%1\" names itself, which the embedded database reads "
+                                              "as recursive (name the part otherwise than the table it reads)")
+            .arg(r.value);
     case Reason::LongText:
         return reportText("lblLongText", "the query holds a text longer than %1 characters").arg(r.value);
     case Reason::Growth:
@@ -157,6 +164,16 @@ QString refusalText(const Refusal& r)
         return reportText("lblListItems", "a list of the query has more than %1 items").arg(r.value);
     case Reason::Tokens:
         return reportText("lblTokens", "the query has more than %1 words and marks").arg(r.value);
+    case Reason::Printed:
+        return reportText("lblPrinted", "the plan of the query could come to more than %1 MB: its expressions in bytes "
+                                        "times the steps that carry them (use fewer windows over a long key, shorter "
+                                        "texts kept in a table, fewer long expressions repeated in one SELECT)")
+            .arg(r.value);
+    case Reason::Levels:
+        return reportText("lblLevels", "the query plans more than %1 SELECTs, its UNION arms and subqueries "
+                                       "counted through every nesting (tell the rows apart with a CASE in fewer arms, "
+                                       "or read them from a table)")
+            .arg(r.value);
     case Reason::SetArms:
         return reportText("lblSetArms", "a UNION, INTERSECT or EXCEPT has more than %1 arms (tell the rows apart "
                                         "with a CASE in fewer arms, or read them from a table)")

@@ -275,10 +275,10 @@ void frmPVCh::Command13_Click()
 
 void frmPVCh::GetNewNo()
 {
-    if (gAddToReport)
-        return;
-    // A failed read keeps the number shown (Save checks it under the
-    // account's number lock), never 000001 in its place.
+    // Whatever a batch window's recording switch says: it keeps the numbers
+    // a batch run puts on the face, and no batch numbers this window's
+    // cheque. A failed read keeps the number shown (Save checks it under
+    // the account's number lock), never 000001 in its place.
     if (const QString next = ChequeVoucher::nextChequeNo(lblBank->currentText()); !next.isEmpty())
         lblCNo->setText(next);
 }
@@ -411,6 +411,10 @@ bool frmPVCh::cmd_Click()
         break;
     case ChequeVoucher::Result::BadChequeNo:
         text = message("lblBadCno", "The cheque number \"%1\" is not a whole number. Nothing was saved.").arg(o.detail);
+        break;
+    case ChequeVoucher::Result::ZeroChequeNo:
+        text = message("lblZeroCno", "The cheque number 000000 numbers no leaf. Give the cheque its number; nothing "
+                                     "was saved.");
         break;
     case ChequeVoucher::Result::Denied:
         text = QStringLiteral("Access Denied") + QString(27, QLatin1Char(' '));

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSqlQuery>
@@ -159,6 +160,87 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
         EXPECT_TRUE(Reader::cheques().isEmpty());
         EXPECT_EQ(w.model->rowCount(), 2);
     }
+}
+
+// The store waits on another desk; the user clicks the cheque face (it
+// comes to the front), then clicks the note's Stop once: no box of any kind
+// is up or waiting to show itself (a progress box shows by its own timer a
+// while after it is made), the one click ends the wait, nothing is stored
+// and nothing of this desk waits on the server.
+TEST_P(LockWait, RealDisplayAClickOnTheFaceDuringTheWaitOpensNoBoxAndOneStopEndsIt)
+{
+    QUILLET_SERVER_ONLY();
+    QUILLET_DISPLAY_OR_SKIP();
+    frmBPrint& w = batch();
+    ASSERT_TRUE(anotherDeskHolds(acc));
+    generate(w, "100", "2");
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
+    QPointer<QPushButton> stop;
+    QStringList boxes;  // every modal window seen while the store ran
+    bool faceClicked = false;
+    bool clicked = false;
+    bool lost = false;
+    QDeadlineTimer sinceClick;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && top->isModal()) {
+                const QString seen = QStringLiteral("%1 \"%2\" %3x%4")
+                                         .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle())
+                                         .arg(top->width())
+                                         .arg(top->height());
+                if (!boxes.contains(seen))
+                    boxes << seen;
+            }
+        if (clicked) {
+            // The click did nothing: Esc, then the wait's own bound.
+            if (stop && sinceClick.hasExpired()) {
+                lost = true;
+                look.stop();
+                DisplayInput::key(stop->window(), QStringLiteral("Escape"));
+            }
+            return;
+        }
+        stop = waitsStop();
+        if (!onScreen(stop))
+            return;
+        if (!faceClicked) {
+            faceClicked = true;
+            DisplayInput::click(face.get());
+            face->activateWindow();
+            return;
+        }
+        if (QApplication::activeWindow() == &w)
+            return;
+        for (const QWidget* made : QApplication::allWidgets())
+            if (qobject_cast<const QProgressDialog*>(made))
+                boxes << QStringLiteral("QProgressDialog made, to show by its own timer: %1x%2")
+                             .arg(made->width())
+                             .arg(made->height());
+        clicked = true;
+        sinceClick = QDeadlineTimer(20000);
+        DisplayInput::click(stop);
+    });
+    look.start(20);
+    DialogSeam::clear();
+    DialogSeam::queueButton(QMessageBox::Yes);
+    QTest::mouseClick(w.Command6, Qt::LeftButton);
+    look.stop();
+    ASSERT_TRUE(clicked) << "no Stop showed while the store waited: " << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
+    EXPECT_FALSE(lost) << "the click on the Stop was lost";
+    EXPECT_EQ(stop, nullptr) << "the note went";
+    const QList<DialogSeam::Shown> told = DialogSeam::taken();
+    ASSERT_EQ(told.size(), 2) << DialogSeam::messages().join(" | ").toStdString();
+    EXPECT_EQ(told[1].text, Db::lockWaitStoppedText());
+    EXPECT_TRUE(Reader::cheques().isEmpty());
+    EXPECT_EQ(w.model->rowCount(), 2);
+    QSqlQuery waiting(QSqlDatabase::database(kOther));
+    ASSERT_TRUE(waiting.exec("SELECT count(*) FROM pg_locks WHERE NOT granted AND pid IN (SELECT pid FROM "
+                             "pg_stat_activity WHERE datname = current_database())") &&
+                waiting.next());
+    EXPECT_EQ(waiting.value(0).toInt(), 0) << "nothing waits on the server";
 }
 
 QUILLET_ENGINES(LockWait);

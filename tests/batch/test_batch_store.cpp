@@ -326,7 +326,9 @@ TEST_P(BatchStoreTest, AStoreWhoseCommitWentUnansweredIsStoredOnce)
 }
 
 // A store of either kind holds the account's number lock to its end: the
-// lock under which a store cut off is asked about waits for it.
+// lock under which a store cut off is asked about waits for it. A received
+// store holds its numbers in the company too, each once: another desk's
+// store of one of them, into any account, waits for it.
 TEST_P(BatchStoreTest, AStoreOfEitherKindHoldsTheAccountsNumberLock)
 {
     if (GetParam() != TestSupport::Engine::PostgreSQL)
@@ -334,19 +336,26 @@ TEST_P(BatchStoreTest, AStoreOfEitherKindHoldsTheAccountsNumberLock)
     int from = 300;
     for (const Kind k : {Kind::Issued, Kind::Received}) {
         SCOPED_TRACE(k == Kind::Issued ? "issued" : "received");
-        int held = -1;
+        int held = -1, numbers = -1;
+        const auto locks = [](const char* which, const QVariantList& values) {
+            return Db::scalar(Db::main(),
+                              QStringLiteral("SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
+                                             "AND pid = pg_backend_pid() AND ") + QLatin1String(which),
+                              values)
+                .toInt();
+        };
         const Progress progress = [&](int written, int total) {
-            if (written == total)  // before the commit, inside the store's transaction
-                held = Db::scalar(Db::main(),
-                                  "SELECT count(*) FROM pg_locks WHERE locktype = 'advisory' AND granted "
-                                  "AND pid = pg_backend_pid() AND objid = ? AND objsubid = 2",
-                                  {kTarget.accountKey})
-                           .toInt();
+            if (written == total) {  // before the commit, inside the store's transaction
+                held = locks("objid = ? AND objsubid = 2", {kTarget.accountKey});
+                // One key each, in a class of its own: its sign bit set.
+                numbers = locks("objsubid = 1 AND CAST(classid AS bigint) >= 2147483648", {});
+            }
             return true;
         };
         ASSERT_TRUE(store(Db::main(), numbered({from, from + 1}), k, kTarget, progress).ok);
         from += 10;
         EXPECT_EQ(held, 1);
+        EXPECT_EQ(numbers, k == Kind::Received ? 2 : 0);
     }
 }
 

@@ -26,6 +26,7 @@
 
 #include "BatchColumns.h"
 #include "BatchFixture.h"
+#include "DisplayInput.h"
 #include "app/Openers.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchStore.h"
@@ -189,7 +190,56 @@ TEST_P(StoreWindows, AStoresQuestionNamesTheFacesAccountTheRowsGoTo)
         EXPECT_EQ(row.accKey, other);
         EXPECT_EQ(row.bank, "CITI-002");
     }
-    EXPECT_EQ(rows[0].cno, 50);
+    // The account's own numbers, not the ones typed for the other account.
+    EXPECT_EQ(rows[0].cno, 1);
+    EXPECT_EQ(rows[1].cno, 2);
+}
+
+// The face changes its account from the menu while Batch Printing holds
+// rows made for the old one: back on Batch Printing the rows show the new
+// account and its first free numbers, and they are stored so; the face
+// goes on from them, not from the old account's numbers.
+TEST_P(StoreWindows, RowsTakeTheAccountTheFaceChangesToAndItsNumbers)
+{
+    addCheque(acc, 3098, 10);
+    frmBPrint& w = batch();
+    ASSERT_EQ(w.txtCno->text(), "003099");
+    generate(w, "1000", "2", QDate(2024, 8, 31), "003099");
+    ASSERT_EQ(column(w, Batch::Cno), (QStringList{"003099", "003100"}));
+    const int other = account("DLT4");
+    addCheque(other, 41, 10);
+    face->admenu();
+    face->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(face.get(), kWindowWaitMs));
+    const int index = [&] {
+        for (int i = 2; i <= face->banknameCount(); ++i)
+            if (face->banknameCaption(i) == "DLT4")
+                return i;
+        return 0;
+    }();
+    ASSERT_GT(index, 0);
+    face->bankname[index]->trigger();
+    ASSERT_EQ(face->Label6->text(), "DLT4");
+    ASSERT_EQ(face->txtCno->text(), "000042");
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
+    ASSERT_TRUE(DisplayInput::waitFor([&] { return column(w, Batch::Bank).value(0) == "DLT4"; }))
+        << column(w, Batch::Bank).join(",").toStdString();
+    EXPECT_EQ(column(w, Batch::Bank), (QStringList{"DLT4", "DLT4"}));
+    EXPECT_EQ(column(w, Batch::Cno), (QStringList{"000042", "000043"}));
+    EXPECT_EQ(w.txtCno->text(), "000042");
+
+    press(w.Command6);
+    EXPECT_EQ(DialogSeam::messages(), (QStringList{question(w), w.lbl[5]->text()}));
+    const auto rows = Reader::cheques();
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[2].accKey, other);
+    EXPECT_EQ(rows[2].cno, 42);
+    EXPECT_EQ(rows[3].cno, 43);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(face->txtCno->text(), "000044");
+    EXPECT_EQ(w.txtCno->text(), "000044");
 }
 
 // A long store keeps the events turning: a timer fires while it runs, and

@@ -9,6 +9,7 @@
 #include <pg_query.h>
 
 #include "reportguard/ReportPlanJudge.h"
+#include "reportguard/ReportQueryCheck.h"
 #include "reportguard/ReportTree.h"
 #include "reportguard/ReportTreeForms.h"
 #include "reportguard/ReportTreeJudge.h"
@@ -184,7 +185,10 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringList(4, QStringLiteral("SELECT 1 FROM %1").arg(QStringList(8, QStringLiteral("tblPV")).join(", ")))
              .join(QLatin1String(" UNION ALL ")),
          Reason::AllTables, "30"},
-        {QStringLiteral("WITH w AS (SELECT 1 AS a FROM %1) SELECT 1 FROM w, w x, w y, w z")
+        // A WITH part's tables count once, where it is planned, and each
+        // place that reads it as one table.
+        {QStringLiteral("WITH w AS (SELECT 1 AS a FROM %1), v AS (SELECT 1 AS a FROM %1), u AS (SELECT 1 AS a FROM %1) "
+                        "SELECT 1 FROM w, v, u, w x, v y, u z, w t")
              .arg(QStringList(8, QStringLiteral("tblPV")).join(", ")),
          Reason::AllTables, "30"},
         // What would make the tree deep or long, counted on the text first.
@@ -219,8 +223,9 @@ TEST(ReportTree, EveryOtherPartCallCastAndBoundIsRefusedByName)
         {QStringLiteral("SELECT party FROM tblPV LIMIT (SELECT 1)"), Reason::Part, "LIMIT"},
         {QStringLiteral("WITH RECURSIVE t(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM t) SELECT n FROM t"),
          Reason::Recursive, ""},
-        {QStringLiteral("WITH t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t) SELECT s FROM t"), Reason::Recursive,
-         ""},
+        // Without RECURSIVE the part does not see itself: its "t" is a table.
+        {QStringLiteral("WITH t(s) AS (SELECT 'x' UNION ALL SELECT s || s FROM t) SELECT s FROM t"), Reason::Table,
+         "t"},
         {QStringLiteral("SELECT 1; SELECT 2"), Reason::SecondStatement, ""},
         {QStringLiteral("DELETE FROM tblPV"), Reason::NotSelect, ""},
         {QStringLiteral("WITH x AS (DELETE FROM tblPV RETURNING *) SELECT * FROM x"), Reason::NotSelect, ""},
@@ -707,8 +712,6 @@ TEST(ReportTree, AColumnIsFollowedByTheNameTheServerGivesIt)
         {QStringLiteral("abs(%1)").arg(times(QStringLiteral("%1"), " % ", 10)), "abs"},
         {QStringLiteral("CAST(%1 AS integer)").arg(times(QStringLiteral("%1"), " % ", 10)), "int4"},
         {QStringLiteral("(%1)::numeric(20,2)").arg(times(QStringLiteral("%1"), " % ", 10)), "\"numeric\""},
-        // A scalar subquery's parts are the query's: each copy is planned.
-        {QStringLiteral("(SELECT %1 AS v)").arg(times(QStringLiteral("%1"), " % ", 10)), "v", Reason::QuerySize},
     };
     for (const auto& c : cases) {
         const QString sql = named(c.expression, QLatin1String(c.name), 6);
@@ -720,6 +723,11 @@ TEST(ReportTree, AColumnIsFollowedByTheNameTheServerGivesIt)
         const Judged one = judge(named(c.expression, QLatin1String(c.name), 1));
         EXPECT_TRUE(one.ok) << one.why.value.toStdString();
     }
+    // A scalar subquery in a derived column is planned once, in its level:
+    // each level planned as written, the level above names its column.
+    const Judged scalar = judge(named(QStringLiteral("(SELECT %1 AS v)").arg(times(QStringLiteral("%1"), " % ", 10)),
+                                      QStringLiteral("v"), 6));
+    EXPECT_TRUE(scalar.ok) << scalar.why.value.toStdString();
     // Joins: a USING column is both sides' (on a FULL JOIN the first not
     // NULL), under the join's name too; a join's name stands for its columns.
     for (const char* join : {"SELECT j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a % j.a AS a FROM (%1) l "
@@ -826,10 +834,11 @@ TEST(ReportTree, TheEmbeddedDatabaseFindsANameInAnyCase)
     }
 }
 
-// Each copy the server's parser and planner make counts: BETWEEN's left
-// side twice (SYMMETRIC four times), an IN list's left side once for each
-// item that is not a constant, a derived column's subqueries in each place
-// that names it, a WITH part's query in each place that reads it.
+// Each copy the server's parser and planner make within a level counts:
+// BETWEEN's left side twice (SYMMETRIC four times), an IN list's left side
+// once for each item that is not a constant. A derived column's subqueries
+// and a WITH part's query are planned once, in their own level, however many
+// places name them.
 TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
 {
     QString between = QStringLiteral("amt"), symmetric = QStringLiteral("amt"), in = QStringLiteral("cno");
@@ -840,7 +849,7 @@ TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
     for (int i = 0; i < 3; ++i)
         in = QStringLiteral("CASE WHEN %1 IN (%2) THEN 1 END").arg(in, times(QStringLiteral("spare"), ", ", 11));
     // A subquery of 989 parts in a derived column, named 21 times; a WITH
-    // part of as many, read 30 times.
+    // part of as many, read 20 times.
     const QString terms = QStringList(5, QStringLiteral("(%1)").arg(times(QStringLiteral("amt"), " % ", 99))).join(" % ");
     const QString sub = QStringLiteral("(SELECT %1 FROM tblChequeDet LIMIT 1)").arg(terms);
     const QString part = QStringLiteral("WITH w AS (SELECT amt AS v FROM tblChequeDet WHERE %1 > 0) ").arg(terms);
@@ -855,11 +864,6 @@ TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
         {QStringLiteral("SELECT %1 AS x FROM tblChequeDet").arg(between), Reason::ExpressionSize},
         {QStringLiteral("SELECT 1 FROM tblChequeDet WHERE %1").arg(symmetric), Reason::ExpressionSize},
         {QStringLiteral("SELECT %1 AS x FROM tblChequeDet").arg(in), Reason::ExpressionSize},
-        {QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("x"), ", ", 21), sub),
-         Reason::QuerySize},
-        {QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("d.*"), ", ", 21), sub),
-         Reason::QuerySize},
-        {part + QStringList(3, reads).join(QLatin1String(" UNION ALL ")), Reason::QuerySize},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sql.left(160).toStdString());
@@ -873,7 +877,9 @@ TEST(ReportTree, EveryCopyTheServerMakesIsCounted)
                          "? AND cno IN (1, 2, 3, spare) AND status IN ('a', 'b', ?)"),
           QStringLiteral("SELECT %1 FROM (SELECT (SELECT max(amount) FROM tblPVDet) AS x) d")
               .arg(times(QStringLiteral("x"), ", ", 21)),
-          part + reads}) {
+          QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("x"), ", ", 21), sub),
+          QStringLiteral("SELECT %1 FROM (SELECT %2 AS x) d").arg(times(QStringLiteral("d.*"), ", ", 21), sub),
+          part + QStringList(2, reads).join(QLatin1String(" UNION ALL "))}) {
         const Judged j = judge(sql);
         EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
     }
@@ -896,11 +902,12 @@ QString greatest(const QString& column, int n) { return QStringLiteral("greatest
 
 }  // namespace
 
-// The planner writes an expression again where the parser wrote it once:
-// each condition, join condition and key above a set operation into every
-// arm, each side of an equality into the equalities it derives, the whole
-// SELECT of min and max for each of them. Each is counted (reverted, its
-// case is taken), and a set operation's arms are bounded.
+// The planner writes an expression again within a level where the parser
+// wrote it once: each side of an equality into the equalities it derives,
+// the whole SELECT of min and max for each of them. Each is counted
+// (reverted, its case is taken); a set operation's arms are bounded, and
+// the levels planned through derived tables. With each level planned as
+// written, a condition above a set operation is written into no arm.
 TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
 {
     QStringList groups;
@@ -921,6 +928,27 @@ TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
     for (int i = 0; i < 25; ++i)
         minMax << QStringLiteral("max(amt)");
     const QString named = QStringLiteral("WITH w AS (SELECT u.x FROM %1) ").arg(arms(40));
+    QStringList fives;
+    for (const char* alias : {"a", "b", "c", "d", "e"})
+        fives << QStringLiteral("SELECT %1.x FROM %2").arg(QLatin1String(alias), arms(80, QLatin1String(alias)));
+    // Planned as written, each level once: no condition reaches into an arm.
+    const QString fenced[] = {
+        QStringLiteral("SELECT x FROM (%1) u").arg(inner),
+        QStringLiteral("SELECT u.m FROM %1 WHERE %2 > 0").arg(arms(60), greatest("u.x", 400)),
+        QStringLiteral("SELECT v.party FROM tblPV v JOIN %1 ON %2 >= v.amt").arg(arms(60), greatest("u.x", 400)),
+        QStringLiteral("SELECT u.x FROM (%1) u WHERE %2 > 0").arg(nested.join(" UNION ALL "), greatest("u.x", 250)),
+        QStringLiteral("SELECT party FROM tblPV WHERE %1 IN (SELECT x FROM %2)").arg(greatest("amt", 400), arms(60)),
+        named + QStringLiteral("SELECT 1 AS one FROM w a JOIN w b ON greatest(%1, %2) > 0")
+                    .arg(times("a.x", ", ", 200), times("b.x", ", ", 200)),
+        QStringLiteral("WITH w AS (SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2) SELECT 1 AS one FROM w a, w b, "
+                       "w c, w d")
+            .arg(greatest("v.amt", 600), equalities.mid(0, 3).join(" AND ")),
+    };
+    for (const QString& sql : fenced)
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(sql, g);
+            EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+        }
     const struct {
         const char* what;
         QString sql;
@@ -929,30 +957,11 @@ TEST(ReportTree, EveryCopyThePlannerMakesIsCountedAndTheArmsBounded)
         {"101 arms", QStringLiteral("SELECT x FROM %1").arg(arms(101)), Reason::SetArms},
         {"five bracketed groups of 25", QStringLiteral("SELECT x FROM (%1) u").arg(groups.join(" UNION ALL ")),
          Reason::SetArms},
-        {"two arms of a derived table of 50 each", QStringLiteral("SELECT x FROM (%1) u").arg(inner), Reason::SetArms},
-        {"a WHERE above 60 arms", QStringLiteral("SELECT u.m FROM %1 WHERE %2 > 0").arg(arms(60), greatest("u.x", 400)),
-         Reason::QuerySize},
-        {"a join's ON above 60 arms",
-         QStringLiteral("SELECT v.party FROM tblPV v JOIN %1 ON %2 >= v.amt").arg(arms(60), greatest("u.x", 400)),
-         Reason::QuerySize},
-        {"a WHERE above three arms of 30 each",
-         QStringLiteral("SELECT u.x FROM (%1) u WHERE %2 > 0").arg(nested.join(" UNION ALL "), greatest("u.x", 250)),
-         Reason::QuerySize},
-        {"x IN a set operation of 60 arms",
-         QStringLiteral("SELECT party FROM tblPV WHERE %1 IN (SELECT x FROM %2)").arg(greatest("amt", 400), arms(60)),
-         Reason::QuerySize},
-        {"a WITH part of 40 arms read twice",
-         named + QStringLiteral("SELECT 1 AS one FROM w a JOIN w b ON greatest(%1, %2) > 0")
-                     .arg(times("a.x", ", ", 200), times("b.x", ", ", 200)),
-         Reason::QuerySize},
+        {"five arms each reading a derived table of 80", QStringLiteral("SELECT x FROM (%1) u").arg(fives.join(" UNION ALL ")),
+         Reason::Levels},
         {"a side of 700 parts among 41 equalities",
          QStringLiteral("SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2").arg(greatest("v.amt", 700),
                                                                                  equalities.join(" AND ")),
-         Reason::QuerySize},
-        {"a WITH part's equalities read in four places",
-         QStringLiteral("WITH w AS (SELECT v.party FROM tblPV v WHERE %1 = v.cno AND %2) SELECT 1 AS one FROM w a, w b, "
-                        "w c, w d")
-             .arg(greatest("v.amt", 600), equalities.mid(0, 3).join(" AND ")),
          Reason::QuerySize},
         {"25 maxima of a SELECT of 800 parts",
          QStringLiteral("SELECT %1 FROM tblPV WHERE %2 > 0").arg(minMax.join(", "), greatest("amt", 800)),
@@ -1134,4 +1143,151 @@ TEST(ReportTreeForms, EveryFormOnTheListIsTakenAndNoOther)
             EXPECT_FALSE(judge(sql, grammar).ok) << r.sql;
         }
     }
+}
+
+namespace {
+
+// `texts` quoted texts of `length` characters each, as one GREATEST's
+// arguments after `first`.
+QString longTexts(const QString& first, int texts, int length)
+{
+    return QStringLiteral("greatest(%1, %2)").arg(first, times(QStringLiteral("'%1'").arg(QString(length, 'p')), ", ", texts));
+}
+
+// A named window of key `key` read by `windows` windows.
+QString namedWindow(const QString& key, int windows)
+{
+    return QStringLiteral("SELECT %1 FROM tblChequeDet WINDOW w AS (PARTITION BY %2)")
+        .arg(times(QStringLiteral("count(*) OVER w"), ", ", windows), key);
+}
+
+// `arms` arms of one UNION ALL, each reading a derived table of `inner`
+// arms, under one WHERE of a hundred references
+// to its column.
+QString armsReadingArms(int arms, int inner)
+{
+    QStringList innerArms;
+    for (int k = 0; k < inner; ++k)
+        innerArms << QStringLiteral("SELECT %1 AS c").arg(k);
+    QStringList outer;
+    for (int i = 0; i < arms; ++i)
+        outer << QStringLiteral("SELECT CAST(CURRENT_DATE - %1 AS text) AS c FROM (%2) v").arg(i).arg(innerArms.join(" UNION ALL "));
+    return QStringLiteral("SELECT u.c FROM (%1) u WHERE %2 > ''")
+        .arg(outer.join(" UNION ALL "), greatest("u.c", 100));
+}
+
+}  // namespace
+
+// What the server may print of a plan is bounded by arithmetic before
+// anything runs: a template's own length; each level's expressions in bytes
+// (a quoted text by its length, a named window's key at each window naming
+// it) times the nodes the level may make; and the levels planned. The shapes
+// that grew a server process past a gigabyte are refused at their size and
+// twice it, on either grammar.
+TEST(ReportTree, WhatThePlanMayPrintIsBoundedByArithmetic)
+{
+    const QString party = QStringLiteral("party");
+    const struct {
+        const char* what;
+        QString sql;
+        Reason reason;
+    } cases[] = {
+        {"900 texts of 1,000 in a named window read by 100 windows", namedWindow(longTexts(party, 900, 1000), 100),
+         Reason::TemplateLength},
+        {"1,800 texts in a named window read by 200 windows", namedWindow(longTexts(party, 1800, 1000), 200),
+         Reason::TemplateLength},
+        {"40 texts of 1,000 in a named window read by 100 windows", namedWindow(longTexts(party, 40, 1000), 100),
+         Reason::Printed},
+        {"40 texts of 1,000 in a named window read by 200 windows", namedWindow(longTexts(party, 40, 1000), 200),
+         Reason::Printed},
+        {"40 windows over a 900-term key", namedWindow(greatest(party, 900), 40), Reason::Printed},
+        {"80 windows over a 900-term key", namedWindow(greatest(party, 900), 80), Reason::Printed},
+        {"80 windows over a 500-term key", namedWindow(greatest(party, 500), 80), Reason::Printed},
+        {"160 windows over a 500-term key", namedWindow(greatest(party, 500), 160), Reason::Printed},
+        {"40 windows each over its own 200-term key",
+         QStringLiteral("SELECT %1 FROM tblChequeDet")
+             .arg(times(QStringLiteral("count(*) OVER (PARTITION BY %1)").arg(greatest(party, 200)), ", ", 40)),
+         Reason::Printed},
+        {"15 arms each reading 99", armsReadingArms(15, 99), Reason::Levels},
+        {"30 arms each reading 198", armsReadingArms(30, 198), Reason::TemplateLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(c.sql, g);
+            EXPECT_FALSE(j.ok);
+            EXPECT_EQ(j.why.reason, c.reason) << int(j.why.reason) << " " << j.why.value.toStdString();
+        }
+    }
+    // The length is the first thing looked at: a text past it is refused
+    // for its length whatever else it holds.
+    const QString padded = QStringLiteral("SELECT 1; SELECT '%1'").arg(QString(Reports::kMaxQueryBytes, 'x'));
+    EXPECT_EQ(judge(padded).why.reason, Reason::TemplateLength);
+    QString positional;
+    QStringList names;
+    Reports::Refusal why;
+    EXPECT_FALSE(Reports::checkQuery(padded, &positional, &names, &why));
+    EXPECT_EQ(why.reason, Reason::TemplateLength);
+    EXPECT_EQ(why.value, QString::number(Reports::kMaxQueryBytes));
+    // Counted in bytes: a text of characters of three bytes each passes at
+    // a third of the length.
+    const QString wide = QStringLiteral("SELECT %1 AS t").arg(times(QStringLiteral("'%1'").arg(QString(900, QChar(0x20AC))), " || ", 30));
+    EXPECT_EQ(judge(wide).why.reason, Reason::TemplateLength);
+    // What offices write: a few windows over a short key, a union of a few
+    // arms, a report grouped and ordered by its columns' places.
+    for (const QString& sql : {
+             namedWindow(QStringLiteral("party, cdate"), 6),
+             QStringLiteral("SELECT party, cdate, amt, sum(amt) OVER (PARTITION BY party ORDER BY cdate) AS running, "
+                            "row_number() OVER (PARTITION BY party ORDER BY cdate, cno) AS n FROM tblChequeDet "
+                            "WHERE cdate BETWEEN ? AND ? ORDER BY 1, 2"),
+             QStringLiteral("SELECT party, sum(amt) AS total FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, "
+                            "amt FROM tblRV) u GROUP BY 1 ORDER BY 2 DESC"),
+             QStringLiteral("SELECT u.m FROM %1 WHERE u.x > 3").arg(arms(100)),
+         })
+        for (const Grammar g : {Grammar::PostgreSQL, Grammar::SQLite}) {
+            const Judged j = judge(sql, g);
+            EXPECT_TRUE(j.ok) << sql.left(160).toStdString() << ": " << j.why.value.toStdString();
+            EXPECT_GT(j.query.printed, 0);
+            EXPECT_GE(j.query.levels, 1);
+        }
+}
+
+// The planner moves a HAVING condition without an aggregate into WHERE,
+// where its equalities join equivalence classes: they count alike.
+TEST(ReportTree, EqualitiesOfHavingCountAsThoseOfWhere)
+{
+    QStringList equalities;
+    for (int i = 0; i < 20; ++i)
+        equalities << QStringLiteral("v.cno = v.party AND v.party = v.ref");
+    const QString grouped = QStringLiteral(" GROUP BY v.party, v.cno, v.ref, v.amt");
+    for (const int terms : {3, 700}) {
+        SCOPED_TRACE(terms);
+        const QString condition = QStringLiteral("%1 = v.cno AND %2").arg(greatest("v.amt", terms), equalities.join(" AND "));
+        const Judged where = judge(QStringLiteral("SELECT v.party FROM tblPV v WHERE %1%2").arg(condition, grouped));
+        const Judged having = judge(QStringLiteral("SELECT v.party FROM tblPV v%1 HAVING %2").arg(grouped, condition));
+        EXPECT_EQ(where.ok, terms == 3);
+        EXPECT_EQ(having.ok, where.ok);
+        EXPECT_EQ(having.why.reason, where.why.reason);
+        EXPECT_EQ(having.query.parts, where.query.parts);
+    }
+}
+
+// A WITH part named after the table it reads: on the server, without
+// RECURSIVE, the part does not see itself, so the name within is the table;
+// SQLite reads a part that names itself as recursive, and says so.
+TEST(ReportTree, AWithPartNamedAfterItsTable)
+{
+    const QString sql = QStringLiteral("WITH tblChequeDet AS (SELECT cno, amt FROM tblChequeDet WHERE amt > 0) "
+                                       "SELECT cno FROM tblChequeDet");
+    const Judged server = judge(sql);
+    EXPECT_TRUE(server.ok) << server.why.value.toStdString();
+    const Judged sqlite = judge(sql, Grammar::SQLite);
+    EXPECT_FALSE(sqlite.ok);
+    EXPECT_EQ(sqlite.why.reason, Reason::SelfNamedPart);
+    EXPECT_EQ(sqlite.why.value, QStringLiteral("tblChequeDet"));
+    // A part that names a part of its own WITH defined after it is still
+    // recursive to SQLite; on the server it names the table of that name.
+    const QString later = QStringLiteral("WITH a AS (SELECT cno FROM b), b AS (SELECT cno FROM tblChequeDet) SELECT cno FROM a");
+    EXPECT_EQ(judge(later, Grammar::SQLite).why.reason, Reason::Recursive);
+    EXPECT_EQ(judge(later).why.reason, Reason::Table);
 }

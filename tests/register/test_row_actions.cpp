@@ -13,16 +13,21 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimer>
 
 #include "DisplayInput.h"
 #include "RegisterFixture.h"
 #include "Relay.h"
 #include "app/Openers.h"
+#include "register/ChequeRecords.h"
 #include "register/RegisterModel.h"
 #include "register/frmAdj.h"
 #include "register/frmRecieve.h"
 #include "register/frmRep.h"
 #include "data/DbFailure.h"
+#include "data/NumberedCheque.h"
 #include "data/unsure/UnsureTexts.h"
 #include "data/unsure/UnsureWrite.h"
 #include "runtime/ErrorDetail.h"
@@ -927,6 +932,127 @@ TEST_P(RowActions, ANumberAnotherDeskRecordsBeforeTheSaveIsAskedAbout)
     QTest::mouseClick(d->Command1, Qt::LeftButton);
     EXPECT_EQ(cell(issued, "cno").toInt(), 90);
     EXPECT_FALSE(Forms::existing<frmAdj>());
+}
+
+// Another desk's Receive of a numbered cheque, unfinished: in its
+// transaction on a session of its own, it holds the number as every store
+// of a received number does and has stored the row, not committed yet.
+class OtherDeskReceives {
+public:
+    OtherDeskReceives(int accKey, const QString& bank, int cno)
+    {
+        QSqlDatabase db = QSqlDatabase::cloneDatabase(Db::main(), kName);
+        QString why;
+        QSqlQuery q(db);
+        m_storing = db.open() && q.exec("BEGIN") && NumberedCheque::lockReceived(db, 1, {cno}, &why) &&
+                    q.prepare("INSERT INTO tblChequeDet (AccAutokey, compAutokey, party, cdate, amt, amtRec, bank, cno,"
+                              " status) VALUES (?, 1, 'Other Drawer', ?, 0, 5, ?, ?, 'Received')");
+        if (m_storing) {
+            for (const QVariant& v : {QVariant(accKey), QVariant(D), QVariant(bank), QVariant(cno)})
+                q.addBindValue(v);
+            m_storing = q.exec();
+        }
+        EXPECT_TRUE(m_storing) << why.toStdString() << q.lastError().text().toStdString();
+    }
+    ~OtherDeskReceives()
+    {
+        Db::close(QString::fromLatin1(kName));
+        QSqlDatabase::removeDatabase(kName);
+    }
+    bool storing() const { return m_storing; }
+    bool commit() { return QSqlQuery(QSqlDatabase::database(kName, false)).exec("COMMIT"); }
+    void rollBack() { QSqlQuery(QSqlDatabase::database(kName, false)).exec("ROLLBACK"); }
+
+private:
+    static constexpr const char* kName = "desk receiving the number";
+    bool m_storing = false;
+};
+
+// Two desks receive one drawer's number at the same moment, into two
+// accounts of the company or into one: the second waits for the first with
+// the note and its Stop up at once. Once the first commits, the second is
+// asked about its cheque and Cancel stores nothing: one row. Stop or Esc
+// frees the second at once with nothing stored. (On SQLite a write
+// transaction holds the whole database: two stores never overlap.)
+TEST_P(RowActions, TwoDesksReceivingOneNumberAtOnceStoreItOnceTheSecondAskedOrStopped)
+{
+    QUILLET_SERVER_ONLY();
+    const int sb = addAccount("SB-2", 1, "100");
+    ChequeDialog* d = openDialog(openWindow(), true);
+    ASSERT_TRUE(d);
+    enum class Then { Commits, Stop, Esc };
+    const struct {
+        const char* what;
+        int accKey;
+        const char* bank;
+        Then then;
+    } cases[] = {
+        {"into another account, stored there", sb, "SB-2", Then::Commits},
+        {"into the same account, stored there", ab, "AB-1", Then::Commits},
+        {"Stop", sb, "SB-2", Then::Stop},
+        {"Esc", ab, "AB-1", Then::Esc},
+    };
+    int cno = 9000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++cno;
+        OtherDeskReceives other(c.accKey, c.bank, cno);
+        ASSERT_TRUE(other.storing());
+        // The same amount: the stored cheque could be this payment.
+        fill(d, "AB-1", "Drawer", QString::number(cno), "5", "Received");
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Cancel);
+        QElapsedTimer clock, sinceNote;
+        qint64 noteAfter = -1;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            QPushButton* stop = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* found = top->findChild<QPushButton*>(QStringLiteral("deskWaitStop")))
+                    stop = found;
+            if (!stop || !stop->isVisible() || sinceNote.isValid())
+                return;
+            noteAfter = clock.elapsed();
+            sinceNote.start();
+            switch (c.then) {
+            case Then::Commits:
+                EXPECT_TRUE(other.commit());
+                break;
+            case Then::Stop:
+                QTest::mouseClick(stop, Qt::LeftButton);
+                break;
+            case Then::Esc:
+                QTest::keyClick(d, Qt::Key_Escape);
+                break;
+            }
+        });
+        look.start(20);
+        clock.start();
+        QTest::mouseClick(d->Command1, Qt::LeftButton);
+        look.stop();
+        ASSERT_TRUE(sinceNote.isValid()) << "no note with its Stop while the store waited: "
+                                         << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_LT(noteAfter, 5000) << "the note at once";
+        const auto rows = [&] { return Db::scalar(db(), "SELECT COUNT(*) FROM tblChequeDet WHERE cno = ?", {cno}).toInt(); };
+        if (c.then == Then::Commits) {
+            const QStringList said = DialogSeam::messages();
+            ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+            EXPECT_TRUE(said[0].startsWith(QStringLiteral("The received cheque %1 from Other Drawer for 5.00 dated %2 in %3")
+                                               .arg(NumberedCheque::sixDigits(cno), D.toString("dd-MM-yyyy"), c.bank)))
+                << said[0].toStdString();
+            EXPECT_EQ(DialogSeam::taken()[0].buttons, QStringList({"Store another cheque", "Cancel"}));
+            EXPECT_EQ(rows(), 1);
+        } else {
+            EXPECT_LT(sinceNote.elapsed(), 5000) << "freed at once";
+            ASSERT_EQ(DialogSeam::messages().size(), 1) << DialogSeam::messages().join(" | ").toStdString();
+            EXPECT_EQ(DialogSeam::taken()[0].text, Db::lockWaitStoppedText());
+            EXPECT_EQ(DialogSeam::taken()[0].icon, QMessageBox::Information);
+            EXPECT_EQ(rows(), 0);
+            other.rollBack();
+        }
+        EXPECT_FALSE(DialogSeam::messages().join(" | ").contains(Db::unreachableText()));
+        EXPECT_EQ(Forms::existing<frmRecieve>(), d) << "the dialog stays";
+    }
 }
 
 TEST_P(RowActions, AFailedRewriteSaysWhyAndKeepsTheDialog)

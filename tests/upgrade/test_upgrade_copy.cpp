@@ -386,6 +386,66 @@ TEST_P(ChequeCopy, AChequeTheAccountHoldsIsNotCopiedAgain)
     }
 }
 
+// A key counts a row as copied only while the register holds it: rows
+// copied into the wrong account (or into their own, to be redone) and
+// deleted from the register are copied again, every one, and counted as
+// copied; so are payee names deleted from the list. Rows still held in
+// another account of the company stay copied before.
+TEST_P(ChequeCopy, RowsDeletedAfterTheirCopyAreCopiedAgain)
+{
+    QStringList sql = detTable({"1, 'Ann', NULL, '2024-01-06T00:00:00', 100.5, 'B', NULL, NULL, 11, NULL",
+                                "2, 'Bob', NULL, '2024-01-07T00:00:00', 200, 'B', NULL, NULL, 12, NULL",
+                                "3, 'Bob', NULL, '2024-01-07T00:00:00', 200, 'B', NULL, NULL, 12, NULL"});
+    sql << "CREATE TABLE company (partyname TEXT)" << "INSERT INTO company VALUES ('Ann')";
+    auto old = openOld(oldDb(sql));
+    ASSERT_TRUE(old);
+    QList<GridLine> lines;
+    ASSERT_TRUE(oldCheques(*old, "B", &lines));
+    ASSERT_EQ(lines.size(), 3);
+    const Target wrong{1, acc2, "HDFC-200", 1}, right{1, acc1, "SBI-100", 1};
+    const auto held = [](int acc) {
+        return Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ?", {acc}).toInt();
+    };
+    const auto deleteFrom = [](int acc) {
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet WHERE AccAutokey = ?", {acc}));
+    };
+    const struct {
+        const char* what;
+        Target first;
+        bool deleted;  // the first copy's rows deleted from the register
+        int added;     // by the copy into the right account
+    } cases[] = {
+        {"copied into the wrong account, deleted there", wrong, true, 3},
+        {"copied into its own account, deleted to be redone", right, true, 3},
+        {"copied into the wrong account, still there", wrong, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        deleteFrom(acc1);
+        deleteFrom(acc2);
+        Copied copied;
+        QString why;
+        ASSERT_EQ(copyCheques(Db::main(), lines, c.first, &copied, &why), CopyResult::Copied) << why.toStdString();
+        if (c.deleted)
+            deleteFrom(c.first.accKey);
+        ASSERT_EQ(copyCheques(Db::main(), lines, right, &copied, &why), CopyResult::Copied) << why.toStdString();
+        EXPECT_EQ(copied.added, c.added);
+        EXPECT_EQ(copied.before, 3 - c.added);
+        EXPECT_EQ(held(acc1), c.added + (c.first.accKey == acc1 && !c.deleted ? 3 : 0));
+        // Once there, copied before.
+        ASSERT_EQ(copyCheques(Db::main(), lines, right, &copied, &why), CopyResult::Copied) << why.toStdString();
+        EXPECT_EQ(copied.added, 0);
+        EXPECT_EQ(copied.before, 3);
+    }
+    Copied payees;
+    ASSERT_EQ(copyPayees(Db::main(), *old, 1, &payees), CopyResult::Copied);
+    ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblPartyName WHERE compAutokey = 1"));
+    ASSERT_EQ(copyPayees(Db::main(), *old, 1, &payees), CopyResult::Copied);
+    EXPECT_EQ(payees.added, 1);
+    EXPECT_EQ(payees.before, 0);
+    EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblPartyName").toInt(), 1);
+}
+
 // Payee names the previous build copied under its whole set's key are in
 // the payee list: only names the list lacks are added.
 TEST_P(ChequeCopy, PayeesThePreviousBuildCopiedAreNotCopiedAgain)

@@ -283,6 +283,30 @@ TEST_P(UpgradeWindow, CopiesNeedBothListsAndAYes)
               settingsBefore);
 }
 
+// Cheques copied into the wrong account and deleted from the register
+// there are copied into the right one, every one, and told as copied; so
+// are cheques deleted from their own account to redo their copy.
+TEST_P(UpgradeWindow, CopyDataAfterTheCopysRowsWereDeletedCopiesThemAgain)
+{
+    addAccount(QStringLiteral("NB-1001"), QStringLiteral("1"));
+    frmUpgrade* w = open();
+    connectTo(w, standardOld());
+    choose(w->cmbBank, "Old Bank");
+    for (const char* first : {"NB-1001", "SBI-100"}) {
+        SCOPED_TRACE(first);
+        choose(w->cmbBank1, first);
+        press(w->Command4);
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, "Cheques copied: 2."}));
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet"));
+        choose(w->cmbBank1, "SBI-100");
+        press(w->Command4);
+        EXPECT_EQ(DialogSeam::messages(), (QStringList{kAsk, "Cheques copied: 2."}));
+        EXPECT_EQ(Db::scalar(Db::main(), "SELECT COUNT(*) FROM tblChequeDet WHERE AccAutokey = ?", {acc1}).toInt(), 2);
+        EXPECT_EQ(rows(w->FG1), 2);
+        ASSERT_TRUE(Db::exec(Db::main(), "DELETE FROM tblChequeDet"));
+    }
+}
+
 TEST_P(UpgradeWindow, CopyDataDesignAndCompany)
 {
     frmUpgrade* w = open();

@@ -183,11 +183,12 @@ TEST_P(PVChWindow, TheBankBoxGivesNumberDivisorAndPattern)
     EXPECT_EQ(w->lblCNo->text(), "000001");
     EXPECT_EQ(w->lbldec->text(), "");
     EXPECT_EQ(gAmtFormat, "0.00");
-    // While recording is on the number stays.
+    // A batch window's recording switch numbers no cheque of this window:
+    // the number still follows the account.
     w->lblCNo->setText(QStringLiteral("000777"));
     gAddToReport = true;
     w->lblBank->setEditText(QStringLiteral("HSB-1"));
-    EXPECT_EQ(w->lblCNo->text(), "000777");
+    EXPECT_EQ(w->lblCNo->text(), "000058");
     // The logo box's Delete key stores "None".
     modReg::saveSetting("Quillet", "Settings", "Logo", "/tmp/x.jpg");
     w->txtPath->show();

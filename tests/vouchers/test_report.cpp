@@ -1530,6 +1530,33 @@ TEST_P(ReportTest, WhatOnlySqliteReadsIsRefusedWithASentence)
 // before it runs on both engines: by the template check, and on the reading
 // itself (SQLite's authorizer, the server's plan), in far less than its
 // time limit.
+// A WITH part named after the table it reads: on the server, without
+// RECURSIVE, the name within is the table, and the reading gives the
+// table's rows; SQLite would read it as recursive, and the refusal says so.
+TEST_P(ReportTest, AWithPartNamedAfterItsTableReadsTheTableOnTheServer)
+{
+    const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
+    QSqlDatabase db = QSqlDatabase::database(Db::kReport);
+    QList<QSqlRecord> plain, named;
+    Reports::Refusal why;
+    ASSERT_TRUE(Reports::readLimited(db, QStringLiteral("SELECT party FROM tblPV ORDER BY party"), {}, &plain, &why))
+        << told(why);
+    const bool read = Reports::readLimited(
+        db, QStringLiteral("WITH tblPV AS (SELECT party FROM tblPV) SELECT party FROM tblPV ORDER BY party"), {}, &named,
+        &why);
+    if (!pg) {
+        EXPECT_FALSE(read);
+        EXPECT_EQ(why.reason, Reason::SelfNamedPart) << told(why);
+        EXPECT_NE(told(why).find("\"tblPV\""), std::string::npos) << told(why);
+        return;
+    }
+    ASSERT_TRUE(read) << told(why);
+    ASSERT_FALSE(plain.isEmpty());
+    ASSERT_EQ(named.size(), plain.size());
+    for (int i = 0; i < plain.size(); ++i)
+        EXPECT_EQ(named.at(i).value(0), plain.at(i).value(0));
+}
+
 TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
 {
     const bool pg = Schema::engineOf(Db::main()) == Schema::Engine::PostgreSQL;
@@ -1539,7 +1566,8 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
         QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH RECURSIVE t(s) AS (SELECT 'x' "
                        "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
     QStringList readings = {doubling};
-    // SQLite takes a query that names itself as recursive without the word.
+    // SQLite takes a query that names itself as recursive without the word,
+    // and says so of the part.
     if (!pg)
         readings << QStringLiteral("SELECT party FROM tblPV WHERE EXISTS (SELECT 1 FROM (WITH t(s) AS (SELECT 'x' "
                                    "UNION ALL SELECT s || s FROM t) SELECT s FROM t) x WHERE length(s) < 0)");
@@ -1551,7 +1579,7 @@ TEST_P(ReportTest, ARecursionIsRefusedBeforeItRuns)
         QList<QSqlRecord> rows;
         Reports::Refusal error;
         EXPECT_FALSE(Reports::readLimited(QSqlDatabase::database(Db::kReport), sql, {}, &rows, &error));
-        EXPECT_EQ(error.reason, Reason::Recursive) << told(error);
+        EXPECT_EQ(error.reason, sql == doubling ? Reason::Recursive : Reason::SelfNamedPart) << told(error);
     }
     EXPECT_LT(took.elapsed(), 30000) << "refused, not stopped at the 60 s limit";
     Reports::setQueryLimits(kept);
@@ -1758,9 +1786,9 @@ TEST_P(ReportTest, ARefusalSaysWhatTheTemplateWrote)
          pg ? "the query converts a value to \"integer[]\", which a template may not convert to" : nullptr},
         {QStringLiteral("SELECT 'a") + QChar(0) + QStringLiteral("b' AS party"), Reason::Nul,
          "the query holds a NUL character"},
-        {QStringLiteral("SELECT party AS \"%1\" FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+        {QStringLiteral("SELECT party AS \"%1\" FROM tblPV").arg(QString(2000, QLatin1Char('n'))), Reason::LongName,
          "the query holds a name longer than 1000 characters"},
-        {QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString(100000, QLatin1Char('n'))), Reason::LongName,
+        {QStringLiteral("SELECT party AS %1 FROM tblPV").arg(QString(2000, QLatin1Char('n'))), Reason::LongName,
          "the query holds a name longer than 1000 characters"},
     };
     for (const auto& c : cases) {

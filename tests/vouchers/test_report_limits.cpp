@@ -128,18 +128,24 @@ TEST_P(ReportLimitsTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
          QString(), Reason::Chain, Reports::kMaxChain},
     };
     QList<std::pair<QString, Reports::Refusal>> cases;
+    // A chain past the length a query may have is refused for its length,
+    // before anything reads it.
+    const Reports::Refusal tooLong = Reports::refused(Reason::TemplateLength, QString::number(Reports::kMaxQueryBytes));
     for (const auto& c : chains)
-        for (const int links : {5000, 20000})
-            cases.append({c.head + QStringList(links + 1, c.term).join(c.joiner) + c.tail,
-                          Reports::refused(c.reason, QString::number(c.bound))});
+        for (const int links : {5000, 20000}) {
+            const QString sql = c.head + QStringList(links + 1, c.term).join(c.joiner) + c.tail;
+            cases.append({sql, sql.toUtf8().size() > Reports::kMaxQueryBytes
+                                   ? tooLong
+                                   : Reports::refused(c.reason, QString::number(c.bound))});
+        }
     // Large but within the chains: the words and marks in all; and a text
     // as long as a template file may be.
     cases.append({QStringLiteral("SELECT %1 AS party")
-                      .arg(QStringList(60, QStringLiteral("greatest(%1)").arg(QStringList(400, QStringLiteral("1")).join(", ")))
+                      .arg(QStringList(60, QStringLiteral("greatest(%1)").arg(QStringList(400, QStringLiteral("1")).join(",")))
                                .join(QLatin1String(" + "))),
                   Reports::refused(Reason::Tokens, QString::number(Reports::kMaxTokens))});
     cases.append({QStringLiteral("SELECT '%1' AS party").arg(QString(int(Reports::kMaxTemplateBytes) - 200, QLatin1Char('x'))),
-                  Reports::refused(Reason::LongText, QString::number(Reports::kMaxQueryText))});
+                  tooLong});
     for (const auto& [sql, expected] : cases) {
         SCOPED_TRACE(sql.left(60).toStdString());
         QList<QSqlRecord> rows;
@@ -152,7 +158,7 @@ TEST_P(ReportLimitsTest, AChainOfThousandsIsRefusedByItsBoundAndTheDeskGoesOn)
     // A template file of such a query is refused when it opens, in the same words.
     const QString longest = QStringLiteral("SELECT %1 AS party").arg(QStringList(20001, QStringLiteral("1")).join(" + "));
     const QString said = refusal(longest);
-    EXPECT_TRUE(said.contains(Reports::refusalText(Reports::refused(Reason::Chain, QString::number(Reports::kMaxChain)))))
+    EXPECT_TRUE(said.contains(Reports::refusalText(tooLong)))
         << said.toStdString();
     DialogSeam::clear();
     EXPECT_TRUE(modReport::openReport(rpt(QStringLiteral("rptPV1.rpx")), QString(), {kCheque}))

@@ -121,9 +121,9 @@ class ReportPlannerTest : public VoucherFixture {};
 
 // The two templates that took a server process past a gigabyte in its plan
 // (a derived table of 1,500 arms joined six times on a GREATEST of 900
-// names; five derived tables of 299 arms under one WHERE of 240 names) and
-// their like within the arms' bound are refused by what they make the
-// planner write; the largest of their kind the guard takes reads, and so
+// names; five derived tables of 299 arms under one WHERE of 240 names) are
+// refused by their arms and levels; planned as written, their like within
+// those bounds reads, and so
 // does an office's union: the server process stays below 300 MB.
 TEST_P(ReportPlannerTest, OnTheServerAConditionAboveManyArmsIsRefusedOrReadWithinMemory)
 {
@@ -136,9 +136,7 @@ TEST_P(ReportPlannerTest, OnTheServerAConditionAboveManyArmsIsRefusedOrReadWithi
     } refusals[] = {
         {"1,500 arms joined six times", joinedOnGreatest(1500, 250, 6, 900), Reason::SetArms},
         {"five derived tables of 299 arms", manyUnderOneWhere(5, 299, 240), Reason::SetArms},
-        {"100 arms joined six times", joinedOnGreatest(100, 25, 6, 900), Reason::QuerySize},
-        {"five derived tables of 100 arms", manyUnderOneWhere(5, 100, 240), Reason::QuerySize},
-        {"100 arms under eight conditions", conditionsAbove(100, 8, 110), Reason::QuerySize},
+        {"five derived tables of 100 arms", manyUnderOneWhere(5, 100, 240), Reason::Levels},
     };
     const struct {
         const char* what;
@@ -147,6 +145,9 @@ TEST_P(ReportPlannerTest, OnTheServerAConditionAboveManyArmsIsRefusedOrReadWithi
     } reads[] = {
         {"100 arms under the largest condition taken", conditionsAbove(100, 1, 150), 100},
         {"100 arms joined twice", joinedOnGreatest(100, 25, 2, 40), 100},
+        // Each level planned as written: no condition is written into an arm.
+        {"100 arms joined six times", joinedOnGreatest(100, 25, 6, 900), 100},
+        {"100 arms under eight conditions", conditionsAbove(100, 8, 110), 100},
         {"an office's union",
          QStringLiteral("SELECT u.party FROM (SELECT party, amt FROM tblPV UNION ALL SELECT party, amt FROM tblRV) u "
                         "WHERE u.amt IS NOT NULL AND u.party LIKE 'ALPHA%' ORDER BY u.party"),

@@ -14,14 +14,14 @@ using namespace unsure;
 class RepeatDoor {
 public:
     static Repeated run(const QSqlDatabase& db, UnsureWrite& hold, Written& what, const RepeatWork& work,
-                        QString* error)
+                        QString* error, const RepeatLock& first)
     {
         // Part of another write, which asked and keyed: its work alone.
         if (inTransaction(db)) {
             Transaction tx(db);
             if (!tx.ok())
                 return fail(error, tx.error());
-            if (!work(what, error))
+            if ((first && !first(error)) || !work(what, error))
                 return Repeated::Stopped;
             return tx.commit(error) ? Repeated::Stored : Repeated::Failed;
         }
@@ -38,6 +38,8 @@ public:
         Transaction tx(db);
         if (!tx.ok())
             return fail(error, tx.error());
+        if (first && !first(error))
+            return Repeated::Stopped;
         if (!hold.sign(db, tx, what, error))
             return hold.spoke() ? Repeated::Refused : Repeated::Failed;
         if (!work(what, error))
@@ -69,9 +71,10 @@ private:
     }
 };
 
-Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work, QString* error)
+Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work, QString* error,
+                     const RepeatLock& first)
 {
-    return RepeatDoor::run(db, hold, what, work, error);
+    return RepeatDoor::run(db, hold, what, work, error, first);
 }
 
 }  // namespace Db

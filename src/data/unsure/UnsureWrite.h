@@ -142,14 +142,20 @@ enum class Repeated {
 // lock) and sets hold.stored; false stops the write (error as it left it).
 using RepeatWork = std::function<bool(Written& what, QString* error)>;
 
+// What a work holds before its key is stored: a lock another desk's store
+// of the same thing takes too (a received number), so that its key, which
+// that store may have sent, is never waited on inside a statement. False
+// stops the write (error as it left it).
+using RepeatLock = std::function<bool(QString* error)>;
+
 // The one way every write a user may repeat is made (a Save, a store, an
 // add): what is kept is asked about first (the hold's own work answers
-// without a write where it may); then one transaction stores the work's key
-// first, runs work and commits; a commit whose answer is lost is kept and
-// asked about. Inside a transaction already open (a write that is part of
-// another, which asked and keyed), only work runs.
+// without a write where it may); then one transaction takes first's lock,
+// stores the work's key, runs work and commits; a commit whose answer is
+// lost is kept and asked about. Inside a transaction already open (a write
+// that is part of another, which asked and keyed), only first and work run.
 Repeated repeatWrite(const QSqlDatabase& db, UnsureWrite& hold, Written what, const RepeatWork& work,
-                     QString* error = nullptr);
+                     QString* error = nullptr, const RepeatLock& first = {});
 
 // The rows that writes of record were found to have stored on the database
 // of db, this session or an earlier one (the kept file keeps them with their
