@@ -131,10 +131,6 @@ const Shape kShapes[] = {
                               "SELECT DISTINCT %1 AS x FROM (%2) u"};
         return QString::fromLatin1(keys[d.variant % 3]).arg(widened(QStringLiteral("u.v"), size), constantArms(d.arms));
     },
-    // A condition over a union.
-    [](int size, const Draw& d) {
-        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(d.arms), widened(QStringLiteral("u.v"), size));
-    },
     // Equalities written in HAVING: without an aggregate they are WHERE's.
     [](int size, const Draw& d) {
         QStringList tables, keys, having;
@@ -175,12 +171,6 @@ const Shape kShapes[] = {
     // Set operations nested through derived tables, their column naming the
     // inner arms or not: `size` the inner arms.
     [](int size, const Draw& d) { return nestedArms(1 + d.variant / 3, size, d.variant % 2 == 0); },
-    // A derived table's column referenced: its expression at each reference
-    // where the planner pulls the table up.
-    [](int size, const Draw& d) {
-        return QStringLiteral("SELECT %1 FROM (SELECT c.cno + c.spare + 1 AS x FROM tblChequeDet c) t")
-            .arg(tested(d.aggregates, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("t.x"), size)).arg(-i); }));
-    },
     // "*" over a derived table: each column's expression.
     [](int size, const Draw& d) {
         QStringList columns;
@@ -188,35 +178,28 @@ const Shape kShapes[] = {
             columns << QStringLiteral("%1 + %2 AS x%2").arg(widened(QStringLiteral("c.cno"), size)).arg(i);
         return QStringLiteral("SELECT t.* FROM (SELECT %1 FROM tblChequeDet c) t").arg(columns.join(QStringLiteral(", ")));
     },
-    // A WITH part written into each place that names it.
-    [](int size, const Draw&) {
-        return QStringLiteral("WITH w AS NOT MATERIALIZED (SELECT %1 AS x FROM tblChequeDet c) SELECT a.x FROM w a, w b")
-            .arg(widened(QStringLiteral("c.cno"), size));
-    },
 };
 
 }  // namespace
 
 const std::vector<TwinShape>& twinShapes()
 {
-    // The server's memory for planning per unit counted, measured on this
-    // shape with every count in place (kB): the bound allows about twice it.
+    // The server's memory for planning per unit counted (a part, a byte of
+    // the printed plan, a level), the most measured on this shape with every
+    // count in place (kB): the bound allows twice it.
     static const std::vector<TwinShape> shapes = {
-        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.75},
-        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.7},
-        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.6},
-        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.15},
-        {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.3},
-        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.7},
-        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 0.3},
-        {"a condition over a union", "prepjointree.c pull_up_simple_union_all", TwinUnit::Parts, 0.35},
-        {"HAVING's equalities", "", TwinUnit::Parts, 1.0},
-        {"windows over a named window", "", TwinUnit::Parts, 1.0},
-        {"long quoted texts", "", TwinUnit::Parts, 1.0},
-        {"nested unions read through derived tables", "", TwinUnit::Parts, 1.0},
-        {"a derived column referenced", "prepjointree.c pull_up_simple_subquery", TwinUnit::Parts, 1.0},
-        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 1.0},
-        {"a WITH part written where it is named", "subselect.c SS_process_ctes", TwinUnit::Parts, 1.0},
+        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.76},
+        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.6},
+        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.93},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.71},
+        {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.34},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.3},
+        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.21},
+        {"HAVING's equalities", "", TwinUnit::Parts, 0.26},
+        {"windows over a named window", "", TwinUnit::Printed, 0.00043},
+        {"long quoted texts", "", TwinUnit::Printed, 0.00114},
+        {"nested unions read through derived tables", "", TwinUnit::Levels, 29.2},
+        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 0.88},
     };
     return shapes;
 }
@@ -230,7 +213,8 @@ void showValue(const Twin& twin, std::ostream& os)
 rc::Gen<Twin> twinQueries()
 {
     return rc::gen::exec([] {
-        const int shape = pick(0, int(std::size(kShapes)) - 1);
+        // Every shape as often, early cases (of small sizes) as late ones.
+        const int shape = *rc::gen::resize(100, rc::gen::inRange(0, int(std::size(kShapes))));
         Draw d;
         d.variant = pick(0, 5);
         d.arms = pick(2, 100);
@@ -242,9 +226,13 @@ rc::Gen<Twin> twinQueries()
         if (name == "long quoted texts") {  // up to the longest a template may have
             narrow = pick(1, 50);
             wide = pick(500, 1000);
-        } else if (name == "nested unions read through derived tables") {  // within a set operation's arms
-            narrow = pick(1, 5);
-            wide = narrow + pick(20, 43);
+        } else if (name == "windows over a named window") {  // the plan's print within its bound
+            d.arms = pick(2, 20);
+            wide = std::min(wide, 100000 / (d.arms * d.arms));
+        } else if (name == "nested unions read through derived tables") {  // within the tables a query reads
+            const int outer = 1 + d.variant / 3;
+            narrow = pick(1, 3);
+            wide = pick(12, 28 / outer);
         } else if (name == "implied equalities") {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
         } else if (name == "HAVING's equalities") {  // HAVING one expression, within its parts

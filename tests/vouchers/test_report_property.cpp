@@ -639,11 +639,14 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
     const std::vector<TemplateMaker::TwinShape>& shapes = TemplateMaker::twinShapes();
     const auto unitsOf = [](const Reports::JudgedQuery& q, TemplateMaker::TwinUnit unit) {
         switch (unit) {
+        case TemplateMaker::TwinUnit::Printed:
+            return q.printed;
+        case TemplateMaker::TwinUnit::Levels:
+            return q.levels;
         case TemplateMaker::TwinUnit::Parts:
-            return q.parts;
-        default:
-            return q.parts;
+            break;
         }
+        return q.parts;
     };
     // The most kB per unit each shape took, to set its bound by.
     std::vector<double> most(shapes.size(), 0);
