@@ -112,18 +112,15 @@ const Shape kShapes[] = {
         }
         return s;
     },
-    // min and max over a union of tables: the query copied for each.
+    // min and max over one table: the query copied for each. (Over a union
+    // the fence keeps the arms a level of their own, which it does not copy.)
     [](int size, const Draw& d) {
-        QStringList from;
-        for (int i = 0; i < std::min(d.arms, d.tables); ++i)
-            from << QStringLiteral("SELECT cno, amt, cdate, party FROM tblChequeDet");
         const QStringList calls = {QStringLiteral("min(u.cno)"),   QStringLiteral("max(u.cno)"),
                                    QStringLiteral("min(u.amt)"),   QStringLiteral("max(u.amt)"),
                                    QStringLiteral("min(u.cdate)"), QStringLiteral("max(u.cdate)"),
                                    QStringLiteral("min(u.party)"), QStringLiteral("max(u.party)")};
-        return QStringLiteral("SELECT %1 FROM (%2) u WHERE %3 > 0")
-            .arg(calls.mid(0, d.aggregates).join(QStringLiteral(", ")), from.join(QStringLiteral(" UNION ALL ")),
-                 widened(QStringLiteral("u.cno"), size));
+        return QStringLiteral("SELECT %1 FROM tblChequeDet u WHERE %2 > 0")
+            .arg(calls.mid(0, d.aggregates).join(QStringLiteral(", ")), widened(QStringLiteral("u.cno"), size));
     },
     // A key named by its place over a union: the column's own expression.
     [](int size, const Draw& d) {
@@ -191,13 +188,13 @@ const std::vector<TwinShape>& twinShapes()
         {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.76},
         {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.6},
         {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.93},
-        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.71},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.75},
         {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.34},
-        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.3},
-        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.21},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.1},
+        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.26},
         {"HAVING's equalities", "", TwinUnit::Parts, 0.26},
         {"windows over a named window", "", TwinUnit::Printed, 0.00043},
-        {"long quoted texts", "", TwinUnit::Printed, 0.00114},
+        {"long quoted texts", "", TwinUnit::Printed, 0.0017},
         {"nested unions read through derived tables", "", TwinUnit::Levels, 29.2},
         {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 0.88},
     };
@@ -233,6 +230,9 @@ rc::Gen<Twin> twinQueries()
             const int outer = 1 + d.variant / 3;
             narrow = pick(1, 3);
             wide = pick(12, 28 / outer);
+        } else if (name == "min and max copied") {  // copies many enough to stand out of the noise
+            d.aggregates = pick(2, 8);
+            wide = narrow + pick(300, 450);
         } else if (name == "implied equalities") {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
         } else if (name == "HAVING's equalities") {  // HAVING one expression, within its parts
