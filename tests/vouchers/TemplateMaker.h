@@ -13,8 +13,10 @@
 
 #include <rapidcheck.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace TemplateMaker {
 
@@ -34,9 +36,30 @@ rc::Gen<std::string> wideQueries();
 // ratios, CASE and COALESCE, casts of amounts; EXISTS and IN written as joins.
 rc::Gen<std::string> officeQueries(bool server);
 
-// Twins, in the server's dialect: one shape written twice (a condition or
-// key over a union, x IN a union, equalities over joins, min and max over a
-// union of tables), the expression the planner copies wider in the second.
-rc::Gen<std::pair<std::string, std::string>> twinQueries();
+// Twins, in the server's dialect: one shape written twice, what the server
+// copies (an expression the judge's copy rules count) or carries at each
+// node of its plan (what multiplies the judge's bound on the printed plan)
+// larger in the second. One shape for each copy rule of the judge (`rule`:
+// the server source and function its comment in ReportJudgeCopies.cpp
+// names) and for each factor of its bounds (no rule).
+enum class TwinUnit { Parts, Printed, Levels };
+struct TwinShape {
+    const char* name;
+    const char* rule;
+    // What the judge's count of the shape is read in, and the server's
+    // memory for planning it may take per unit more (kB).
+    TwinUnit unit;
+    double kbPerUnit;
+};
+const std::vector<TwinShape>& twinShapes();
+struct Twin {
+    int shape;  // in twinShapes()
+    std::string narrow;
+    std::string wide;
+    bool operator==(const Twin&) const = default;
+};
+rc::Gen<Twin> twinQueries();
+// (How rapidcheck shows a failing pair.)
+void showValue(const Twin& twin, std::ostream& os);
 
 }  // namespace TemplateMaker

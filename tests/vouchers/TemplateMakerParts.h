@@ -154,6 +154,13 @@ private:
     QString armsUnderConditions();
     QString armsPastTheBound();
 
+    // ---- TemplateMakerCarried.cpp ----
+    QString longText(int length, int salt);
+    int textLength();
+    QString nestedArmsRead();
+    QString windowsOverANamedWindow();
+    QString longTexts();
+
     // ---- TemplateMakerSelect.cpp ----
     QString statement(bool tour);
     Select select(int depth, const Scope* outer, const QList<Kind>& kinds = {});

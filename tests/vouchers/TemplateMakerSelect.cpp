@@ -9,7 +9,8 @@ QString Maker::query()
 {
     // Now and then a tower made to come near the cap on its own, or a set
     // operation of many arms under conditions that do (on the server, of
-    // thousands of arms under none, too), a product of roundings, or a tour
+    // thousands of arms under none, too), a shape whose plan nodes each
+    // carry much, a product of roundings, or a tour
     // of the forms: WITH parts and a SELECT of many columns, each of a form
     // drawn from all there are, with the clauses a SELECT may have (one in
     // 25 each past the smallest sizes, a tour two: a high draw is rare, as
@@ -23,6 +24,15 @@ QString Maker::query()
         return armsUnderConditions();
     if (draw == 15 && m_server)
         return armsPastTheBound();
+    // What each plan node carries, from small to past the guard's bounds:
+    // set operations nested through derived tables, windows over a named
+    // window, long quoted texts.
+    if (draw == 1 && m_server)
+        return nestedArmsRead();
+    if (draw == 5 && m_server)
+        return windowsOverANamedWindow();
+    if (draw == 9)
+        return longTexts();
     // (rapidcheck runs a drawn generator again while it shrinks, after this
     // call has returned: each takes a copy of the maker as it stands now.)
     if (draw == 19 || draw == 23)

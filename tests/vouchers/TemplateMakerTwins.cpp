@@ -1,10 +1,12 @@
-// Twin templates: one shape written twice, an expression the planner copies
-// written wider in the second. What the server builds for the two differs
-// by what it builds of the wider expression's copies alone: whatever else
-// the shape costs it (weighing joins, planning arms) is the same in both.
+// Twin templates: one shape written twice, what the server copies or
+// carries at each node made larger in the second. What the server builds for
+// the two differs by what it builds of that alone: whatever else the shape
+// costs it (weighing joins, planning arms) is the same in both.
 
 #include "TemplateMaker.h"
 #include "TemplateMakerParts.h"
+
+#include <algorithm>
 
 namespace TemplateMaker {
 
@@ -14,10 +16,18 @@ namespace {
 // as many parts.
 QString widened(const QString& column, int width)
 {
-    QStringList names;
-    for (int i = 0; i < width; ++i)
-        names << column;
-    return QStringLiteral("GREATEST(%1)").arg(names.join(QStringLiteral(", ")));
+    return QStringLiteral("GREATEST(%1)").arg(QStringList(width, column).join(QStringLiteral(", ")));
+}
+
+// `count` result columns, each a CASE over `condition(i)`: each an
+// expression of its own, within an expression's bound on parts.
+template <class Condition>
+QString tested(int count, Condition&& condition)
+{
+    QStringList c;
+    for (int i = 0; i < count; ++i)
+        c << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END AS k%2").arg(condition(i)).arg(i);
+    return c.join(QStringLiteral(", "));
 }
 
 // Arms of constants: SELECT 0 AS v UNION ALL SELECT 1 ...
@@ -29,59 +39,208 @@ QString constantArms(int arms)
     return s.join(QStringLiteral(" UNION ALL "));
 }
 
-// The shapes the planner copies an expression in, each with its width.
-QString twin(int shape, int variant, int width, int arms, int tables, int aggregates)
+// What a twin is drawn with beside its size: the same for both twins.
+struct Draw {
+    int variant = 0;
+    int arms = 2;
+    int tables = 2;
+    int aggregates = 1;
+};
+
+// The quoted text of `length` characters made of one letter: every byte of
+// it printed as it is.
+QString letters(int length, int salt) { return QStringLiteral("'%1'").arg(QString(length, QChar(u'a' + salt % 26))); }
+
+// The union the item 1 shape reads: `outer` arms, each reading `inner`
+// arms of a WITH part through a derived table, its column naming them or not.
+QString nestedArms(int outer, int inner, bool names)
 {
-    switch (shape) {
-    case 0:  // x IN (SELECT ...) over a union: a semi join on x, into each arm
-        return QString::fromLatin1(variant == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
-                                                : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
-            .arg(widened(QStringLiteral("c.cno"), width), constantArms(arms));
-    case 1: {  // equalities over joins: one class, each pair it joins by written anew
+    QStringList innerArms;
+    for (int k = 0; k < inner; ++k)
+        innerArms << (k == 0 ? QStringLiteral("SELECT c + 1 AS c FROM w") : QStringLiteral("SELECT c + %1 FROM w").arg(k + 1));
+    QStringList arms;
+    for (int i = 0; i < outer; ++i)
+        arms << QStringLiteral("SELECT CAST(%1 AS text) AS c FROM (%2) v")
+                    .arg(names ? QStringLiteral("CURRENT_DATE - v.c - %1").arg(i) : QStringLiteral("CURRENT_DATE - %1").arg(i),
+                         innerArms.join(QStringLiteral(" UNION ALL ")));
+    return QStringLiteral("WITH w AS (SELECT cno AS c FROM tblChequeDet) SELECT u.c FROM (%1) u WHERE u.c > '1'")
+        .arg(arms.join(QStringLiteral(" UNION ALL ")));
+}
+
+// Each shape with its size: `size` the width of what is copied, or the
+// count of what multiplies.
+using Shape = QString (*)(int size, const Draw& d);
+
+const Shape kShapes[] = {
+    // x BETWEEN a AND b: x twice, SYMMETRIC four times.
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(tested(d.tables, [&](int i) {
+                   return QStringLiteral("%1 BETWEEN %2%3 AND 1000000")
+                       .arg(widened(QStringLiteral("c.cno"), size), d.variant % 2 == 0 ? QString() : QStringLiteral("SYMMETRIC "))
+                       .arg(-i);
+               }));
+    },
+    // x IN (a, b, ...) of columns: x once for each.
+    [](int size, const Draw& d) {
+        const QStringList columns = {QStringLiteral("c.amt"), QStringLiteral("c.amtrec"), QStringLiteral("c.spare"),
+                                     QStringLiteral("c.cautokey"), QStringLiteral("c.accautokey"), QStringLiteral("c.userautokey")};
+        QStringList items = columns.mid(0, std::clamp(d.tables, 2, 5));
+        items << QStringLiteral("1");
+        return QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(tested(d.aggregates, [&](int) {
+                   return QStringLiteral("%1 IN (%2)").arg(widened(QStringLiteral("c.cno"), size), items.join(QStringLiteral(", ")));
+               }));
+    },
+    // A USING column of a FULL JOIN: COALESCE of both sides at each reference.
+    [](int size, const Draw& d) {
+        return QStringLiteral("SELECT %1 FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno)")
+            .arg(tested(d.tables, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("cno"), size)).arg(-i); }));
+    },
+    // x IN (SELECT ...) over a union: a semi join on x.
+    [](int size, const Draw& d) {
+        return QString::fromLatin1(d.variant % 2 == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
+                                                       : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
+            .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
+    },
+    // Equalities over joins, in ON or in WHERE: one class, each pair it
+    // joins by written anew.
+    [](int size, const Draw& d) {
         QString s = QStringLiteral("SELECT a0.cno FROM tblChequeDet a0");
-        for (int i = 1; i < tables; ++i)
-            s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2 = %3")
-                     .arg(i)
-                     .arg(widened(QStringLiteral("a%1.cno").arg(i - 1), width),
-                          widened(QStringLiteral("a%1.cno").arg(i), width));
+        for (int i = 1; i < d.tables; ++i) {
+            const QString eq = QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
+                                                             widened(QStringLiteral("a%1.cno").arg(i), size));
+            s += QStringLiteral(" JOIN tblChequeDet a%1 ON %2").arg(i).arg(eq);
+        }
         return s;
-    }
-    case 2: {  // min and max over a union of tables: the query copied for each
-        QStringList from;
-        for (int i = 0; i < std::min(arms, tables); ++i)
-            from << QStringLiteral("SELECT cno, amt, cdate, party FROM tblChequeDet");
+    },
+    // min and max over one table: the query copied for each. (Over a union
+    // the fence keeps the arms a level of their own, which it does not copy.)
+    [](int size, const Draw& d) {
         const QStringList calls = {QStringLiteral("min(u.cno)"),   QStringLiteral("max(u.cno)"),
                                    QStringLiteral("min(u.amt)"),   QStringLiteral("max(u.amt)"),
                                    QStringLiteral("min(u.cdate)"), QStringLiteral("max(u.cdate)"),
                                    QStringLiteral("min(u.party)"), QStringLiteral("max(u.party)")};
-        return QStringLiteral("SELECT %1 FROM (%2) u WHERE %3 > 0")
-            .arg(calls.mid(0, aggregates).join(QStringLiteral(", ")), from.join(QStringLiteral(" UNION ALL ")),
-                 widened(QStringLiteral("u.cno"), width));
-    }
-    case 3: {  // a key named by its place over a union: into each arm
+        return QStringLiteral("SELECT %1 FROM tblChequeDet u WHERE %2 > 0")
+            .arg(calls.mid(0, d.aggregates).join(QStringLiteral(", ")), widened(QStringLiteral("u.cno"), size));
+    },
+    // A key named by its place over a union: the column's own expression.
+    [](int size, const Draw& d) {
         const char* keys[] = {"SELECT %1 AS x FROM (%2) u ORDER BY 1", "SELECT %1 AS x, count(*) AS n FROM (%2) u GROUP BY 1",
                               "SELECT DISTINCT %1 AS x FROM (%2) u"};
-        return QString::fromLatin1(keys[variant]).arg(widened(QStringLiteral("u.v"), width), constantArms(arms));
-    }
-    default:  // a condition over a union: into each arm
-        return QStringLiteral("SELECT u.v FROM (%1) u WHERE %2 > 0").arg(constantArms(arms), widened(QStringLiteral("u.v"), width));
-    }
-}
+        return QString::fromLatin1(keys[d.variant % 3]).arg(widened(QStringLiteral("u.v"), size), constantArms(d.arms));
+    },
+    // Equalities written in HAVING: without an aggregate they are WHERE's.
+    [](int size, const Draw& d) {
+        QStringList tables, keys, having;
+        for (int i = 0; i < d.tables; ++i) {
+            tables << (i == 0 ? QStringLiteral("tblChequeDet a0")
+                              : QStringLiteral("tblChequeDet a%1 ON a%1.cno = a%2.cno").arg(i).arg(i - 1));
+            keys << QStringLiteral("a%1.cno").arg(i);
+            if (i > 0)
+                having << QStringLiteral("%1 = %2").arg(widened(QStringLiteral("a%1.cno").arg(i - 1), size),
+                                                        widened(QStringLiteral("a%1.cno").arg(i), size));
+        }
+        return QStringLiteral("SELECT a0.cno FROM %1 GROUP BY %2 HAVING %3")
+            .arg(tables.join(QStringLiteral(" JOIN ")), keys.join(QStringLiteral(", ")), having.join(QStringLiteral(" AND ")));
+    },
+    // Windows over a named window whose key is long: each window of its own
+    // frame a node (and a sort) of its own, printing the key. `size` the
+    // key's texts.
+    [](int size, const Draw& d) {
+        QStringList key{QStringLiteral("c.party")};
+        for (int i = 0; i < size; ++i)
+            key << letters(20, i);
+        QStringList windows;
+        for (int i = 0; i < d.arms; ++i)
+            windows << QStringLiteral("count(*) OVER (w ORDER BY c.cno ROWS BETWEEN %1 PRECEDING AND CURRENT ROW) AS n%1").arg(i);
+        return QStringLiteral("SELECT c.cno, %1 FROM tblChequeDet c WINDOW w AS (PARTITION BY GREATEST(%2))")
+            .arg(windows.join(QStringLiteral(", ")), key.join(QStringLiteral(", ")));
+    },
+    // Long quoted texts carried through joins: `size` the texts' length.
+    [](int size, const Draw& d) {
+        QStringList columns{QStringLiteral("c.cno")};
+        for (int i = 0; i < d.aggregates * 4; ++i)
+            columns << QStringLiteral("%1 AS t%2").arg(letters(size, i)).arg(i);
+        QString s = QStringLiteral("SELECT %1 FROM tblChequeDet c").arg(columns.join(QStringLiteral(", ")));
+        for (int j = 1; j < d.tables; ++j)
+            s += QStringLiteral(" JOIN tblChequeDet d%1 ON d%1.cno = c.cno").arg(j);
+        return s;
+    },
+    // Set operations nested through derived tables, their column naming the
+    // inner arms or not: `size` the inner arms.
+    [](int size, const Draw& d) { return nestedArms(1 + d.variant / 3, size, d.variant % 2 == 0); },
+    // "*" over a derived table: each column's expression.
+    [](int size, const Draw& d) {
+        QStringList columns;
+        for (int i = 0; i < d.aggregates; ++i)
+            columns << QStringLiteral("%1 + %2 AS x%2").arg(widened(QStringLiteral("c.cno"), size)).arg(i);
+        return QStringLiteral("SELECT t.* FROM (SELECT %1 FROM tblChequeDet c) t").arg(columns.join(QStringLiteral(", ")));
+    },
+};
 
 }  // namespace
 
-rc::Gen<std::pair<std::string, std::string>> twinQueries()
+const std::vector<TwinShape>& twinShapes()
+{
+    // The server's memory for planning per unit counted (a part, a byte of
+    // the printed plan, a level), the most measured on this shape with every
+    // count in place (kB): the bound allows twice it.
+    static const std::vector<TwinShape> shapes = {
+        {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.76},
+        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.6},
+        {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.93},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.75},
+        {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.34},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.1},
+        {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.26},
+        {"HAVING's equalities", "", TwinUnit::Parts, 0.26},
+        {"windows over a named window", "", TwinUnit::Printed, 0.00043},
+        {"long quoted texts", "", TwinUnit::Printed, 0.0017},
+        {"nested unions read through derived tables", "", TwinUnit::Levels, 29.2},
+        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 0.88},
+    };
+    return shapes;
+}
+
+void showValue(const Twin& twin, std::ostream& os)
+{
+    os << twinShapes().at(size_t(twin.shape)).name << ":\n  " << twin.narrow.substr(0, 2000) << "\n  "
+       << twin.wide.substr(0, 2000);
+}
+
+rc::Gen<Twin> twinQueries()
 {
     return rc::gen::exec([] {
-        const int shape = pick(0, 4);
-        const int variant = pick(0, 2) % (shape == 0 ? 2 : 3);
-        const int arms = pick(2, 100);
-        const int tables = pick(2, 10);
-        const int aggregates = pick(1, 8);
-        const int narrow = pick(1, 20);
-        const int wide = narrow + pick(150, 450);
-        return std::pair{twin(shape, variant, narrow, arms, tables, aggregates).toStdString(),
-                         twin(shape, variant, wide, arms, tables, aggregates).toStdString()};
+        // Every shape as often, early cases (of small sizes) as late ones.
+        const int shape = *rc::gen::resize(100, rc::gen::inRange(0, int(std::size(kShapes))));
+        Draw d;
+        d.variant = pick(0, 5);
+        d.arms = pick(2, 100);
+        d.tables = pick(2, 10);
+        d.aggregates = pick(1, 8);
+        int narrow = pick(1, 20);
+        int wide = narrow + pick(150, 450);
+        const std::string name = twinShapes().at(size_t(shape)).name;
+        if (name == "long quoted texts") {  // up to the longest a template may have
+            narrow = pick(1, 50);
+            wide = pick(500, 1000);
+        } else if (name == "windows over a named window") {  // the plan's print within its bound
+            d.arms = pick(2, 20);
+            wide = std::min(wide, 100000 / (d.arms * d.arms));
+        } else if (name == "nested unions read through derived tables") {  // within the tables a query reads
+            const int outer = 1 + d.variant / 3;
+            narrow = pick(1, 3);
+            wide = pick(12, 28 / outer);
+        } else if (name == "min and max copied") {  // copies many enough to stand out of the noise
+            d.aggregates = pick(2, 8);
+            wide = narrow + pick(300, 450);
+        } else if (name == "implied equalities") {  // within a template's length
+            wide = std::min(wide, 3000 / (d.tables - 1));
+        } else if (name == "HAVING's equalities") {  // HAVING one expression, within its parts
+            d.tables = std::min(d.tables, 3);
+            narrow = pick(1, 10);
+            wide = narrow + pick(60, 110);
+        }
+        return Twin{shape, kShapes[shape](narrow, d).toStdString(), kShapes[shape](wide, d).toStdString()};
     });
 }
 

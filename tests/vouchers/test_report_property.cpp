@@ -12,6 +12,9 @@
 #include <QDate>
 #include <QHash>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -79,11 +82,13 @@ constexpr long kAnswerMostKb = 64 * 1024;
 constexpr int kHeldBoundMs = 2000;
 constexpr int kHeldSlackMs = 5000;
 constexpr int kHolderIdleMs = 15000;
-// What planning takes of the server for each part the judge counts (a fifth
-// to a third of this in most shapes, three quarters where min and max copy
-// the query), and what planning one statement twice may differ by.
-constexpr double kPlanKbPerPart = 1.0;
-constexpr double kPlanSlackKb = 512;
+// How far past a twin shape's measured cost of a unit counted its wider
+// twin may take the server (TemplateMaker::twinShapes), and what planning
+// one statement twice may differ by; how many pairs are drawn.
+constexpr double kPlanBoundTimes = 2;
+constexpr double kPlanSlackKb = 256;
+constexpr long kPlanNoiseKb = 128;
+constexpr int kTwinCases = 160;
 // How many times twins past that are measured again.
 constexpr int kPlanMeasures = 3;
 // How long a failure is shrunk before the smallest one found is shown.
@@ -601,6 +606,11 @@ TEST_P(ReportProperty, AGeneratedTemplateIsRefusedOrReadAsTheEngineReadsIt)
           [&](const std::pair<std::string, std::string>& c) {
               if (c.second != kAlone)
                   RC_TAG(c.second);
+              // (How often the shapes whose plan nodes each carry much are met.)
+              if (c.first.rfind("WITH w AS (SELECT cno AS c FROM tblChequeDet)", 0) == 0)
+                  RC_TAG("nested unions through derived tables");
+              else if (c.first.find("FROM tblChequeDet c WINDOW w AS (PARTITION BY GREATEST(") != std::string::npos)
+                  RC_TAG("windows over a named window");
               readAndCompare(QString::fromStdString(c.first), c.second == kWide, c.second == kHeld);
           });
 }
@@ -615,23 +625,41 @@ TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
     });
 }
 
-// The judge counts each copy the server's planner makes of an expression:
-// for one shape written twice, an expression it copies wider in the
-// second, the server's memory for planning the statement sent grows by no
-// more than a part's worth for each part the judge's count grew. (Whatever
-// else a shape costs the planner, weighing its joins or planning its arms,
-// is the same in both and bounded apart.)
+// The judge counts each copy the server's planner makes of an expression,
+// and bounds what each node of the plan carries: for one shape written
+// twice, what is copied or carried larger in the second, the server's memory
+// for planning the statement sent grows by no more than the shape's measured
+// cost of each unit the judge's count grew (twice it, for noise), plus a
+// little. (Whatever else a shape costs the planner, weighing its joins or
+// planning its arms, is the same in both and bounded apart.)
 TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCounts)
 {
     if (!m_server)
         GTEST_SKIP() << "the server's planner";
-    int compared = 0;
-    check("twin templates", 80, TemplateMaker::twinQueries(), [&](const std::pair<std::string, std::string>& c) {
-        double parts[2] = {0, 0};
+    const std::vector<TemplateMaker::TwinShape>& shapes = TemplateMaker::twinShapes();
+    const auto unitsOf = [](const Reports::JudgedQuery& q, TemplateMaker::TwinUnit unit) {
+        switch (unit) {
+        case TemplateMaker::TwinUnit::Printed:
+            return q.printed;
+        case TemplateMaker::TwinUnit::Levels:
+            return q.levels;
+        case TemplateMaker::TwinUnit::Parts:
+            break;
+        }
+        return q.parts;
+    };
+    // The most kB per unit each shape took, to set its bound by.
+    std::vector<double> most(shapes.size(), 0);
+    std::vector<int> compared(shapes.size(), 0);
+    std::vector<std::string> refused(shapes.size());
+    check("twin templates", kTwinCases, TemplateMaker::twinQueries(), [&](const TemplateMaker::Twin& c) {
+        const TemplateMaker::TwinShape& shape = shapes.at(size_t(c.shape));
+        RC_TAG(shape.name);
+        double units[2] = {0, 0};
         QString texts[2];
         int values[2] = {0, 0};
         for (int i = 0; i < 2; ++i) {
-            const QString sql = QString::fromStdString(i == 0 ? c.first : c.second);
+            const QString sql = QString::fromStdString(i == 0 ? c.narrow : c.wide);
             QString positional;
             QStringList names;
             Reports::Refusal why;
@@ -639,9 +667,10 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
             if (!Reports::checkQuery(sql, &positional, &names, &why) ||
                 !Reports::judgeTree(positional, Reports::Grammar::PostgreSQL, &judged, &why)) {
                 RC_TAG(i == 0 ? "refused" : "the wider refused");
+                refused[size_t(c.shape)] = Reports::refusalText(why).toStdString();
                 return;
             }
-            parts[i] = judged.parts;
+            units[i] = unitsOf(judged, shape.unit);
             texts[i] = judged.text;
             values[i] = int(judged.values.size());
         }
@@ -649,7 +678,7 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
         // catalogue caches rebuilt when other sessions' changes overran
         // them): the least of a few measures is the plan's.
         long kb[2] = {LONG_MAX, LONG_MAX};
-        const double allowed = kPlanKbPerPart * (parts[1] - parts[0]) + kPlanSlackKb;
+        const double allowed = kPlanBoundTimes * shape.kbPerUnit * (units[1] - units[0]) + kPlanSlackKb;
         for (int attempt = 0; attempt < kPlanMeasures && (attempt == 0 || double(kb[1] - kb[0]) > allowed); ++attempt)
             for (int i = 0; i < 2; ++i) {
                 Reports::Refusal why;
@@ -659,20 +688,63 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
                     RC_FAIL(error);
                 if (took < 0) {
                     RC_TAG("refused by the plan check");
-                    m_refusal = Reports::refusalText(why).toStdString();
+                    refused[size_t(c.shape)] = Reports::refusalText(why).toStdString();
                     return;
                 }
                 kb[i] = std::min(kb[i], took);
             }
         if (double(kb[1] - kb[0]) > allowed)
-            RC_FAIL("the wider twin took the server " + std::to_string(kb[1] - kb[0]) + " kB more to plan, past the " +
-                    std::to_string(long(allowed)) + " kB of the " + std::to_string(long(parts[1] - parts[0])) +
-                    " parts the judge counted more");
-        ++compared;
+            RC_FAIL(std::string(shape.name) + ": the wider twin took the server " + std::to_string(kb[1] - kb[0]) +
+                    " kB more to plan, past the " + std::to_string(long(allowed)) + " kB of the " +
+                    std::to_string(long(units[1] - units[0])) + " units the judge counted more");
+        if (units[1] > units[0] && kb[1] > kb[0])
+            most[size_t(c.shape)] = std::max(most[size_t(c.shape)], double(kb[1] - kb[0] - kPlanNoiseKb) / (units[1] - units[0]));
+        ++compared[size_t(c.shape)];
         RC_TAG("compared");
     });
-    // (Twins the judge takes both of: most, or the property tries little.)
-    EXPECT_GE(compared, 40);
+    // (For whoever sets a shape's cost: the most each took, past the noise.)
+    std::cout << "twins, the most kB per unit counted:";
+    for (size_t s = 0; s < shapes.size(); ++s)
+        std::cout << "\n  " << shapes.at(s).name << ": " << most.at(s) << " (" << compared.at(s) << " compared, "
+                  << shapes.at(s).kbPerUnit << " allowed)"
+                  << (refused.at(s).empty() ? "" : "; refused: " + refused.at(s).substr(0, 200));
+    std::cout << std::endl;
+    // Every shape compared: a shape the judge refuses both of tries nothing.
+    for (size_t s = 0; s < shapes.size(); ++s)
+        EXPECT_GE(compared.at(s), 2) << shapes.at(s).name;
+}
+
+// The twins hold the judge's copy rules one list: every rule of
+// ReportJudgeCopies.cpp (each opens with the server source and function it
+// follows) has a twin shape, and every twin shape that names a rule names
+// one of them.
+TEST(ReportPropertyTwins, EveryCopyRuleOfTheJudgeHasATwinAndEveryTwinARule)
+{
+    QFile file(QStringLiteral(QUILLET_TEST_FILES "/../../src/reportguard/ReportJudgeCopies.cpp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+    const QString source = QString::fromUtf8(file.readAll());
+    // "// src/backend/.../file.c function" (or "file.c:") opening a paragraph.
+    static const QRegularExpression opening(QStringLiteral("^// src/backend/\\S*?(\\w+\\.c)(?::|\\s+(\\w+))?"));
+    QSet<QString> rules;
+    QString last;
+    for (const QString& line : source.split(u'\n')) {
+        const QRegularExpressionMatch m = opening.match(line);
+        if (m.hasMatch() && (last.trimmed().isEmpty() || last.trimmed() == QLatin1String("//")))
+            rules << (m.captured(2).isEmpty() ? m.captured(1) : m.captured(1) + u' ' + m.captured(2));
+        last = line;
+    }
+    EXPECT_GE(rules.size(), 5) << "the rules' comments were not found";
+    QSet<QString> twins;
+    for (const TemplateMaker::TwinShape& s : TemplateMaker::twinShapes())
+        if (*s.rule)
+            twins << QString::fromLatin1(s.rule);
+    const auto listed = [](QSet<QString> s) {
+        QStringList l(s.begin(), s.end());
+        l.sort();
+        return l.join(QStringLiteral("; ")).toStdString();
+    };
+    EXPECT_TRUE((rules - twins).isEmpty()) << "rules without a twin: " << listed(rules - twins);
+    EXPECT_TRUE((twins - rules).isEmpty()) << "twins of no rule: " << listed(twins - rules);
 }
 
 QUILLET_ENGINES(ReportProperty);
