@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "ui/BoxGate.h"
 #include "ui/Dialogs.h"
 
 namespace FormEvents {
@@ -45,7 +46,7 @@ protected:
         case QEvent::WindowActivate:
             if (m_pending) {
                 m_pending = false;
-                m_activate();
+                activateOutsideWrites();
             }
             break;
         default:
@@ -55,6 +56,21 @@ protected:
     }
 
 private:
+    // Coming back to a window while a write of this thread is open (a Save
+    // waiting on another desk, its events turning) starts none of the
+    // window's work inside that transaction: it runs once the write is over.
+    void activateOutsideWrites()
+    {
+        if (!BoxGate::writeOpenHere()) {
+            m_activate();
+            return;
+        }
+        BoxGate::showOutsideWrites([self = QPointer<ActivateFilter>(this)] {
+            if (self && self->m_window->isVisible())
+                self->m_activate();
+        });
+    }
+
     QWidget* m_window;
     std::function<void()> m_activate;
     bool m_pending = false;

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 namespace BoxGate {
 namespace {
@@ -19,6 +20,8 @@ struct Hooks {
     std::function<Writes()> now;
     std::function<void(std::function<void()>)> after;
     int letThrough = 0;
+    bool waiting = false;                  // a write waits on another desk
+    QList<QPointer<QWidget>> heldDuringWait;  // progress boxes it held back
 };
 
 Hooks& hooks()
@@ -97,6 +100,11 @@ protected:
             return false;
         if (shows) {
             auto* d = qobject_cast<QDialog*>(watched);
+            if (qobject_cast<QProgressDialog*>(d) && d->isWindow() && hooks().waiting) {
+                hooks().heldDuringWait << d;
+                QMetaObject::invokeMethod(d, &QWidget::hide, Qt::QueuedConnection);
+                return false;
+            }
             if (d && d->isWindow() && d->isModal() && !qobject_cast<QProgressDialog*>(d) &&
                 hooks().letThrough == 0) {
                 heldBackInside(QStringLiteral("The dialog %1 \"%2\" shown while a write's transaction is open")
@@ -169,6 +177,24 @@ void showOutsideWrites(std::function<void()> show)
         else
             show();
     });
+}
+
+bool writeOpenHere() { return writesNow() == Writes::Here; }
+
+void waitBegins() { hooks().waiting = true; }
+
+void waitEnds()
+{
+    hooks().waiting = false;
+    // Shown from the events once the work goes on: a wait stopped ends its
+    // work first, and its box goes with it unseen.
+    for (const QPointer<QWidget>& held : std::exchange(hooks().heldDuringWait, {}))
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [held] {
+                if (held)
+                    held->show();
+            },
+            Qt::QueuedConnection);
 }
 
 void takesInputInsideWrites(QWidget* w) { w->setProperty(kTakesInput, true); }

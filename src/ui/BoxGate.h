@@ -39,6 +39,17 @@ bool mayShow(const QString& what, const std::source_location& where);
 // the next turn of its events, or after the last open one ends.
 void showOutsideWrites(std::function<void()> show);
 
+// A write's transaction is open on the calling thread, beneath the caller.
+bool writeOpenHere();
+
+// A write of the window's thread waits on another desk (the wait's note
+// with its Stop stands) from waitBegins until waitEnds. Meanwhile the work
+// is not progressing: a progress box of its own that would show (its own
+// show timer) is held back until the wait ends, and never stands modal
+// over the note's Stop.
+void waitBegins();
+void waitEnds();
+
 // The widget (and what it holds) takes the user's input even while the
 // events turn inside a write: the work's own Stop.
 void takesInputInsideWrites(QWidget* w);

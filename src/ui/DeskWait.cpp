@@ -335,6 +335,7 @@ bool pause(int ms)
     EscapeStops escape;
     qApp->installEventFilter(&escape);
     const auto escapeGoes = qScopeGuard([&] { qApp->removeEventFilter(&escape); });
+    BoxGate::waitBegins();
     begin();
     if (!s.note)
         showStopNote();
@@ -360,6 +361,8 @@ void pauseEnds()
 {
     Stoppable& s = stoppable();
     s.stopped = false;
+    if (onWindowThread())
+        BoxGate::waitEnds();
     if (!s.note)
         return;
     delete s.note.data();

@@ -110,6 +110,7 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
         QImage caption;
         QString noteSays;
         bool asked = false;  // the face made active
+        int sinceAsked = 0;
         bool clicked = false;
         bool lost = false;
         QDeadlineTimer sinceClick;
@@ -128,13 +129,14 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
             stop = waitsStop();
             if (!onScreen(stop))
                 return;
-            if (!asked) {
+            // The window manager may pass over a request made while the
+            // note goes up: asked again until the face is active.
+            if (QApplication::activeWindow() == &w || !asked) {
+                if (!asked || ++sinceAsked % 25 == 0)
+                    face->activateWindow();
                 asked = true;
-                face->activateWindow();
                 return;
             }
-            if (QApplication::activeWindow() == &w)
-                return;
             for (const QLabel* said : stop->parentWidget()->findChildren<QLabel*>())
                 noteSays += said->text();
             const QRect at(stop->mapToGlobal(QPoint(0, 0)), stop->size());
@@ -148,7 +150,9 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
         DialogSeam::queueButton(QMessageBox::Yes);
         QTest::mouseClick(w.Command6, Qt::LeftButton);
         look.stop();
-        ASSERT_TRUE(clicked) << "no Stop showed while the store waited: " << DialogSeam::messages().join(" | ").toStdString();
+        ASSERT_TRUE(clicked) << (asked ? "the face never became the active window while the store waited: "
+                                       : "no Stop showed while the store waited: ")
+                             << DialogSeam::messages().join(" | ").toStdString();
         EXPECT_FALSE(lost) << "the first click on the Stop was lost";
         EXPECT_EQ(stop, nullptr) << "the note went";
         EXPECT_GT(inkPixels(caption), 30) << "no caption reads on the Stop";
@@ -179,6 +183,7 @@ TEST_P(LockWait, RealDisplayTheFaceMadeActiveDuringTheWaitOpensNoBoxAndOneStopEn
     QPointer<QPushButton> stop;
     QStringList boxes;  // every modal window seen while the store ran
     bool faceMadeActive = false;
+    int sinceAsked = 0;
     bool clicked = false;
     bool lost = false;
     QDeadlineTimer sinceClick;
@@ -205,13 +210,12 @@ TEST_P(LockWait, RealDisplayTheFaceMadeActiveDuringTheWaitOpensNoBoxAndOneStopEn
         stop = waitsStop();
         if (!onScreen(stop))
             return;
-        if (!faceMadeActive) {
+        if (!faceMadeActive || QApplication::activeWindow() == &w) {
+            if (!faceMadeActive || ++sinceAsked % 25 == 0)
+                face->activateWindow();
             faceMadeActive = true;
-            face->activateWindow();
             return;
         }
-        if (QApplication::activeWindow() == &w)
-            return;
         for (const QWidget* made : QApplication::allWidgets())
             if (qobject_cast<const QProgressDialog*>(made))
                 boxes << QStringLiteral("QProgressDialog made, to show by its own timer: %1x%2")
@@ -226,7 +230,9 @@ TEST_P(LockWait, RealDisplayTheFaceMadeActiveDuringTheWaitOpensNoBoxAndOneStopEn
     DialogSeam::queueButton(QMessageBox::Yes);
     QTest::mouseClick(w.Command6, Qt::LeftButton);
     look.stop();
-    ASSERT_TRUE(clicked) << "no Stop showed while the store waited: " << DialogSeam::messages().join(" | ").toStdString();
+    ASSERT_TRUE(clicked) << (faceMadeActive ? "the face never became the active window while the store waited: "
+                                            : "no Stop showed while the store waited: ")
+                         << DialogSeam::messages().join(" | ").toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
     EXPECT_FALSE(lost) << "the click on the Stop was lost";
     EXPECT_EQ(stop, nullptr) << "the note went";
