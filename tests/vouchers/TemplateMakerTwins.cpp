@@ -195,7 +195,7 @@ const std::vector<TwinShape>& twinShapes()
         {"HAVING's equalities", "", TwinUnit::Parts, 0.26},
         {"windows over a named window", "", TwinUnit::Printed, 0.00043},
         {"long quoted texts", "", TwinUnit::Printed, 0.0017},
-        {"nested unions read through derived tables", "", TwinUnit::Levels, 29.2},
+        {"nested unions read through derived tables", "", TwinUnit::Levels, 30.5},
         {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 0.88},
     };
     return shapes;
