@@ -11,9 +11,9 @@
 
 #include "VoucherFixture.h"
 #include "data/Db.h"
-#include "reportguard/ReportPlan.h"
-#include "reportguard/ReportReading.h"
-#include "reportguard/ReportTree.h"
+#include "reportguard/plan/ReportPlan.h"
+#include "reportguard/reading/ReportReading.h"
+#include "reportguard/judge/ReportTree.h"
 #include "vouchers/ReportRefusalText.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "reportguard/ReportPlan.h"
+#include "reportguard/plan/ReportPlan.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,9 +9,9 @@
 
 #include "data/Db.h"
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/plan/ReportPlanJudge.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 
