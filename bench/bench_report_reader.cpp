@@ -22,7 +22,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "reportguard/ReportReading.h"
+#include "reportguard/reading/ReportReading.h"
 #include "reportread/ReaderHost.h"
 #include "vouchers/ReadingWait.h"
 #include "vouchers/modReport.h"

@@ -18,7 +18,7 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 #include "vouchers/Report.h"
 #include "vouchers/ReadingWait.h"
 #include "vouchers/modReport.h"

@@ -14,7 +14,7 @@
 #include <pg_query.h>
 
 #include "../tests/vouchers/TemplateTexts.h"
-#include "reportguard/ReportTree.h"
+#include "reportguard/judge/ReportTree.h"
 
 namespace {
 

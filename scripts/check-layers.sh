@@ -25,17 +25,27 @@ BEGIN {
     if (n == 0) { print "check-layers: " order " lists no folder" > "/dev/stderr"; failed = 2; exit 2 }
     includeLoad()
 }
+# The listed folder a path belongs to: the innermost listed folder that
+# holds it, "" when none does.
+function layerOf(path,   dir) {
+    dir = path
+    while (sub(/\/[^\/]*$/, "", dir))
+        if (dir in rank)
+            return dir
+    return ""
+}
 FNR == 1 {
     rel = label FILENAME
-    own = (index(FILENAME, "/") ? substr(FILENAME, 1, index(FILENAME, "/") - 1) : "")
-    if (own != "" && !(own in rank)) {
-        print rel ":1: folder \"" own "\" is not in the layer order (" order ")"
+    top = (index(FILENAME, "/") ? substr(FILENAME, 1, index(FILENAME, "/") - 1) : "")
+    own = layerOf(FILENAME)
+    if (top != "" && own == "") {
+        print rel ":1: folder \"" top "\" is not in the layer order (" order ")"
         failed = 1
     }
 }
 /^[ \t]*#[ \t]*include/ {
     # A file directly in the root (main.cpp) stands above every folder.
-    if (own == "" || !(own in rank)) next
+    if (own == "") next
     target = includeTarget($0, FILENAME)
     if (target == "") next
     if (!index(target, "/")) {
@@ -43,10 +53,11 @@ FNR == 1 {
         failed = 1
         next
     }
-    target = substr(target, 1, index(target, "/") - 1)
+    path = target
+    target = layerOf(path)
     if (target == own) next
-    if (!(target in rank)) {
-        print rel ":" FNR ": includes folder \"" target "\", which the layer order does not place"
+    if (target == "") {
+        print rel ":" FNR ": includes folder \"" substr(path, 1, index(path, "/") - 1) "\", which the layer order does not place"
         failed = 1
         next
     }

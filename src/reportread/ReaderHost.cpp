@@ -17,7 +17,7 @@
 #include "data/DbHealth.h"
 #include "data/Globals.h"
 #include "data/MainMod.h"
-#include "reportguard/QueryStop.h"
+#include "reportguard/reading/QueryStop.h"
 
 namespace Reports {
 

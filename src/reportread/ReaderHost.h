@@ -3,7 +3,7 @@
 // (quillet-reportread, main.cpp beside this): it starts a reader under the
 // system's bounds, keeps one waiting loaded for the next reading, hands a
 // reading's request over and takes its answer in as it comes (the exchange
-// between the two: reportguard/ReadingExchange.h), and tells how the reader
+// between the two: reportguard/reading/ReadingExchange.h), and tells how the reader
 // ended. The window's wait around a reading, its box and Stop, is
 // vouchers/ReadingWait.h.
 
@@ -14,7 +14,7 @@
 #include <functional>
 #include <memory>
 
-#include "reportguard/ReadingExchange.h"
+#include "reportguard/reading/ReadingExchange.h"
 
 namespace Reports {
 

@@ -5,7 +5,7 @@
 // output. Whatever the template makes the engines or the guard do, only this
 // process grows, and the desk ends it at Stop or at the reading's bound.
 // The desk's side of it is ReaderHost beside this file; what the two hand
-// each other, reportguard/ReadingExchange.h.
+// each other, reportguard/reading/ReadingExchange.h.
 //
 // Usage: quillet-reportread (no arguments). It may be started ahead of its
 // reading: it tells it is loaded by the answer's first bytes, then waits on
@@ -34,8 +34,8 @@
 #include "data/DbFailure.h"
 #include "data/DbHealth.h"
 #include "data/Globals.h"
-#include "reportguard/ReadingExchange.h"
-#include "reportguard/ReportReading.h"
+#include "reportguard/reading/ReadingExchange.h"
+#include "reportguard/reading/ReportReading.h"
 
 namespace {
 

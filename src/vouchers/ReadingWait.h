@@ -9,7 +9,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "reportguard/ReportReading.h"
+#include "reportguard/reading/ReportReading.h"
 #include "reportread/ReaderHost.h"
 
 namespace Reports {

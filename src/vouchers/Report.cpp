@@ -18,7 +18,7 @@
 #include "ui/PrinterChoice.h"
 #include "vouchers/modReport.h"
 #include "ui/DeskWait.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 

@@ -1,7 +1,7 @@
 #include "vouchers/ReportRefusalText.h"
 
 #include "data/DbFailure.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 #include "vouchers/VoucherText.h"
 
 namespace Reports {

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "reportguard/ReportReading.h"
+#include "reportguard/reading/ReportReading.h"
 
 namespace Reports {
 

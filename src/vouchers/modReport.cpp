@@ -7,7 +7,7 @@
 #include "data/MainMod.h"
 #include "data/SchemaCatalogue.h"
 #include "ui/Dialogs.h"
-#include "reportguard/QueryStop.h"
+#include "reportguard/reading/QueryStop.h"
 #include "runtime/ErrorDetail.h"
 #include "vouchers/VoucherText.h"
 

@@ -8,12 +8,12 @@
 
 #include <pg_query.h>
 
-#include "reportguard/ReportPlanJudge.h"
-#include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportTree.h"
-#include "reportguard/ReportTreeForms.h"
-#include "reportguard/ReportTreeJudge.h"
-#include "reportguard/ReportTreeWrite.h"
+#include "reportguard/plan/ReportPlanJudge.h"
+#include "reportguard/text/ReportQueryCheck.h"
+#include "reportguard/judge/ReportTree.h"
+#include "reportguard/judge/ReportTreeForms.h"
+#include "reportguard/judge/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeWrite.h"
 
 using Reports::Grammar;
 using Reports::Reason;

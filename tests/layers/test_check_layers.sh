@@ -49,4 +49,19 @@ grep -qF "$tree/attic/Old.cpp:1:" <<<"$out" || fail "the unplaced folder is not 
 rm -r "$tree/attic"
 
 bash "$check" "$tree" >/dev/null 2>&1 || fail "the mended tree was refused"
-echo "check-layers: refuses misplaced includes and passes an ordered tree"
+
+# Folders inside a folder take their own places: the outer folder's files
+# stand below them, and the inner ones stand in the order listed.
+mkdir -p "$tree/reportguard/text" "$tree/reportguard/reading"
+printf '#pragma once\n' > "$tree/reportguard/ReportLimits.h"
+printf '#pragma once\n#include "reportguard/ReportLimits.h"\n' > "$tree/reportguard/text/Tokens.h"
+printf '#pragma once\n#include "reportguard/text/Tokens.h"\n' > "$tree/reportguard/reading/Reading.h"
+printf '#include "reportguard/reading/Reading.h"\n' > "$tree/app/Report.cpp"
+out=$(bash "$check" "$tree" 2>&1) || fail "inner folders in order were refused: $out"
+printf '#pragma once\n#include "reportguard/ReportLimits.h"\n#include "../reading/Reading.h"\n' > "$tree/reportguard/text/Tokens.h"
+printf '#pragma once\n#include "text/Tokens.h"\n' > "$tree/reportguard/ReportLimits.h"
+out=$(bash "$check" "$tree" 2>&1) && fail "an inner folder reaching up passed: $out"
+grep -qF "$tree/reportguard/text/Tokens.h:3:" <<<"$out" || fail "the inner folder's include is not named: $out"
+grep -qF "$tree/reportguard/ReportLimits.h:2:" <<<"$out" || fail "the outer folder's include is not named: $out"
+[ "$(grep -c ':[0-9]*: ' <<<"$out")" = 2 ] || fail "more than the two includes were reported: $out"
+echo "check-layers: refuses misplaced includes and passes an ordered tree, inner folders too"

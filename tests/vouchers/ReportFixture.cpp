@@ -19,8 +19,8 @@
 #include "ProcessMemory.h"
 #include "data/ReportRole.h"
 #include "data/SchemaCatalogue.h"
-#include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportReading.h"
+#include "reportguard/text/ReportQueryCheck.h"
+#include "reportguard/reading/ReportReading.h"
 #include "vouchers/ReadingWait.h"
 #include "vouchers/ReportRefusalText.h"
 

@@ -4,7 +4,7 @@
 // named every way the engines name them (aliases, the names the server gives
 // an unnamed column, a USING column and a join's alias; on SQLite the text
 // of the expression and any capitals), and every form the judge takes
-// (its list, reportguard/ReportTreeForms.h; a test holds the two together).
+// (its list, reportguard/judge/ReportTreeForms.h; a test holds the two together).
 // Each query's size as the engine writes it (a derived column copied into
 // each place that names it, BETWEEN's and IN's copies, a condition or key
 // above a set operation written into each arm) is kept under a cap: a guard

@@ -11,9 +11,9 @@
 
 #include "VoucherFixture.h"
 #include "data/Db.h"
-#include "reportguard/ReportPlan.h"
-#include "reportguard/ReportReading.h"
-#include "reportguard/ReportTree.h"
+#include "reportguard/plan/ReportPlan.h"
+#include "reportguard/reading/ReportReading.h"
+#include "reportguard/judge/ReportTree.h"
 #include "vouchers/ReportRefusalText.h"
 
 namespace {
@@ -161,6 +161,26 @@ TEST_P(ReportPlanTest, ThePlanCheckedIsPlannedWithTheReadingsValues)
                                                      "(SELECT d.billno || d.descr FROM tblPVDet d)"),
                                       {QStringLiteral("2000-01-01")}, &rows, &why));
     EXPECT_EQ(why.reason, Reports::Reason::HashedSubquery) << Reports::refusalText(why).toStdString();
+}
+
+// A number for a whole number's place is made that type as the reading's
+// statement makes it, in the plan checked as in the reading: a decimal is
+// rounded, not refused as a text the type cannot read.
+TEST_P(ReportPlanTest, ANumberIsMadeItsPlacesTypeAsTheReadingMakesIt)
+{
+    const int key = Db::scalar(Db::main(), QStringLiteral("SELECT min(chkAutokey) FROM tblPV")).toInt();
+    ASSERT_GT(key, 0);
+    for (const QVariant& value : {QVariant(key - 0.4), QVariant(key + 0.3), QVariant(qlonglong(key)), QVariant(QString::number(key))}) {
+        SCOPED_TRACE(value.toString().toStdString());
+        QList<QSqlRecord> rows;
+        Reports::Refusal why;
+        EXPECT_TRUE(Reports::readLimited(QSqlDatabase::database(Db::kReport),
+                                         QStringLiteral("SELECT p.chkAutokey FROM tblPV p WHERE p.chkAutokey = ?"), {value},
+                                         &rows, &why))
+            << Reports::refusalText(why).toStdString();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_EQ(rows.at(0).value(0).toInt(), key);
+    }
 }
 
 // A condition written above a derived table stays above it: the server is

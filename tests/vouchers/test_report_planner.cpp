@@ -19,8 +19,8 @@
 #include "ProcessMemory.h"
 #include "ReportFixture.h"
 #include "VoucherFixture.h"
-#include "reportguard/ReportReading.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/reading/ReportReading.h"
+#include "reportguard/text/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
 
 using Reports::Reason;

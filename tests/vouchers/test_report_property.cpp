@@ -38,13 +38,13 @@
 #include "TemplateMaker.h"
 #include "VoucherFixture.h"
 #include "data/Globals.h"
-#include "reportguard/ReportPlan.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/plan/ReportPlan.h"
+#include "reportguard/text/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportReading.h"
-#include "reportguard/ReportTree.h"
-#include "reportguard/ReportTreeForms.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/reading/ReportReading.h"
+#include "reportguard/judge/ReportTree.h"
+#include "reportguard/judge/ReportTreeForms.h"
+#include "reportguard/text/ReportTreeTypes.h"
 #include "vouchers/ReportRefusalText.h"
 
 namespace {
@@ -720,7 +720,7 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
 // one of them.
 TEST(ReportPropertyTwins, EveryCopyRuleOfTheJudgeHasATwinAndEveryTwinARule)
 {
-    QFile file(QStringLiteral(QUILLET_TEST_FILES "/../../src/reportguard/ReportJudgeCopies.cpp"));
+    QFile file(QStringLiteral(QUILLET_TEST_FILES "/../../src/reportguard/judge/ReportJudgeCopies.cpp"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
     const QString source = QString::fromUtf8(file.readAll());
     // "// src/backend/.../file.c function" (or "file.c:") opening a paragraph.

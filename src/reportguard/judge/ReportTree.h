@@ -11,7 +11,7 @@
 #include <QStringList>
 
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 

@@ -36,7 +36,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports::tree {
 

@@ -1,4 +1,4 @@
-#include "reportguard/ReportTree.h"
+#include "reportguard/judge/ReportTree.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -12,12 +12,12 @@
 #include <algorithm>
 
 #include "data/SchemaCatalogue.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportTokens.h"
-#include "reportguard/ReportTreeForms.h"
-#include "reportguard/ReportTreeJudge.h"
-#include "reportguard/ReportTreeWrite.h"
+#include "reportguard/text/ReportTokens.h"
+#include "reportguard/judge/ReportTreeForms.h"
+#include "reportguard/judge/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeWrite.h"
 
 namespace Reports {
 

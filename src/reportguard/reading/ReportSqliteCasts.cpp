@@ -1,5 +1,5 @@
-#include "reportguard/ReportSqlite.h"
-#include "reportguard/ReportTokens.h"
+#include "reportguard/reading/ReportSqlite.h"
+#include "reportguard/text/ReportTokens.h"
 
 #include <QHash>
 

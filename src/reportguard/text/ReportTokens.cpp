@@ -1,4 +1,4 @@
-#include "reportguard/ReportTokens.h"
+#include "reportguard/text/ReportTokens.h"
 
 #include <QSet>
 

@@ -1,9 +1,9 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <pg_query.h>
 
-#include "reportguard/ReportTree.h"
-#include "reportguard/ReportTreeWrite.h"
+#include "reportguard/judge/ReportTree.h"
+#include "reportguard/judge/ReportTreeWrite.h"
 
 namespace Reports::tree {
 

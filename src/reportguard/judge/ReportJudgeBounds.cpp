@@ -1,11 +1,11 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 
 namespace Reports::tree {
 

@@ -1,13 +1,13 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportPlanJudge.h"
-#include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportTreeForms.h"
+#include "reportguard/plan/ReportPlanJudge.h"
+#include "reportguard/text/ReportQueryCheck.h"
+#include "reportguard/judge/ReportTreeForms.h"
 
 namespace Reports::tree {
 

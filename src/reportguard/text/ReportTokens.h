@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 

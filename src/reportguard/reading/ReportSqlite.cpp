@@ -1,4 +1,4 @@
-#include "reportguard/ReportSqlite.h"
+#include "reportguard/reading/ReportSqlite.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "data/Db.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
 
 namespace Reports {

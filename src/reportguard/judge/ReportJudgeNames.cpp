@@ -1,4 +1,4 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <QJsonArray>
 
@@ -6,7 +6,7 @@
 
 #include "data/SchemaCatalogue.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportTreeForms.h"
+#include "reportguard/judge/ReportTreeForms.h"
 
 namespace Reports::tree {
 

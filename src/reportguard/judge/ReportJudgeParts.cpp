@@ -1,12 +1,12 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportTree.h"
-#include "reportguard/ReportTreeForms.h"
+#include "reportguard/judge/ReportTree.h"
+#include "reportguard/judge/ReportTreeForms.h"
 
 namespace Reports::tree {
 

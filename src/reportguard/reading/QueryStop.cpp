@@ -1,4 +1,4 @@
-#include "reportguard/QueryStop.h"
+#include "reportguard/reading/QueryStop.h"
 
 #include <QSqlDriver>
 #include <QVariant>

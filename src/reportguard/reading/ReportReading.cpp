@@ -1,4 +1,4 @@
-#include "reportguard/ReportReading.h"
+#include "reportguard/reading/ReportReading.h"
 
 #include <QDeadlineTimer>
 #include <QSqlField>
@@ -9,12 +9,12 @@
 #include "data/Db.h"
 #include "data/Globals.h"
 #include "data/SchemaCatalogue.h"
-#include "reportguard/QueryStop.h"
-#include "reportguard/ReportPlan.h"
-#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/reading/QueryStop.h"
+#include "reportguard/plan/ReportPlan.h"
+#include "reportguard/plan/ReportPlanJudge.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportSqlite.h"
-#include "reportguard/ReportTree.h"
+#include "reportguard/reading/ReportSqlite.h"
+#include "reportguard/judge/ReportTree.h"
 
 namespace Reports {
 

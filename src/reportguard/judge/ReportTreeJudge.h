@@ -20,7 +20,7 @@
 // - ReportTreeForms.h/.cpp: the one list of the forms the judge takes, by
 //   which it decides (takesForm);
 // - ReportTreeCastBound.cpp: the sent text's casts to numeric bounded.
-// Everyone else calls Reports::judgeTree (reportguard/ReportTree.h).
+// Everyone else calls Reports::judgeTree (reportguard/judge/ReportTree.h).
 
 #include <QHash>
 #include <QJsonArray>
@@ -34,7 +34,7 @@
 #include <algorithm>
 
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 

@@ -9,12 +9,12 @@
 #include <QString>
 #include <QVariant>
 
-#include "reportguard/QueryStop.h"
+#include "reportguard/reading/QueryStop.h"
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 #include "reportguard/ReportRefusal.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/RowSink.h"
+#include "reportguard/reading/RowSink.h"
 
 namespace Reports {
 

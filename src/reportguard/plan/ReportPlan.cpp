@@ -1,4 +1,6 @@
-#include "reportguard/ReportPlan.h"
+#include "reportguard/plan/ReportPlan.h"
+
+#include <cmath>
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,9 +11,9 @@
 
 #include "data/Db.h"
 #include "reportguard/ReportLimits.h"
-#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/plan/ReportPlanJudge.h"
 #include "reportguard/ReportScope.h"
-#include "reportguard/ReportTreeTypes.h"
+#include "reportguard/text/ReportTreeTypes.h"
 
 namespace Reports {
 
@@ -26,13 +28,21 @@ const QString kPlanValues = QStringLiteral("quillet.plan_values");
 
 // The reading's values, each as the text the reading's own statement gives
 // the server for it (a date in ISO form), a null as null, and the rows'
-// limit after them.
+// limit after them. A number goes as a number: the reading's statement
+// writes it bare, so the server makes it its place's type as it does a
+// number (a decimal rounded to a whole number), not as it reads a text.
 QString planValues(const QVariantList& values, qint64 last)
 {
     QJsonArray out;
     for (const QVariant& v : values) {
+        const double d = v.toDouble();
         if (v.isNull())
             out << QJsonValue::Null;
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Short ||
+                 v.typeId() == QMetaType::Long)
+            out << v.toLongLong();
+        else if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) && std::isfinite(d))
+            out << d;
         else if (v.typeId() == QMetaType::QDate)
             out << v.toDate().toString(Qt::ISODate);
         else if (v.typeId() == QMetaType::QDateTime)
@@ -305,17 +315,20 @@ qint64 stepMemoryKb(int steps)
 
 // Plans the one statement the check prepared with the reading's values, and
 // gives the plan only up to the bound. The values come as one bound JSON
-// array of texts (the rows' limit last) and reach the EXECUTE through a
-// setting of the transaction, each made the type the server gave its place
-// from its text, as the reading's quoted value is made: only the types'
-// names, as the server writes them, enter the statement's text.
+// array of texts and numbers (the rows' limit last) and reach the EXECUTE
+// through a setting of the transaction, each made the type the server gave
+// its place as the reading's value is made: a text from its text, a number
+// through numeric. Only the types' names, as the server writes them, enter
+// the statement's text.
 QString planFunctionStatement()
 {
     return QStringLiteral(
                "CREATE FUNCTION pg_temp.%1(vals json, bound integer) RETURNS text LANGUAGE plpgsql "
                "AS 'DECLARE p text; places text; BEGIN "
                "PERFORM set_config(''%3'', vals::text, true); "
-               "SELECT string_agg(format(''CAST(current_setting(''''%3'''')::json ->> %s AS %s)'', i - 1, t), "
+               "SELECT string_agg(format(CASE json_typeof(vals -> (i - 1)::integer) WHEN ''number'' "
+               "THEN ''CAST(CAST(current_setting(''''%3'''')::json ->> %s AS numeric) AS %s)'' "
+               "ELSE ''CAST(current_setting(''''%3'''')::json ->> %s AS %s)'' END, i - 1, t), "
                "'', '' ORDER BY i) INTO places FROM pg_prepared_statements, "
                "unnest(parameter_types) WITH ORDINALITY AS a(t, i) WHERE name = ''%2''; "
                "EXECUTE ''EXPLAIN (VERBOSE, FORMAT JSON) EXECUTE %2('' || places || '')'' INTO p; "

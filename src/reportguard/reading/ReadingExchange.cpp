@@ -1,4 +1,4 @@
-#include "reportguard/ReadingExchange.h"
+#include "reportguard/reading/ReadingExchange.h"
 
 #include <climits>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "reportguard/ReportTreeWrite.h"
+#include "reportguard/judge/ReportTreeWrite.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 namespace Reports::tree {
 

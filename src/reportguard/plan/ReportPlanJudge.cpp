@@ -1,4 +1,4 @@
-#include "reportguard/ReportPlanJudge.h"
+#include "reportguard/plan/ReportPlanJudge.h"
 
 #include <QJsonArray>
 #include <QJsonObject>

@@ -1,4 +1,4 @@
-#include "reportguard/ReportTreeForms.h"
+#include "reportguard/judge/ReportTreeForms.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -7,10 +7,10 @@
 
 #include <pg_query.h>
 
-#include "reportguard/ReportPlanJudge.h"
-#include "reportguard/ReportQueryCheck.h"
-#include "reportguard/ReportTokens.h"
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/plan/ReportPlanJudge.h"
+#include "reportguard/text/ReportQueryCheck.h"
+#include "reportguard/text/ReportTokens.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 namespace Reports::tree {
 

@@ -1,4 +1,4 @@
-#include "reportguard/ReportQueryCheck.h"
+#include "reportguard/text/ReportQueryCheck.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "reportguard/ReportTokens.h"
+#include "reportguard/text/ReportTokens.h"
 
 namespace Reports {
 

@@ -13,7 +13,7 @@
 
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/RowSink.h"
+#include "reportguard/reading/RowSink.h"
 
 #include <memory>
 #include <utility>

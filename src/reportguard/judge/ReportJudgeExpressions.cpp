@@ -1,10 +1,10 @@
-#include "reportguard/ReportTreeJudge.h"
+#include "reportguard/judge/ReportTreeJudge.h"
 
 #include <QJsonArray>
 
 #include <algorithm>
 
-#include "reportguard/ReportTreeForms.h"
+#include "reportguard/judge/ReportTreeForms.h"
 
 namespace Reports::tree {
 

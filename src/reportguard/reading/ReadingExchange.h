@@ -16,7 +16,7 @@
 
 #include "reportguard/ReportLimits.h"
 #include "reportguard/ReportRefusal.h"
-#include "reportguard/RowSink.h"
+#include "reportguard/reading/RowSink.h"
 
 namespace Reports {
 
