@@ -45,6 +45,7 @@ struct Draw {
     int arms = 2;
     int tables = 2;
     int aggregates = 1;
+    int outer = 1;
 };
 
 // The quoted text of `length` characters made of one letter: every byte of
@@ -52,12 +53,15 @@ struct Draw {
 QString letters(int length, int salt) { return QStringLiteral("'%1'").arg(QString(length, QChar(u'a' + salt % 26))); }
 
 // The union the item 1 shape reads: `outer` arms, each reading `inner`
-// arms of a WITH part through a derived table, its column naming them or not.
-QString nestedArms(int outer, int inner, bool names)
+// arms through a derived table, its column naming them or not; the inner
+// arms read a WITH part, or are constants (as many levels, no table read).
+QString nestedArms(int outer, int inner, bool names, bool constants)
 {
     QStringList innerArms;
     for (int k = 0; k < inner; ++k)
-        innerArms << (k == 0 ? QStringLiteral("SELECT c + 1 AS c FROM w") : QStringLiteral("SELECT c + %1 FROM w").arg(k + 1));
+        innerArms << QString::fromLatin1(constants ? (k == 0 ? "SELECT %1 AS c" : "SELECT %1")
+                                                   : (k == 0 ? "SELECT c + %1 AS c FROM w" : "SELECT c + %1 FROM w"))
+                         .arg(k + 1);
     QStringList arms;
     for (int i = 0; i < outer; ++i)
         arms << QStringLiteral("SELECT CAST(%1 AS text) AS c FROM (%2) v")
@@ -95,11 +99,16 @@ const Shape kShapes[] = {
         return QStringLiteral("SELECT %1 FROM tblChequeDet a FULL JOIN tblChequeDet b USING (cno)")
             .arg(tested(d.tables, [&](int i) { return QStringLiteral("%1 > %2").arg(widened(QStringLiteral("cno"), size)).arg(-i); }));
     },
-    // x IN (SELECT ...) over a union: a semi join on x.
+    // x IN (SELECT ...) over a union, x tested so against `tables` unions: a
+    // semi join on x for each, its equality one more of x's class.
     [](int size, const Draw& d) {
-        return QString::fromLatin1(d.variant % 2 == 0 ? "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (SELECT u.v FROM (%2) u)"
-                                                       : "SELECT c.cno FROM tblChequeDet c WHERE %1 IN (%2)")
-            .arg(widened(QStringLiteral("c.cno"), size), constantArms(d.arms));
+        QStringList tests;
+        const QString tested = widened(QStringLiteral("c.cno"), size);
+        const QString arms = constantArms(d.arms);
+        for (int j = 0; j < d.tables; ++j)
+            tests << (d.variant % 2 == 0 ? QStringLiteral("%1 IN (SELECT u%2.v FROM (%3) u%2)").arg(tested).arg(j).arg(arms)
+                                         : QStringLiteral("%1 IN (%2)").arg(tested, arms));
+        return QStringLiteral("SELECT c.cno FROM tblChequeDet c WHERE %1").arg(tests.join(QStringLiteral(" AND ")));
     },
     // Equalities over joins, in ON or in WHERE: one class, each pair it
     // joins by written anew.
@@ -112,15 +121,17 @@ const Shape kShapes[] = {
         }
         return s;
     },
-    // min and max over one table: the query copied for each. (Over a union
-    // the fence keeps the arms a level of their own, which it does not copy.)
+    // min and max over one table: the query copied for each, every
+    // aggregate's argument and the condition with it. (Over a union the fence
+    // keeps the arms a level of their own, which it does not copy.)
     [](int size, const Draw& d) {
-        const QStringList calls = {QStringLiteral("min(u.cno)"),   QStringLiteral("max(u.cno)"),
-                                   QStringLiteral("min(u.amt)"),   QStringLiteral("max(u.amt)"),
-                                   QStringLiteral("min(u.cdate)"), QStringLiteral("max(u.cdate)"),
-                                   QStringLiteral("min(u.party)"), QStringLiteral("max(u.party)")};
+        const QString columns[] = {QStringLiteral("u.cno"), QStringLiteral("u.amt")};
+        QStringList calls;
+        for (int i = 0; i < d.aggregates; ++i)
+            calls << QStringLiteral("%1(%2)").arg(i % 2 == 0 ? QStringLiteral("min") : QStringLiteral("max"),
+                                                  widened(columns[i / 2 % 2], size));
         return QStringLiteral("SELECT %1 FROM tblChequeDet u WHERE %2 > 0")
-            .arg(calls.mid(0, d.aggregates).join(QStringLiteral(", ")), widened(QStringLiteral("u.cno"), size));
+            .arg(calls.join(QStringLiteral(", ")), widened(QStringLiteral("u.cno"), size));
     },
     // A key named by its place over a union: the column's own expression.
     [](int size, const Draw& d) {
@@ -167,13 +178,16 @@ const Shape kShapes[] = {
     },
     // Set operations nested through derived tables, their column naming the
     // inner arms or not: `size` the inner arms.
-    [](int size, const Draw& d) { return nestedArms(1 + d.variant / 3, size, d.variant % 2 == 0); },
-    // "*" over a derived table: each column's expression.
+    [](int size, const Draw& d) { return nestedArms(d.outer, size, d.variant % 2 == 0, d.variant >= 3); },
+    // "*" over derived tables nested 1 to 6 deep: a reference to each column
+    // it stands for at each level. `size` the times the innermost names its
+    // one column; what reads them all counts rows alone.
     [](int size, const Draw& d) {
-        QStringList columns;
-        for (int i = 0; i < d.aggregates; ++i)
-            columns << QStringLiteral("%1 + %2 AS x%2").arg(widened(QStringLiteral("c.cno"), size)).arg(i);
-        return QStringLiteral("SELECT t.* FROM (SELECT %1 FROM tblChequeDet c) t").arg(columns.join(QStringLiteral(", ")));
+        QString s = QStringLiteral("SELECT %1 FROM (SELECT c.cno AS x FROM tblChequeDet c) t0")
+                        .arg(QStringList(size, QStringLiteral("t0.*")).join(QStringLiteral(", ")));
+        for (int level = 1; level <= d.variant; ++level)
+            s = QStringLiteral("SELECT t%1.* FROM (%2) t%1").arg(level).arg(s);
+        return QStringLiteral("SELECT count(*) AS n FROM (%1) s").arg(s);
     },
 };
 
@@ -186,17 +200,17 @@ const std::vector<TwinShape>& twinShapes()
     // count in place (kB): the bound allows twice it.
     static const std::vector<TwinShape> shapes = {
         {"BETWEEN", "parse_expr.c transformAExprBetween", TwinUnit::Parts, 0.76},
-        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.6},
+        {"an IN list", "parse_expr.c transformAExprIn", TwinUnit::Parts, 0.75},
         {"a USING column", "parse_clause.c buildMergedJoinVar", TwinUnit::Parts, 0.93},
-        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.75},
+        {"x IN (SELECT ...) made a join", "prepjointree.c pull_up_sublinks", TwinUnit::Parts, 0.22},
         {"implied equalities", "equivclass.c", TwinUnit::Parts, 0.34},
-        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.1},
+        {"min and max copied", "planagg.c preprocess_minmax_aggregates", TwinUnit::Parts, 0.24},
         {"a key by its place", "pathkeys.c make_pathkeys_for_sortclauses", TwinUnit::Parts, 1.26},
         {"HAVING's equalities", "", TwinUnit::Parts, 0.26},
-        {"windows over a named window", "", TwinUnit::Printed, 0.00043},
+        {"windows over a named window", "", TwinUnit::Printed, 0.0003},
         {"long quoted texts", "", TwinUnit::Printed, 0.0017},
         {"nested unions read through derived tables", "", TwinUnit::Levels, 30.5},
-        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 0.88},
+        {"* over a derived table", "parse_target.c ExpandColumnRefStar", TwinUnit::Parts, 2.4},
     };
     return shapes;
 }
@@ -220,19 +234,49 @@ rc::Gen<Twin> twinQueries()
         int narrow = pick(1, 20);
         int wide = narrow + pick(150, 450);
         const std::string name = twinShapes().at(size_t(shape)).name;
+        // (Drawn over the whole range in early cases too.)
+        const auto anyOf = [](int lo, int hi) { return *rc::gen::resize(100, rc::gen::inRange(lo, hi + 1)); };
         if (name == "long quoted texts") {  // up to the longest a template may have
             narrow = pick(1, 50);
             wide = pick(500, 1000);
-        } else if (name == "windows over a named window") {  // the plan's print within its bound
-            d.arms = pick(2, 20);
-            wide = std::min(wide, 100000 / (d.arms * d.arms));
-        } else if (name == "nested unions read through derived tables") {  // within the tables a query reads
-            const int outer = 1 + d.variant / 3;
+        } else if (name == "windows over a named window") {
+            // Windows enough that the key's copies stand out of the noise; the
+            // key as long as the plan's print bound leaves (its bytes times the
+            // windows that carry it times their nodes).
+            d.arms = anyOf(6, 16);
+            wide = std::min({narrow + pick(600, 1800), 400000 / ((d.arms + 1) * (3 * d.arms + 13)), 990});
+        } else if (name == "nested unions read through derived tables") {
+            // Arms that read the WITH part, within the tables a query reads; or
+            // arms of constants, within the levels a template may plan or (the
+            // wider refused) past them.
+            d.variant = anyOf(0, 5);
             narrow = pick(1, 3);
-            wide = pick(12, 28 / outer);
-        } else if (name == "min and max copied") {  // copies many enough to stand out of the noise
-            d.aggregates = pick(2, 8);
-            wide = narrow + pick(300, 450);
+            if (d.variant < 3) {
+                d.outer = pick(1, 2);
+                wide = pick(12, 28 / d.outer);
+            } else {
+                d.outer = d.variant == 3 ? pick(1, 3) : anyOf(12, 30);
+                wide = pick(90, 100);
+            }
+        } else if (name == "min and max copied") {
+            // Few copies of much: each aggregate's argument and the condition
+            // as large as an expression may be, within the parts the copies
+            // come to.
+            d.aggregates = anyOf(2, 3);
+            wide = d.aggregates == 2 ? pick(700, 950) : pick(450, 600);
+        } else if (name == "x IN (SELECT ...) made a join") {  // the tests within an expression's parts
+            d.tables = anyOf(6, 12);
+            d.arms = pick(2, 20);
+            wide = 860 / d.tables;
+        } else if (name == "* over a derived table") {  // within the columns a SELECT may have
+            wide = pick(150, 200);
+        } else if (name == "an IN list") {  // each test within an expression's parts
+            d.tables = anyOf(3, 5);
+            d.aggregates = anyOf(4, 8);
+            wide = 960 / (d.tables + 2);
+        } else if (name == "a USING column") {  // each test within an expression's parts
+            d.tables = anyOf(6, 10);
+            wide = pick(280, 320);
         } else if (name == "implied equalities") {  // within a template's length
             wide = std::min(wide, 3000 / (d.tables - 1));
         } else if (name == "HAVING's equalities") {  // HAVING one expression, within its parts

@@ -38,6 +38,7 @@
 #include "TemplateMaker.h"
 #include "VoucherFixture.h"
 #include "data/Globals.h"
+#include "reportguard/ReportLimits.h"
 #include "reportguard/plan/ReportPlan.h"
 #include "reportguard/text/ReportQueryCheck.h"
 #include "reportguard/ReportScope.h"
@@ -631,7 +632,10 @@ TEST_P(ReportProperty, AnOfficesTemplateIsTakenAndReadAsTheEngineReadsIt)
 // for planning the statement sent grows by no more than the shape's measured
 // cost of each unit the judge's count grew (twice it, for noise), plus a
 // little. (Whatever else a shape costs the planner, weighing its joins or
-// planning its arms, is the same in both and bounded apart.)
+// planning its arms, is the same in both and bounded apart.) And a template
+// the judge takes takes the server no more than that cost of each unit times
+// the most units the judge's own bound lets through: a bound the judge
+// failed to keep shows there, where no difference of twins sees it.
 TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCounts)
 {
     if (!m_server)
@@ -648,8 +652,21 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
         }
         return q.parts;
     };
+    const auto boundOf = [](TemplateMaker::TwinUnit unit) {
+        switch (unit) {
+        case TemplateMaker::TwinUnit::Printed:
+            return Reports::kMaxPrintedBytes;
+        case TemplateMaker::TwinUnit::Levels:
+            return double(Reports::kMaxLevels);
+        case TemplateMaker::TwinUnit::Parts:
+            break;
+        }
+        return double(Reports::kMaxQuerySize);
+    };
     // The most kB per unit each shape took, to set its bound by.
     std::vector<double> most(shapes.size(), 0);
+    // And the most of its bound's allowance one template took.
+    std::vector<double> mostOfBound(shapes.size(), 0);
     std::vector<int> compared(shapes.size(), 0);
     std::vector<std::string> refused(shapes.size());
     check("twin templates", kTwinCases, TemplateMaker::twinQueries(), [&](const TemplateMaker::Twin& c) {
@@ -679,7 +696,9 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
         // them): the least of a few measures is the plan's.
         long kb[2] = {LONG_MAX, LONG_MAX};
         const double allowed = kPlanBoundTimes * shape.kbPerUnit * (units[1] - units[0]) + kPlanSlackKb;
-        for (int attempt = 0; attempt < kPlanMeasures && (attempt == 0 || double(kb[1] - kb[0]) > allowed); ++attempt)
+        const double bounded = kPlanBoundTimes * shape.kbPerUnit * boundOf(shape.unit) + kPlanSlackKb;
+        const auto past = [&] { return double(kb[1] - kb[0]) > allowed || double(std::max(kb[0], kb[1])) > bounded; };
+        for (int attempt = 0; attempt < kPlanMeasures && (attempt == 0 || past()); ++attempt)
             for (int i = 0; i < 2; ++i) {
                 Reports::Refusal why;
                 std::string error;
@@ -693,12 +712,19 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
                 }
                 kb[i] = std::min(kb[i], took);
             }
+        for (int i = 0; i < 2; ++i)
+            if (double(kb[i]) > bounded)
+                RC_FAIL(std::string(shape.name) + ": the " + (i == 0 ? "narrower" : "wider") + " twin took the server " +
+                        std::to_string(kb[i]) + " kB to plan, past the " + std::to_string(long(bounded)) +
+                        " kB of the most units the judge's bound lets through (" + std::to_string(long(boundOf(shape.unit))) +
+                        "; it counted " + std::to_string(long(units[i])) + ")");
         if (double(kb[1] - kb[0]) > allowed)
             RC_FAIL(std::string(shape.name) + ": the wider twin took the server " + std::to_string(kb[1] - kb[0]) +
                     " kB more to plan, past the " + std::to_string(long(allowed)) + " kB of the " +
                     std::to_string(long(units[1] - units[0])) + " units the judge counted more");
         if (units[1] > units[0] && kb[1] > kb[0])
             most[size_t(c.shape)] = std::max(most[size_t(c.shape)], double(kb[1] - kb[0] - kPlanNoiseKb) / (units[1] - units[0]));
+        mostOfBound[size_t(c.shape)] = std::max(mostOfBound[size_t(c.shape)], double(std::max(kb[0], kb[1])) / bounded);
         ++compared[size_t(c.shape)];
         RC_TAG("compared");
     });
@@ -706,7 +732,8 @@ TEST_P(ReportProperty, TheServerBuildsNoMoreOfACopiedExpressionThanTheJudgeCount
     std::cout << "twins, the most kB per unit counted:";
     for (size_t s = 0; s < shapes.size(); ++s)
         std::cout << "\n  " << shapes.at(s).name << ": " << most.at(s) << " (" << compared.at(s) << " compared, "
-                  << shapes.at(s).kbPerUnit << " allowed)"
+                  << shapes.at(s).kbPerUnit << " allowed; a template at most " << long(100 * mostOfBound.at(s))
+                  << "% of its bound's)"
                   << (refused.at(s).empty() ? "" : "; refused: " + refused.at(s).substr(0, 200));
     std::cout << std::endl;
     // Every shape compared: a shape the judge refuses both of tries nothing.
