@@ -14,15 +14,23 @@ rc::Gen<std::string> wideQueries()
         const QStringList values = {QStringLiteral("NULL"), QStringLiteral("''"), QStringLiteral("'x'"),
                                     QStringLiteral("0"), QStringLiteral("a0.cno")};
         QStringList columns;
-        for (int i = 0; i < n; ++i)
-            columns << QStringLiteral("%1 AS w%2").arg(values.at(pick(0, int(values.size()) - 1))).arg(i);
+        int key = 0;
+        for (int i = 0; i < n; ++i) {
+            const QString& value = values.at(pick(0, int(values.size()) - 1));
+            if (key == 0 && value == values.last())
+                key = i + 1;
+            columns << QStringLiteral("%1 AS w%2").arg(value).arg(i);
+        }
         // 5^6 rows at most, past the reading's 10,000.
         QStringList tables;
         const int crossed = wide ? 6 : pick(1, 6);
         for (int i = 0; i < crossed; ++i)
             tables << QStringLiteral("tblChequeDet a%1").arg(i);
-        return QStringLiteral("SELECT %1 FROM %2 LIMIT %3")
-            .arg(columns.join(QStringLiteral(", ")), tables.join(QStringLiteral(", ")))
+        // The one column that varies sorted, so that the rows a LIMIT keeps
+        // are the same whichever way an engine joins the tables.
+        return QStringLiteral("SELECT %1 FROM %2%3 LIMIT %4")
+            .arg(columns.join(QStringLiteral(", ")), tables.join(QStringLiteral(", ")),
+                 key == 0 ? QString() : QStringLiteral(" ORDER BY %1").arg(key))
             .arg(wide ? 10000 : pick(1, 10000))
             .toStdString();
     });
