@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QImage>
@@ -26,6 +28,19 @@
 using namespace BatchFixture;
 
 namespace {
+
+QPushButton* waitsStop()
+{
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* stop = top->findChild<QPushButton*>(QStringLiteral("deskWaitStop")))
+            return stop;
+    return nullptr;
+}
+
+bool onScreen(const QWidget* w)
+{
+    return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
+}
 
 class LockWait : public BatchTest {
 protected:
@@ -54,20 +69,66 @@ protected:
         BatchTest::TearDown();
     }
     static constexpr const char* kOther = "desk holding the account";
+
+    // What became of one Stop pressed during a store's wait.
+    struct StopClick {
+        QPointer<QPushButton> stop;  // null once the note went
+        bool faceMadeActive = false;
+        bool clicked = false;
+        bool lost = false;  // the click did nothing; Esc ended the wait
+        std::string whyNotClicked() const
+        {
+            return faceMadeActive ? "the face never became the active window while the store waited: "
+                                  : "no Stop showed while the store waited: ";
+        }
+    };
+
+    // Stores the batch (its question answered Yes) while another desk holds
+    // the account. Once the wait's Stop shows, the user makes the cheque
+    // face the active window (asked again every half second: the window
+    // manager may pass over a request made while the note goes up), then
+    // clicks the Stop once, `atClick` just before. `eachLook` runs every
+    // 20 ms of the wait. A click that did nothing is followed by Esc.
+    StopClick storeAndClickStop(frmBPrint& w, const std::function<void(QPushButton*)>& atClick,
+                                const std::function<void()>& eachLook = {})
+    {
+        StopClick s;
+        int sinceAsked = 0;
+        QDeadlineTimer sinceClick;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            if (eachLook)
+                eachLook();
+            if (s.clicked) {
+                if (s.stop && sinceClick.hasExpired()) {
+                    s.lost = true;
+                    look.stop();
+                    DisplayInput::key(s.stop->window(), QStringLiteral("Escape"));
+                }
+                return;
+            }
+            s.stop = waitsStop();
+            if (!onScreen(s.stop))
+                return;
+            if (!s.faceMadeActive || QApplication::activeWindow() == &w) {
+                if (!s.faceMadeActive || ++sinceAsked % 25 == 0)
+                    face->activateWindow();
+                s.faceMadeActive = true;
+                return;
+            }
+            atClick(s.stop);
+            s.clicked = true;
+            sinceClick = QDeadlineTimer(20000);
+            DisplayInput::click(s.stop);
+        });
+        look.start(20);
+        DialogSeam::clear();
+        DialogSeam::queueButton(QMessageBox::Yes);
+        QTest::mouseClick(w.Command6, Qt::LeftButton);
+        look.stop();
+        return s;
+    }
 };
-
-QPushButton* waitsStop()
-{
-    for (QWidget* top : QApplication::topLevelWidgets())
-        if (auto* stop = top->findChild<QPushButton*>(QStringLiteral("deskWaitStop")))
-            return stop;
-    return nullptr;
-}
-
-bool onScreen(const QWidget* w)
-{
-    return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
-}
 
 // The pixels of a caption: those inside the button's edge that read on the
 // colour most of it has (its face).
@@ -106,55 +167,17 @@ TEST_P(LockWait, RealDisplayOneClickOnTheStoresStopEndsTheWaitOnEveryTheme)
         generate(w, "100", "2");
         w.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
-        QPointer<QPushButton> stop;
         QImage caption;
         QString noteSays;
-        bool asked = false;  // the face made active
-        int sinceAsked = 0;
-        bool clicked = false;
-        bool lost = false;
-        QDeadlineTimer sinceClick;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            if (clicked) {
-                // One click that did nothing: Esc ends the wait, so the
-                // test goes on to say so.
-                if (stop && sinceClick.hasExpired()) {
-                    lost = true;
-                    look.stop();
-                    DisplayInput::key(stop->window(), QStringLiteral("Escape"));
-                }
-                return;
-            }
-            stop = waitsStop();
-            if (!onScreen(stop))
-                return;
-            // The window manager may pass over a request made while the
-            // note goes up: asked again until the face is active.
-            if (QApplication::activeWindow() == &w || !asked) {
-                if (!asked || ++sinceAsked % 25 == 0)
-                    face->activateWindow();
-                asked = true;
-                return;
-            }
+        const StopClick s = storeAndClickStop(w, [&](QPushButton* stop) {
             for (const QLabel* said : stop->parentWidget()->findChildren<QLabel*>())
                 noteSays += said->text();
             const QRect at(stop->mapToGlobal(QPoint(0, 0)), stop->size());
             caption = DisplayInput::real() ? ScreenGrab::screen(qgetenv("DISPLAY")).copy(at) : stop->grab().toImage();
-            clicked = true;
-            sinceClick = QDeadlineTimer(20000);
-            DisplayInput::click(stop);
         });
-        look.start(20);
-        DialogSeam::clear();
-        DialogSeam::queueButton(QMessageBox::Yes);
-        QTest::mouseClick(w.Command6, Qt::LeftButton);
-        look.stop();
-        ASSERT_TRUE(clicked) << (asked ? "the face never became the active window while the store waited: "
-                                       : "no Stop showed while the store waited: ")
-                             << DialogSeam::messages().join(" | ").toStdString();
-        EXPECT_FALSE(lost) << "the first click on the Stop was lost";
-        EXPECT_EQ(stop, nullptr) << "the note went";
+        ASSERT_TRUE(s.clicked) << s.whyNotClicked() << DialogSeam::messages().join(" | ").toStdString();
+        EXPECT_FALSE(s.lost) << "the first click on the Stop was lost";
+        EXPECT_EQ(s.stop, nullptr) << "the note went";
         EXPECT_GT(inkPixels(caption), 30) << "no caption reads on the Stop";
         EXPECT_TRUE(noteSays.contains("Stop or Esc ends the wait")) << noteSays.toStdString();
         const QList<DialogSeam::Shown> told = DialogSeam::taken();
@@ -180,62 +203,31 @@ TEST_P(LockWait, RealDisplayTheFaceMadeActiveDuringTheWaitOpensNoBoxAndOneStopEn
     generate(w, "100", "2");
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w, kWindowWaitMs));
-    QPointer<QPushButton> stop;
     QStringList boxes;  // every modal window seen while the store ran
-    bool faceMadeActive = false;
-    int sinceAsked = 0;
-    bool clicked = false;
-    bool lost = false;
-    QDeadlineTimer sinceClick;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && top->isModal()) {
-                const QString seen = QStringLiteral("%1 \"%2\" %3x%4")
-                                         .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle())
-                                         .arg(top->width())
-                                         .arg(top->height());
-                if (!boxes.contains(seen))
-                    boxes << seen;
-            }
-        if (clicked) {
-            // The click did nothing: Esc, then the wait's own bound.
-            if (stop && sinceClick.hasExpired()) {
-                lost = true;
-                look.stop();
-                DisplayInput::key(stop->window(), QStringLiteral("Escape"));
-            }
-            return;
-        }
-        stop = waitsStop();
-        if (!onScreen(stop))
-            return;
-        if (!faceMadeActive || QApplication::activeWindow() == &w) {
-            if (!faceMadeActive || ++sinceAsked % 25 == 0)
-                face->activateWindow();
-            faceMadeActive = true;
-            return;
-        }
-        for (const QWidget* made : QApplication::allWidgets())
-            if (qobject_cast<const QProgressDialog*>(made))
-                boxes << QStringLiteral("QProgressDialog made, to show by its own timer: %1x%2")
-                             .arg(made->width())
-                             .arg(made->height());
-        clicked = true;
-        sinceClick = QDeadlineTimer(20000);
-        DisplayInput::click(stop);
-    });
-    look.start(20);
-    DialogSeam::clear();
-    DialogSeam::queueButton(QMessageBox::Yes);
-    QTest::mouseClick(w.Command6, Qt::LeftButton);
-    look.stop();
-    ASSERT_TRUE(clicked) << (faceMadeActive ? "the face never became the active window while the store waited: "
-                                            : "no Stop showed while the store waited: ")
-                         << DialogSeam::messages().join(" | ").toStdString();
+    const StopClick s = storeAndClickStop(
+        w,
+        [&](QPushButton*) {
+            for (const QWidget* made : QApplication::allWidgets())
+                if (qobject_cast<const QProgressDialog*>(made))
+                    boxes << QStringLiteral("QProgressDialog made, to show by its own timer: %1x%2")
+                                 .arg(made->width())
+                                 .arg(made->height());
+        },
+        [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top->isModal()) {
+                    const QString seen = QStringLiteral("%1 \"%2\" %3x%4")
+                                             .arg(QString::fromLatin1(top->metaObject()->className()), top->windowTitle())
+                                             .arg(top->width())
+                                             .arg(top->height());
+                    if (!boxes.contains(seen))
+                        boxes << seen;
+                }
+        });
+    ASSERT_TRUE(s.clicked) << s.whyNotClicked() << DialogSeam::messages().join(" | ").toStdString();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(" | ").toStdString();
-    EXPECT_FALSE(lost) << "the click on the Stop was lost";
-    EXPECT_EQ(stop, nullptr) << "the note went";
+    EXPECT_FALSE(s.lost) << "the click on the Stop was lost";
+    EXPECT_EQ(s.stop, nullptr) << "the note went";
     const QList<DialogSeam::Shown> told = DialogSeam::taken();
     ASSERT_EQ(told.size(), 2) << DialogSeam::messages().join(" | ").toStdString();
     EXPECT_EQ(told[1].text, Db::lockWaitStoppedText());
