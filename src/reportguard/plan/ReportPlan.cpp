@@ -35,14 +35,13 @@ QString planValues(const QVariantList& values, qint64 last)
 {
     QJsonArray out;
     for (const QVariant& v : values) {
-        const double d = v.toDouble();
         if (v.isNull())
             out << QJsonValue::Null;
         else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Short ||
                  v.typeId() == QMetaType::Long)
             out << v.toLongLong();
-        else if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) && std::isfinite(d))
-            out << d;
+        else if ((v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) && std::isfinite(v.toDouble()))
+            out << v.toDouble();
         else if (v.typeId() == QMetaType::QDate)
             out << v.toDate().toString(Qt::ISODate);
         else if (v.typeId() == QMetaType::QDateTime)
